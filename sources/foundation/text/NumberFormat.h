@@ -1,0 +1,24 @@
+// Number texts in the forms of the Windows C runtime the game's files were
+// written with, independent of the locale: gcvt ("1.", "5.e-002",
+// "1.e+020") and printf's %e and %g with three exponent digits.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+// gcvt with `digits` significant digits: fixed notation when the decimal
+// exponent lies in [-1, digits - 1], exponent notation otherwise; trailing
+// zeros of the fraction are dropped but the point stays.
+std::string gcvtString(double value, int digits);
+
+// printf-style formatting with the C runtime's number forms: every %e, %E,
+// %g and %G conversion gets at least three exponent digits. %s takes a narrow
+// text. Always the C locale.
+std::string crtFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string crtFormatV(const char* format, va_list args);
+
+// Reads a number as the C runtime's atof/strtod does, in the C locale:
+// leading blanks, an optional sign, digits, point, exponent; the longest
+// valid prefix counts, and 0 when there is none. *end (if given) receives
+// the number of bytes used.
+double parseDouble(const char* text, size_t* used = nullptr);

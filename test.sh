@@ -1,0 +1,20 @@
+#!/bin/sh
+# Installs what is missing, builds the Debug build with the sanitizers and
+# runs every test.
+set -eu
+cd "$(dirname "$0")"
+./tools/install-deps.sh
+
+BUILD=build/test
+JOBS=$(nproc)
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+    -DKELMO_SANITIZE=ON -DKELMO_TESTS=ON
+cmake --build "$BUILD" -j "$JOBS"
+
+# Sound and drawing run headless in tests.
+export KELMO_RENDER_BACKEND=null ALSOFT_DRIVERS=null
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cd "$BUILD"
+ctest --output-on-failure -j "$JOBS" "$@"
