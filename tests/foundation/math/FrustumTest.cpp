@@ -1,0 +1,129 @@
+#include "foundation/math/Frustum.h"
+
+#include "MathTestHelpers.h"
+
+namespace {
+
+// A Direct3D left-handed perspective projection (row vectors, depth 0..w).
+Matrix4 perspective(float fovY, float aspect, float zNear, float zFar)
+{
+    const float yScale = 1.0f / std::tan(fovY / 2);
+    const float xScale = yScale / aspect;
+    const float q = zFar / (zFar - zNear);
+    return Matrix4(xScale, 0, 0, 0, 0, yScale, 0, 0, 0, 0, q, 1, 0, 0, -zNear * q, 0);
+}
+
+testing::AssertionResult planeNear(const Plane& actual, const Plane& expected, float tolerance = 1e-4f)
+{
+    if (std::fabs(actual.a - expected.a) <= tolerance && std::fabs(actual.b - expected.b) <= tolerance
+        && std::fabs(actual.c - expected.c) <= tolerance && std::fabs(actual.d - expected.d) <= tolerance) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+        << "(" << actual.a << ", " << actual.b << ", " << actual.c << ", " << actual.d << ")";
+}
+
+// The box -1..1 on each axis as a frustum (left, right, top, bottom, near, far).
+const Frustum kUnitBox = { Plane(1, 0, 0, 1), Plane(-1, 0, 0, 1), Plane(0, -1, 0, 1), Plane(0, 1, 0, 1),
+    Plane(0, 0, 1, 1), Plane(0, 0, -1, 1) };
+
+} // namespace
+
+TEST(Plane, MakeAndNormalize)
+{
+    const Plane p = makePlane(Vector3(0, 2, 0), 5);
+    EXPECT_EQ(p.a, 0.0f);
+    EXPECT_EQ(p.b, 1.0f);
+    EXPECT_EQ(p.c, 0.0f);
+    EXPECT_EQ(p.d, -5.0f);
+    EXPECT_EQ(p.value(Vector3(7, 5, -3)), 0.0f);
+
+    Plane q(0, 0, 2, 4);
+    q.normalize();
+    EXPECT_TRUE(planeNear(q, Plane(0, 0, 1, 2)));
+    Plane flat(0, 0, 0, 3);
+    flat.normalize();
+    EXPECT_TRUE(planeNear(flat, Plane(0, 0, 0, 3)));
+}
+
+TEST(Frustum, PlanesFromAKnownProjection)
+{
+    const float fov = kTestPi / 2;
+    const Frustum planes = extractFrustumPlanes(perspective(fov, 1.0f, 1.0f, 100.0f));
+    const float s = std::sqrt(0.5f);
+    // A 90 degree field: the side planes lean at 45 degrees.
+    EXPECT_TRUE(planeNear(planes[0], Plane(s, 0, s, 0)));
+    EXPECT_TRUE(planeNear(planes[1], Plane(-s, 0, s, 0)));
+    EXPECT_TRUE(planeNear(planes[2], Plane(0, -s, s, 0)));
+    EXPECT_TRUE(planeNear(planes[3], Plane(0, s, s, 0)));
+    EXPECT_TRUE(planeNear(planes[4], Plane(0, 0, 1, -1)));
+    // Far: d is large, so its float noise is larger too.
+    EXPECT_TRUE(planeNear(planes[5], Plane(0, 0, -1, 100), 1e-3f));
+}
+
+struct PointCase {
+    Vector3 point;
+    bool inside;
+};
+
+TEST(Frustum, ViewTimesProjectionInRowOrder)
+{
+    // Camera at z = -10 looking along +z: the view moves the world by +10 in z.
+    Matrix4 view;
+    view.m[3][2] = 10;
+    const Frustum planes
+        = extractFrustumPlanes(Matrix4::multiply(view, perspective(kTestPi / 2, 1.0f, 1.0f, 100.0f)));
+    const PointCase cases[] = {
+        { Vector3(0, 0, 0), true }, { Vector3(0, 0, -9.5f), false }, // in front of the near plane
+        { Vector3(0, 0, -8.5f), true }, { Vector3(9, 0, 0), true },
+        { Vector3(11, 0, 0), false }, // beyond the right plane
+        { Vector3(0, -11, 0), false }, // below the bottom plane
+        { Vector3(0, 0, 89), true }, { Vector3(0, 0, 91), false }, // beyond the far plane
+    };
+    for (const PointCase& c : cases) {
+        EXPECT_EQ(isPointInFrustum(planes, c.point), c.inside) << c.point;
+        EXPECT_EQ(isSphereInFrustum(planes, c.point, 0.0f), c.inside) << c.point;
+    }
+    EXPECT_TRUE(isSphereInFrustum(planes, Vector3(0, 0, 91), 2.0f));
+}
+
+TEST(Frustum, BoundariesOfPointAndSphereTests)
+{
+    // On a plane counts as outside for a point...
+    EXPECT_FALSE(isPointInFrustum(kUnitBox, Vector3(1, 0, 0)));
+    EXPECT_TRUE(isPointInFrustum(kUnitBox, Vector3(0.5f, 0, 0)));
+    // ...while a sphere exactly one radius behind a plane still counts as in.
+    EXPECT_TRUE(isSphereInFrustum(kUnitBox, Vector3(2, 0, 0), 1.0f));
+    EXPECT_FALSE(isSphereInFrustum(kUnitBox, Vector3(2, 0, 0), 0.99f));
+    EXPECT_FALSE(isSphereInFrustum(kUnitBox, Vector3(0, 0, -3.5f), 2.0f));
+}
+
+struct BoxCase {
+    const char* name;
+    BoxRanges box;
+    int classification;
+    bool visible;
+};
+
+TEST(Frustum, BoxClassification)
+{
+    const Frustum planes = extractFrustumPlanes(perspective(kTestPi / 2, 1.0f, 1.0f, 100.0f));
+    const BoxCase cases[] = {
+        { "well inside", { -1, 1, -1, 1, 9, 11 }, 1, true },
+        { "range ends swapped", { 1, -1, 1, -1, 11, 9 }, 1, true },
+        { "crossing near", { -0.1f, 0.1f, -0.1f, 0.1f, 0.5f, 2 }, 2, true },
+        { "crossing the right side", { 5, 20, -1, 1, 9, 11 }, 2, true },
+        { "around the whole frustum", { -500, 500, -500, 500, -500, 500 }, 2, true },
+        { "behind far", { -1, 1, -1, 1, 150, 160 }, 0, false },
+        { "behind the camera", { -1, 1, -1, 1, -5, -3 }, 0, false },
+        { "off to the left", { -30, -20, -1, 1, 9, 11 }, 0, false },
+    };
+    for (const BoxCase& c : cases) {
+        EXPECT_EQ(classifyBoxInFrustum(c.box, planes), c.classification) << c.name;
+        EXPECT_EQ(isBoxInFrustum(c.box, planes), c.visible) << c.name;
+    }
+    // Corners on a plane are not in front of it: a box touching the unit box from outside is out.
+    const BoxRanges touching { 1, 2, -0.5f, 0.5f, -0.5f, 0.5f };
+    EXPECT_EQ(classifyBoxInFrustum(touching, kUnitBox), 0);
+    EXPECT_FALSE(isBoxInFrustum(touching, kUnitBox));
+}
