@@ -22,6 +22,18 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_path, ec);
 }
 
+ScopedCurrentDirectory::ScopedCurrentDirectory(const std::filesystem::path& path)
+    : m_previous(std::filesystem::current_path())
+{
+    std::filesystem::current_path(path);
+}
+
+ScopedCurrentDirectory::~ScopedCurrentDirectory()
+{
+    std::error_code ec;
+    std::filesystem::current_path(m_previous, ec);
+}
+
 std::string readFileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -22,6 +22,19 @@ private:
     std::filesystem::path m_path;
 };
 
+// Makes a folder the current one while it lives, for code that writes
+// beside the game (the log, state dumps); the previous folder comes back after.
+class ScopedCurrentDirectory {
+public:
+    explicit ScopedCurrentDirectory(const std::filesystem::path& path);
+    ~ScopedCurrentDirectory();
+    ScopedCurrentDirectory(const ScopedCurrentDirectory&) = delete;
+    ScopedCurrentDirectory& operator=(const ScopedCurrentDirectory&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
 // Reads a whole file as bytes; empty when it cannot be read.
 std::string readFileBytes(const std::filesystem::path& path);
 // Writes bytes to a file, creating folders on the way.

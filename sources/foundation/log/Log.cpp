@@ -1,33 +1,66 @@
 #include "foundation/log/Log.h"
 
 #include "foundation/text/NumberFormat.h"
+#include "platform/FileOS.h"
 #include "platform/FileSystem.h"
+#include "platform/LocalTime.h"
+#include "platform/NamedPipe.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <mutex>
 
+const char* const logPipeName = "\\\\.\\pipe\\mypipe";
+
 namespace {
+
+const char* const logLevels[] = { "MESSAGE", "WARNING", "ERROR" };
 
 struct LogState {
     std::string name;
     std::string level;
     uint32_t counter = 0;
+    // Where the caller's text begins in the entry being written.
+    size_t textStart = 0;
     bool perLevelFiles = false;
+    std::vector<QCC::LogCapture*> captures;
     std::recursive_mutex mutex;
 };
 
+// Never destroyed: entries may still come while other objects go at exit.
 LogState& state()
 {
-    static LogState s;
-    return s;
+    static LogState* s = new LogState();
+    return *s;
+}
+
+// Set once the log stream is gone at exit: later entries are dropped rather
+// than written into a destroyed object. Constant-initialised, never destroyed.
+bool g_logDestroyed = false;
+
+struct LogStreamHolder {
+    QCC::LogStream stream;
+    ~LogStreamHolder() { g_logDestroyed = true; }
+};
+
+// The log exists, and has looked for its pipe, before the main function runs.
+const bool g_logCreated = (logStream(), true);
+
+std::ostream& discardStream()
+{
+    // Deliberately never destroyed: it serves entries made during exit.
+    static std::ostream* stream = new std::ostream(nullptr);
+    return *stream;
 }
 
 void formattedEntry(const char* level, const char* format, va_list args)
 {
     std::lock_guard<std::recursive_mutex> lock(state().mutex);
+    if (g_logDestroyed) {
+        return;
+    }
     logEntry(level) << crtFormatV(format, args);
     endLogEntry();
 }
@@ -36,9 +69,45 @@ void formattedEntry(const char* level, const char* format, va_list args)
 
 namespace QCC {
 
-LogStream::LogStream() = default;
+void deliverToCaptures(const std::string& level, const std::string& text)
+{
+    for (LogCapture* capture : state().captures) {
+        capture->m_records.push_back(LogRecord { level, text });
+    }
+}
+
+LogStream::LogStream()
+{
+    connectPipe(logPipeName);
+}
 
 LogStream::~LogStream() = default;
+
+bool LogStream::hasPipe() const
+{
+    return m_pipe != nullptr && m_pipe->isValid();
+}
+
+bool LogStream::connectPipe(const std::string& pipeName)
+{
+    auto pipe = std::make_unique<platform::NamedPipe>(platform::NamedPipe::connect(pipeName));
+    if (!pipe->isValid()) {
+        m_pipe.reset();
+        return false;
+    }
+    m_pipe = std::move(pipe);
+    return true;
+}
+
+void LogStream::disconnectPipe()
+{
+    m_pipe.reset();
+}
+
+void LogStream::closeFiles()
+{
+    m_files.clear();
+}
 
 void LogStream::flushEntry()
 {
@@ -48,14 +117,27 @@ void LogStream::flushEntry()
     if (s.perLevelFiles && !hasPipe() && s.level != "MESSAGE") {
         writeText(text, logFileForLevel(s.level));
     }
+    if (!s.captures.empty()) {
+        std::string body = text.substr(std::min(s.textStart, text.size()));
+        if (!body.empty() && body.back() == '\n') {
+            body.pop_back();
+        }
+        deliverToCaptures(s.level, body);
+    }
     ++s.counter;
     s.level.clear();
+    s.textStart = 0;
     str(std::string());
     clear();
 }
 
 void LogStream::writeText(const std::string& text, const std::string& fileName)
 {
+    if (hasPipe()) {
+        // As with the pipe it stands for, a failed write is simply lost.
+        m_pipe->write(text.data(), text.size());
+        return;
+    }
     if (fileName.empty()) {
         return;
     }
@@ -72,42 +154,106 @@ void LogStream::writeText(const std::string& text, const std::string& fileName)
     it->second->flush();
 }
 
+LogCapture::LogCapture()
+{
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
+    state().captures.push_back(this);
+}
+
+LogCapture::~LogCapture()
+{
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
+    auto& captures = state().captures;
+    captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
+}
+
+std::vector<LogRecord> LogCapture::records() const
+{
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
+    return m_records;
+}
+
+bool LogCapture::contains(const std::string& text, const std::string& level) const
+{
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
+    return std::any_of(m_records.begin(), m_records.end(), [&](const LogRecord& record) {
+        return (level.empty() || record.level == level) && record.text.find(text) != std::string::npos;
+    });
+}
+
+size_t LogCapture::count() const
+{
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
+    return m_records.size();
+}
+
+void LogCapture::clear()
+{
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
+    m_records.clear();
+}
+
 } // namespace QCC
 
 QCC::LogStream& logStream()
 {
-    static QCC::LogStream stream;
-    return stream;
+    static LogStreamHolder holder;
+    return holder.stream;
+}
+
+std::string keptLogName(const std::string& name, int year, int month, int day, int hour, int minute, int second)
+{
+    return "OldLogs\\" + std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day) + "_"
+        + std::to_string(hour) + "-" + std::to_string(minute) + "-" + std::to_string(second) + "_" + name;
 }
 
 void openLog(const std::string& name, bool keepOld)
 {
-    (void)keepOld;
     std::lock_guard<std::recursive_mutex> lock(state().mutex);
     state().name = name;
     state().counter = 0;
-    for (const char* level : { "MESSAGE", "WARNING", "ERROR" }) {
-        std::remove(platform::resolvePath(logFileForLevel(level)).c_str());
+    if (keepOld) {
+        platform::createDirectory("OldLogs");
+        const platform::LocalTime now = platform::localTimeNow();
+        const std::string kept = keptLogName(name, now.year, now.month, now.day, now.hour, now.minute, now.second);
+        if (platform::pathExists(name)) {
+            platform::copyFile(name, kept);
+        }
     }
-    std::remove(platform::resolvePath(name).c_str());
+    // Files still open from an earlier start would keep writing to deleted files.
+    if (!g_logDestroyed) {
+        logStream().closeFiles();
+    }
+    platform::removeFile(name);
+    for (const char* level : logLevels) {
+        platform::removeFile(logFileForLevel(level));
+    }
 }
 
 void setLogPerLevelFiles(bool on)
 {
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
     state().perLevelFiles = on;
 }
 
 std::ostream& logEntry(const std::string& level)
 {
+    if (g_logDestroyed) {
+        return discardStream();
+    }
     LogState& s = state();
     s.level = level;
     QCC::LogStream& stream = logStream();
-    stream << s.counter << '\t' << logTimeStamp() << '\t' << level << '\t';
+    stream << std::to_string(s.counter) << '\t' << logTimeStamp() << '\t' << level << '\t';
+    s.textStart = stream.str().size();
     return stream;
 }
 
 void endLogEntry()
 {
+    if (g_logDestroyed) {
+        return;
+    }
     QCC::LogStream& stream = logStream();
     stream << '\n';
     stream.flushEntry();
@@ -125,11 +271,9 @@ std::string logFileForLevel(const std::string& level)
 
 std::string logTimeStamp()
 {
-    std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
+    const platform::LocalTime now = platform::localTimeNow();
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", now.hour, now.minute, now.second);
     return buffer;
 }
 

@@ -2,42 +2,93 @@
 //
 // An entry is opened with a level, its text streamed in, and closed; the whole
 // entry is then appended and flushed at once, so a crash loses nothing that
-// was ended. Before openLog runs nothing is written anywhere. Engine code
-// normally uses the one-line helpers logMessage, logWarning and logError.
+// was ended. An entry is its number, a tab, the local time "hh:mm:ss", a tab,
+// the level, a tab, the text and a line feed. Before openLog runs nothing is
+// written to any file. When a reader of our own user serves the pipe
+// "\\.\pipe\mypipe" at start, every entry goes there instead of the files.
+// Engine code normally uses the one-line helpers logMessage, logWarning and
+// logError, which may be called from any thread; logEntry and endLogEntry
+// belong to the main thread.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
+
+namespace platform {
+class NamedPipe;
+}
 
 namespace QCC {
 
 class LogStream : public std::stringstream {
 public:
+    // Tries to connect to the log pipe.
     LogStream();
     ~LogStream() override;
 
     // Writes the collected entry (to the log, and to its level file when
     // per-level files are on) and resets for the next one.
     void flushEntry();
-    // Sends text to the log pipe when one is connected, else appends it to the file.
+    // Sends text to the log pipe when one is connected, else appends it to
+    // the file (opened on first use; a file that does not open is tried
+    // again next time).
     void writeText(const std::string& text, const std::string& fileName);
 
-    bool hasPipe() const { return m_pipe >= 0; }
+    bool hasPipe() const;
+    // Connects to a pipe of that name served by our own user; false (and no
+    // pipe) otherwise. Used at construction, and by tools that start a
+    // reader later.
+    bool connectPipe(const std::string& pipeName);
+    void disconnectPipe();
+    // Closes the open files; the next entry opens them again.
+    void closeFiles();
 
 private:
-    int m_pipe = -1;
+    std::unique_ptr<platform::NamedPipe> m_pipe;
     std::map<std::string, std::unique_ptr<std::ofstream>> m_files;
+};
+
+// One ended entry, as a capture sees it.
+struct LogRecord {
+    std::string level;
+    std::string text; // without number, time, level and line feed
+};
+
+// Collects every entry ended while it lives (entries still go to the log as
+// usual). For tests that check what was reported; captures may nest.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogRecord> records() const;
+    // Whether an entry of the level (any level when empty) contains the text.
+    bool contains(const std::string& text, const std::string& level = std::string()) const;
+    size_t count() const;
+    void clear();
+
+private:
+    friend void deliverToCaptures(const std::string& level, const std::string& text);
+    std::vector<LogRecord> m_records;
 };
 
 } // namespace QCC
 
+// The pipe the log is sent to when a reader serves it.
+extern const char* const logPipeName;
+
 // The one log stream of the process.
 QCC::LogStream& logStream();
 
-// Starts the log: the previous file is copied into "OldLogs" when keepOld is
-// set, then the log and its level files are deleted and numbering restarts at 0.
+// Starts the log: the previous file is copied into "OldLogs" under a date and
+// time name when keepOld is set, then the log and its level files are
+// deleted and numbering restarts at 0.
 void openLog(const std::string& name, bool keepOld);
 // Whether entries other than "MESSAGE" also go to their level files.
 void setLogPerLevelFiles(bool on);
@@ -47,10 +98,13 @@ void setLogPerLevelFiles(bool on);
 std::ostream& logEntry(const std::string& level);
 void endLogEntry();
 
-// "KelmoLog_WARNING.log" for "WARNING" and the log "KelmoLog.log".
+// "KelmoLog_WARNING.log" for "WARNING" and the log "KelmoLog.log"; a name
+// without a point gets "_" and the level appended.
 std::string logFileForLevel(const std::string& level);
 // The local time as "%02d:%02d:%02d".
 std::string logTimeStamp();
+// "OldLogs\2008-5-7_9-3-12_KelmoLog.log": where keepOld copies the log.
+std::string keptLogName(const std::string& name, int year, int month, int day, int hour, int minute, int second);
 
 // One formatted entry of the level (printf forms of the C runtime).
 void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -289,3 +289,38 @@ double parseDouble(const char* text, size_t* used)
     }
     return negative ? -value : value;
 }
+
+int32_t parseInt32(const char* text, size_t* used)
+{
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') {
+        ++p;
+    }
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    if (!std::isdigit(static_cast<unsigned char>(*p))) {
+        if (used) {
+            *used = 0;
+        }
+        return 0;
+    }
+    // Accumulate as a magnitude bounded just above the 32-bit range, so no
+    // text, however long, overflows the accumulator.
+    int64_t magnitude = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        if (magnitude <= int64_t { INT32_MAX } + 1) {
+            magnitude = magnitude * 10 + (*p - '0');
+        }
+        ++p;
+    }
+    if (used) {
+        *used = static_cast<size_t>(p - text);
+    }
+    if (negative) {
+        return magnitude > int64_t { INT32_MAX } + 1 ? INT32_MIN : static_cast<int32_t>(-magnitude);
+    }
+    return magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 
 // gcvt with `digits` significant digits: fixed notation when the decimal
@@ -22,3 +23,9 @@ std::string crtFormatV(const char* format, va_list args);
 // valid prefix counts, and 0 when there is none. *end (if given) receives
 // the number of bytes used.
 double parseDouble(const char* text, size_t* used = nullptr);
+
+// Reads a signed decimal integer as the C runtime's atoi/atol do: leading
+// blanks, an optional sign, digits up to the first other byte; 0 when there
+// are none. Values beyond 32 bits clamp to INT32_MIN/INT32_MAX as that
+// runtime's strtol-based atol does. *used (if given) receives the bytes used.
+int32_t parseInt32(const char* text, size_t* used = nullptr);

@@ -1,0 +1,249 @@
+#include "foundation/cvars/ConfigFiles.h"
+
+#include "foundation/cvars/CVar.h"
+#include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/lexer/idLexer.h"
+#include "foundation/log/Log.h"
+#include "foundation/vfs/VFSManager.h"
+#include "platform/FileOS.h"
+
+#include <climits>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr ConfigFile kGameConfigFiles[] = {
+    { "config.cfg", 0 },
+    { "config.ai", 0 },
+    { "config.options", CVAR_OPTIONS },
+    { "config.own", 0 },
+};
+
+// The whole file at a game path; false when it cannot be opened or read.
+bool readDiskFile(const std::string& gamePath, std::string& bytes)
+{
+    platform::FileHandle file = platform::openFile(gamePath, platform::FileOpenMode::read, false);
+    if (file == platform::invalidFileHandle) {
+        return false;
+    }
+    uint64_t size = 0;
+    bool ok = platform::getFileSize(file, size);
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size));
+        ok = size == 0 || platform::readFile(file, bytes.data(), bytes.size()) == static_cast<int64_t>(size);
+    }
+    platform::closeFile(file);
+    return ok;
+}
+
+// Where the configuration file `name` is: through the virtual file system
+// when there is one, else in the current folder or its "config" folder.
+// Empty when there is none.
+std::string findConfigPath(const std::string& name)
+{
+    if (VFS::VFSManager* vfs = VFS::VFSManager::getInstance()) {
+        const SharedPtr<VFS::File>& file = vfs->findFile(name);
+        return file ? file->getPath() : std::string();
+    }
+    for (const std::string& candidate : { name, "config\\" + name }) {
+        platform::PathInfo info;
+        if (platform::getPathInfo(candidate, info) && info.isRegular) {
+            return candidate;
+        }
+    }
+    return std::string();
+}
+
+void readConfigText(const char* text, size_t length, const std::string& name)
+{
+    if (length > static_cast<size_t>(INT32_MAX)) {
+        logWarning("config: %s is too big to be a configuration file, not read", name.c_str());
+        return;
+    }
+    idLexer lexer(text, static_cast<int32_t>(length), "global config");
+    CVarRegistry::instance().loadCVars(lexer, name.c_str());
+}
+
+bool writeWholeFile(const std::string& gamePath, const char* text, size_t length)
+{
+    const std::string temporary = gamePath + ".tmp";
+    int error = 0;
+    platform::FileHandle file
+        = platform::openFile(temporary, platform::FileOpenMode::createWrite, false, &error);
+    if (file == platform::invalidFileHandle) {
+        logWarning("config: cannot create %s (error %d)", temporary.c_str(), error);
+        return false;
+    }
+    const int64_t written = length == 0 ? 0 : platform::writeFile(file, text, length, &error);
+    platform::closeFile(file);
+    if (written != static_cast<int64_t>(length)) {
+        logWarning("config: cannot write %s (error %d)", temporary.c_str(), error);
+        platform::removeFile(temporary);
+        return false;
+    }
+    if (!platform::renameFile(temporary, gamePath)) {
+        logWarning("config: cannot replace %s", gamePath.c_str());
+        platform::removeFile(temporary);
+        return false;
+    }
+    return true;
+}
+
+// A registry holding the catalogue's rows at their defaults, except `left`.
+void registerCatalogue(CVarRegistry& registry, const std::set<std::string>& left)
+{
+    for (const CVarDefinition& row : cvarCatalogue()) {
+        if (left.count(row.name) == 0) {
+            registry.registerCVar(row.name, row.type, row.defaultText, row.flags, row.help);
+        }
+    }
+}
+
+// Compares the bytes the type uses.
+bool sameValue(const CVar& a, const CVar& b)
+{
+    switch (a.type) {
+    case CVAR_STRING:
+        return a.text == b.text;
+    case CVAR_BOOL:
+        return a.value[0] == b.value[0];
+    case CVAR_VEC3:
+        return std::memcmp(a.value, b.value, 12) == 0;
+    case CVAR_VEC4:
+        return std::memcmp(a.value, b.value, 16) == 0;
+    default:
+        return std::memcmp(a.value, b.value, 4) == 0;
+    }
+}
+
+std::string savedText(CVarRegistry& registry, uint32_t mask)
+{
+    const char* text = nullptr;
+    int32_t length = 0;
+    registry.saveCVars(mask, &text, &length);
+    return text != nullptr ? std::string(text, static_cast<size_t>(length)) : std::string();
+}
+
+// The writer's text of the mask's defaults, without the variables whose
+// written value would read back as another one.
+std::string losslessDefaults(uint32_t mask)
+{
+    CVarRegistry defaults;
+    registerCatalogue(defaults, {});
+    const std::string text = savedText(defaults, mask);
+
+    CVarRegistry readBack;
+    registerCatalogue(readBack, {});
+    for (int32_t i = 0; i < readBack.count(); ++i) {
+        CVar* variable = readBack.at(i);
+        if ((variable->flags & mask) != 0) {
+            // Something no text can produce, so an unread value shows.
+            variable->text.assign(1, '\x01');
+            std::memset(variable->value, 0xFF, sizeof variable->value);
+        }
+    }
+    idLexer lexer(text.data(), static_cast<int32_t>(text.size()), "defaults");
+    readBack.loadCVars(lexer);
+
+    std::set<std::string> lossy;
+    for (int32_t i = 0; i < defaults.count(); ++i) {
+        const CVar* expected = defaults.at(i);
+        if ((expected->flags & mask) != 0 && !sameValue(*expected, *readBack.findCVar(expected->name))) {
+            lossy.insert(expected->name);
+        }
+    }
+    CVarRegistry kept;
+    registerCatalogue(kept, lossy);
+    return savedText(kept, mask);
+}
+
+} // namespace
+
+std::span<const ConfigFile> gameConfigFiles()
+{
+    return kGameConfigFiles;
+}
+
+bool loadConfigFile(const std::string& name)
+{
+    if (VFS::VFSManager* vfs = VFS::VFSManager::getInstance()) {
+        const SharedPtr<VFS::File>& file = vfs->findFile(name);
+        if (!file) {
+            return false;
+        }
+        const uint32_t size = file->getSize();
+        const uint8_t* bytes = size != 0 ? file->getData(0, 0) : nullptr;
+        if (bytes != nullptr) {
+            readConfigText(reinterpret_cast<const char*>(bytes), size, name);
+        }
+        file->releaseData();
+        return true;
+    }
+    const std::string path = findConfigPath(name);
+    if (path.empty()) {
+        return false;
+    }
+    std::string bytes;
+    if (!readDiskFile(path, bytes)) {
+        logWarning("config: cannot read %s", path.c_str());
+        return false;
+    }
+    readConfigText(bytes.data(), bytes.size(), name);
+    return true;
+}
+
+bool saveConfigFile(const std::string& name, uint32_t mask)
+{
+    std::string target = findConfigPath(name);
+    if (target.empty()) {
+        target = "config\\" + name;
+        if (!platform::createDirectory("config")) {
+            logWarning("config: cannot create the folder \"config\" for %s", name.c_str());
+            return false;
+        }
+    }
+    const char* text = "";
+    int32_t length = 0;
+    saveCVars(mask, &text, &length);
+    return writeWholeFile(target, text, static_cast<size_t>(length));
+}
+
+void loadConfigFiles(std::span<const ConfigFile> files)
+{
+    for (const ConfigFile& file : files) {
+        loadConfigFile(file.name);
+    }
+}
+
+void saveConfigFiles(std::span<const ConfigFile> files)
+{
+    for (const ConfigFile& file : files) {
+        if (file.saveMask != 0) {
+            saveConfigFile(file.name, file.saveMask);
+        }
+    }
+}
+
+std::string defaultConfigText(const std::string& name)
+{
+    if (name == "config.cfg") {
+        return "// Settings of the game, one a line: name, tab, value, and the help text as a comment.\n"
+               "// A variable not listed here keeps its built-in value; \"config.own\" is read last.\n"
+            + losslessDefaults(CVAR_SETTING);
+    }
+    if (name == "config.ai") {
+        return "// AI, game-balance and diplomacy values, one a line: name, tab, value, and the help text.\n"
+               "// A variable not listed here keeps its built-in value; \"config.own\" is read last.\n"
+            + losslessDefaults(CVAR_TUNING | CVAR_DIPLOMACY);
+    }
+    if (name == "config.options") {
+        return losslessDefaults(CVAR_OPTIONS);
+    }
+    if (name == "config.own") {
+        return "// Your own settings, written like the lines of \"config.cfg\" (name, tab, value).\n"
+               "// This file is read last, so its values override every other configuration file.\n";
+    }
+    return std::string();
+}

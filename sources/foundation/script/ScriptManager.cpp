@@ -1,0 +1,255 @@
+#include "foundation/script/ScriptManager.h"
+
+#include "foundation/log/Log.h"
+#include "foundation/text/LuaQuote.h"
+#include "platform/lua/LuaStackObject.h"
+#include "platform/lua/LuaState.h"
+#include "platform/lua/LuaWString.h"
+
+#include <cstdio>
+
+namespace ScriptMgr {
+
+namespace {
+
+// The "debugger output" of "_ALERT" and "LOG": standard error and the log.
+void writeScriptOutput(const std::string& text)
+{
+    std::fputs(platform::ansiToUtf8(text).c_str(), stderr);
+    std::string line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
+    }
+    logMessage("Lua: %s", line.c_str());
+}
+
+} // namespace
+
+ScriptManager::ScriptManager()
+{
+    m_clock = 0.0;
+    m_state = LuaPlus::LuaState::create();
+    m_timeouts = std::make_unique<std::vector<ScriptTimeout>>();
+    if (!m_state) {
+        logError("ScriptManager: the Lua interpreter could not start; scripts will not run");
+        return;
+    }
+    m_state->setDebugOutput(writeScriptOutput);
+    m_globals = m_state->getGlobals();
+    registerManagerFunction("set_timeout", scriptSetTimeout);
+    registerManagerFunction("get_current_time", scriptGetCurrentTime);
+}
+
+ScriptManager::~ScriptManager()
+{
+    m_timeouts.reset();
+    m_globals = LuaPlus::LuaObject();
+    m_state.reset();
+}
+
+void ScriptManager::registerManagerFunction(const char* name, lua_CFunction function)
+{
+    lua_State* L = m_state->getCState();
+    lua_pushstring(L, name);
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, function, 1);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+}
+
+int ScriptManager::doFile(const std::string& path)
+{
+    if (!m_state) {
+        logError("ScriptManager: cannot run \"%s\" without a Lua state", path.c_str());
+        return LuaPlus::LUA50_ERRRUN;
+    }
+    return m_state->doFile(path);
+}
+
+int ScriptManager::doString(std::string text)
+{
+    if (!m_state) {
+        logError("ScriptManager: cannot run Lua text without a Lua state");
+        return LuaPlus::LUA50_ERRRUN;
+    }
+    return m_state->doString(text);
+}
+
+int ScriptManager::doStringRestricted(const std::string& text)
+{
+    if (!m_state) {
+        logError("ScriptManager: cannot run Lua text without a Lua state");
+        return LuaPlus::LUA50_ERRRUN;
+    }
+    return m_state->doStringRestricted(text);
+}
+
+LuaPlus::LuaObject ScriptManager::getGlobal(const char* name)
+{
+    if (!m_state || !name) {
+        return newNil();
+    }
+    return m_state->getGlobal(name);
+}
+
+LuaPlus::LuaObject ScriptManager::getGlobal(const std::string& name)
+{
+    if (!m_state) {
+        return newNil();
+    }
+    return m_state->getGlobal(name);
+}
+
+void ScriptManager::setGlobal(const std::string& name, LuaPlus::LuaObject value)
+{
+    if (!m_state) {
+        logError("ScriptManager: cannot set the global \"%s\" without a Lua state", name.c_str());
+        return;
+    }
+    m_state->setGlobal(name, value);
+}
+
+LuaPlus::LuaObject ScriptManager::getGlobalFunction(const std::string& name)
+{
+    if (!isPlainLuaName(name)) {
+        logWarning("ScriptManager: refused to call \"%s\": not a plain global name", name.c_str());
+        return newNil();
+    }
+    LuaPlus::LuaObject value = getGlobal(name);
+    if (value.isNil() || value.isFunction()) {
+        return value;
+    }
+    logWarning("ScriptManager: refused to call \"%s\": it holds a %s, not a function", name.c_str(),
+        value.getTypeName().c_str());
+    return newNil();
+}
+
+LuaPlus::LuaObject ScriptManager::newNil()
+{
+    return LuaPlus::LuaObject(m_state.get());
+}
+
+LuaPlus::LuaObject ScriptManager::newTable()
+{
+    if (!m_state) {
+        return newNil();
+    }
+    lua_State* L = m_state->getCState();
+    lua_newtable(L);
+    LuaPlus::LuaObject table(m_state.get(), L, -1);
+    lua_pop(L, 1);
+    return table;
+}
+
+LuaPlus::LuaObject ScriptManager::newString(const char* text)
+{
+    if (!text) {
+        return newNil();
+    }
+    return newString(std::string(text));
+}
+
+LuaPlus::LuaObject ScriptManager::newString(const std::string& text)
+{
+    if (!m_state) {
+        return newNil();
+    }
+    lua_State* L = m_state->getCState();
+    lua_pushlstring(L, text.data(), text.size());
+    LuaPlus::LuaObject value(m_state.get(), L, -1);
+    lua_pop(L, 1);
+    return value;
+}
+
+LuaPlus::LuaObject ScriptManager::newWString(const WChar* text)
+{
+    if (!text) {
+        return newNil();
+    }
+    return newWString(WString(text));
+}
+
+LuaPlus::LuaObject ScriptManager::newWString(const WString& text)
+{
+    if (!m_state) {
+        return newNil();
+    }
+    lua_State* L = m_state->getCState();
+    LuaPlus::pushWString(L, text);
+    LuaPlus::LuaObject value(m_state.get(), L, -1);
+    lua_pop(L, 1);
+    return value;
+}
+
+LuaPlus::LuaObject ScriptManager::newBoolean(bool value)
+{
+    if (!m_state) {
+        return newNil();
+    }
+    lua_State* L = m_state->getCState();
+    lua_pushboolean(L, value);
+    LuaPlus::LuaObject handle(m_state.get(), L, -1);
+    lua_pop(L, 1);
+    return handle;
+}
+
+LuaPlus::LuaObject ScriptManager::newNumber(double value)
+{
+    if (!m_state) {
+        return newNil();
+    }
+    lua_State* L = m_state->getCState();
+    lua_pushnumber(L, value);
+    LuaPlus::LuaObject handle(m_state.get(), L, -1);
+    lua_pop(L, 1);
+    return handle;
+}
+
+void ScriptManager::setTimeout(const std::string& functionName, double delay)
+{
+    std::vector<ScriptTimeout>& heap = *m_timeouts;
+    heap.push_back({ functionName, delay, m_clock + delay });
+    // Sift up: the earliest due time stays on top.
+    size_t child = heap.size() - 1;
+    while (child > 0) {
+        size_t parent = (child - 1) / 2;
+        if (!(heap[child].dueTime < heap[parent].dueTime)) {
+            break;
+        }
+        std::swap(heap[child], heap[parent]);
+        child = parent;
+    }
+}
+
+size_t ScriptManager::getTimeoutCount() const
+{
+    return m_timeouts ? m_timeouts->size() : 0;
+}
+
+const ScriptTimeout* ScriptManager::getNextTimeout() const
+{
+    return m_timeouts && !m_timeouts->empty() ? &m_timeouts->front() : nullptr;
+}
+
+int ScriptManager::scriptSetTimeout(lua_State* L)
+{
+    auto* self = static_cast<ScriptManager*>(lua_touserdata(L, lua_upvalueindex(1)));
+    LuaPlus::LuaStackObject name(L, 1);
+    LuaPlus::LuaStackObject delay(L, 2);
+    if (!name.isText()) {
+        LuaPlus::argError(L, 1, "bad argument");
+    }
+    if (!delay.isNumber()) {
+        LuaPlus::argError(L, 2, "bad argument");
+    }
+    self->setTimeout(name.getText(), delay.getNumber());
+    return 0;
+}
+
+int ScriptManager::scriptGetCurrentTime(lua_State* L)
+{
+    auto* self = static_cast<ScriptManager*>(lua_touserdata(L, lua_upvalueindex(1)));
+    lua_pushnumber(L, self->getCurrentTime());
+    return 1;
+}
+
+} // namespace ScriptMgr

@@ -1,0 +1,27 @@
+// Parsing XML text with TinyXML without trusting it.
+//
+// TinyXML's parser and its document destructor recurse once per nesting
+// level, so a hostile file of a few hundred kilobytes of "<a>" would overflow
+// the stack. Every XML text the game reads from a file goes through
+// xmlParseText, which refuses nesting deeper than kMaxXmlDepth before TinyXML
+// sees the text, and reports parse errors with the file's name.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class TiXmlDocument;
+
+// Far deeper than any file the game writes (save games nest a few dozen levels).
+constexpr int kMaxXmlDepth = 512;
+
+// True when no element in the first `length` bytes of the text (or up to
+// its first NUL) is nested deeper than `maxDepth`. Comments, CDATA sections,
+// declarations and quoted attribute values are skipped; the count is an upper
+// bound of what TinyXML will recurse through.
+bool xmlNestingWithin(const char* text, size_t length, int maxDepth);
+
+// Parses the NUL-terminated text into the document. False, with one log line
+// naming `source` and the reason, on a nesting deeper than kMaxXmlDepth or a
+// TinyXML parse error.
+bool xmlParseText(TiXmlDocument& document, const char* text, size_t length, const std::string& source);

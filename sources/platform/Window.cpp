@@ -1,0 +1,641 @@
+#include "platform/WindowInternal.h"
+
+#include "foundation/log/Log.h"
+#include "platform/Clock.h"
+#include "platform/CodePage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+class Window {
+public:
+    WindowSettings settings;
+    WNDPROC procedure = nullptr;
+    SDL_Window* sdl = nullptr;
+    int width = 0;
+    int height = 0;
+    bool fullscreen = false;
+};
+
+namespace {
+
+struct WindowSystem {
+    std::vector<Window*> windows;
+    std::deque<MSG> queue;
+    std::map<int, std::function<void(const SDL_Event&)>> observers;
+    int nextObserver = 1;
+    bool sdlVideo = false;
+    bool sdlFailed = false;
+    bool quitPosted = false;
+    int quitCode = 0;
+};
+
+WindowSystem& windowSystem()
+{
+    static WindowSystem s;
+    return s;
+}
+
+bool known(HWND window)
+{
+    auto& windows = windowSystem().windows;
+    return window != nullptr && std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+Window* windowOfSdl(Uint32 id)
+{
+    for (Window* w : windowSystem().windows) {
+        if (w->sdl != nullptr && SDL_GetWindowID(w->sdl) == id) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+void post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG msg {};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = getTickCount();
+    windowSystem().queue.push_back(msg);
+}
+
+WPARAM virtualKey(SDL_Keycode key)
+{
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return static_cast<WPARAM>('A' + (key - SDLK_a));
+    }
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        return static_cast<WPARAM>('0' + (key - SDLK_0));
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12) {
+        return VK_F1 + static_cast<WPARAM>(key - SDLK_F1);
+    }
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
+        return VK_NUMPAD0 + 1 + static_cast<WPARAM>(key - SDLK_KP_1);
+    }
+    switch (key) {
+    case SDLK_BACKSPACE:
+        return VK_BACK;
+    case SDLK_TAB:
+        return VK_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return VK_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VK_MENU;
+    case SDLK_PAUSE:
+        return VK_PAUSE;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_PAGEUP:
+        return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+        return VK_NEXT;
+    case SDLK_END:
+        return VK_END;
+    case SDLK_HOME:
+        return VK_HOME;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_INSERT:
+        return VK_INSERT;
+    case SDLK_DELETE:
+        return VK_DELETE;
+    case SDLK_KP_0:
+        return VK_NUMPAD0;
+    case SDLK_KP_MULTIPLY:
+        return VK_MULTIPLY;
+    case SDLK_KP_PLUS:
+        return VK_ADD;
+    case SDLK_KP_MINUS:
+        return VK_SUBTRACT;
+    case SDLK_KP_PERIOD:
+        return VK_DECIMAL;
+    case SDLK_KP_DIVIDE:
+        return VK_DIVIDE;
+    case SDLK_BACKQUOTE:
+        return VK_OEM_3;
+    default:
+        return 0;
+    }
+}
+
+WPARAM mouseKeys()
+{
+    Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    SDL_Keymod mods = SDL_GetModState();
+    WPARAM flags = 0;
+    if (buttons & SDL_BUTTON_LMASK) {
+        flags |= 0x0001;
+    }
+    if (buttons & SDL_BUTTON_RMASK) {
+        flags |= 0x0002;
+    }
+    if (mods & KMOD_SHIFT) {
+        flags |= 0x0004;
+    }
+    if (mods & KMOD_CTRL) {
+        flags |= 0x0008;
+    }
+    if (buttons & SDL_BUTTON_MMASK) {
+        flags |= 0x0010;
+    }
+    return flags;
+}
+
+LPARAM pointParam(int x, int y)
+{
+    return static_cast<LPARAM>(
+        (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x));
+}
+
+void translate(const SDL_Event& event)
+{
+    auto& s = windowSystem();
+    switch (event.type) {
+    case SDL_QUIT:
+        for (Window* w : s.windows) {
+            if (w->sdl != nullptr) {
+                post(w, WM_CLOSE, 0, 0);
+            }
+        }
+        break;
+    case SDL_WINDOWEVENT: {
+        Window* w = windowOfSdl(event.window.windowID);
+        if (w == nullptr) {
+            break;
+        }
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            post(w, WM_ACTIVATEAPP, 1, 0);
+            post(w, WM_ACTIVATE, WA_ACTIVE, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            post(w, WM_ACTIVATE, WA_INACTIVE, 0);
+            post(w, WM_ACTIVATEAPP, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            w->width = event.window.data1;
+            w->height = event.window.data2;
+            post(w, WM_SIZE, SIZE_RESTORED, pointParam(w->width, w->height));
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            post(w, WM_SIZE, SIZE_MINIMIZED, 0);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            post(w, WM_PAINT, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            post(w, WM_CLOSE, 0, 0);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        Window* w = windowOfSdl(event.key.windowID);
+        WPARAM key = virtualKey(event.key.keysym.sym);
+        if (w == nullptr || key == 0) {
+            break;
+        }
+        bool down = event.type == SDL_KEYDOWN;
+        bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        uint32_t lParam = 1u | ((static_cast<uint32_t>(event.key.keysym.scancode) & 0xFF) << 16);
+        if (alt) {
+            lParam |= 1u << 29;
+        }
+        if (!down || event.key.repeat) {
+            lParam |= 1u << 30;
+        }
+        if (!down) {
+            lParam |= 1u << 31;
+        }
+        UINT message = down ? (alt || key == VK_MENU ? WM_SYSKEYDOWN : WM_KEYDOWN)
+                            : (alt || key == VK_MENU ? WM_SYSKEYUP : WM_KEYUP);
+        post(w, message, key, static_cast<LPARAM>(lParam));
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        Window* w = windowOfSdl(event.text.windowID);
+        if (w == nullptr) {
+            break;
+        }
+        std::string ansi = utf8ToAnsi(event.text.text);
+        for (char c : ansi) {
+            post(w, WM_CHAR, static_cast<uint8_t>(c), 1);
+        }
+        break;
+    }
+    case SDL_MOUSEMOTION: {
+        Window* w = windowOfSdl(event.motion.windowID);
+        if (w != nullptr) {
+            post(w, WM_MOUSEMOVE, mouseKeys(), pointParam(event.motion.x, event.motion.y));
+        }
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        Window* w = windowOfSdl(event.button.windowID);
+        if (w == nullptr) {
+            break;
+        }
+        bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        UINT message = 0;
+        switch (event.button.button) {
+        case SDL_BUTTON_LEFT:
+            message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+            break;
+        case SDL_BUTTON_RIGHT:
+            message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+            break;
+        default:
+            break;
+        }
+        if (message != 0) {
+            post(w, message, mouseKeys(), pointParam(event.button.x, event.button.y));
+        }
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        Window* w = windowOfSdl(event.wheel.windowID);
+        if (w != nullptr) {
+            int x = 0;
+            int y = 0;
+            SDL_GetMouseState(&x, &y);
+            auto delta = static_cast<uint16_t>(static_cast<int16_t>(event.wheel.y * 120));
+            post(w, WM_MOUSEWHEEL, (static_cast<WPARAM>(delta) << 16) | mouseKeys(), pointParam(x, y));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool takeMessage(MSG* message, HWND window, bool remove)
+{
+    auto& queue = windowSystem().queue;
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (window == nullptr || it->hwnd == window || it->message == WM_QUIT) {
+            *message = *it;
+            if (remove) {
+                queue.erase(it);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool ensureSdlVideo()
+{
+    auto& s = windowSystem();
+    if (s.sdlVideo) {
+        return true;
+    }
+    if (s.sdlFailed) {
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logError("window: no window system (%s)", SDL_GetError());
+        s.sdlFailed = true;
+        return false;
+    }
+    s.sdlVideo = true;
+    return true;
+}
+
+SDL_Window* sdlWindow(HWND window)
+{
+    return known(window) ? window->sdl : nullptr;
+}
+
+int addSdlEventObserver(std::function<void(const SDL_Event&)> observer)
+{
+    auto& s = windowSystem();
+    int id = s.nextObserver++;
+    s.observers[id] = std::move(observer);
+    return id;
+}
+
+void removeSdlEventObserver(int id)
+{
+    windowSystem().observers.erase(id);
+}
+
+void pumpSdlEvents()
+{
+    auto& s = windowSystem();
+    if (!s.sdlVideo) {
+        return;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        // Observers may remove themselves; walk a copy.
+        auto observers = s.observers;
+        for (auto& [id, observer] : observers) {
+            observer(event);
+        }
+        translate(event);
+    }
+}
+
+HWND createWindow(const WindowSettings& settings, WNDPROC procedure)
+{
+    auto window = std::make_unique<Window>();
+    window->settings = settings;
+    window->procedure = procedure;
+    window->width = std::max(1, settings.clientWidth);
+    window->height = std::max(1, settings.clientHeight);
+    window->fullscreen = settings.fullscreen;
+    if (!settings.headless) {
+        if (!ensureSdlVideo()) {
+            return nullptr;
+        }
+        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL;
+        if (settings.fullscreen) {
+            flags |= SDL_WINDOW_FULLSCREEN;
+        }
+        if (settings.openGL) {
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        }
+        window->sdl = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+            window->width, window->height, flags);
+        if (window->sdl == nullptr) {
+            logError("window: \"%s\" could not be opened (%s)", settings.title.c_str(), SDL_GetError());
+            return nullptr;
+        }
+        SDL_GetWindowSize(window->sdl, &window->width, &window->height);
+        SDL_StartTextInput();
+    }
+    HWND handle = window.release();
+    windowSystem().windows.push_back(handle);
+    post(handle, WM_CREATE, 0, 0);
+    post(handle, WM_ACTIVATE, WA_ACTIVE, 0);
+    return handle;
+}
+
+bool isHeadless(HWND window)
+{
+    return !known(window) || window->sdl == nullptr;
+}
+
+void setWindowProcedure(HWND window, WNDPROC procedure)
+{
+    if (known(window)) {
+        window->procedure = procedure;
+    }
+}
+
+void windowClientSize(HWND window, int& width, int& height)
+{
+    width = 0;
+    height = 0;
+    if (!known(window)) {
+        return;
+    }
+    if (window->sdl != nullptr) {
+        SDL_GetWindowSize(window->sdl, &window->width, &window->height);
+    }
+    width = window->width;
+    height = window->height;
+}
+
+bool setWindowMode(HWND window, int clientWidth, int clientHeight, bool fullscreen)
+{
+    if (!known(window) || clientWidth <= 0 || clientHeight <= 0) {
+        return false;
+    }
+    window->fullscreen = fullscreen;
+    if (window->sdl == nullptr) {
+        window->width = clientWidth;
+        window->height = clientHeight;
+        return true;
+    }
+    if (fullscreen) {
+        SDL_DisplayMode mode {};
+        mode.w = clientWidth;
+        mode.h = clientHeight;
+        SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
+        SDL_SetWindowDisplayMode(window->sdl, &mode);
+        if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN) != 0) {
+            logWarning("window: full screen %dx%d refused (%s)", clientWidth, clientHeight, SDL_GetError());
+            window->fullscreen = false;
+        }
+    } else {
+        SDL_SetWindowFullscreen(window->sdl, 0);
+        SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
+    }
+    window->width = clientWidth;
+    window->height = clientHeight;
+    return true;
+}
+
+bool isWindowFullscreen(HWND window)
+{
+    return known(window) && window->fullscreen;
+}
+
+void setWindowTitle(HWND window, const std::string& title)
+{
+    if (!known(window)) {
+        return;
+    }
+    window->settings.title = title;
+    if (window->sdl != nullptr) {
+        SDL_SetWindowTitle(window->sdl, ansiToUtf8(title).c_str());
+    }
+}
+
+void desktopSize(int& width, int& height)
+{
+    width = 1024;
+    height = 768;
+    if (!windowSystem().sdlVideo
+        && (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)) {
+        return;
+    }
+    if (!ensureSdlVideo()) {
+        return;
+    }
+    SDL_DisplayMode mode {};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        width = mode.w;
+        height = mode.h;
+    }
+}
+
+} // namespace platform
+
+using platform::takeMessage;
+using platform::windowSystem;
+
+BOOL PeekMessageA(MSG* message, HWND window, UINT, UINT, UINT removeFlags)
+{
+    if (message == nullptr) {
+        return FALSE;
+    }
+    platform::pumpSdlEvents();
+    return takeMessage(message, window, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL GetMessageA(MSG* message, HWND window, UINT, UINT)
+{
+    if (message == nullptr) {
+        return FALSE;
+    }
+    for (;;) {
+        platform::pumpSdlEvents();
+        if (takeMessage(message, window, true)) {
+            return message->message == WM_QUIT ? FALSE : TRUE;
+        }
+        if (windowSystem().sdlVideo) {
+            SDL_WaitEventTimeout(nullptr, 10);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+}
+
+BOOL TranslateMessage(const MSG* message)
+{
+    // Characters come from the window system's text input already.
+    return message != nullptr && (message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN)
+        ? TRUE
+        : FALSE;
+}
+
+LRESULT DispatchMessageA(const MSG* message)
+{
+    if (message == nullptr || !platform::known(message->hwnd)) {
+        return 0;
+    }
+    return SendMessageA(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (window != nullptr && !platform::known(window)) {
+        return FALSE;
+    }
+    platform::post(window, message, wParam, lParam);
+    return TRUE;
+}
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!platform::known(window)) {
+        return 0;
+    }
+    if (window->procedure != nullptr) {
+        return window->procedure(window, message, wParam, lParam);
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void PostQuitMessage(int exitCode)
+{
+    platform::post(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
+}
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_CLOSE && platform::known(window)) {
+        // The owner destroys the window; its procedure hears of the request.
+        if (window->procedure != nullptr) {
+            window->procedure(window, WM_DESTROY, 0, 0);
+        }
+    }
+    return 0;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect)
+{
+    if (rect == nullptr || !platform::known(window)) {
+        return FALSE;
+    }
+    int width = 0;
+    int height = 0;
+    platform::windowClientSize(window, width, height);
+    *rect = RECT { 0, 0, width, height };
+    return TRUE;
+}
+
+BOOL DestroyWindow(HWND window)
+{
+    auto& s = windowSystem();
+    auto it = std::find(s.windows.begin(), s.windows.end(), window);
+    if (it == s.windows.end()) {
+        return FALSE;
+    }
+    s.windows.erase(it);
+    s.queue.erase(
+        std::remove_if(s.queue.begin(), s.queue.end(), [&](const MSG& m) { return m.hwnd == window; }),
+        s.queue.end());
+    if (window->sdl != nullptr) {
+        SDL_DestroyWindow(window->sdl);
+    }
+    delete window;
+    return TRUE;
+}
+
+HWND GetDesktopWindow()
+{
+    // A handle no window has: only GetWindowRect answers for it.
+    static platform::Window desktop;
+    return &desktop;
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect)
+{
+    if (rect == nullptr) {
+        return FALSE;
+    }
+    if (window == GetDesktopWindow()) {
+        int width = 0;
+        int height = 0;
+        platform::desktopSize(width, height);
+        *rect = RECT { 0, 0, width, height };
+        return TRUE;
+    }
+    return GetClientRect(window, rect);
+}

@@ -1,0 +1,144 @@
+// Our stand-in for the LuaPlus wrapper: one interpreter state with the
+// libraries of the game's Lua, loading and running of chunks with Lua 5.0's
+// status codes and "_ALERT" convention, and the bookkeeping behind value
+// handles (LuaObject).
+//
+// Rules of this layer:
+// - Every chunk is loaded through it, so `break N` and `continue N` work in
+//   files, texts, loadstring, dofile and require alike.
+// - Status codes are Lua 5.0's: 0 success, 1 run-time error, 2 file error,
+//   3 syntax error, 4 memory error, 5 error in the error handler.
+// - Nothing here throws or aborts on bad scripts: a failed run leaves an
+//   error message and the state stays usable. The memory limit applies
+//   while scripts run, so a runaway script gets a memory error instead of
+//   taking the machine's memory.
+// - Main thread only.
+#pragma once
+
+#include "platform/lua/LuaObject.h"
+
+#include <lua.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace LuaPlus {
+
+// Lua 5.0's status codes.
+enum LuaStatus : int {
+    LUA50_OK = 0,
+    LUA50_ERRRUN = 1,
+    LUA50_ERRFILE = 2,
+    LUA50_ERRSYNTAX = 3,
+    LUA50_ERRMEM = 4,
+    LUA50_ERRERR = 5,
+};
+
+// The interpreter's status code as Lua 5.0 numbers it.
+int toLua50Status(int interpreterStatus);
+
+// The chunk name as the interpreter shows it in messages: "=name" as the
+// name, "@path" as the path (long ones shortened from the left), anything
+// else as [string "first line..."].
+std::string luaChunkId(std::string_view chunkName);
+
+// Whether a chunk may be precompiled. Text from outside the game's own files
+// never may: the interpreter does not verify precompiled code.
+enum class ChunkMode { TextOnly, TextOrBinary };
+
+class LuaState {
+public:
+    using DebugOutput = void (*)(const std::string& text);
+
+    // A state with the libraries of our Lua 5.0: base with coroutines,
+    // table, io and os, string, wstring, math, debug and loadlib, plus
+    // "_ALERT" and "LOG". Null when the interpreter cannot start.
+    static std::unique_ptr<LuaState> create();
+    ~LuaState();
+    LuaState(const LuaState&) = delete;
+    LuaState& operator=(const LuaState&) = delete;
+
+    lua_State* getCState() const { return m_L; }
+    // The wrapper object of a state or any of its coroutines.
+    static LuaState* fromCState(lua_State* L);
+
+    LuaObject getGlobals();
+    // Raw look-up of a global; nil when it is undefined.
+    LuaObject getGlobal(std::string_view name);
+    // Assigns a global through ordinary assignment (metamethods of the
+    // globals table run, protected). False, with the message given to the
+    // alert, when that raised an error.
+    bool setGlobal(std::string_view name, const LuaObject& value);
+
+    // Loads a chunk and pushes it onto L (the main thread when null); on
+    // failure pushes the error message instead. Returns a Lua 5.0 status.
+    int loadBuffer(
+        std::string_view text, const std::string& chunkName, ChunkMode mode, lua_State* L = nullptr);
+    // Loads a file by game path relative to the current folder (never
+    // through the virtual file system); the chunk is named "@" + path.
+    // A missing file gives status 2 and "cannot read <path>".
+    int loadFile(const std::string& path, lua_State* L = nullptr);
+
+    // Calls the function below `argumentCount` arguments in protected mode
+    // with the memory limit in force; on failure the error message is left
+    // on the stack. Returns a Lua 5.0 status.
+    int pcall(int argumentCount, int resultCount, int errorHandler = 0);
+
+    // Lua 5.0's lua_dofile and lua_dostring: load, run with all results
+    // kept on the stack, and on failure report the error through the alert.
+    int doFile(const std::string& path);
+    int doString(const std::string& text);
+    // doString in the restricted environment for Lua text from saves, maps
+    // and other data: no io, os, debug, loadlib, dofile, loadfile, require,
+    // load, loadstring, module, package, getfenv or setfenv; reads of other
+    // globals see the real ones and assignments go to the real globals.
+    // Precompiled text is refused.
+    int doStringRestricted(const std::string& text);
+
+    // The alert: the message on top of the stack goes to the function in
+    // "_ALERT" (called protected), or to standard error when there is none;
+    // the message is popped.
+    void reportError();
+
+    // Where the default "_ALERT" and "LOG" write ("debugger output");
+    // standard error until set.
+    void setDebugOutput(DebugOutput output) { m_debugOutput = output; }
+    void writeDebugOutput(const std::string& text) const;
+
+    // Bytes the scripts may hold while they run; 0 lifts the limit.
+    void setMemoryLimit(size_t bytes) { m_memoryLimit = bytes; }
+    size_t getMemoryLimit() const { return m_memoryLimit; }
+    size_t getMemoryUsed() const { return m_memoryUsed; }
+
+    // Handle bookkeeping for LuaObject.
+    int takeSlot(int stackIndex, lua_State* L);
+    void pushSlot(lua_State* L, int slot) const;
+    void releaseSlot(int slot);
+    void linkHandle(LuaObject* handle);
+    void unlinkHandle(LuaObject* handle);
+    // Clears the slots of released handles so their values can be collected.
+    void flushReleasedSlots();
+
+private:
+    LuaState() = default;
+    bool open();
+    static void* allocate(void* self, void* block, size_t oldSize, size_t newSize);
+    void pushRestrictedEnvironment();
+    void collectAfterRefusal();
+
+    lua_State* m_L = nullptr;
+    size_t m_memoryUsed = 0;
+    size_t m_memoryLimit = 0;
+    int m_runDepth = 0;
+    bool m_refusedAllocation = false;
+    DebugOutput m_debugOutput = nullptr;
+
+    int m_slotTable = LUA_NOREF;
+    int m_slotTop = 0;
+    std::vector<int> m_freeSlots;
+    std::vector<int> m_releasedSlots;
+    LuaObject* m_handles = nullptr;
+};
+
+} // namespace LuaPlus

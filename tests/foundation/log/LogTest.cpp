@@ -1,0 +1,236 @@
+#include "foundation/log/Log.h"
+
+#include "platform/NamedPipe.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <cstdio>
+#include <thread>
+
+using testing_support::readFileBytes;
+using testing_support::ScopedCurrentDirectory;
+using testing_support::TempDir;
+using testing_support::writeFileBytes;
+
+namespace {
+
+bool isTimeStamp(const std::string& text)
+{
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') {
+        return false;
+    }
+    for (size_t i : { 0, 1, 3, 4, 6, 7 }) {
+        if (text[i] < '0' || text[i] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The log with every time stamp checked and replaced by "T", so whole logs
+// compare as plain text.
+std::string withoutStamps(const std::string& log)
+{
+    std::string result;
+    size_t i = 0;
+    while (i < log.size()) {
+        if (log[i] == '\t' && i + 9 < log.size() && log[i + 9] == '\t' && isTimeStamp(log.substr(i + 1, 8))) {
+            result += "\tT";
+            i += 9;
+            continue;
+        }
+        result += log[i++];
+    }
+    return result;
+}
+
+std::string entry(int number, const std::string& level, const std::string& text)
+{
+    return std::to_string(number) + "\tT\t" + level + "\t" + text + "\n";
+}
+
+// Each test starts a fresh log in its own folder.
+class LogTest : public testing::Test {
+protected:
+    LogTest()
+        : m_cwd(m_dir.path())
+    {
+        setLogPerLevelFiles(false);
+    }
+    ~LogTest() override
+    {
+        setLogPerLevelFiles(false);
+        logStream().closeFiles();
+    }
+
+    TempDir m_dir;
+    ScopedCurrentDirectory m_cwd;
+};
+
+} // namespace
+
+TEST_F(LogTest, EntriesAreNumberedFromZeroAcrossLevels)
+{
+    openLog("KelmoLog.log", false);
+    logMessage("first %d", 1);
+    logWarning("second");
+    logEntry("ERROR") << "third " << 3.5;
+    endLogEntry();
+
+    EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog.log")),
+        entry(0, "MESSAGE", "first 1") + entry(1, "WARNING", "second") + entry(2, "ERROR", "third 3.5"));
+
+    openLog("KelmoLog.log", false);
+    EXPECT_FALSE(std::filesystem::exists("KelmoLog.log"));
+    logMessage("again");
+    EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog.log")), entry(0, "MESSAGE", "again"));
+}
+
+TEST_F(LogTest, LevelFilesTakeAllButMessages)
+{
+    openLog("KelmoLog.log", false);
+    setLogPerLevelFiles(true);
+    logMessage("plain");
+    logWarning("careful");
+    logError("broken");
+
+    EXPECT_EQ(logFileForLevel("WARNING"), "KelmoLog_WARNING.log");
+    EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog.log")),
+        entry(0, "MESSAGE", "plain") + entry(1, "WARNING", "careful") + entry(2, "ERROR", "broken"));
+    EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog_WARNING.log")), entry(1, "WARNING", "careful"));
+    EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog_ERROR.log")), entry(2, "ERROR", "broken"));
+    EXPECT_FALSE(std::filesystem::exists("KelmoLog_MESSAGE.log"));
+}
+
+TEST_F(LogTest, OpenDeletesTheLogAndItsLevelFiles)
+{
+    for (const char* name : { "KelmoLog.log", "KelmoLog_MESSAGE.log", "KelmoLog_WARNING.log", "KelmoLog_ERROR.log" }) {
+        writeFileBytes(m_dir.path() / name, "old");
+    }
+    writeFileBytes(m_dir.path() / "Other.log", "not ours");
+    openLog("KelmoLog.log", false);
+    for (const char* name : { "KelmoLog.log", "KelmoLog_MESSAGE.log", "KelmoLog_WARNING.log", "KelmoLog_ERROR.log" }) {
+        EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists("Other.log"));
+    EXPECT_FALSE(std::filesystem::exists("OldLogs"));
+}
+
+TEST_F(LogTest, KeepOldCopiesThePreviousLog)
+{
+    writeFileBytes(m_dir.path() / "KelmoLog.log", "previous run");
+    openLog("KelmoLog.log", true);
+    EXPECT_FALSE(std::filesystem::exists("KelmoLog.log"));
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator("OldLogs")) {
+        kept.push_back(entry.path().filename());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    int fields[6] = {};
+    int used = 0;
+    const std::string name = kept[0].string();
+    ASSERT_EQ(std::sscanf(name.c_str(), "%d-%d-%d_%d-%d-%d_%n", &fields[0], &fields[1], &fields[2], &fields[3],
+                  &fields[4], &fields[5], &used),
+        6)
+        << name;
+    EXPECT_EQ(name.substr(static_cast<size_t>(used)), "KelmoLog.log");
+    EXPECT_GE(fields[0], 2000);
+    EXPECT_TRUE(fields[1] >= 1 && fields[1] <= 12);
+    EXPECT_EQ(readFileBytes(std::filesystem::path("OldLogs") / kept[0]), "previous run");
+}
+
+TEST_F(LogTest, KeepOldWithoutALogOnlyMakesTheFolder)
+{
+    openLog("KelmoLog.log", true);
+    ASSERT_TRUE(std::filesystem::is_directory("OldLogs"));
+    EXPECT_TRUE(std::filesystem::is_empty("OldLogs"));
+}
+
+TEST(LogNames, KeptLogAndLevelFileNames)
+{
+    EXPECT_EQ(keptLogName("KelmoLog.log", 2008, 5, 7, 9, 3, 12), "OldLogs\\2008-5-7_9-3-12_KelmoLog.log");
+    TempDir dir;
+    ScopedCurrentDirectory cwd(dir.path());
+    openLog("debug", false);
+    EXPECT_EQ(logFileForLevel("ERROR"), "debug_ERROR");
+    openLog("a.b.log", false);
+    EXPECT_EQ(logFileForLevel("ERROR"), "a.b_ERROR.log");
+    EXPECT_TRUE(isTimeStamp(logTimeStamp()));
+}
+
+TEST_F(LogTest, UnendedEntryStartsTheNextOne)
+{
+    openLog("KelmoLog.log", false);
+    logEntry("MESSAGE") << "partial";
+    logEntry("WARNING") << "whole";
+    endLogEntry();
+    EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog.log")), "0\tT\tMESSAGE\tpartial" + entry(0, "WARNING", "whole"));
+}
+
+TEST_F(LogTest, CaptureSeesLevelAndText)
+{
+    openLog("KelmoLog.log", false);
+    QCC::LogCapture outer;
+    {
+        QCC::LogCapture inner;
+        logWarning("archive '%s' refused", "bad.sma");
+        EXPECT_TRUE(inner.contains("bad.sma", "WARNING"));
+        EXPECT_FALSE(inner.contains("bad.sma", "ERROR"));
+    }
+    logMessage("after");
+    const std::vector<QCC::LogRecord> records = outer.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].level, "WARNING");
+    EXPECT_EQ(records[0].text, "archive 'bad.sma' refused");
+    EXPECT_EQ(records[1].text, "after");
+}
+
+TEST_F(LogTest, PipeServedByOurUserTakesEveryEntry)
+{
+    TempDir runtime;
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string oldValue = old != nullptr ? old : "";
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+
+    platform::NamedPipeServer server;
+    ASSERT_TRUE(server.create("\\\\.\\pipe\\logtest"));
+    std::vector<std::string> received;
+    std::thread reader([&] {
+        platform::NamedPipe pipe = server.accept();
+        char buffer[512];
+        int64_t n;
+        while ((n = pipe.read(buffer, sizeof buffer)) > 0) {
+            received.emplace_back(buffer, static_cast<size_t>(n));
+        }
+    });
+    ASSERT_TRUE(logStream().connectPipe("\\\\.\\pipe\\logtest"));
+    EXPECT_TRUE(logStream().hasPipe());
+
+    writeFileBytes(m_dir.path() / "KelmoLog.log", "old");
+    openLog("KelmoLog.log", false);
+    setLogPerLevelFiles(true);
+    logMessage("to the pipe");
+    logWarning("also to the pipe");
+    logStream().disconnectPipe();
+    reader.join();
+
+    EXPECT_FALSE(std::filesystem::exists("KelmoLog.log"));
+    EXPECT_FALSE(std::filesystem::exists("KelmoLog_WARNING.log"));
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(withoutStamps(received[0]), entry(0, "MESSAGE", "to the pipe"));
+    EXPECT_EQ(withoutStamps(received[1]), entry(1, "WARNING", "also to the pipe"));
+
+    // Without the pipe the files come back.
+    logMessage("to the file");
+    EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog.log")), entry(2, "MESSAGE", "to the file"));
+    EXPECT_FALSE(logStream().connectPipe("\\\\.\\pipe\\nobody"));
+
+    if (old != nullptr) {
+        setenv("XDG_RUNTIME_DIR", oldValue.c_str(), 1);
+    } else {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+}

@@ -1,0 +1,264 @@
+#include "foundation/vfs/VFSManager.h"
+
+#include "foundation/log/Log.h"
+#include "foundation/vfs/ArchiveFS.h"
+#include "platform/CodePage.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+using testing_support::ScopedCurrentDirectory;
+using testing_support::TempDir;
+using testing_support::writeFileBytes;
+
+namespace {
+
+std::string bytesOf(const SharedPtr<VFS::File>& file)
+{
+    if (!file) {
+        return "<null>";
+    }
+    const uint8_t* data = file->getData(0, 0);
+    std::string bytes = data != nullptr ? std::string(reinterpret_cast<const char*>(data), file->getSize()) : "";
+    file->releaseData();
+    return bytes;
+}
+
+// Folders A and B both hold x.txt; the tests run inside the temporary folder.
+class VFSManagerTest : public testing::Test {
+protected:
+    VFSManagerTest()
+        : m_cwd(m_dir.path())
+    {
+        writeFileBytes(m_dir.path() / "A" / "x.txt", "from A");
+        writeFileBytes(m_dir.path() / "A" / "only_a.anim", "a");
+        writeFileBytes(m_dir.path() / "B" / "x.txt", "from B");
+        writeFileBytes(m_dir.path() / "B" / "walk.anim", "w");
+    }
+
+    TempDir m_dir;
+    ScopedCurrentDirectory m_cwd;
+    VFS::VFSManager m_vfs;
+};
+
+} // namespace
+
+TEST_F(VFSManagerTest, PublishesItselfWhileItLives)
+{
+    EXPECT_EQ(VFS::VFSManager::getInstance(), &m_vfs);
+    {
+        VFS::VFSManager second;
+        EXPECT_EQ(VFS::VFSManager::getInstance(), &second);
+    }
+    EXPECT_EQ(VFS::VFSManager::getInstance(), nullptr);
+}
+
+TEST_F(VFSManagerTest, LaterMountWinsByNameAndPathEarlierByFindFile)
+{
+    ASSERT_TRUE(m_vfs.mount("A", "filesystem"));
+    ASSERT_TRUE(m_vfs.mount("B", "filesystem"));
+
+    EXPECT_EQ(bytesOf(m_vfs.getFile("x.txt", 3)), "from B");
+    EXPECT_EQ(bytesOf(m_vfs.getFile("b\\x.txt", 3)), "from B");
+    EXPECT_EQ(bytesOf(m_vfs.getFile("A\\X.TXT", 3)), "from A");
+    EXPECT_EQ(bytesOf(m_vfs.findFile("x.txt")), "from A");
+    EXPECT_EQ(bytesOf(m_vfs.findInMap(m_vfs.getNameIndex(), "X.txt")), "from B");
+
+    // Names never hold separators; paths are never bare names here.
+    EXPECT_TRUE(m_vfs.getFile("A\\x.txt", VFS::VFSManager::byName).isNull());
+    EXPECT_TRUE(m_vfs.getFile("x.txt", VFS::VFSManager::byPath).isNull());
+    EXPECT_TRUE(m_vfs.getFile("missing.txt").isNull());
+
+    const SharedPtr<VFS::File>& first = m_vfs.findFile("x.txt");
+    EXPECT_EQ(first->getNextSameName(), m_vfs.getFile("x.txt").get());
+    EXPECT_EQ(m_vfs.getFile("x.txt")->getNextSameName(), nullptr);
+    EXPECT_EQ(first->getPath(), "A\\x.txt");
+    EXPECT_EQ(first->getName(), "x.txt");
+}
+
+TEST_F(VFSManagerTest, MountTextIsComparedExactly)
+{
+    EXPECT_TRUE(m_vfs.mount("A", "filesystem"));
+    EXPECT_FALSE(m_vfs.mount("A", "filesystem"));
+    EXPECT_EQ(m_vfs.getNameIndex().at("x.txt").size(), 1u);
+
+    EXPECT_TRUE(m_vfs.mount("a", "filesystem"));
+    EXPECT_TRUE(m_vfs.mount("./A", "filesystem"));
+    EXPECT_EQ(m_vfs.getNameIndex().at("x.txt").size(), 3u);
+    EXPECT_FALSE(m_vfs.getArchive("a").isNull());
+    EXPECT_TRUE(m_vfs.getArchive("./a").isNull());
+}
+
+TEST_F(VFSManagerTest, UnusableSourcesAreRefused)
+{
+    writeFileBytes(m_dir.path() / "plain.txt", "x");
+    EXPECT_FALSE(m_vfs.mount("A", "zip"));
+    EXPECT_FALSE(m_vfs.mount("missing", "filesystem"));
+    EXPECT_FALSE(m_vfs.mount("plain.txt", "filesystem"));
+    EXPECT_FALSE(m_vfs.mount("A", "sma1"));
+    EXPECT_TRUE(m_vfs.getNameIndex().empty());
+    EXPECT_TRUE(m_vfs.mount("A", "filesystem"));
+}
+
+TEST_F(VFSManagerTest, RescanRegistersTheFilesAgain)
+{
+    EXPECT_FALSE(m_vfs.rescanArchive("B"));
+    EXPECT_TRUE(m_vfs.getNameIndex().empty());
+
+    ASSERT_TRUE(m_vfs.mount("A", "filesystem"));
+    ASSERT_TRUE(m_vfs.mount("B", "filesystem"));
+    writeFileBytes(m_dir.path() / "A" / "new.txt", "new");
+    EXPECT_TRUE(m_vfs.getFile("new.txt").isNull());
+    EXPECT_TRUE(m_vfs.rescanArchive("A"));
+    EXPECT_EQ(bytesOf(m_vfs.getFile("new.txt")), "new");
+    // The rescanned A is now the newest registration of x.txt.
+    EXPECT_EQ(bytesOf(m_vfs.getFile("x.txt")), "from A");
+    EXPECT_EQ(m_vfs.getPathIndex().at("a\\x.txt").size(), 2u);
+}
+
+TEST_F(VFSManagerTest, ExtensionsAreMatchedExactlyInKeyOrder)
+{
+    ASSERT_TRUE(m_vfs.mount("A", "filesystem"));
+    ASSERT_TRUE(m_vfs.mount("B", "filesystem"));
+    std::vector<SharedPtr<VFS::File>> files { VFS::nullFile };
+    EXPECT_EQ(m_vfs.findFilesByExtension(files, ".ANIM"), 0u);
+    EXPECT_TRUE(files.empty());
+    ASSERT_EQ(m_vfs.findFilesByExtension(files, ".anim"), 2u);
+    EXPECT_EQ(files[0]->getName(), "only_a.anim");
+    EXPECT_EQ(files[1]->getName(), "walk.anim");
+
+    std::map<std::string, SharedPtr<VFS::File>> all;
+    m_vfs.collectFiles(all);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(bytesOf(all.at("A\\x.txt")), "from A");
+}
+
+TEST_F(VFSManagerTest, KeysKeepBytesAboveAscii)
+{
+    // Code page 1251: 0xC0 is the capital A of the Cyrillic alphabet, 0xE0
+    // its small letter. Only A to Z are folded, and no byte becomes another.
+    writeFileBytes(m_dir.path() / "C" / platform::ansiToUtf8("\xC0.txt"), "capital");
+    writeFileBytes(m_dir.path() / "C" / platform::ansiToUtf8("\xE0.txt"), "small");
+    writeFileBytes(m_dir.path() / "C" / platform::ansiToUtf8("\xC1.txt"), "other");
+    ASSERT_TRUE(m_vfs.mount("C", "filesystem"));
+    EXPECT_EQ(m_vfs.getNameIndex().size(), 3u);
+    EXPECT_EQ(bytesOf(m_vfs.getFile("\xC0.txt")), "capital");
+    EXPECT_EQ(bytesOf(m_vfs.getFile("\xE0.TXT")), "small");
+    EXPECT_EQ(bytesOf(m_vfs.getFile("c\\\xC1.txt")), "other");
+}
+
+TEST_F(VFSManagerTest, FolderTreeSkipsFoldersContainingTheSkipText)
+{
+    writeFileBytes(m_dir.path() / "Data" / "top.txt", "top");
+    writeFileBytes(m_dir.path() / "Data" / "Sub" / "deep.txt", "deep");
+    writeFileBytes(m_dir.path() / "Data" / "Sub" / "Deeper" / "deepest.txt", "deepest");
+    writeFileBytes(m_dir.path() / "Data" / ".svn" / "entries", "svn");
+    writeFileBytes(m_dir.path() / "Data" / "x.svnold" / "old.txt", "old");
+
+    EXPECT_EQ(VFS::mountFolderTree("Data", ".svn"), 3u);
+    EXPECT_EQ(bytesOf(m_vfs.getFile("deepest.txt")), "deepest");
+    EXPECT_EQ(bytesOf(m_vfs.getFile("data\\sub\\deep.txt")), "deep");
+    EXPECT_FALSE(m_vfs.getArchive("Data\\Sub\\Deeper").isNull());
+    EXPECT_TRUE(m_vfs.getFile("entries").isNull());
+    EXPECT_TRUE(m_vfs.getFile("old.txt").isNull());
+}
+
+TEST_F(VFSManagerTest, FolderTreeStopsAtLinkLoops)
+{
+    writeFileBytes(m_dir.path() / "Tree" / "Inner" / "in.txt", "in");
+    std::filesystem::create_directory_symlink("..", m_dir.path() / "Tree" / "Inner" / "up");
+    std::filesystem::create_directory_symlink("Inner", m_dir.path() / "Tree" / "again");
+    std::filesystem::create_directory_symlink("nowhere", m_dir.path() / "Tree" / "dangling");
+
+    QCC::LogCapture log;
+    EXPECT_EQ(VFS::mountFolderTree("Tree", ".svn"), 2u);
+    EXPECT_TRUE(log.contains("link loop", "WARNING"));
+    EXPECT_EQ(bytesOf(m_vfs.getFile("in.txt")), "in");
+    EXPECT_EQ(m_vfs.getNameIndex().at("in.txt").size(), 1u);
+}
+
+TEST(VFSFolderTree, NeedsAFileSystem)
+{
+    QCC::LogCapture log;
+    EXPECT_EQ(VFS::mountFolderTree("Data", ".svn"), 0u);
+    EXPECT_EQ(log.count(), 1u);
+}
+
+TEST_F(VFSManagerTest, FolderFileRanges)
+{
+    writeFileBytes(m_dir.path() / "R" / "ten.bin", "0123456789");
+    writeFileBytes(m_dir.path() / "R" / "empty.bin", "");
+    ASSERT_TRUE(m_vfs.mount("R", "filesystem"));
+    const SharedPtr<VFS::File> ten = m_vfs.getFile("ten.bin");
+    const SharedPtr<VFS::File> empty = m_vfs.getFile("empty.bin");
+    ASSERT_TRUE(ten);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(ten->getSize(), 10u);
+
+    struct Case {
+        uint32_t offset;
+        uint32_t length;
+        const char* expected; // null: no bytes
+    };
+    const Case cases[] = {
+        { 0, 0, "0123456789" },
+        { 0, 10, "0123456789" }, // the whole file, not null
+        { 0, 9, "012345678" },
+        { 3, 0, "3456789" },
+        { 9, 1, "9" },
+        { 9, 2, nullptr },
+        { 10, 0, nullptr },
+        { 0xFFFFFFFFu, 2, nullptr },
+        { 2, 0xFFFFFFFFu, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << "+" << c.length);
+        const uint8_t* data = ten->getData(c.offset, c.length);
+        if (c.expected == nullptr) {
+            EXPECT_EQ(data, nullptr);
+        } else {
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), std::strlen(c.expected)), c.expected);
+        }
+    }
+    QCC::LogCapture log;
+    EXPECT_EQ(empty->getData(0, 0), nullptr);
+    EXPECT_EQ(log.count(), 0u);
+}
+
+TEST_F(VFSManagerTest, FolderFileHoldsItsDiskFileUntilReleased)
+{
+    ASSERT_TRUE(m_vfs.mount("A", "filesystem"));
+    ASSERT_TRUE(m_vfs.mount("a", "filesystem"));
+    const SharedPtr<VFS::File> one = m_vfs.findFile("x.txt");
+    const SharedPtr<VFS::File> two = m_vfs.getFile("x.txt");
+    ASSERT_NE(one.get(), two.get());
+
+    const uint8_t* view = one->getData(0, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(one->getData(0, 0), view); // the same arguments reuse the view
+    QCC::LogCapture log;
+    EXPECT_EQ(two->getData(0, 0), nullptr);
+    EXPECT_TRUE(log.contains("x.txt"));
+    one->releaseData();
+    EXPECT_NE(two->getData(0, 0), nullptr);
+}
+
+TEST_F(VFSManagerTest, OpenFileGivesAnUnregisteredHandle)
+{
+    ASSERT_TRUE(m_vfs.mount("A", "filesystem"));
+    const SharedPtr<VFS::Archive>& archive = m_vfs.getArchive("A");
+    ASSERT_TRUE(archive);
+    writeFileBytes(m_dir.path() / "empty.txt", "");
+
+    const SharedPtr<VFS::File> file = archive->openFile("B\\x.txt");
+    EXPECT_EQ(bytesOf(file), "from B");
+    EXPECT_EQ(file->getPath(), "B\\x.txt");
+    EXPECT_TRUE(archive->openFile("B").isNull());
+    EXPECT_TRUE(archive->openFile("B\\none.txt").isNull());
+    EXPECT_TRUE(archive->openFile("empty.txt").isNull());
+    EXPECT_EQ(m_vfs.getPathIndex().count("b\\x.txt"), 0u);
+}

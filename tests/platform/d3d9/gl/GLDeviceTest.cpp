@@ -1,0 +1,219 @@
+// The GL back end under a virtual display: clear, textured quads from DDS,
+// TGA and BMP files made by ImageMagick, a read-back of the frame, and the
+// same picture again after a forced loss and reset.
+#include "platform/Window.h"
+#include "platform/d3d9/D3D9Backend.h"
+#include "platform/d3d9/D3DX9.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using testing_support::readFileBytes;
+using testing_support::TempDir;
+
+// Mesa's software rasteriser keeps worker threads alive until the process
+// ends, which the leak checker cannot stop at exit; this program alone runs
+// without it (the address checks stay on).
+extern "C" const char* __lsan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+namespace {
+
+// Starts Xvfb on a free display number for the test's lifetime.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        for (int number = 90; number < 110 && m_pid <= 0; ++number) {
+            std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            if (access(lock.c_str(), F_OK) == 0) {
+                continue;
+            }
+            pid_t pid = fork();
+            if (pid == 0) {
+                std::string display = ":" + std::to_string(number);
+                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                    static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            for (int i = 0; i < 50; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (access(lock.c_str(), F_OK) == 0) {
+                    m_pid = pid;
+                    m_display = ":" + std::to_string(number);
+                    break;
+                }
+                int status = 0;
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    break;
+                }
+            }
+        }
+    }
+    ~VirtualDisplay()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+struct Vertex {
+    float x, y, z, rhw;
+    float u, v;
+};
+
+void drawQuad(IDirect3DDevice9* device, IDirect3DTexture9* texture, float x, float y, float size)
+{
+    Vertex quad[4] = { { x, y, 0.5f, 1.0f, 0.0f, 0.0f }, { x + size, y, 0.5f, 1.0f, 1.0f, 0.0f },
+        { x, y + size, 0.5f, 1.0f, 0.0f, 1.0f }, { x + size, y + size, 0.5f, 1.0f, 1.0f, 1.0f } };
+    device->SetTexture(0, texture);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+}
+
+uint32_t pixelAt(IDirect3DDevice9* device, int x, int y)
+{
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    D3DSURFACE_DESC desc {};
+    back->GetDesc(&desc);
+    IDirect3DSurface9* copy = nullptr;
+    device->CreateOffscreenPlainSurface(
+        desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+    uint32_t value = 0;
+    if (SUCCEEDED(device->GetRenderTargetData(back, copy))) {
+        D3DLOCKED_RECT locked {};
+        copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+        value = static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] & 0x00FFFFFF;
+        copy->UnlockRect();
+    }
+    copy->Release();
+    back->Release();
+    return value;
+}
+
+bool nearColour(uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 12) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(GLDevice, DrawsTexturedQuadsFromImageFilesAndSurvivesReset)
+{
+    VirtualDisplay xvfb;
+    if (xvfb.display().empty()) {
+        GTEST_SKIP() << "Xvfb could not be started; the GL back end needs a display";
+    }
+    setenv("DISPLAY", xvfb.display().c_str(), 1);
+    setenv("KELMO_RENDER_BACKEND", "gl", 1);
+    TempDir dir;
+    struct Picture {
+        const char* file;
+        const char* options;
+        uint32_t colour;
+    };
+    const Picture pictures[] = { { "red.dds", "-alpha set -define dds:compression=dxt5", 0xCC2020 },
+        { "green.tga", "", 0x20CC20 }, { "blue.bmp", "-type TrueColor", 0x2020CC } };
+    for (const Picture& p : pictures) {
+        char hex[16];
+        std::snprintf(hex, sizeof(hex), "#%06X", p.colour);
+        std::string command = std::string("convert -size 16x16 xc:'") + hex + "' " + p.options + " '"
+            + dir.file(p.file) + "' 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    IDirect3D9* direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(direct3D, nullptr);
+    platform::WindowSettings settings;
+    settings.title = "gl test";
+    settings.clientWidth = 256;
+    settings.clientHeight = 128;
+    settings.openGL = true;
+    HWND window = platform::createWindow(settings, nullptr);
+    ASSERT_NE(window, nullptr);
+    D3DPRESENT_PARAMETERS params {};
+    params.Windowed = TRUE;
+    params.hDeviceWindow = window;
+    params.EnableAutoDepthStencil = TRUE;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &params, &device), D3D_OK);
+    ASSERT_EQ(d3d9::control(device)->backend(), d3d9::BackendKind::GL);
+
+    std::vector<IDirect3DTexture9*> textures;
+    for (const Picture& p : pictures) {
+        std::string bytes = readFileBytes(dir.file(p.file));
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemory(
+                      device, bytes.data(), static_cast<UINT>(bytes.size()), &texture),
+            D3D_OK)
+            << p.file;
+        textures.push_back(texture);
+    }
+
+    auto frame = [&]() {
+        device->BeginScene();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080, 1.0f, 0);
+        for (size_t i = 0; i < textures.size(); ++i) {
+            drawQuad(device, textures[i], 16.0f + 80.0f * static_cast<float>(i), 32.0f, 48.0f);
+        }
+        device->EndScene();
+    };
+    auto check = [&]() {
+        EXPECT_PRED2(nearColour, pixelAt(device, 4, 4), 0x808080u);
+        for (size_t i = 0; i < textures.size(); ++i) {
+            EXPECT_PRED2(nearColour, pixelAt(device, 40 + 80 * static_cast<int>(i), 56), pictures[i].colour)
+                << pictures[i].file;
+        }
+        EXPECT_PRED2(nearColour, pixelAt(device, 40, 120), 0x808080u);
+    };
+    frame();
+    check();
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+    // A mode change: the device is lost, reset at a new size, and draws the same.
+    d3d9::control(device)->loseDevice(true);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    params.BackBufferWidth = 320;
+    params.BackBufferHeight = 160;
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    frame();
+    check();
+    EXPECT_PRED2(nearColour, pixelAt(device, 300, 150), 0x808080u);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+    for (IDirect3DTexture9* texture : textures) {
+        texture->Release();
+    }
+    device->Release();
+    direct3D->Release();
+    DestroyWindow(window);
+}
