@@ -93,8 +93,8 @@ std::string namedPipeSocketPath(const std::string& pipeName, bool createFolder, 
 {
     std::string name = pipeName.substr(pipeName.find_last_of("\\/") + 1);
     for (char& c : name) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
-            || c == '_' || c == '-';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '.' || c == '_' || c == '-';
         if (!plain) {
             c = '_';
         }

@@ -21,7 +21,8 @@ namespace platform {
 // folder (made first when `createFolder` is set). Empty when the folder is
 // missing, unsafe or cannot be made, or the path would be too long for a
 // socket address; `reason` then says why.
-std::string namedPipeSocketPath(const std::string& pipeName, bool createFolder, std::string* reason = nullptr);
+std::string namedPipeSocketPath(
+    const std::string& pipeName, bool createFolder, std::string* reason = nullptr);
 
 // One connected end. Moves, does not copy; closes on destruction.
 class NamedPipe {

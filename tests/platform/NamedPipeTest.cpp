@@ -74,7 +74,8 @@ TEST_F(NamedPipeTest, FolderOthersCanEnterIsRefused)
 {
     const std::filesystem::path folder = m_dir.path() / "kelmo";
     std::filesystem::create_directory(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read
+    std::filesystem::permissions(folder,
+        std::filesystem::perms::owner_all | std::filesystem::perms::group_read
             | std::filesystem::perms::group_exec | std::filesystem::perms::others_read
             | std::filesystem::perms::others_exec);
     std::string reason;

@@ -50,7 +50,8 @@ bool writeCompressedFile(const void* bytes, uint32_t count, const std::string& p
         return false;
     }
     uLongf compressed = capacity;
-    const Bytef* source = bytes != nullptr ? static_cast<const Bytef*>(bytes) : reinterpret_cast<const Bytef*>("");
+    const Bytef* source
+        = bytes != nullptr ? static_cast<const Bytef*>(bytes) : reinterpret_cast<const Bytef*>("");
     if (compress2(buffer, &compressed, source, count, Z_DEFAULT_COMPRESSION) != Z_OK) {
         Mem_Free(buffer);
         logError("Compressed file '%s': compression failed", path.c_str());
@@ -58,7 +59,8 @@ bool writeCompressedFile(const void* bytes, uint32_t count, const std::string& p
     }
 
     const std::string temporary = path + ".tmp";
-    const platform::FileHandle file = platform::openFile(temporary, platform::FileOpenMode::createWrite, false);
+    const platform::FileHandle file
+        = platform::openFile(temporary, platform::FileOpenMode::createWrite, false);
     if (file == platform::invalidFileHandle) {
         Mem_Free(buffer);
         logError("Compressed file '%s': cannot create the file", path.c_str());
@@ -66,7 +68,8 @@ bool writeCompressedFile(const void* bytes, uint32_t count, const std::string& p
     }
     uint8_t header[compressedBlobHeaderSize];
     writeU32LE(writeU32LE(header, static_cast<uint32_t>(compressed)), count);
-    const bool written = platform::writeFile(file, header, sizeof header) == static_cast<int64_t>(sizeof header)
+    const bool written
+        = platform::writeFile(file, header, sizeof header) == static_cast<int64_t>(sizeof header)
         && platform::writeFile(file, buffer, compressed) == static_cast<int64_t>(compressed);
     platform::closeFile(file);
     Mem_Free(buffer);
@@ -96,13 +99,13 @@ uint8_t* readCompressedFile(const std::string& path, uint32_t& length)
     const uint32_t expected = readU32LE(header + 4);
     if (compressed > fileSize - sizeof header || !plausibleSizes(compressed, expected)) {
         platform::closeFile(file);
-        logWarning("Compressed file '%s': header sizes %u and %u do not fit the file of %llu bytes", path.c_str(),
-            compressed, expected, static_cast<unsigned long long>(fileSize));
+        logWarning("Compressed file '%s': header sizes %u and %u do not fit the file of %llu bytes",
+            path.c_str(), compressed, expected, static_cast<unsigned long long>(fileSize));
         return nullptr;
     }
     uint8_t* stream = static_cast<uint8_t*>(Mem_Alloc(static_cast<int32_t>(compressed)));
-    const bool read
-        = stream != nullptr && platform::readFile(file, stream, compressed) == static_cast<int64_t>(compressed);
+    const bool read = stream != nullptr
+        && platform::readFile(file, stream, compressed) == static_cast<int64_t>(compressed);
     platform::closeFile(file);
     if (!read) {
         Mem_Free(stream);
@@ -131,7 +134,8 @@ uint8_t* decompressBlob(uint32_t& length, const void* blob, uint32_t available)
     const uint32_t compressed = readU32LE(bytes);
     const uint32_t expected = readU32LE(bytes + 4);
     if (compressed > available - compressedBlobHeaderSize || !plausibleSizes(compressed, expected)) {
-        logWarning("Compressed blob: header sizes %u and %u do not fit its %u bytes", compressed, expected, available);
+        logWarning("Compressed blob: header sizes %u and %u do not fit its %u bytes", compressed, expected,
+            available);
         return nullptr;
     }
     length = expected;

@@ -68,12 +68,14 @@ void MemoryBuffer::clear()
 
 bool MemoryBuffer::saveToFile(const std::string& fileName) const
 {
-    const platform::FileHandle file = platform::openFile(fileName, platform::FileOpenMode::createWrite, false);
+    const platform::FileHandle file
+        = platform::openFile(fileName, platform::FileOpenMode::createWrite, false);
     if (file == platform::invalidFileHandle) {
         logError("MemoryBuffer: cannot create '%s'", fileName.c_str());
         return false;
     }
-    const int64_t written = m_length > 0 ? platform::writeFile(file, m_data, static_cast<size_t>(m_length)) : 0;
+    const int64_t written
+        = m_length > 0 ? platform::writeFile(file, m_data, static_cast<size_t>(m_length)) : 0;
     platform::closeFile(file);
     if (written != m_length) {
         logError("MemoryBuffer: wrote %lld of %d bytes to '%s'", static_cast<long long>(written), m_length,

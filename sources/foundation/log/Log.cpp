@@ -201,7 +201,8 @@ QCC::LogStream& logStream()
     return holder.stream;
 }
 
-std::string keptLogName(const std::string& name, int year, int month, int day, int hour, int minute, int second)
+std::string keptLogName(
+    const std::string& name, int year, int month, int day, int hour, int minute, int second)
 {
     return "OldLogs\\" + std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day) + "_"
         + std::to_string(hour) + "-" + std::to_string(minute) + "-" + std::to_string(second) + "_" + name;
@@ -215,7 +216,8 @@ void openLog(const std::string& name, bool keepOld)
     if (keepOld) {
         platform::createDirectory("OldLogs");
         const platform::LocalTime now = platform::localTimeNow();
-        const std::string kept = keptLogName(name, now.year, now.month, now.day, now.hour, now.minute, now.second);
+        const std::string kept
+            = keptLogName(name, now.year, now.month, now.day, now.hour, now.minute, now.second);
         if (platform::pathExists(name)) {
             platform::copyFile(name, kept);
         }

@@ -104,7 +104,8 @@ std::string logFileForLevel(const std::string& level);
 // The local time as "%02d:%02d:%02d".
 std::string logTimeStamp();
 // "OldLogs\2008-5-7_9-3-12_KelmoLog.log": where keepOld copies the log.
-std::string keptLogName(const std::string& name, int year, int month, int day, int hour, int minute, int second);
+std::string keptLogName(
+    const std::string& name, int year, int month, int day, int hour, int minute, int second);
 
 // One formatted entry of the level (printf forms of the C runtime).
 void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -96,6 +96,10 @@ std::string gcvtString(double value, int digits)
         return sign + "0." + fraction;
     }
     std::string whole = mantissa.substr(0, static_cast<size_t>(exponent) + 1);
+    if (exponent == digits - 1) {
+        // Every digit stands before the point: the runtime writes no point then.
+        return sign + whole;
+    }
     std::string fraction = mantissa.substr(static_cast<size_t>(exponent) + 1);
     stripTrailingZeros(fraction);
     return sign + whole + "." + fraction;

@@ -55,7 +55,8 @@ SharedPtr<ArchiveFile> openArchiveFile(const std::string& path, uint16_t version
         if (info.size == 0) {
             logWarning("VFS: archive '%s' is an empty file", path.c_str());
         } else {
-            logWarning("VFS: cannot open the archive '%s' (unreadable, or held by another reader)", path.c_str());
+            logWarning(
+                "VFS: cannot open the archive '%s' (unreadable, or held by another reader)", path.c_str());
         }
         return SharedPtr<ArchiveFile>();
     }
@@ -251,7 +252,8 @@ public:
 
     Archive* create() const override { return new ArchiveSMA2(); }
 
-    bool pack(const std::string& path, const PackFileMap& files, PackProgressListener* listener) const override
+    bool pack(
+        const std::string& path, const PackFileMap& files, PackProgressListener* listener) const override
     {
         auto report = [listener](const char* event, const void* data) {
             if (listener != nullptr) {
@@ -288,7 +290,8 @@ public:
         }
         uint8_t header[headerSize2];
         std::memcpy(header, "SMA", 3);
-        writeU32LE(writeU32LE(writeU16LE(header + 3, 2), static_cast<uint32_t>(entries.size())), directoryBytes);
+        writeU32LE(
+            writeU32LE(writeU16LE(header + 3, 2), static_cast<uint32_t>(entries.size())), directoryBytes);
         if (!target.write(0, header, headerSize2)) {
             return false;
         }
@@ -314,11 +317,13 @@ public:
                 std::vector<uint8_t> compressed(capacity);
                 uLongf compressedLength = capacity;
                 const bool packed
-                    = compress2(compressed.data(), &compressedLength, data, size, Z_DEFAULT_COMPRESSION) == Z_OK;
+                    = compress2(compressed.data(), &compressedLength, data, size, Z_DEFAULT_COMPRESSION)
+                    == Z_OK;
                 report("DATA_SIZE", &size);
                 // Kept compressed only when that saves more than half; a stream
                 // that does not fit the bound is no saving either.
-                entry.storedSize = packed && compressedLength < size / 2 ? static_cast<uint32_t>(compressedLength) : 0;
+                entry.storedSize
+                    = packed && compressedLength < size / 2 ? static_cast<uint32_t>(compressedLength) : 0;
                 report("DATA_CSIZE", &entry.storedSize);
                 const uint32_t written = entry.storedSize != 0 ? entry.storedSize : size;
                 if (dataPosition + written > std::numeric_limits<uint32_t>::max()) {
@@ -559,8 +564,8 @@ const uint8_t* ArchiveSMA2::DirectoryEntry::restore(const uint8_t* source, const
 
 uint32_t ArchiveSMA2::DirectoryEntry::getSize() const
 {
-    return QCC::CompactULong(static_cast<uint32_t>(name.size())).getSize() + static_cast<uint32_t>(name.size())
-        + 12;
+    return QCC::CompactULong(static_cast<uint32_t>(name.size())).getSize()
+        + static_cast<uint32_t>(name.size()) + 12;
 }
 
 bool ArchiveSMA2::open(const std::string& path)
@@ -605,8 +610,8 @@ bool ArchiveSMA2::open(const std::string& path)
             continue;
         }
         if (entry.storedSize != 0 && !plausibleInflation(entry.storedSize, entry.size)) {
-            logWarning("VFS: archive '%s': entry '%s' claims %u bytes from a stream of %u; left out", path.c_str(),
-                entry.name.c_str(), entry.size, entry.storedSize);
+            logWarning("VFS: archive '%s': entry '%s' claims %u bytes from a stream of %u; left out",
+                path.c_str(), entry.name.c_str(), entry.size, entry.storedSize);
             continue;
         }
         entries.push_back(std::move(entry));

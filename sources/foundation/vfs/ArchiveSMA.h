@@ -45,7 +45,8 @@ constexpr uint32_t sma1DirectoryLimit = 50000000;
 
 class FileSMA1 : public File {
 public:
-    FileSMA1(const std::string& name, uint32_t size, uint32_t dataOffset, const SharedPtr<ArchiveFile>& archive);
+    FileSMA1(
+        const std::string& name, uint32_t size, uint32_t dataOffset, const SharedPtr<ArchiveFile>& archive);
     ~FileSMA1() override;
 
     uint32_t getSize() override { return size; }

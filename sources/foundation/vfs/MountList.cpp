@@ -68,8 +68,8 @@ uint32_t mountResourceList(const std::string& listPath)
         if (flagOf(Attr::findChild(entry, "Recursive"))) {
             const uint32_t folders = mountFolderTree(path, ".svn");
             if (folders == 0) {
-                logWarning("VFS: mount list '%s', entry '%s': no new folder mounted from '%s'", listPath.c_str(),
-                    it->first.c_str(), path.c_str());
+                logWarning("VFS: mount list '%s', entry '%s': no new folder mounted from '%s'",
+                    listPath.c_str(), it->first.c_str(), path.c_str());
             }
             mounted += folders;
         } else if (manager->mount(path, type)) {

@@ -107,7 +107,8 @@ const SharedPtr<File>& VFSManager::findFile(const std::string& pathOrName) const
     return nullFile;
 }
 
-uint32_t VFSManager::findFilesByExtension(std::vector<SharedPtr<File>>& files, const std::string& extension) const
+uint32_t VFSManager::findFilesByExtension(
+    std::vector<SharedPtr<File>>& files, const std::string& extension) const
 {
     files.clear();
     for (const auto& [key, list] : nameIndex) {

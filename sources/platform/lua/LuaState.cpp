@@ -87,7 +87,8 @@ int assignGlobal(lua_State* L)
 {
     auto* assignment = static_cast<GlobalAssignment*>(lua_touserdata(L, 1));
     lua_pushlstring(L, assignment->name.data(), assignment->name.size());
-    if (!assignment->value->push(L)) {
+    // A handle of another state cannot cross over; it assigns nil.
+    if (assignment->value->getState() != LuaState::fromCState(L) || !assignment->value->push(L)) {
         lua_pushnil(L);
     }
     lua_settable(L, LUA_GLOBALSINDEX);

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdio>
 #include <thread>
 
 using testing_support::readFileBytes;
@@ -107,12 +107,14 @@ TEST_F(LogTest, LevelFilesTakeAllButMessages)
 
 TEST_F(LogTest, OpenDeletesTheLogAndItsLevelFiles)
 {
-    for (const char* name : { "KelmoLog.log", "KelmoLog_MESSAGE.log", "KelmoLog_WARNING.log", "KelmoLog_ERROR.log" }) {
+    for (const char* name :
+        { "KelmoLog.log", "KelmoLog_MESSAGE.log", "KelmoLog_WARNING.log", "KelmoLog_ERROR.log" }) {
         writeFileBytes(m_dir.path() / name, "old");
     }
     writeFileBytes(m_dir.path() / "Other.log", "not ours");
     openLog("KelmoLog.log", false);
-    for (const char* name : { "KelmoLog.log", "KelmoLog_MESSAGE.log", "KelmoLog_WARNING.log", "KelmoLog_ERROR.log" }) {
+    for (const char* name :
+        { "KelmoLog.log", "KelmoLog_MESSAGE.log", "KelmoLog_WARNING.log", "KelmoLog_ERROR.log" }) {
         EXPECT_FALSE(std::filesystem::exists(name)) << name;
     }
     EXPECT_TRUE(std::filesystem::exists("Other.log"));
@@ -132,8 +134,8 @@ TEST_F(LogTest, KeepOldCopiesThePreviousLog)
     int fields[6] = {};
     int used = 0;
     const std::string name = kept[0].string();
-    ASSERT_EQ(std::sscanf(name.c_str(), "%d-%d-%d_%d-%d-%d_%n", &fields[0], &fields[1], &fields[2], &fields[3],
-                  &fields[4], &fields[5], &used),
+    ASSERT_EQ(std::sscanf(name.c_str(), "%d-%d-%d_%d-%d-%d_%n", &fields[0], &fields[1], &fields[2],
+                  &fields[3], &fields[4], &fields[5], &used),
         6)
         << name;
     EXPECT_EQ(name.substr(static_cast<size_t>(used)), "KelmoLog.log");
@@ -167,7 +169,8 @@ TEST_F(LogTest, UnendedEntryStartsTheNextOne)
     logEntry("MESSAGE") << "partial";
     logEntry("WARNING") << "whole";
     endLogEntry();
-    EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog.log")), "0\tT\tMESSAGE\tpartial" + entry(0, "WARNING", "whole"));
+    EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog.log")),
+        "0\tT\tMESSAGE\tpartial" + entry(0, "WARNING", "whole"));
 }
 
 TEST_F(LogTest, CaptureSeesLevelAndText)

@@ -391,7 +391,8 @@ size_t walk(const IAttribute* node)
     for (int32_t i = 0; i < node->childCount(); ++i) {
         const IAttribute* child = node->childAt(i);
         bytes += walk(child);
-        EXPECT_EQ(node->findChild(child->name.c_str()) != nullptr, true);
+        // Damaged names may break the order, so the search may miss; it must not stray.
+        bytes += node->findChild(child->name.c_str()) != nullptr ? 1 : 0;
     }
     return bytes;
 }

@@ -3,8 +3,8 @@
 #include "foundation/log/Log.h"
 #include "foundation/text/StringUtils.h"
 #include "foundation/vfs/ArchiveFS.h"
-#include "foundation/vfs/VFSManager.h"
 #include "foundation/vfs/SmaTestHelpers.h"
+#include "foundation/vfs/VFSManager.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -59,14 +59,16 @@ std::string bytesOf(const SharedPtr<VFS::File>& file)
         return "<null>";
     }
     const uint8_t* data = file->getData(0, 0);
-    std::string bytes = data != nullptr ? std::string(reinterpret_cast<const char*>(data), file->getSize()) : "";
+    std::string bytes
+        = data != nullptr ? std::string(reinterpret_cast<const char*>(data), file->getSize()) : "";
     file->releaseData();
     return bytes;
 }
 
 bool isArchived(const SharedPtr<VFS::File>& file)
 {
-    return dynamic_cast<VFS::FileSMA1*>(file.get()) != nullptr || dynamic_cast<VFS::FileSMA2*>(file.get()) != nullptr;
+    return dynamic_cast<VFS::FileSMA1*>(file.get()) != nullptr
+        || dynamic_cast<VFS::FileSMA2*>(file.get()) != nullptr;
 }
 
 const VFS::ArchiveInterface& kind(int version)
@@ -120,8 +122,8 @@ TEST_F(ArchiveSMATest, Version2NameLengthsAreCompact)
 {
     const std::string name127(127, 'n');
     const std::string name128(128, 'n');
-    ASSERT_TRUE(kind(2).pack("v2.sma", { { name127, memoryFile(name127, "x") }, { name128, memoryFile(name128, "y") } },
-        nullptr));
+    ASSERT_TRUE(kind(2).pack(
+        "v2.sma", { { name127, memoryFile(name127, "x") }, { name128, memoryFile(name128, "y") } }, nullptr));
     const std::string bytes = readFileBytes("v2.sma");
     ASSERT_GT(bytes.size(), 156u);
     EXPECT_EQ(static_cast<uint8_t>(bytes[13]), 0x7F);
@@ -178,7 +180,8 @@ TEST_F(ArchiveSMATest, Version2CompressesOnlyWhenItSavesMoreThanHalf)
 
 TEST_F(ArchiveSMATest, CompressedEntryRangesStayInsideTheFile)
 {
-    ASSERT_TRUE(kind(2).pack("v2.sma", { { "text", memoryFile("text", std::string(600, 'a') + "end") } }, nullptr));
+    ASSERT_TRUE(
+        kind(2).pack("v2.sma", { { "text", memoryFile("text", std::string(600, 'a') + "end") } }, nullptr));
     VFS::VFSManager vfs;
     ASSERT_TRUE(vfs.mount("v2.sma", "sma2"));
     const SharedPtr<VFS::File> file = vfs.getFile("text");
@@ -196,9 +199,8 @@ TEST_F(ArchiveSMATest, CompressedEntryRangesStayInsideTheFile)
 
 TEST_F(ArchiveSMATest, NamesDifferingInCaseShareAKeyAndTheLaterWins)
 {
-    ASSERT_TRUE(kind(2).pack(
-        "case.sma", { { "data\\a.txt", memoryFile("", "lower") }, { "DATA\\a.txt", memoryFile("", "upper") } },
-        nullptr));
+    ASSERT_TRUE(kind(2).pack("case.sma",
+        { { "data\\a.txt", memoryFile("", "lower") }, { "DATA\\a.txt", memoryFile("", "upper") } }, nullptr));
     {
         VFS::ArchiveSMA2 archive;
         ASSERT_TRUE(archive.open("case.sma"));
@@ -251,8 +253,8 @@ TEST_F(ArchiveSMATest, Version2ReportsItsProgress)
         std::vector<std::string> events;
     } recorder;
 
-    ASSERT_TRUE(kind(2).pack(
-        "p.sma", { { "a", memoryFile("a", "xyz") }, { "b", memoryFile("b", "") } }, &recorder));
+    ASSERT_TRUE(
+        kind(2).pack("p.sma", { { "a", memoryFile("a", "xyz") }, { "b", memoryFile("b", "") } }, &recorder));
     const std::vector<std::string> expected {
         "DIR_STARTED",
         "DIR a",
@@ -318,8 +320,7 @@ TEST_F(ArchiveSMATest, FileHandlesOutliveTheirArchive)
 
 // A folder tree of a few hundred files, packed, mounted over the same tree:
 // every archived file wins and gives the disk file's bytes.
-class ArchiveRoundTrip : public ArchiveSMATest, public testing::WithParamInterface<int> {
-};
+class ArchiveRoundTrip : public ArchiveSMATest, public testing::WithParamInterface<int> { };
 
 TEST_P(ArchiveRoundTrip, PackedTreeMountsBackByteForByte)
 {
@@ -331,10 +332,18 @@ TEST_P(ArchiveRoundTrip, PackedTreeMountsBackByteForByte)
         const std::string folder = folders[(i + i / 10) % 5];
         size_t size;
         switch (i % 7) {
-        case 0: size = 0; break;
-        case 1: size = 1; break;
-        case 2: size = 70000 + random() % 200000; break; // crosses view boundaries
-        default: size = random() % 5000; break;
+        case 0:
+            size = 0;
+            break;
+        case 1:
+            size = 1;
+            break;
+        case 2:
+            size = 70000 + random() % 200000;
+            break; // crosses view boundaries
+        default:
+            size = random() % 5000;
+            break;
         }
         std::string bytes(size, '\0');
         const bool text = i % 2 == 0;
@@ -342,7 +351,8 @@ TEST_P(ArchiveRoundTrip, PackedTreeMountsBackByteForByte)
             bytes[k] = text ? "abcdefgh \n"[random() % 10] : static_cast<char>(random());
         }
         // Every tenth name repeats in another folder, to see which one wins.
-        const std::string name = (i % 10 == 0 ? "shared" + std::to_string(i % 30) : "file" + std::to_string(i))
+        const std::string name
+            = (i % 10 == 0 ? "shared" + std::to_string(i % 30) : "file" + std::to_string(i))
             + (text ? ".txt" : ".bin");
         const std::string path = folder + "\\" + name;
         std::filesystem::path native;
@@ -411,8 +421,7 @@ void PrintTo(const CorruptCase& c, std::ostream* out)
     *out << c.what;
 }
 
-class CorruptArchive : public ArchiveSMATest, public testing::WithParamInterface<CorruptCase> {
-};
+class CorruptArchive : public ArchiveSMATest, public testing::WithParamInterface<CorruptCase> { };
 
 TEST_P(CorruptArchive, IsRefusedWithALogLine)
 {
@@ -478,34 +487,36 @@ std::vector<CorruptCase> corruptCases()
             "cut off inside its header" },
         { "version 1 count past the end", version1({ raw("a", "1") }, 1000), "sma1", false, {}, {}, { "a" },
             "claims 1000 entries" },
-        { "version 1 entry past the end", version1({ raw("a", "1"), raw("b", "2") }, 3), "sma1", false, {}, {},
-            { "a", "b" }, "claims 3 entries" },
-        { "version 1 name past the end", "SMA" + le16(1) + le32(1) + le16(0xFFFF) + "abcdefghijkl", "sma1", false,
-            {}, {}, {}, "directory entry 0 runs past" },
-        { "version 1 offset past the end", version1({ lying(raw("a", "1"), -1, -1, 5000), raw("b", "2") }), "sma1",
-            true, { "b" }, {}, { "a" }, "lies outside the file" },
-        { "version 1 size past the end", version1({ raw("b", "2"), lying(raw("a", "1"), 50, -1, -1) }), "sma1", true,
-            { "b" }, {}, { "a" }, "lies outside the file" },
-        { "version 1 offset and size wrap around", version1({ lying(raw("a", "1"), 0x20, -1, 0xFFFFFFF0u) }), "sma1",
-            true, {}, {}, { "a" }, "lies outside the file" },
-        { "version 2 directory larger than the file", version2({ raw("a", "1") }, -1, 100000), "sma2", false, {},
-            {}, { "a" }, "larger than the file" },
-        { "version 2 count past the directory", version2({ raw("a", "1") }, 50), "sma2", false, {}, {}, { "a" },
-            "claims 50 entries" },
-        { "version 2 entry past the directory", version2({ raw("a", "1"), raw(std::string(30, 'b'), "2") }, -1, 40),
-            "sma2", false, {}, {}, { "a" }, "directory entry 1 runs past" },
+        { "version 1 entry past the end", version1({ raw("a", "1"), raw("b", "2") }, 3), "sma1", false, {},
+            {}, { "a", "b" }, "claims 3 entries" },
+        { "version 1 name past the end", "SMA" + le16(1) + le32(1) + le16(0xFFFF) + "abcdefghijkl", "sma1",
+            false, {}, {}, {}, "directory entry 0 runs past" },
+        { "version 1 offset past the end", version1({ lying(raw("a", "1"), -1, -1, 5000), raw("b", "2") }),
+            "sma1", true, { "b" }, {}, { "a" }, "lies outside the file" },
+        { "version 1 size past the end", version1({ raw("b", "2"), lying(raw("a", "1"), 50, -1, -1) }),
+            "sma1", true, { "b" }, {}, { "a" }, "lies outside the file" },
+        { "version 1 offset and size wrap around", version1({ lying(raw("a", "1"), 0x20, -1, 0xFFFFFFF0u) }),
+            "sma1", true, {}, {}, { "a" }, "lies outside the file" },
+        { "version 2 directory larger than the file", version2({ raw("a", "1") }, -1, 100000), "sma2", false,
+            {}, {}, { "a" }, "larger than the file" },
+        { "version 2 count past the directory", version2({ raw("a", "1") }, 50), "sma2", false, {}, {},
+            { "a" }, "claims 50 entries" },
+        { "version 2 entry past the directory",
+            version2({ raw("a", "1"), raw(std::string(30, 'b'), "2") }, -1, 40), "sma2", false, {}, {},
+            { "a" }, "directory entry 1 runs past" },
         { "version 2 raw entry past the end", version2({ lying(raw("a", "1"), -1, -1, 9999), raw("b", "2") }),
             "sma2", true, { "b" }, {}, { "a" }, "lies outside the file" },
-        { "version 2 stream past the end", version2({ lying(zippedText, -1, 100000, -1) }), "sma2", true, {}, {},
-            { "z.txt" }, "lies outside the file" },
-        { "version 2 size beyond any deflate ratio", version2({ lying(zippedText, 0x7FFFFFFF, -1, -1) }), "sma2",
-            true, {}, {}, { "z.txt" }, "claims 2147483647 bytes" },
-        { "version 2 stated size too large", version2({ lying(zippedText, size + 10, -1, -1), raw("b", "2") }),
-            "sma2", true, { "b" }, { "z.txt" }, {}, "does not inflate" },
-        { "version 2 stated size too small", version2({ lying(zippedText, size - 10, -1, -1) }), "sma2", true, {},
+        { "version 2 stream past the end", version2({ lying(zippedText, -1, 100000, -1) }), "sma2", true, {},
+            {}, { "z.txt" }, "lies outside the file" },
+        { "version 2 size beyond any deflate ratio", version2({ lying(zippedText, 0x7FFFFFFF, -1, -1) }),
+            "sma2", true, {}, {}, { "z.txt" }, "claims 2147483647 bytes" },
+        { "version 2 stated size too large",
+            version2({ lying(zippedText, size + 10, -1, -1), raw("b", "2") }), "sma2", true, { "b" },
             { "z.txt" }, {}, "does not inflate" },
-        { "version 2 broken stream", version2({ brokenStream(zippedText) }), "sma2", true, {}, { "z.txt" }, {},
-            "does not inflate" },
+        { "version 2 stated size too small", version2({ lying(zippedText, size - 10, -1, -1) }), "sma2", true,
+            {}, { "z.txt" }, {}, "does not inflate" },
+        { "version 2 broken stream", version2({ brokenStream(zippedText) }), "sma2", true, {}, { "z.txt" },
+            {}, "does not inflate" },
     };
 }
 

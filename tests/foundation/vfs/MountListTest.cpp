@@ -15,7 +15,8 @@ using testing_support::writeFileBytes;
 
 namespace {
 
-std::string entry(const std::string& name, const std::string& type, const std::string& path, const char* recursive)
+std::string entry(
+    const std::string& name, const std::string& type, const std::string& path, const char* recursive)
 {
     std::string xml = "<object name=\"" + name + "\"><string name=\"Type\" value=\"" + type
         + "\" /><string name=\"Path\" value=\"" + path + "\" />";
@@ -37,7 +38,8 @@ std::string bytesOf(const SharedPtr<VFS::File>& file)
         return "<null>";
     }
     const uint8_t* data = file->getData(0, 0);
-    std::string bytes = data != nullptr ? std::string(reinterpret_cast<const char*>(data), file->getSize()) : "";
+    std::string bytes
+        = data != nullptr ? std::string(reinterpret_cast<const char*>(data), file->getSize()) : "";
     file->releaseData();
     return bytes;
 }
@@ -51,7 +53,8 @@ protected:
         writeFileBytes(m_dir.path() / "Data" / "Shader" / "a.fx", "shader");
         writeFileBytes(m_dir.path() / "Data" / ".svn" / "entries", "svn");
         using namespace sma_test;
-        writeFileBytes(m_dir.path() / "Patch.sma", version2({ raw("Data\\XmlFiles\\units.xml", "from the patch") }));
+        writeFileBytes(
+            m_dir.path() / "Patch.sma", version2({ raw("Data\\XmlFiles\\units.xml", "from the patch") }));
     }
 
     void writeList(const std::string& entries)
@@ -84,7 +87,8 @@ TEST_F(MountListTest, BrokenEntriesAreLoggedAndTheRestMounted)
     writeFileBytes(m_dir.path() / "Broken.sma", "SMA\x02");
     writeList(entry("1-missing-folder", "filesystem", "NoSuchFolder", "true")
         + entry("2-data", "filesystem", "Data", "true")
-        + entry("3-missing-archive", "sma1", "NoSuch.sma", nullptr) + entry("4-broken", "sma2", "Broken.sma", nullptr)
+        + entry("3-missing-archive", "sma1", "NoSuch.sma", nullptr)
+        + entry("4-broken", "sma2", "Broken.sma", nullptr)
         + entry("5-unknown-type", "zip", "Patch.sma", nullptr));
     QCC::LogCapture log;
     EXPECT_EQ(VFS::mountResourceList(), 3u);

@@ -95,7 +95,8 @@ inline std::string version1(const std::vector<Entry>& entries, int64_t statedCou
         data += e.data;
         offset += static_cast<uint32_t>(e.data.size());
     }
-    return "SMA" + le16(1) + le32(pick(statedCount, static_cast<uint32_t>(entries.size()))) + directory + data;
+    return "SMA" + le16(1) + le32(pick(statedCount, static_cast<uint32_t>(entries.size()))) + directory
+        + data;
 }
 
 // A version 2 archive; overrides for the count and the directory size.

@@ -22,7 +22,8 @@ std::string bytesOf(const SharedPtr<VFS::File>& file)
         return "<null>";
     }
     const uint8_t* data = file->getData(0, 0);
-    std::string bytes = data != nullptr ? std::string(reinterpret_cast<const char*>(data), file->getSize()) : "";
+    std::string bytes
+        = data != nullptr ? std::string(reinterpret_cast<const char*>(data), file->getSize()) : "";
     file->releaseData();
     return bytes;
 }

@@ -220,6 +220,9 @@ TEST_F(LuaObjectTest, HandlesOfAnotherStateDoNotCrossOver)
     t.setObject("f", foreign);
     EXPECT_TRUE(t["f"].isNil());
     EXPECT_FALSE(t.rawEqual(foreign));
+    EXPECT_TRUE(state->setGlobal("g", foreign));
+    EXPECT_TRUE(state->getGlobal("g").isNil());
+    EXPECT_EQ(state->getGlobal("print").call(0, foreign).status, 0);
 }
 
 } // namespace
