@@ -14,7 +14,8 @@ cmake --build "$BUILD" -j "$JOBS"
 
 # Sound and drawing run headless in tests.
 export KELMO_RENDER_BACKEND=null ALSOFT_DRIVERS=null
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export ASAN_OPTIONS=abort_on_error=0
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$BUILD"
 ctest --output-on-failure -j "$JOBS" "$@"

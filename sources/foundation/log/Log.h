@@ -11,7 +11,6 @@
 // belong to the main thread.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
