@@ -60,6 +60,20 @@ std::string widenExponent(const std::string& text)
     return text.substr(0, digitsStart) + std::string(3 - count, '0') + text.substr(digitsStart);
 }
 
+// Skips the C runtime's white space and an optional sign; returns the first byte after them.
+const char* skipBlanksAndSign(const char* text, bool& negative)
+{
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') {
+        ++p;
+    }
+    negative = *p == '-';
+    if (*p == '+' || *p == '-') {
+        ++p;
+    }
+    return p;
+}
+
 } // namespace
 
 std::string gcvtString(double value, int digits)
@@ -244,15 +258,8 @@ std::string crtFormat(const char* format, ...)
 
 double parseDouble(const char* text, size_t* used)
 {
-    const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') {
-        ++p;
-    }
     bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
+    const char* p = skipBlanksAndSign(text, negative);
     std::string digits;
     bool anyDigit = false;
     while (std::isdigit(static_cast<unsigned char>(*p))) {
@@ -296,15 +303,8 @@ double parseDouble(const char* text, size_t* used)
 
 int32_t parseInt32(const char* text, size_t* used)
 {
-    const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') {
-        ++p;
-    }
     bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
+    const char* p = skipBlanksAndSign(text, negative);
     if (!std::isdigit(static_cast<unsigned char>(*p))) {
         if (used) {
             *used = 0;
