@@ -1,14 +1,36 @@
-// The command debugger's queue listing.
+// The command debugger: queue listing and the profiling records.
 #include "autotests/CmdDebugger.h"
 
 #include "commands/queue/AbstractCmdQueue.h"
+#include "foundation/log/Log.h"
 
-#include <utility>
+#include <vector>
 
 CmdDebugger& CmdDebugger::instance()
 {
     static CmdDebugger debugger;
     return debugger;
+}
+
+CmdDebugger::CmdDebugger()
+    : profileRecords(ProfileRecordCapacity)
+{
+}
+
+std::vector<const CmdProfileRecord*> CmdDebugger::listProfileRecordsInUse() const
+{
+    size_t count = profileRecordCount;
+    if (count > profileRecords.size()) {
+        logWarning("CmdDebugger: %u profiling records in use, but the table holds %zu; reading the table",
+            profileRecordCount, profileRecords.size());
+        count = profileRecords.size();
+    }
+    std::vector<const CmdProfileRecord*> inUse;
+    inUse.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        inUse.push_back(&profileRecords[i]);
+    }
+    return inUse;
 }
 
 void CmdDebugger::dumpQueue(const AbstractCmdQueue* queue, std::string& text)

@@ -1,6 +1,7 @@
 #include "autotests/CmdDebugger.h"
 #include "commands/CommandTestKit.h"
 #include "commands/blocks/CommandBlock.h"
+#include "foundation/log/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -41,4 +42,28 @@ TEST(CmdDebugger, DumpsQueuesIndentedByNesting)
     std::string nothing;
     debugger.dumpQueue(nullptr, nothing);
     EXPECT_EQ(nothing, "");
+}
+
+TEST(CmdDebugger, ListsTheProfilingRecordsInUse)
+{
+    CmdDebugger& debugger = CmdDebugger::instance();
+    const std::vector<CmdProfileRecord>& table = debugger.getProfileRecords();
+    ASSERT_EQ(table.size(), CmdDebugger::ProfileRecordCapacity);
+    struct Case {
+        uint32_t count;
+        size_t listed;
+        bool warned;
+    };
+    for (const Case& test : { Case { 0, 0, false }, Case { 3, 3, false }, Case { 1000, 1000, false },
+             Case { 1001, 1000, true }, Case { 0xFFFFFFFFu, 1000, true } }) {
+        debugger.setProfileRecordCount(test.count);
+        QCC::LogCapture capture;
+        std::vector<const CmdProfileRecord*> listed = debugger.listProfileRecordsInUse();
+        ASSERT_EQ(listed.size(), test.listed) << test.count;
+        for (size_t i = 0; i < listed.size(); ++i) {
+            ASSERT_EQ(listed[i], &table[i]);
+        }
+        EXPECT_EQ(capture.contains("profiling records in use", "WARNING"), test.warned) << test.count;
+    }
+    debugger.setProfileRecordCount(0);
 }

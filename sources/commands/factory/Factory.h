@@ -9,12 +9,20 @@
 #pragma once
 
 #include <map>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // A registry of the family whose creators return Base*.
 template <class Base> using Factory = std::map<std::string, Base* (*)(), std::less<>>;
+
+// The creator of a class made with its default constructor: a new T as a
+// Base*, or null when there is no memory for it.
+template <class Base, class T> Base* createDefault()
+{
+    return new (std::nothrow) T();
+}
 
 // Inserts the creator under the name; false, and nothing changed, when the
 // name is already registered.

@@ -1,23 +1,58 @@
-// The static registrations of the registries, in registration order. Static
-// initialisers run in this order within the file, which is what numbers the
-// string enumerations; keep every registration here, in its place.
-#include "commands/blocks/CommandBlock.h"
-#include "commands/blocks/CommandIF.h"
-#include "commands/blocks/CommandLoop.h"
-#include "commands/blocks/LastCmdExitCode.h"
+// The one entry point of static registration: every registry and string
+// enumeration is filled here, in this order, by a single static initialiser,
+// so nothing depends on the order in which other files' initialisers run.
+// The rows themselves are in catalogue/.
+#include "autotests/GUITestRunner.h"
+#include "autotests/scenarios/TestSuiteEx.h"
+#include "autotests/visualizers/DebugVisualizer.h"
 #include "commands/factory/CommandFactory.h"
+#include "commands/factory/EnumCategory.h"
+#include "commands/factory/catalogue/Catalogue.h"
+#include "tactical/battlefield/TLArrangeArea.h"
+#include "tactical/hud/TLScriptFunctions.h"
+#include "tactical/units/TLBaseSquad.h"
+#include "tactical/units/TLBaseUnit.h"
 
 namespace {
 
-// Command kinds ------------------------------------------------------------
-KELMO_REGISTER_COMMAND("CommandBlockOR", CommandBlockOR);
-KELMO_REGISTER_COMMAND("CommandBlockAND", CommandBlockAND);
-KELMO_REGISTER_COMMAND("CommandBlockSerial", CommandBlockSerial);
-KELMO_REGISTER_COMMAND("CommandBlockParallel", CommandBlockParallel);
-KELMO_REGISTER_COMMAND("CommandIF", CommandIF);
-KELMO_REGISTER_COMMAND_CREATOR("LastCmdExitCode", &LastCmdExitCode::createForFactory);
-// Loops are registered too, so a saved plan keeps its loops.
-KELMO_REGISTER_COMMAND("CommandLoop", CommandLoop);
-KELMO_REGISTER_COMMAND("CommandBreakLoop", CommandBreakLoop);
+void registerStringEnumerations()
+{
+    for (const StringEnumCatalogue& category : stringEnumCatalogue()) {
+        EnumCategory& values = getStringEnum(category.category);
+        for (const StringEnumRow& row : category.rows) {
+            const int32_t value = row.hasExplicitValue ? values.registerValue(row.name, row.explicitValue)
+                                                       : values.registerValue(row.name);
+            *row.variable = value;
+        }
+    }
+}
+
+} // namespace
+
+void runRegistrationCatalogue()
+{
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    registerCatalogue(getCommandFactory(), commandKindCatalogue());
+    registerCatalogue(getUnitFactory(), unitKindCatalogue());
+    registerCatalogue(getSquadFactory(), squadKindCatalogue());
+    registerCatalogue(getCallFunctionFactory(), callFunctionKindCatalogue());
+    registerCatalogue(keyAreaKindRegistry(), keyAreaKindCatalogue());
+    registerCatalogue(getAutotestFactory(), autotestCatalogue());
+    registerCatalogue(getDebugWatcherFactory(), debugWatcherCatalogue());
+    registerCatalogue(getTacticalScriptFunctionFactory(), tacticalScriptFunctionCatalogue());
+    for (const char* name : nestedAutotestCatalogue()) {
+        getNestedAutotestNames().insert(name);
+    }
+    registerStringEnumerations();
+}
+
+namespace {
+
+// Before the main function, like every static registration.
+[[maybe_unused]] const bool s_catalogueRegistered = (runRegistrationCatalogue(), true);
 
 } // namespace

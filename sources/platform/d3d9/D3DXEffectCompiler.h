@@ -54,8 +54,10 @@
 // POSITION, NORMAL, COLOR0, COLOR1, TEXCOORD0..7, TANGENT, BINORMAL,
 // BLENDWEIGHT and BLENDINDICES. A vertex shader writes gl_Position in
 // Direct3D clip space (z from 0 to w); the compiler adds the conversion.
+// A shader takes from the glsl blocks the functions its body reaches
+// (calls, and calls of those) and every declaration that is not a function.
 // A parameter, sampler or texture is "used" by a shader when its name
-// appears in that shader's text (its body and the glsl blocks).
+// appears in what the shader takes.
 #pragma once
 
 #include "platform/d3d9/D3DX9Effect.h"

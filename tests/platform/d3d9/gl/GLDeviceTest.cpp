@@ -5,20 +5,17 @@
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3DX9.h"
 
+#include "support/RenderTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 using testing_support::readFileBytes;
 using testing_support::TempDir;
+using testing_support::VirtualDisplay;
 
 // Mesa's software rasteriser keeps worker threads alive until the process
 // ends, which the leak checker cannot stop at exit; this program alone runs
@@ -29,51 +26,6 @@ extern "C" const char* __lsan_default_options()
 }
 
 namespace {
-
-// Starts Xvfb on a free display number for the test's lifetime.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        for (int number = 90; number < 110 && m_pid <= 0; ++number) {
-            std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            if (access(lock.c_str(), F_OK) == 0) {
-                continue;
-            }
-            pid_t pid = fork();
-            if (pid == 0) {
-                std::string display = ":" + std::to_string(number);
-                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                    static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int i = 0; i < 50; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                if (access(lock.c_str(), F_OK) == 0) {
-                    m_pid = pid;
-                    m_display = ":" + std::to_string(number);
-                    break;
-                }
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid) {
-                    break;
-                }
-            }
-        }
-    }
-    ~VirtualDisplay()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 struct Vertex {
     float x, y, z, rhw;
@@ -95,33 +47,12 @@ void drawQuad(IDirect3DDevice9* device, IDirect3DTexture9* texture, float x, flo
 
 uint32_t pixelAt(IDirect3DDevice9* device, int x, int y)
 {
-    IDirect3DSurface9* back = nullptr;
-    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    D3DSURFACE_DESC desc {};
-    back->GetDesc(&desc);
-    IDirect3DSurface9* copy = nullptr;
-    device->CreateOffscreenPlainSurface(
-        desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-    uint32_t value = 0;
-    if (SUCCEEDED(device->GetRenderTargetData(back, copy))) {
-        D3DLOCKED_RECT locked {};
-        copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-        value = static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] & 0x00FFFFFF;
-        copy->UnlockRect();
-    }
-    copy->Release();
-    back->Release();
-    return value;
+    return testing_support::backBufferPixel(device, x, y);
 }
 
 bool nearColour(uint32_t a, uint32_t b)
 {
-    for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 12) {
-            return false;
-        }
-    }
-    return true;
+    return testing_support::nearColour(a, b);
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+// TLBaseUnit: the base of every unit on a battlefield, and the registry of
+// unit kinds that unit tables name. So far a unit is what the registry needs:
+// an object made by kind and deleted through its base.
+#pragma once
+
+#include "commands/factory/Factory.h"
+
+class TLBaseUnit {
+public:
+    TLBaseUnit() = default;
+    virtual ~TLBaseUnit();
+
+    TLBaseUnit(const TLBaseUnit&) = delete;
+    TLBaseUnit& operator=(const TLBaseUnit&) = delete;
+};
+
+// Unit kinds by name ("soldier", "tank" ...); each creator makes a unit with
+// its default fields, or null without memory. Made on first call.
+Factory<TLBaseUnit>& getUnitFactory();
