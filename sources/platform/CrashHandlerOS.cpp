@@ -149,11 +149,13 @@ private:
     size_t m_length = 0;
 };
 
-void writeAll(int fd, const void* bytes, size_t count)
+// Writes until everything is out, the descriptor fails or takes nothing;
+// `writeOnce` is one write call.
+template <class WriteOnce> void writeFully(int fd, const void* bytes, size_t count, WriteOnce writeOnce)
 {
     const char* p = static_cast<const char*>(bytes);
     while (count > 0) {
-        ssize_t written = write(fd, p, count);
+        const long written = writeOnce(fd, p, count);
         if (written < 0 && errno == EINTR) {
             continue;
         }
@@ -165,22 +167,18 @@ void writeAll(int fd, const void* bytes, size_t count)
     }
 }
 
+void writeAll(int fd, const void* bytes, size_t count)
+{
+    writeFully(fd, bytes, count,
+        [](int out, const char* p, size_t n) { return static_cast<long>(write(out, p, n)); });
+}
+
 // The raw stack holds the sanitizers' poisoned zones, which their write()
 // wrapper would refuse: this copy goes straight to the kernel.
 void writeRawMemory(int fd, const void* bytes, size_t count)
 {
-    const char* p = static_cast<const char*>(bytes);
-    while (count > 0) {
-        const long written = syscall(SYS_write, fd, p, count);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        p += written;
-        count -= static_cast<size_t>(written);
-    }
+    writeFully(
+        fd, bytes, count, [](int out, const char* p, size_t n) { return syscall(SYS_write, out, p, n); });
 }
 
 void writeText(int fd, const Text& text)

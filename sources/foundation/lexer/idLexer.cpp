@@ -123,31 +123,6 @@ int32_t saturateToInt(double value)
     return static_cast<int32_t>(value);
 }
 
-// Decimal integer with an optional sign, saturated as the C runtime's atoi.
-int32_t parseInteger(const std::string& text)
-{
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int64_t value = 0;
-    for (; i < text.size() && isDigit(text[i]); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<int64_t>(INT_MAX) + 1) {
-            value = static_cast<int64_t>(INT_MAX) + 1;
-        }
-    }
-    if (negative) {
-        value = -value;
-    }
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    return static_cast<int32_t>(value);
-}
-
 float doubleToFloat(double value)
 {
     if (std::fabs(value) > static_cast<double>(FLT_MAX)) {
@@ -182,7 +157,8 @@ void LexToken::evaluate()
         floatValue = doubleToFloat(parseDouble(text.c_str()));
         intValue = saturateToInt(floatValue);
     } else if ((subkind & LEX_INTEGER) != 0) {
-        intValue = parseInteger(text);
+        // Saturated as the C runtime's atoi.
+        intValue = parseInt32(text.c_str());
         floatValue = static_cast<float>(intValue);
     }
     subkind |= LEX_VALUES_SET;

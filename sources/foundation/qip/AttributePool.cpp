@@ -47,18 +47,7 @@ uint32_t AttributePool::remaining() const
 
 void* AttributePool::allocate(uint32_t count)
 {
-    if (!blocks.empty() && remaining() >= count) {
-        Block& last = blocks.back();
-        uint8_t* result = last.cursor;
-        last.cursor += count;
-        return result;
-    }
-    Block* block = appendBlock(count);
-    if (block == nullptr) {
-        return nullptr;
-    }
-    block->cursor = block->begin + count;
-    return block->begin;
+    return allocateAligned(count, 1);
 }
 
 void* AttributePool::allocateAligned(uint32_t count, uint32_t alignment)

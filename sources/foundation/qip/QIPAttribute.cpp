@@ -26,11 +26,45 @@ int compareName(const char* childName, const char* key, size_t length)
     return childName[length] == '\0' ? 0 : 1;
 }
 
+// Position of the first child whose name is not less than the first
+// `length` bytes of `name` (binary search over the sorted children).
+uint32_t lowerBound(const Vector<AttributePtr>& children, const char* name, size_t length)
+{
+    uint32_t low = 0;
+    uint32_t high = children.count;
+    while (low < high) {
+        uint32_t middle = low + (high - low) / 2;
+        if (compareName(children[middle].node->name.c_str(), name, length) < 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
 // Stream output of a float: 6 significant digits, the shorter of fixed and
 // exponent form, three exponent digits.
 void appendFloat(std::string& text, float value)
 {
     text += crtFormat("%g", static_cast<double>(value));
+}
+
+void appendInteger(std::string& text, int32_t value)
+{
+    text += std::to_string(value);
+}
+
+// The elements joined by ",", each written by `append`.
+template <class T>
+void appendJoined(std::string& text, const Vector<T>& values, void (*append)(std::string&, T))
+{
+    for (uint32_t i = 0; i < values.count; ++i) {
+        if (i > 0) {
+            text += ',';
+        }
+        append(text, values[i]);
+    }
 }
 
 } // namespace
@@ -80,7 +114,8 @@ const char* IAttribute::getValueString() const
 const char* Attribute<0>::getValueString() const
 {
     static std::string buffer;
-    buffer = std::to_string(value);
+    buffer.clear();
+    appendInteger(buffer, value);
     return buffer.c_str();
 }
 
@@ -96,12 +131,7 @@ const char* VectorAttribute<5>::getValueString() const
 {
     static std::string buffer;
     buffer.clear();
-    for (uint32_t i = 0; i < values.count; ++i) {
-        if (i > 0) {
-            buffer += ',';
-        }
-        appendFloat(buffer, values[i]);
-    }
+    appendJoined(buffer, values, appendFloat);
     return buffer.c_str();
 }
 
@@ -109,12 +139,7 @@ const char* VectorAttribute<6>::getValueString() const
 {
     static std::string buffer;
     buffer.clear();
-    for (uint32_t i = 0; i < values.count; ++i) {
-        if (i > 0) {
-            buffer += ',';
-        }
-        buffer += std::to_string(values[i]);
-    }
+    appendJoined(buffer, values, appendInteger);
     return buffer.c_str();
 }
 
@@ -131,17 +156,7 @@ CompoundAttribute::~CompoundAttribute()
 
 IAttribute* CompoundAttribute::findChild(const char* name, size_t length) const
 {
-    // Lower bound, then an exact comparison.
-    uint32_t low = 0;
-    uint32_t high = children.count;
-    while (low < high) {
-        uint32_t middle = low + (high - low) / 2;
-        if (compareName(children[middle].node->name.c_str(), name, length) < 0) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
+    const uint32_t low = lowerBound(children, name, length);
     if (low < children.count && compareName(children[low].node->name.c_str(), name, length) == 0) {
         return children[low].node;
     }
@@ -182,18 +197,7 @@ int32_t CompoundAttribute::indexOf(const char* name) const
     if (name == nullptr) {
         return 0;
     }
-    size_t length = std::strlen(name);
-    uint32_t low = 0;
-    uint32_t high = children.count;
-    while (low < high) {
-        uint32_t middle = low + (high - low) / 2;
-        if (compareName(children[middle].node->name.c_str(), name, length) < 0) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return static_cast<int32_t>(low);
+    return static_cast<int32_t>(lowerBound(children, name, std::strlen(name)));
 }
 
 IAttribute* CompoundAttribute::childAt(int32_t index) const

@@ -83,20 +83,12 @@ bool isTagLive(const ObjectTag& tag)
 
 void pushTagTable(lua_State* L)
 {
-    lua_pushlightuserdata(L, const_cast<char*>(&kTagTableKey));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        return;
-    }
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_newtable(L);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_pushlightuserdata(L, const_cast<char*>(&kTagTableKey));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    LuaPlus::pushRegistryTable(L, &kTagTableKey, [](lua_State* state) {
+        lua_newtable(state);
+        lua_pushliteral(state, "k");
+        lua_setfield(state, -2, "__mode");
+        lua_setmetatable(state, -2);
+    });
 }
 
 enum class TableCheck { Live, NoPtr, NotObject, OtherClass, Stale };

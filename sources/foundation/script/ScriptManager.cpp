@@ -23,6 +23,15 @@ void writeScriptOutput(const std::string& text)
     logMessage("Lua: %s", line.c_str());
 }
 
+// The value on top of the state's stack as a handle; popped.
+LuaPlus::LuaObject popHandle(LuaPlus::LuaState& state)
+{
+    lua_State* L = state.getCState();
+    LuaPlus::LuaObject handle(&state, L, -1);
+    lua_pop(L, 1);
+    return handle;
+}
+
 } // namespace
 
 ScriptManager::ScriptManager()
@@ -133,11 +142,8 @@ LuaPlus::LuaObject ScriptManager::newTable()
     if (!m_state) {
         return newNil();
     }
-    lua_State* L = m_state->getCState();
-    lua_newtable(L);
-    LuaPlus::LuaObject table(m_state.get(), L, -1);
-    lua_pop(L, 1);
-    return table;
+    lua_newtable(m_state->getCState());
+    return popHandle(*m_state);
 }
 
 LuaPlus::LuaObject ScriptManager::newString(const char* text)
@@ -153,11 +159,8 @@ LuaPlus::LuaObject ScriptManager::newString(const std::string& text)
     if (!m_state) {
         return newNil();
     }
-    lua_State* L = m_state->getCState();
-    lua_pushlstring(L, text.data(), text.size());
-    LuaPlus::LuaObject value(m_state.get(), L, -1);
-    lua_pop(L, 1);
-    return value;
+    lua_pushlstring(m_state->getCState(), text.data(), text.size());
+    return popHandle(*m_state);
 }
 
 LuaPlus::LuaObject ScriptManager::newWString(const WChar* text)
@@ -173,11 +176,8 @@ LuaPlus::LuaObject ScriptManager::newWString(const WString& text)
     if (!m_state) {
         return newNil();
     }
-    lua_State* L = m_state->getCState();
-    LuaPlus::pushWString(L, text);
-    LuaPlus::LuaObject value(m_state.get(), L, -1);
-    lua_pop(L, 1);
-    return value;
+    LuaPlus::pushWString(m_state->getCState(), text);
+    return popHandle(*m_state);
 }
 
 LuaPlus::LuaObject ScriptManager::newBoolean(bool value)
@@ -185,11 +185,8 @@ LuaPlus::LuaObject ScriptManager::newBoolean(bool value)
     if (!m_state) {
         return newNil();
     }
-    lua_State* L = m_state->getCState();
-    lua_pushboolean(L, value);
-    LuaPlus::LuaObject handle(m_state.get(), L, -1);
-    lua_pop(L, 1);
-    return handle;
+    lua_pushboolean(m_state->getCState(), value);
+    return popHandle(*m_state);
 }
 
 LuaPlus::LuaObject ScriptManager::newNumber(double value)
@@ -197,11 +194,8 @@ LuaPlus::LuaObject ScriptManager::newNumber(double value)
     if (!m_state) {
         return newNil();
     }
-    lua_State* L = m_state->getCState();
-    lua_pushnumber(L, value);
-    LuaPlus::LuaObject handle(m_state.get(), L, -1);
-    lua_pop(L, 1);
-    return handle;
+    lua_pushnumber(m_state->getCState(), value);
+    return popHandle(*m_state);
 }
 
 void ScriptManager::setTimeout(const std::string& functionName, double delay)

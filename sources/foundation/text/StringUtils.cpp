@@ -12,27 +12,24 @@ namespace {
 uint32_t g_uniqueNameCounter = 0;
 
 // The C locale's case tables for 0..127.
+template <class Convert> std::array<char, 128> makeCaseTable(Convert convert)
+{
+    std::array<char, 128> table {};
+    for (int i = 0; i < 128; ++i) {
+        table[i] = static_cast<char>(convert(i));
+    }
+    return table;
+}
+
 const std::array<char, 128>& lowerTable()
 {
-    static const std::array<char, 128> table = [] {
-        std::array<char, 128> t {};
-        for (int i = 0; i < 128; ++i) {
-            t[i] = static_cast<char>(std::tolower(i));
-        }
-        return t;
-    }();
+    static const std::array<char, 128> table = makeCaseTable([](int c) { return std::tolower(c); });
     return table;
 }
 
 const std::array<char, 128>& upperTable()
 {
-    static const std::array<char, 128> table = [] {
-        std::array<char, 128> t {};
-        for (int i = 0; i < 128; ++i) {
-            t[i] = static_cast<char>(std::toupper(i));
-        }
-        return t;
-    }();
+    static const std::array<char, 128> table = makeCaseTable([](int c) { return std::toupper(c); });
     return table;
 }
 

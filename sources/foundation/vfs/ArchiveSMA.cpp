@@ -170,6 +170,126 @@ const uint8_t* packSource(const std::string& archivePath, const std::string& nam
     return data;
 }
 
+// True when `length` bytes at `offset` lie inside the archive; otherwise
+// logs that the entry is left out.
+bool insideArchive(const ArchiveFile& archive, const std::string& name, uint32_t offset, uint32_t length)
+{
+    if (static_cast<uint64_t>(offset) + length > archive.size) {
+        logWarning("VFS: archive '%s': entry '%s' (%u bytes at %u) lies outside the file; left out",
+            archive.path.c_str(), name.c_str(), length, offset);
+        return false;
+    }
+    return true;
+}
+
+bool readableEntry(const ArchiveFile& archive, const ArchiveSMA1::DirectoryEntry& entry)
+{
+    return insideArchive(archive, entry.name, entry.offset, entry.size);
+}
+
+bool readableEntry(const ArchiveFile& archive, const ArchiveSMA2::DirectoryEntry& entry)
+{
+    const uint32_t stored = entry.storedSize != 0 ? entry.storedSize : entry.size;
+    if (!insideArchive(archive, entry.name, entry.offset, stored)) {
+        return false;
+    }
+    if (entry.storedSize != 0 && !plausibleInflation(entry.storedSize, entry.size)) {
+        logWarning("VFS: archive '%s': entry '%s' claims %u bytes from a stream of %u; left out",
+            archive.path.c_str(), entry.name.c_str(), entry.size, entry.storedSize);
+        return false;
+    }
+    return true;
+}
+
+// Reads `count` entries from the directory bytes [cursor, end), keeping those
+// whose data can be read. Returns how many entries it read before one ran
+// past `end`: `count` when the whole directory fits.
+template <class Entry>
+uint32_t readEntries(const ArchiveFile& archive, const uint8_t* cursor, const uint8_t* end, uint32_t count,
+    std::vector<Entry>& entries)
+{
+    entries.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        Entry entry;
+        cursor = entry.restore(cursor, end);
+        if (cursor == nullptr) {
+            return i;
+        }
+        if (readableEntry(archive, entry)) {
+            entries.push_back(std::move(entry));
+        }
+    }
+    return count;
+}
+
+bool refuse(const ArchiveFile& archive, const std::string& reason)
+{
+    logWarning("VFS: archive '%s' refused: %s", archive.path.c_str(), reason.c_str());
+    return false;
+}
+
+// The directory of a version 1 archive; false (logged) when it does not fit.
+bool readDirectory(const ArchiveFile& archive, std::vector<ArchiveSMA1::DirectoryEntry>& entries)
+{
+    // The directory is read from the first 50,000,000 bytes at most.
+    const uint32_t directoryLimit = std::min(archive.size, sma1DirectoryLimit);
+    if (directoryLimit < headerSize1) {
+        return refuse(archive, crtFormat("cut off inside its header (%u bytes)", directoryLimit));
+    }
+    const uint32_t count = readU32LE(archive.bytes + 5);
+    if (count > (directoryLimit - headerSize1) / minEntrySize1) {
+        return refuse(archive, crtFormat("it claims %u entries, more than its directory can hold", count));
+    }
+    const uint32_t read
+        = readEntries(archive, archive.bytes + headerSize1, archive.bytes + directoryLimit, count, entries);
+    if (read < count) {
+        return refuse(archive,
+            crtFormat(archive.size > sma1DirectoryLimit
+                    ? "directory entry %u runs past the 50,000,000 bytes read for it"
+                    : "directory entry %u runs past the end of the file",
+                read));
+    }
+    return true;
+}
+
+// The directory of a version 2 archive; false (logged) when it does not fit.
+bool readDirectory(const ArchiveFile& archive, std::vector<ArchiveSMA2::DirectoryEntry>& entries)
+{
+    if (archive.size < headerSize2) {
+        return refuse(archive, crtFormat("cut off inside its header (%u bytes)", archive.size));
+    }
+    const uint32_t count = readU32LE(archive.bytes + 5);
+    const uint32_t directorySize = readU32LE(archive.bytes + 9);
+    if (directorySize > archive.size - headerSize2) {
+        return refuse(
+            archive, crtFormat("it claims a directory of %u bytes, larger than the file", directorySize));
+    }
+    if (count > directorySize / minEntrySize2) {
+        return refuse(archive, crtFormat("it claims %u entries, more than its directory can hold", count));
+    }
+    const uint8_t* directory = archive.bytes + headerSize2;
+    const uint32_t read = readEntries(archive, directory, directory + directorySize, count, entries);
+    if (read < count) {
+        return refuse(archive, crtFormat("directory entry %u runs past the end of the directory", read));
+    }
+    return true;
+}
+
+// Opens the archive file of the version and reads its directory; on
+// failure neither is kept.
+template <class Entry>
+bool openArchive(const std::string& path, uint16_t version, SharedPtr<ArchiveFile>& archiveFile,
+    std::vector<Entry>& entries)
+{
+    entries.clear();
+    archiveFile = openArchiveFile(path, version);
+    if (archiveFile && !readDirectory(*archiveFile, entries)) {
+        archiveFile.reset();
+        entries.clear();
+    }
+    return static_cast<bool>(archiveFile);
+}
+
 class SMA1Interface : public ArchiveInterface {
 public:
     const std::string& getTypeName() const override
@@ -413,48 +533,7 @@ const uint8_t* ArchiveSMA1::DirectoryEntry::restore(const uint8_t* source, const
 
 bool ArchiveSMA1::open(const std::string& path)
 {
-    entries.clear();
-    archiveFile = openArchiveFile(path, 1);
-    if (!archiveFile) {
-        return false;
-    }
-    const uint32_t fileSize = archiveFile->size;
-    // The directory is read from the first 50,000,000 bytes at most.
-    const uint32_t directoryLimit = std::min(fileSize, sma1DirectoryLimit);
-    const uint8_t* bytes = archiveFile->bytes;
-    auto refuse = [&](const std::string& reason) {
-        logWarning("VFS: archive '%s' refused: %s", path.c_str(), reason.c_str());
-        archiveFile.reset();
-        entries.clear();
-        return false;
-    };
-    if (directoryLimit < headerSize1) {
-        return refuse(crtFormat("cut off inside its header (%u bytes)", directoryLimit));
-    }
-    const uint32_t count = readU32LE(bytes + 5);
-    if (count > (directoryLimit - headerSize1) / minEntrySize1) {
-        return refuse(crtFormat("it claims %u entries, more than its directory can hold", count));
-    }
-    entries.reserve(count);
-    const uint8_t* cursor = bytes + headerSize1;
-    const uint8_t* end = bytes + directoryLimit;
-    for (uint32_t i = 0; i < count; ++i) {
-        DirectoryEntry entry;
-        cursor = entry.restore(cursor, end);
-        if (cursor == nullptr) {
-            return refuse(crtFormat(fileSize > sma1DirectoryLimit
-                    ? "directory entry %u runs past the 50,000,000 bytes read for it"
-                    : "directory entry %u runs past the end of the file",
-                i));
-        }
-        if (static_cast<uint64_t>(entry.offset) + entry.size > fileSize) {
-            logWarning("VFS: archive '%s': entry '%s' (%u bytes at %u) lies outside the file; left out",
-                path.c_str(), entry.name.c_str(), entry.size, entry.offset);
-            continue;
-        }
-        entries.push_back(std::move(entry));
-    }
-    return true;
+    return openArchive(path, 1, archiveFile, entries);
 }
 
 void ArchiveSMA1::enumerate(FileEnumerator& enumerator)
@@ -570,53 +649,7 @@ uint32_t ArchiveSMA2::DirectoryEntry::getSize() const
 
 bool ArchiveSMA2::open(const std::string& path)
 {
-    entries.clear();
-    archiveFile = openArchiveFile(path, 2);
-    if (!archiveFile) {
-        return false;
-    }
-    const uint32_t fileSize = archiveFile->size;
-    const uint8_t* bytes = archiveFile->bytes;
-    auto refuse = [&](const std::string& reason) {
-        logWarning("VFS: archive '%s' refused: %s", path.c_str(), reason.c_str());
-        archiveFile.reset();
-        entries.clear();
-        return false;
-    };
-    if (fileSize < headerSize2) {
-        return refuse(crtFormat("cut off inside its header (%u bytes)", fileSize));
-    }
-    const uint32_t count = readU32LE(bytes + 5);
-    const uint32_t directorySize = readU32LE(bytes + 9);
-    if (directorySize > fileSize - headerSize2) {
-        return refuse(crtFormat("it claims a directory of %u bytes, larger than the file", directorySize));
-    }
-    if (count > directorySize / minEntrySize2) {
-        return refuse(crtFormat("it claims %u entries, more than its directory can hold", count));
-    }
-    entries.reserve(count);
-    const uint8_t* cursor = bytes + headerSize2;
-    const uint8_t* end = cursor + directorySize;
-    for (uint32_t i = 0; i < count; ++i) {
-        DirectoryEntry entry;
-        cursor = entry.restore(cursor, end);
-        if (cursor == nullptr) {
-            return refuse(crtFormat("directory entry %u runs past the end of the directory", i));
-        }
-        const uint32_t stored = entry.storedSize != 0 ? entry.storedSize : entry.size;
-        if (static_cast<uint64_t>(entry.offset) + stored > fileSize) {
-            logWarning("VFS: archive '%s': entry '%s' (%u bytes at %u) lies outside the file; left out",
-                path.c_str(), entry.name.c_str(), stored, entry.offset);
-            continue;
-        }
-        if (entry.storedSize != 0 && !plausibleInflation(entry.storedSize, entry.size)) {
-            logWarning("VFS: archive '%s': entry '%s' claims %u bytes from a stream of %u; left out",
-                path.c_str(), entry.name.c_str(), entry.size, entry.storedSize);
-            continue;
-        }
-        entries.push_back(std::move(entry));
-    }
-    return true;
+    return openArchive(path, 2, archiveFile, entries);
 }
 
 void ArchiveSMA2::enumerate(FileEnumerator& enumerator)

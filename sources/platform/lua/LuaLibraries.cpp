@@ -50,13 +50,6 @@ int writeArguments(lua_State* L)
     return 0;
 }
 
-void typeError(lua_State* L, int position, const char* expected)
-{
-    std::string message = std::string(expected) + " expected, got " + lua_typename(L, lua_type(L, position));
-    lua_pushstring(L, message.c_str());
-    argError(L, position, lua_tostring(L, -1));
-}
-
 std::string checkString(lua_State* L, int position)
 {
     if (lua_type(L, position) != LUA_TSTRING && lua_type(L, position) != LUA_TNUMBER) {

@@ -364,8 +364,18 @@ bool LuaObject::pushTableForWrite() const
     return true;
 }
 
+lua_State* LuaObject::beginFieldWrite(std::string_view key) const
+{
+    if (!pushTableForWrite()) {
+        return nullptr;
+    }
+    lua_State* L = mainState();
+    lua_pushlstring(L, key.data(), key.size());
+    return L;
+}
+
 // Table below key below value on the main stack: store and clean up.
-void LuaObject::finishFieldWrite(std::string_view) const
+void LuaObject::finishFieldWrite() const
 {
     lua_State* L = mainState();
     lua_rawset(L, -3);
@@ -374,16 +384,15 @@ void LuaObject::finishFieldWrite(std::string_view) const
 
 void LuaObject::setObject(std::string_view key, const LuaObject& value)
 {
-    if (!pushTableForWrite()) {
+    lua_State* L = beginFieldWrite(key);
+    if (L == nullptr) {
         return;
     }
-    lua_State* L = mainState();
-    lua_pushlstring(L, key.data(), key.size());
     // A handle of another state cannot cross over; it stores nil.
     if (value.m_state != m_state || !value.push(L)) {
         lua_pushnil(L);
     }
-    finishFieldWrite(key);
+    finishFieldWrite();
 }
 
 void LuaObject::setObject(int index, const LuaObject& value)
@@ -410,97 +419,88 @@ void LuaObject::setByObject(const LuaObject& key, const LuaObject& value)
     if (value.m_state != m_state || !value.push(L)) {
         lua_pushnil(L);
     }
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
+    finishFieldWrite();
 }
 
 void LuaObject::setNil(std::string_view key)
 {
-    if (!pushTableForWrite()) {
+    lua_State* L = beginFieldWrite(key);
+    if (L == nullptr) {
         return;
     }
-    lua_State* L = mainState();
-    lua_pushlstring(L, key.data(), key.size());
     lua_pushnil(L);
-    finishFieldWrite(key);
+    finishFieldWrite();
 }
 
 void LuaObject::setBoolean(std::string_view key, bool value)
 {
-    if (!pushTableForWrite()) {
+    lua_State* L = beginFieldWrite(key);
+    if (L == nullptr) {
         return;
     }
-    lua_State* L = mainState();
-    lua_pushlstring(L, key.data(), key.size());
     lua_pushboolean(L, value);
-    finishFieldWrite(key);
+    finishFieldWrite();
 }
 
 void LuaObject::setNumber(std::string_view key, double value)
 {
-    if (!pushTableForWrite()) {
+    lua_State* L = beginFieldWrite(key);
+    if (L == nullptr) {
         return;
     }
-    lua_State* L = mainState();
-    lua_pushlstring(L, key.data(), key.size());
     lua_pushnumber(L, value);
-    finishFieldWrite(key);
+    finishFieldWrite();
 }
 
 void LuaObject::setString(std::string_view key, std::string_view value)
 {
-    if (!pushTableForWrite()) {
+    lua_State* L = beginFieldWrite(key);
+    if (L == nullptr) {
         return;
     }
-    lua_State* L = mainState();
-    lua_pushlstring(L, key.data(), key.size());
     lua_pushlstring(L, value.data(), value.size());
-    finishFieldWrite(key);
+    finishFieldWrite();
 }
 
 void LuaObject::setWString(std::string_view key, std::u16string_view value)
 {
-    if (!pushTableForWrite()) {
+    lua_State* L = beginFieldWrite(key);
+    if (L == nullptr) {
         return;
     }
-    lua_State* L = mainState();
-    lua_pushlstring(L, key.data(), key.size());
     pushWString(L, value);
-    finishFieldWrite(key);
+    finishFieldWrite();
 }
 
 void LuaObject::setLightUserData(std::string_view key, void* value)
 {
-    if (!pushTableForWrite()) {
+    lua_State* L = beginFieldWrite(key);
+    if (L == nullptr) {
         return;
     }
-    lua_State* L = mainState();
-    lua_pushlstring(L, key.data(), key.size());
     lua_pushlightuserdata(L, value);
-    finishFieldWrite(key);
+    finishFieldWrite();
 }
 
 void LuaObject::registerFunction(std::string_view key, lua_CFunction function)
 {
-    if (!function || !pushTableForWrite()) {
+    lua_State* L = function ? beginFieldWrite(key) : nullptr;
+    if (L == nullptr) {
         return;
     }
-    lua_State* L = mainState();
-    lua_pushlstring(L, key.data(), key.size());
     lua_pushcfunction(L, function);
-    finishFieldWrite(key);
+    finishFieldWrite();
 }
 
 LuaObject LuaObject::createTable(std::string_view key)
 {
-    if (!pushTableForWrite()) {
+    lua_State* L = beginFieldWrite(key);
+    if (L == nullptr) {
         return LuaObject(m_state);
     }
-    lua_State* L = mainState();
-    lua_pushlstring(L, key.data(), key.size());
     lua_newtable(L);
     LuaObject table(m_state, L, -1);
-    finishFieldWrite(key);
+    finishFieldWrite();
     return table;
 }
 

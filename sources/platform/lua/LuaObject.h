@@ -152,7 +152,12 @@ private:
     lua_State* mainState() const;
     // Pushes the table for a field write; false (nothing pushed) for non-tables.
     bool pushTableForWrite() const;
-    void finishFieldWrite(std::string_view key) const;
+    // Pushes the table and the key for a field write; the main state, or
+    // null (nothing pushed) for non-tables.
+    lua_State* beginFieldWrite(std::string_view key) const;
+    // With the table, a key and a value on the main stack: stores the value
+    // and pops the table.
+    void finishFieldWrite() const;
 
     void pushArgument(const LuaObject& value) const;
     void pushArgument(double value) const;

@@ -68,6 +68,13 @@ void argError(lua_State* L, int position, const char* extraMessage)
     scriptError(L, "bad argument #%d to `%s' (%s)", position, name, extraMessage);
 }
 
+void typeError(lua_State* L, int position, const char* expected)
+{
+    std::string message = std::string(expected) + " expected, got " + lua_typename(L, lua_type(L, position));
+    lua_pushstring(L, message.c_str());
+    argError(L, position, lua_tostring(L, -1));
+}
+
 bool LuaStackObject::isWString() const
 {
     return LuaPlus::isWString(m_L, m_index);

@@ -22,6 +22,10 @@ std::string numberToText(double value);
 // "calling `name' on bad self (extra)". Does not return.
 [[noreturn]] void argError(lua_State* L, int position, const char* extraMessage);
 
+// The argument error for a value of the wrong type:
+// "bad argument #N to `name' (<expected> expected, got <type>)". Does not return.
+[[noreturn]] void typeError(lua_State* L, int position, const char* expected);
+
 // Raises a script error with the script position in front, printf-style.
 // Does not return.
 [[noreturn]] void scriptError(lua_State* L, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -341,9 +341,30 @@ void LuaState::collectAfterRefusal()
 
 int LuaState::doFile(const std::string& path)
 {
-    int top = lua_gettop(m_L);
-    int status = loadFile(path);
+    const int top = lua_gettop(m_L);
+    return runLoadedChunk(top, loadFile(path), false);
+}
+
+int LuaState::doString(const std::string& text)
+{
+    const int top = lua_gettop(m_L);
+    return runLoadedChunk(top, loadBuffer(text, text, ChunkMode::TextOnly), false);
+}
+
+int LuaState::doStringRestricted(const std::string& text)
+{
+    const int top = lua_gettop(m_L);
+    return runLoadedChunk(top, loadBuffer(text, text, ChunkMode::TextOnly), true);
+}
+
+int LuaState::runLoadedChunk(int top, int loadStatus, bool restricted)
+{
+    int status = loadStatus;
     if (status == LUA50_OK) {
+        if (restricted) {
+            pushRestrictedEnvironment();
+            lua_setfenv(m_L, -2);
+        }
         status = pcall(0, LUA_MULTRET);
     }
     if (status != LUA50_OK) {
@@ -354,56 +375,33 @@ int LuaState::doFile(const std::string& path)
     return status;
 }
 
-int LuaState::doString(const std::string& text)
+void pushRegistryTable(lua_State* L, const void* key, void (*setUp)(lua_State* L))
 {
-    int top = lua_gettop(m_L);
-    int status = loadBuffer(text, text, ChunkMode::TextOnly);
-    if (status == LUA50_OK) {
-        status = pcall(0, LUA_MULTRET);
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        return;
     }
-    if (status != LUA50_OK) {
-        reportError();
-    }
-    lua_settop(m_L, top);
-    return status;
-}
-
-int LuaState::doStringRestricted(const std::string& text)
-{
-    int top = lua_gettop(m_L);
-    int status = loadBuffer(text, text, ChunkMode::TextOnly);
-    if (status == LUA50_OK) {
-        pushRestrictedEnvironment();
-        lua_setfenv(m_L, -2);
-        status = pcall(0, LUA_MULTRET);
-    }
-    if (status != LUA50_OK) {
-        reportError();
-    }
-    lua_settop(m_L, top);
-    return status;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    setUp(L);
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 void LuaState::pushRestrictedEnvironment()
 {
-    lua_pushlightuserdata(m_L, const_cast<char*>(&kRestrictedEnvKey));
-    lua_rawget(m_L, LUA_REGISTRYINDEX);
-    if (lua_istable(m_L, -1)) {
-        return;
-    }
-    lua_pop(m_L, 1);
-    lua_newtable(m_L);
-    lua_newtable(m_L);
-    lua_pushcfunction(m_L, restrictedIndex);
-    lua_setfield(m_L, -2, "__index");
-    lua_pushcfunction(m_L, restrictedNewIndex);
-    lua_setfield(m_L, -2, "__newindex");
-    lua_pushboolean(m_L, 0);
-    lua_setfield(m_L, -2, "__metatable");
-    lua_setmetatable(m_L, -2);
-    lua_pushlightuserdata(m_L, const_cast<char*>(&kRestrictedEnvKey));
-    lua_pushvalue(m_L, -2);
-    lua_rawset(m_L, LUA_REGISTRYINDEX);
+    pushRegistryTable(m_L, &kRestrictedEnvKey, [](lua_State* L) {
+        lua_newtable(L);
+        lua_pushcfunction(L, restrictedIndex);
+        lua_setfield(L, -2, "__index");
+        lua_pushcfunction(L, restrictedNewIndex);
+        lua_setfield(L, -2, "__newindex");
+        lua_pushboolean(L, 0);
+        lua_setfield(L, -2, "__metatable");
+        lua_setmetatable(L, -2);
+    });
 }
 
 void LuaState::reportError()

@@ -43,6 +43,11 @@ int toLua50Status(int interpreterStatus);
 // else as [string "first line..."].
 std::string luaChunkId(std::string_view chunkName);
 
+// Pushes the table the registry keeps under the address `key`. The first
+// time, a new table is pushed, `setUp` works on it at the top of the stack
+// (and leaves it there), and the registry keeps it.
+void pushRegistryTable(lua_State* L, const void* key, void (*setUp)(lua_State* L));
+
 // Whether a chunk may be precompiled. Text from outside the game's own files
 // never may: the interpreter does not verify precompiled code.
 enum class ChunkMode { TextOnly, TextOrBinary };
@@ -85,8 +90,9 @@ public:
     // on the stack. Returns a Lua 5.0 status.
     int pcall(int argumentCount, int resultCount, int errorHandler = 0);
 
-    // Lua 5.0's lua_dofile and lua_dostring: load, run with all results
-    // kept on the stack, and on failure report the error through the alert.
+    // Lua 5.0's lua_dofile and lua_dostring: load, run, and on failure
+    // report the error through the alert. The stack is left as it was: the
+    // chunk's results are dropped.
     int doFile(const std::string& path);
     int doString(const std::string& text);
     // doString in the restricted environment for Lua text from saves, maps
@@ -125,6 +131,10 @@ private:
     bool open();
     static void* allocate(void* self, void* block, size_t oldSize, size_t newSize);
     void pushRestrictedEnvironment();
+    // Runs the chunk a load left on the stack when `loadStatus` says it
+    // loaded (in the restricted environment if asked), reports a failure
+    // and cuts the stack back to `top`. Returns the Lua 5.0 status.
+    int runLoadedChunk(int top, int loadStatus, bool restricted);
     void collectAfterRefusal();
 
     lua_State* m_L = nullptr;

@@ -69,9 +69,7 @@ const WStringData* checkWString(lua_State* L, int position)
 {
     const WStringData* data = dataAt(L, position);
     if (!data) {
-        std::string message = std::string("wstring expected, got ") + lua_typename(L, lua_type(L, position));
-        lua_pushstring(L, message.c_str());
-        argError(L, position, lua_tostring(L, -1));
+        typeError(L, position, "wstring");
     }
     return data;
 }
@@ -79,9 +77,7 @@ const WStringData* checkWString(lua_State* L, int position)
 double checkNumber(lua_State* L, int position)
 {
     if (lua_type(L, position) != LUA_TNUMBER) {
-        std::string message = std::string("number expected, got ") + lua_typename(L, lua_type(L, position));
-        lua_pushstring(L, message.c_str());
-        argError(L, position, lua_tostring(L, -1));
+        typeError(L, position, "number");
     }
     return lua_tonumber(L, position);
 }
@@ -197,9 +193,7 @@ int libNew(lua_State* L)
     }
     WString text;
     if (!toWideOperand(L, 1, text)) {
-        std::string message = std::string("string expected, got ") + lua_typename(L, lua_type(L, 1));
-        lua_pushstring(L, message.c_str());
-        argError(L, 1, lua_tostring(L, -1));
+        typeError(L, 1, "string");
     }
     pushWString(L, text);
     return 1;
@@ -208,9 +202,7 @@ int libNew(lua_State* L)
 int libFromUtf8(lua_State* L)
 {
     if (lua_type(L, 1) != LUA_TSTRING) {
-        std::string message = std::string("string expected, got ") + lua_typename(L, lua_type(L, 1));
-        lua_pushstring(L, message.c_str());
-        argError(L, 1, lua_tostring(L, -1));
+        typeError(L, 1, "string");
     }
     size_t length = 0;
     const char* bytes = lua_tolstring(L, 1, &length);

@@ -2,16 +2,18 @@
 
 #include "foundation/log/Log.h"
 #include "foundation/memory/Memory.h"
+#include "support/ByteStrings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <zlib.h>
 
+using testing_support::le32;
 using testing_support::readFileBytes;
 using testing_support::TempDir;
 using testing_support::writeFileBytes;
+using testing_support::zlibStream;
 
 namespace {
 
@@ -22,25 +24,6 @@ uint32_t u32(const std::string& bytes, size_t at)
         value = (value << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
     }
     return value;
-}
-
-std::string le32(uint32_t value)
-{
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) {
-        bytes[static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
-    }
-    return bytes;
-}
-
-std::string zlibStream(const std::string& bytes)
-{
-    uLongf length = compressBound(bytes.size());
-    std::string out(length, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(bytes.data()),
-        bytes.size(), Z_DEFAULT_COMPRESSION);
-    out.resize(length);
-    return out;
 }
 
 std::string blob(uint32_t compressed, uint32_t length, const std::string& stream)

@@ -1,6 +1,7 @@
 #include "foundation/script/ScriptClass.h"
 #include "foundation/script/ScriptFunctions.h"
 #include "foundation/script/ScriptManager.h"
+#include "support/LuaTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ protected:
     void SetUp() override
     {
         manager = std::make_unique<ScriptManager>();
-        ASSERT_EQ(manager->doString("alerts = {} _ALERT = function(m) alerts[#alerts + 1] = m end"), 0);
+        ASSERT_EQ(manager->doString(testing_support::kCollectAlerts), 0);
         units = std::make_unique<UnitSC>();
         cities = std::make_unique<CitySC>();
         manager->setGlobal("u", units->createScriptObject(&unit));
@@ -103,13 +104,9 @@ protected:
         size_t before = alerts.getCount();
         manager->doString("r = nil " + chunk);
         if (alerts.getCount() != before) {
-            return "error: " + alerts[static_cast<int>(alerts.getCount())].getString();
+            return "error: " + testing_support::lastAlert(alerts);
         }
-        LuaObject r = manager->getGlobal("r");
-        if (r.isBoolean()) {
-            return r.getBoolean() ? "boolean true" : "boolean false";
-        }
-        return r.getTypeName() + " " + r.getString();
+        return testing_support::describeValue(manager->getGlobal("r"));
     }
 
     // The message of a script error without its position prefix.

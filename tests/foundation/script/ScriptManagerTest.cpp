@@ -1,6 +1,7 @@
 #include "foundation/script/ScriptManager.h"
 
 #include "platform/lua/LuaState.h"
+#include "support/LuaTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,11 @@ protected:
     {
         manager = std::make_unique<ScriptManager>();
         ASSERT_TRUE(manager->getState());
-        ASSERT_EQ(manager->doString("alerts = {} _ALERT = function(m) alerts[#alerts + 1] = m end"), 0);
+        ASSERT_EQ(manager->doString(testing_support::kCollectAlerts), 0);
     }
 
     int alertCount() { return static_cast<int>(manager->getGlobal("alerts").getCount()); }
-    std::string lastAlert()
-    {
-        LuaObject alerts = manager->getGlobal("alerts");
-        return alerts[static_cast<int>(alerts.getCount())].getString();
-    }
+    std::string lastAlert() { return testing_support::lastAlert(manager->getGlobal("alerts")); }
 
     std::unique_ptr<ScriptManager> manager;
 };

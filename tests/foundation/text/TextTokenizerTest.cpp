@@ -1,9 +1,9 @@
 #include "foundation/text/TextTokenizer.h"
 #include "foundation/files/CompressedFile.h"
+#include "support/ByteStrings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 using testing_support::TempDir;
 using testing_support::writeFileBytes;
@@ -13,18 +13,9 @@ namespace {
 // A compressed blob in memory: both sizes, then the zlib stream.
 std::string blobOf(const std::string& text)
 {
-    uLongf capacity = compressBound(static_cast<uLong>(text.size()));
-    std::string stream(capacity, '\0');
-    compress2(reinterpret_cast<Bytef*>(stream.data()), &capacity, reinterpret_cast<const Bytef*>(text.data()),
-        static_cast<uLong>(text.size()), Z_DEFAULT_COMPRESSION);
-    stream.resize(capacity);
-    std::string blob;
-    for (uint32_t value : { static_cast<uint32_t>(capacity), static_cast<uint32_t>(text.size()) }) {
-        for (int i = 0; i < 4; ++i) {
-            blob += static_cast<char>((value >> (8 * i)) & 0xff);
-        }
-    }
-    return blob + stream;
+    const std::string stream = testing_support::zlibStream(text);
+    return testing_support::le32(static_cast<uint32_t>(stream.size()))
+        + testing_support::le32(static_cast<uint32_t>(text.size())) + stream;
 }
 
 } // namespace

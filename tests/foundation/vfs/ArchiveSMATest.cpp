@@ -5,6 +5,7 @@
 #include "foundation/vfs/ArchiveFS.h"
 #include "foundation/vfs/SmaTestHelpers.h"
 #include "foundation/vfs/VFSManager.h"
+#include "foundation/vfs/VfsTestHelpers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ using testing_support::readFileBytes;
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempDir;
 using testing_support::writeFileBytes;
+using vfs_test::bytesOf;
 
 namespace {
 
@@ -51,18 +53,6 @@ private:
 SharedPtr<VFS::File> memoryFile(const std::string& path, const std::string& bytes)
 {
     return SharedPtr<VFS::File>(new MemoryFile(path, bytes));
-}
-
-std::string bytesOf(const SharedPtr<VFS::File>& file)
-{
-    if (!file) {
-        return "<null>";
-    }
-    const uint8_t* data = file->getData(0, 0);
-    std::string bytes
-        = data != nullptr ? std::string(reinterpret_cast<const char*>(data), file->getSize()) : "";
-    file->releaseData();
-    return bytes;
 }
 
 bool isArchived(const SharedPtr<VFS::File>& file)

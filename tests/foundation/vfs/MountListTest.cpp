@@ -3,6 +3,7 @@
 #include "foundation/log/Log.h"
 #include "foundation/vfs/SmaTestHelpers.h"
 #include "foundation/vfs/VFSManager.h"
+#include "foundation/vfs/VfsTestHelpers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempDir;
 using testing_support::writeFileBytes;
+using vfs_test::bytesOf;
 
 namespace {
 
@@ -30,18 +32,6 @@ std::string mountList(const std::string& entries)
 {
     return "<?xml version=\"1.0\" standalone=\"yes\" ?><root><object name=\"Resources\"><object name=\"VFS\">"
         + entries + "</object></object></root>";
-}
-
-std::string bytesOf(const SharedPtr<VFS::File>& file)
-{
-    if (!file) {
-        return "<null>";
-    }
-    const uint8_t* data = file->getData(0, 0);
-    std::string bytes
-        = data != nullptr ? std::string(reinterpret_cast<const char*>(data), file->getSize()) : "";
-    file->releaseData();
-    return bytes;
 }
 
 class MountListTest : public testing::Test {

@@ -2,26 +2,16 @@
 // field can be made to lie.
 #pragma once
 
+#include "support/ByteStrings.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 namespace sma_test {
 
-inline std::string le16(uint16_t value)
-{
-    return std::string { static_cast<char>(value & 0xFF), static_cast<char>(value >> 8) };
-}
-
-inline std::string le32(uint32_t value)
-{
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) {
-        bytes[static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
-    }
-    return bytes;
-}
+using testing_support::le16;
+using testing_support::le32;
 
 inline std::string compact(uint32_t value)
 {
@@ -32,16 +22,6 @@ inline std::string compact(uint32_t value)
     }
     bytes += static_cast<char>(value);
     return bytes;
-}
-
-inline std::string deflate(const std::string& bytes)
-{
-    uLongf length = compressBound(bytes.size());
-    std::string out(length, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(bytes.data()),
-        bytes.size(), Z_DEFAULT_COMPRESSION);
-    out.resize(length);
-    return out;
 }
 
 struct Entry {
@@ -68,7 +48,7 @@ inline Entry zipped(const std::string& name, const std::string& content)
 {
     Entry e;
     e.name = name;
-    e.data = deflate(content);
+    e.data = testing_support::zlibStream(content);
     e.compressed = true;
     e.size = static_cast<uint32_t>(content.size());
     return e;

@@ -2,6 +2,7 @@
 
 #include "foundation/log/Log.h"
 #include "foundation/vfs/ArchiveFS.h"
+#include "foundation/vfs/VfsTestHelpers.h"
 #include "platform/CodePage.h"
 #include "support/TempDir.h"
 
@@ -13,20 +14,9 @@
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempDir;
 using testing_support::writeFileBytes;
+using vfs_test::bytesOf;
 
 namespace {
-
-std::string bytesOf(const SharedPtr<VFS::File>& file)
-{
-    if (!file) {
-        return "<null>";
-    }
-    const uint8_t* data = file->getData(0, 0);
-    std::string bytes
-        = data != nullptr ? std::string(reinterpret_cast<const char*>(data), file->getSize()) : "";
-    file->releaseData();
-    return bytes;
-}
 
 // Folders A and B both hold x.txt; the tests run inside the temporary folder.
 class VFSManagerTest : public testing::Test {

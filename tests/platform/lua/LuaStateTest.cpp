@@ -1,5 +1,6 @@
 #include "platform/lua/LuaState.h"
 
+#include "support/LuaTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,11 @@ protected:
         state = LuaState::create();
         ASSERT_TRUE(state);
         L = state->getCState();
-        ASSERT_EQ(state->doString("alerts = {} _ALERT = function(m) alerts[#alerts + 1] = m end"), 0);
+        ASSERT_EQ(state->doString(testing_support::kCollectAlerts), 0);
     }
 
     int alertCount() { return static_cast<int>(state->getGlobal("alerts").getCount()); }
-    std::string lastAlert()
-    {
-        LuaObject alerts = state->getGlobal("alerts");
-        return alerts.getByIndex(static_cast<int>(alerts.getCount())).getString();
-    }
+    std::string lastAlert() { return testing_support::lastAlert(state->getGlobal("alerts")); }
     bool truth(const std::string& expression)
     {
         EXPECT_EQ(state->doString("r = " + expression), 0) << lastAlert();

@@ -1,5 +1,6 @@
 #include "platform/lua/LuaWString.h"
 #include "platform/lua/LuaState.h"
+#include "support/LuaTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +15,15 @@ protected:
         state = LuaState::create();
         ASSERT_TRUE(state);
         L = state->getCState();
-        ASSERT_EQ(state->doString("alerts = {} _ALERT = function(m) alerts[#alerts + 1] = m end "
-                                  "W = wstring.new"),
-            0);
+        ASSERT_EQ(state->doString(std::string(testing_support::kCollectAlerts) + " W = wstring.new"), 0);
     }
 
     std::string run(const std::string& expression)
     {
         if (state->doString("r = " + expression) != 0) {
-            LuaPlus::LuaObject alerts = state->getGlobal("alerts");
-            return "error: " + alerts[static_cast<int>(alerts.getCount())].getString();
+            return "error: " + testing_support::lastAlert(state->getGlobal("alerts"));
         }
-        LuaPlus::LuaObject r = state->getGlobal("r");
-        if (r.isBoolean()) {
-            return r.getBoolean() ? "boolean true" : "boolean false";
-        }
-        return r.getTypeName() + " " + r.getString();
+        return testing_support::describeValue(state->getGlobal("r"));
     }
 
     std::unique_ptr<LuaState> state;
