@@ -2,10 +2,13 @@
 
 #include "platform/Window.h"
 #include "platform/d3d9/D3D9Backend.h"
+#include "render/buffers/VertexPools.h"
+#include "render/device/CD3DDevice.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -37,6 +40,96 @@ NullRenderDevice::~NullRenderDevice()
     }
     direct3D->Release();
     DestroyWindow(window);
+}
+
+RenderResourcesScope::RenderResourcesScope(IDirect3D9* direct3D, IDirect3DDevice9* device, HWND window)
+{
+    renderDirect3D = direct3D;
+    renderDevice = device;
+    renderWindow = window;
+    createRenderResources();
+}
+
+RenderResourcesScope::~RenderResourcesScope()
+{
+    destroyRenderResources();
+    depthSurfaceCache.clear();
+    sceneOpen = false;
+    renderDevice = nullptr;
+    renderDirect3D = nullptr;
+    renderWindow = nullptr;
+}
+
+bool makeCube(GeometryBinding& binding, float half)
+{
+    struct Vertex {
+        float position[3];
+        float normal[3];
+        float uv[2];
+    };
+    const float axes[6][3][3] = {
+        { { 0, 0, -1 }, { 1, 0, 0 }, { 0, 1, 0 } },
+        { { 0, 0, 1 }, { 1, 0, 0 }, { 0, 1, 0 } },
+        { { -1, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } },
+        { { 1, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } },
+        { { 0, -1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },
+        { { 0, 1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },
+    };
+    const float corners[4][2] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } };
+    Vertex vertices[24];
+    uint16_t indices[36];
+    for (int f = 0; f < 6; ++f) {
+        const float* n = axes[f][0];
+        const float* u = axes[f][1];
+        const float* v = axes[f][2];
+        for (int c = 0; c < 4; ++c) {
+            Vertex& vertex = vertices[f * 4 + c];
+            for (int k = 0; k < 3; ++k) {
+                vertex.position[k] = half * (n[k] + corners[c][0] * u[k] + corners[c][1] * v[k]);
+                vertex.normal[k] = n[k];
+            }
+            vertex.uv[0] = (corners[c][0] + 1.0f) * 0.5f;
+            vertex.uv[1] = (corners[c][1] + 1.0f) * 0.5f;
+        }
+        // Clockwise seen from outside: (p1 - p0) x (p2 - p0) points along the normal.
+        const float* p0 = vertices[f * 4].position;
+        const float* p1 = vertices[f * 4 + 1].position;
+        const float* p2 = vertices[f * 4 + 2].position;
+        float a[3] = { p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2] };
+        float b[3] = { p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2] };
+        float cross[3] = { a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0] };
+        bool along = cross[0] * n[0] + cross[1] * n[1] + cross[2] * n[2] > 0.0f;
+        const uint16_t base = static_cast<uint16_t>(f * 4);
+        const uint16_t order[6] = { 0, 1, 2, 0, 2, 3 };
+        const uint16_t reversed[6] = { 0, 2, 1, 0, 3, 2 };
+        for (int i = 0; i < 6; ++i) {
+            indices[f * 6 + i] = static_cast<uint16_t>(base + (along ? order[i] : reversed[i]));
+        }
+    }
+    VertexBlock* block = allocVertexBlock(24, builtinVertexFormat(1));
+    IndexBlock* indexBlock = allocIndexBlock(36);
+    if (block == nullptr || indexBlock == nullptr) {
+        releaseVertexBlock(block);
+        releaseIndexBlock(indexBlock);
+        return false;
+    }
+    if (void* data = lockVertexBlock(0, block)) {
+        std::memcpy(data, vertices, sizeof vertices);
+        unlockVertexBlock(block);
+    }
+    if (void* data = lockIndexBlock(indexBlock)) {
+        std::memcpy(data, indices, sizeof indices);
+        unlockIndexBlock(indexBlock);
+    }
+    binding.clear();
+    binding.primitiveKind = 3;
+    binding.setIndexBlock(indexBlock);
+    binding.addStream(block);
+    releaseVertexBlock(block);
+    binding.primitiveCount = 12;
+    binding.startIndex = 0;
+    binding.minVertexIndex = 0;
+    return true;
 }
 
 VirtualDisplay::VirtualDisplay()
@@ -104,7 +197,8 @@ uint32_t backBufferPixel(IDirect3DDevice9* device, int x, int y)
 bool nearColour(uint32_t a, uint32_t b, int tolerance)
 {
     for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF))
+            > tolerance) {
             return false;
         }
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <sys/types.h>
 
+class GeometryBinding;
+
 namespace testing_support {
 
 // A null-back-end device on a headless window, for the object's lifetime.
@@ -23,6 +25,23 @@ public:
     IDirect3DDevice9* device = nullptr;
     HWND window = nullptr;
 };
+
+// The engine's device resources on a device, as engine start-up makes them
+// (renderDevice and the other handles set, createRenderResources run);
+// destroyRenderResources and cleared handles when the object goes.
+class RenderResourcesScope {
+public:
+    RenderResourcesScope(IDirect3D9* direct3D, IDirect3DDevice9* device, HWND window);
+    ~RenderResourcesScope();
+    RenderResourcesScope(const RenderResourcesScope&) = delete;
+    RenderResourcesScope& operator=(const RenderResourcesScope&) = delete;
+};
+
+// A cube of edge 2 * half around the origin in built-in vertex format 1
+// (position, normal, texture coordinate): 24 vertices, 36 indices, 12
+// triangles, front faces clockwise as Direct3D culls them. False when the
+// pools refuse.
+bool makeCube(GeometryBinding& binding, float half);
 
 // Starts Xvfb on a free display number for the object's lifetime; the
 // display text stays empty when it cannot start.

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace profiler_detail {
 
@@ -266,6 +269,102 @@ void logReport()
         logEntry("MESSAGE") << line;
         endLogEntry();
     }
+}
+
+namespace {
+
+struct ValueGroup {
+    std::string name;
+    bool shown = false;
+    std::vector<std::pair<std::string, float>> values;
+};
+
+std::vector<ValueGroup>& valueGroups()
+{
+    static std::vector<ValueGroup> groups;
+    return groups;
+}
+
+int32_t g_currentValueGroup = -1;
+
+int32_t findValueGroup(const char* name, bool add)
+{
+    std::vector<ValueGroup>& groups = valueGroups();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (groups[i].name == name) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    if (!add || groups.size() >= static_cast<size_t>(kValueGroupCount)) {
+        return -1;
+    }
+    groups.push_back(ValueGroup { name, false, {} });
+    return static_cast<int32_t>(groups.size() - 1);
+}
+
+} // namespace
+
+int32_t selectValueGroup(const char* name)
+{
+    int32_t previous = g_currentValueGroup;
+    if (name != nullptr) {
+        g_currentValueGroup = findValueGroup(name, true);
+    }
+    return previous;
+}
+
+void restoreValueGroup(int32_t group)
+{
+    g_currentValueGroup = group >= 0 && group < static_cast<int32_t>(valueGroups().size()) ? group : -1;
+}
+
+int32_t currentValueGroup()
+{
+    return g_currentValueGroup;
+}
+
+void showValueGroup(const char* name, bool shown)
+{
+    int32_t group = name != nullptr ? findValueGroup(name, true) : -1;
+    if (group >= 0) {
+        valueGroups()[static_cast<size_t>(group)].shown = shown;
+    }
+}
+
+bool isValueGroupShown(int32_t group)
+{
+    return group >= 0 && group < static_cast<int32_t>(valueGroups().size())
+        && valueGroups()[static_cast<size_t>(group)].shown;
+}
+
+void reportValue(const char* name, float value)
+{
+    if (name == nullptr || g_currentValueGroup < 0) {
+        return;
+    }
+    auto& values = valueGroups()[static_cast<size_t>(g_currentValueGroup)].values;
+    for (auto& entry : values) {
+        if (entry.first == name) {
+            entry.second = value;
+            return;
+        }
+    }
+    values.emplace_back(name, value);
+}
+
+bool valueOf(const char* group, const char* name, float& value)
+{
+    int32_t index = group != nullptr ? findValueGroup(group, false) : -1;
+    if (index < 0 || name == nullptr) {
+        return false;
+    }
+    for (const auto& entry : valueGroups()[static_cast<size_t>(index)].values) {
+        if (entry.first == name) {
+            value = entry.second;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace Profiler

@@ -84,6 +84,23 @@ std::vector<std::string> reportLines();
 // Writes the report to the log, one MESSAGE entry per line.
 void logReport();
 
+// Value groups: named sets of per-frame numbers ("dips/f" in "render")
+// that the statistics overlay shows for the groups on display. A group is
+// added on first use; none is on display at start.
+constexpr int32_t kValueGroupCount = 16;
+// Makes the group current (adding it on first use) and returns the group
+// that was current before (-1 for none, and when all 16 are taken).
+int32_t selectValueGroup(const char* name);
+// Makes a group current again by what selectValueGroup returned.
+void restoreValueGroup(int32_t group);
+int32_t currentValueGroup();
+void showValueGroup(const char* name, bool shown);
+bool isValueGroupShown(int32_t group);
+// Keeps the value under the name in the current group until it is reported again.
+void reportValue(const char* name, float value);
+// The last value reported under the name in the group; false when there is none.
+bool valueOf(const char* group, const char* name, float& value);
+
 } // namespace Profiler
 
 namespace profiler_detail {

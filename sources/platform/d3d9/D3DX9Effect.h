@@ -195,7 +195,8 @@ struct ID3DXConstantTable : ID3DXBuffer {
     virtual HRESULT SetBool(IDirect3DDevice9* device, D3DXHANDLE constant, BOOL value) = 0;
     virtual HRESULT SetInt(IDirect3DDevice9* device, D3DXHANDLE constant, INT value) = 0;
     virtual HRESULT SetFloat(IDirect3DDevice9* device, D3DXHANDLE constant, FLOAT value) = 0;
-    virtual HRESULT SetFloatArray(IDirect3DDevice9* device, D3DXHANDLE constant, const FLOAT* values, UINT count)
+    virtual HRESULT SetFloatArray(
+        IDirect3DDevice9* device, D3DXHANDLE constant, const FLOAT* values, UINT count)
         = 0;
     virtual HRESULT SetVector(IDirect3DDevice9* device, D3DXHANDLE constant, const D3DXVECTOR4* vector) = 0;
     virtual HRESULT SetMatrix(IDirect3DDevice9* device, D3DXHANDLE constant, const D3DXMATRIX* matrix) = 0;
@@ -207,8 +208,7 @@ HRESULT D3DXGetShaderConstantTable(const DWORD* function, ID3DXConstantTable** t
 
 // Parameters declared "shared" live here, one value per name, for every
 // effect created with the pool.
-struct ID3DXEffectPool : IUnknown {
-};
+struct ID3DXEffectPool : IUnknown { };
 
 HRESULT D3DXCreateEffectPool(ID3DXEffectPool** pool);
 

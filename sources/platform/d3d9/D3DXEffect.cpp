@@ -328,7 +328,8 @@ public:
         return SetFloatArray(device, constant, &matrix->m[0][0], 16);
     }
 
-    HRESULT SetFloatArray(IDirect3DDevice9* device, D3DXHANDLE constant, const FLOAT* values, UINT count) override
+    HRESULT SetFloatArray(
+        IDirect3DDevice9* device, D3DXHANDLE constant, const FLOAT* values, UINT count) override
     {
         const TableConstant* c = find(constant);
         if (device == nullptr || c == nullptr || values == nullptr || c->set != D3DXRS_FLOAT4) {
@@ -514,6 +515,7 @@ private:
     std::vector<PassRecord> m_passes;
     std::vector<ShaderRecord> m_shaders;
     std::vector<float> m_registers;
+    std::vector<float> m_floats;
 
     int64_t m_technique = -1;
     bool m_begun = false;
@@ -572,7 +574,8 @@ bool EffectImpl::build(std::string& errors)
 
     // Handle tables.
     for (const Parameter& p : m_program.parameters) {
-        Range range { static_cast<uint32_t>(m_annotations.size()), static_cast<uint32_t>(p.annotations.size()) };
+        Range range { static_cast<uint32_t>(m_annotations.size()),
+            static_cast<uint32_t>(p.annotations.size()) };
         for (const Annotation& a : p.annotations) {
             m_annotations.push_back(&a);
         }
@@ -586,7 +589,8 @@ bool EffectImpl::build(std::string& errors)
         for (const Annotation& a : technique.annotations) {
             m_annotations.push_back(&a);
         }
-        record.passes = { static_cast<uint32_t>(m_passes.size()), static_cast<uint32_t>(technique.passes.size()) };
+        record.passes
+            = { static_cast<uint32_t>(m_passes.size()), static_cast<uint32_t>(technique.passes.size()) };
         for (size_t p = 0; p < technique.passes.size(); ++p) {
             PassRecord pass;
             pass.technique = static_cast<uint32_t>(t);
@@ -613,10 +617,12 @@ bool EffectImpl::build(std::string& errors)
                 continue;
             }
             static const std::string none;
-            const std::string& vs
-                = pass.vertexShader >= 0 ? m_program.shaders[static_cast<size_t>(pass.vertexShader)].text : none;
-            const std::string& ps
-                = pass.pixelShader >= 0 ? m_program.shaders[static_cast<size_t>(pass.pixelShader)].text : none;
+            const std::string& vs = pass.vertexShader >= 0
+                ? m_program.shaders[static_cast<size_t>(pass.vertexShader)].text
+                : none;
+            const std::string& ps = pass.pixelShader >= 0
+                ? m_program.shaders[static_cast<size_t>(pass.pixelShader)].text
+                : none;
             std::string log;
             if (!checkShaderPair(m_device, vs, ps, log)) {
                 errors += "source(0): error: pass \"" + technique.name + "/" + pass.name
@@ -639,11 +645,12 @@ bool EffectImpl::build(std::string& errors)
         record.function.assign(shader.text.size() / sizeof(DWORD) + 1, 0);
         std::memcpy(record.function.data(), shader.text.data(), shader.text.size());
         record.sent.assign(shader.constants.size(), 0);
-        HRESULT hr = shader.vertex ? m_device->CreateVertexShader(record.function.data(), &record.vertexShader)
-                                   : m_device->CreatePixelShader(record.function.data(), &record.pixelShader);
+        HRESULT hr = shader.vertex
+            ? m_device->CreateVertexShader(record.function.data(), &record.vertexShader)
+            : m_device->CreatePixelShader(record.function.data(), &record.pixelShader);
         if (FAILED(hr)) {
-            errors += shader.file + "(" + std::to_string(shader.line) + "): error: the device refuses shader \""
-                + shader.name + "\"\n";
+            errors += shader.file + "(" + std::to_string(shader.line)
+                + "): error: the device refuses shader \"" + shader.name + "\"\n";
         }
     }
     if (!errors.empty()) {
@@ -707,7 +714,8 @@ const Annotation* EffectImpl::annotationOf(D3DXHANDLE handle) const
 
 EffectImpl::Range EffectImpl::annotationsOf(D3DXHANDLE object) const
 {
-    if (int64_t t = handleIndex(object, kTechnique); t >= 0 && t < static_cast<int64_t>(m_techniques.size())) {
+    if (int64_t t = handleIndex(object, kTechnique);
+        t >= 0 && t < static_cast<int64_t>(m_techniques.size())) {
         return m_techniques[static_cast<size_t>(t)].annotations;
     }
     if (int64_t p = passIndex(object); p >= 0) {
@@ -1151,7 +1159,8 @@ HRESULT EffectImpl::SetTechnique(D3DXHANDLE technique)
 {
     int64_t index = techniqueIndex(technique);
     if (index < 0 || m_begun) {
-        logWarning("d3dx effect: SetTechnique %s", index < 0 ? "of an unknown technique" : "between Begin and End");
+        logWarning(
+            "d3dx effect: SetTechnique %s", index < 0 ? "of an unknown technique" : "between Begin and End");
         return D3DERR_INVALIDCALL;
     }
     m_technique = index;
@@ -1300,8 +1309,8 @@ void EffectImpl::sendShader(int32_t index, bool all)
         for (size_t i = 0; i < floats.size(); ++i) {
             floats[i] = wordToFloat(store.type, store.words[i]);
         }
-        uint32_t registers = packRegisters(
-            store.type, floats.data(), static_cast<uint32_t>(floats.size()), constant.registerCount, m_registers);
+        uint32_t registers = packRegisters(store.type, floats.data(), static_cast<uint32_t>(floats.size()),
+            constant.registerCount, m_registers);
         if (registers == 0) {
             continue;
         }
@@ -1352,7 +1361,8 @@ HRESULT EffectImpl::Begin(UINT* passes, DWORD flags)
                     continue;
                 }
                 units.insert(c.registerIndex);
-                for (const auto& state : m_program.parameters[static_cast<size_t>(c.parameter)].samplerStates) {
+                for (const auto& state :
+                    m_program.parameters[static_cast<size_t>(c.parameter)].samplerStates) {
                     samplerStates.insert({ c.registerIndex, state.first });
                 }
             }
@@ -1366,7 +1376,8 @@ HRESULT EffectImpl::Begin(UINT* passes, DWORD flags)
         if ((flags & D3DXFX_DONOTSAVESAMPLERSTATE) == 0) {
             for (const auto& [unit, state] : samplerStates) {
                 DWORD value = 0;
-                if (SUCCEEDED(m_device->GetSamplerState(unit, static_cast<D3DSAMPLERSTATETYPE>(state), &value))) {
+                if (SUCCEEDED(
+                        m_device->GetSamplerState(unit, static_cast<D3DSAMPLERSTATETYPE>(state), &value))) {
                     m_savedSamplerStates.push_back({ unit, state, value });
                 }
             }
@@ -1396,8 +1407,8 @@ HRESULT EffectImpl::BeginPass(UINT pass)
     }
     const Technique& technique = m_program.techniques[static_cast<size_t>(m_technique)];
     if (pass >= technique.passes.size()) {
-        logWarning("d3dx effect: BeginPass %u of technique \"%s\" with %zu passes", pass, technique.name.c_str(),
-            technique.passes.size());
+        logWarning("d3dx effect: BeginPass %u of technique \"%s\" with %zu passes", pass,
+            technique.name.c_str(), technique.passes.size());
         return D3DERR_INVALIDCALL;
     }
     const Pass& p = technique.passes[pass];

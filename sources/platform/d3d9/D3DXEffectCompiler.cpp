@@ -6,8 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <iterator>
+#include <map>
 #include <set>
 
 namespace d3dxfx {
@@ -52,6 +52,7 @@ constexpr uint32_t kMaxArrayElements = 1024;
 constexpr uint32_t kVertexRegisters = 256;
 constexpr uint32_t kPixelRegisters = 224;
 constexpr uint32_t kSamplerUnits = 8;
+constexpr size_t kMaxExpandedLine = 1 << 20; // macros that multiply beyond this are refused
 
 bool isIdentStart(char c)
 {
@@ -81,11 +82,11 @@ std::string lowerCase(std::string text)
 
 std::string trimmed(const std::string& text)
 {
-    size_t first = text.find_first_not_of(" \t\r\f\v");
+    size_t first = text.find_first_not_of(" \t\r\n\f\v");
     if (first == std::string::npos) {
         return std::string();
     }
-    size_t last = text.find_last_not_of(" \t\r\f\v");
+    size_t last = text.find_last_not_of(" \t\r\n\f\v");
     return text.substr(first, last - first + 1);
 }
 
@@ -204,6 +205,7 @@ private:
     Errors& m_errors;
     std::map<std::string, std::string> m_macros;
     std::vector<Condition> m_conditions;
+    bool m_tooLarge = false;
 };
 
 std::string Preprocessor::expand(const std::string& text, std::set<std::string>& expanding, int depth)
@@ -211,6 +213,10 @@ std::string Preprocessor::expand(const std::string& text, std::set<std::string>&
     std::string out;
     size_t i = 0;
     while (i < text.size()) {
+        if (out.size() > kMaxExpandedLine) {
+            m_tooLarge = true;
+            return out;
+        }
         char c = text[i];
         if (c == '"') {
             size_t end = text.find('"', i + 1);
@@ -476,8 +482,9 @@ private:
             }
             std::string number = m_text.substr(m_pos, end - m_pos);
             m_pos = end;
-            while (!number.empty() && (number.back() == 'u' || number.back() == 'U' || number.back() == 'l'
-                                          || number.back() == 'L')) {
+            while (!number.empty()
+                && (number.back() == 'u' || number.back() == 'U' || number.back() == 'l'
+                    || number.back() == 'L')) {
                 number.pop_back();
             }
             char* stop = nullptr;
@@ -543,7 +550,8 @@ bool Preprocessor::evaluate(const std::string& expression, const Origin& origin)
             bool paren = p < expression.size() && expression[p] == '(';
             if (paren) {
                 ++p;
-                while (p < expression.size() && std::isspace(static_cast<unsigned char>(expression[p])) != 0) {
+                while (
+                    p < expression.size() && std::isspace(static_cast<unsigned char>(expression[p])) != 0) {
                     ++p;
                 }
             }
@@ -558,7 +566,8 @@ bool Preprocessor::evaluate(const std::string& expression, const Origin& origin)
             std::string name = expression.substr(p, nameEnd - p);
             p = nameEnd;
             if (paren) {
-                while (p < expression.size() && std::isspace(static_cast<unsigned char>(expression[p])) != 0) {
+                while (
+                    p < expression.size() && std::isspace(static_cast<unsigned char>(expression[p])) != 0) {
                     ++p;
                 }
                 if (p >= expression.size() || expression[p] != ')') {
@@ -602,7 +611,8 @@ void Preprocessor::include(const std::string& argument, const Origin& origin, LP
     }
     std::string name = arg.substr(1, end - 1);
     if (depth + 1 > kMaxIncludeDepth) {
-        m_errors.report(origin, "includes nested deeper than %d levels at \"%s\"", kMaxIncludeDepth, name.c_str());
+        m_errors.report(
+            origin, "includes nested deeper than %d levels at \"%s\"", kMaxIncludeDepth, name.c_str());
         return;
     }
     if (m_include == nullptr) {
@@ -752,7 +762,12 @@ void Preprocessor::run(const std::string& source, int32_t file, LPCVOID parentDa
             emit(std::string(), origin);
         } else if (active()) {
             std::set<std::string> expanding;
-            emit(expand(line, expanding, 0), origin);
+            std::string expanded = expand(line, expanding, 0);
+            if (m_tooLarge) {
+                m_errors.report(origin, "macros expand this line beyond %zu bytes", kMaxExpandedLine);
+                return;
+            }
+            emit(expanded, origin);
         } else {
             emit(std::string(), origin);
         }
@@ -851,7 +866,8 @@ private:
             while (m_pos < m_text.size()) {
                 char d = m_text[m_pos];
                 bool exponentSign = (d == '+' || d == '-') && m_pos > start
-                    && (m_text[m_pos - 1] == 'e' || m_text[m_pos - 1] == 'E') && m_text.compare(start, 2, "0x") != 0;
+                    && (m_text[m_pos - 1] == 'e' || m_text[m_pos - 1] == 'E')
+                    && m_text.compare(start, 2, "0x") != 0;
                 if (!isIdentChar(d) && d != '.' && !exponentSign) {
                     break;
                 }
@@ -895,7 +911,19 @@ struct NamedValue {
     DWORD value;
 };
 
-enum class StateValue { Bool, Number, Float, Blend, Compare, Cull, Fill, BlendOp, StencilOp, Address, Filter };
+enum class StateValue {
+    Bool,
+    Number,
+    Float,
+    Blend,
+    Compare,
+    Cull,
+    Fill,
+    BlendOp,
+    StencilOp,
+    Address,
+    Filter
+};
 
 struct StateName {
     const char* name;
@@ -950,12 +978,13 @@ const StateName kSamplerStates[] = {
     { "srgbtexture", D3DSAMP_SRGBTEXTURE, StateValue::Bool },
 };
 
-const NamedValue kBlendValues[] = { { "zero", D3DBLEND_ZERO }, { "one", D3DBLEND_ONE },
-    { "srccolor", D3DBLEND_SRCCOLOR }, { "invsrccolor", D3DBLEND_INVSRCCOLOR }, { "srcalpha", D3DBLEND_SRCALPHA },
-    { "invsrcalpha", D3DBLEND_INVSRCALPHA }, { "destalpha", D3DBLEND_DESTALPHA },
-    { "invdestalpha", D3DBLEND_INVDESTALPHA }, { "destcolor", D3DBLEND_DESTCOLOR },
-    { "invdestcolor", D3DBLEND_INVDESTCOLOR }, { "srcalphasat", D3DBLEND_SRCALPHASAT },
-    { "blendfactor", D3DBLEND_BLENDFACTOR }, { "invblendfactor", D3DBLEND_INVBLENDFACTOR } };
+const NamedValue kBlendValues[]
+    = { { "zero", D3DBLEND_ZERO }, { "one", D3DBLEND_ONE }, { "srccolor", D3DBLEND_SRCCOLOR },
+          { "invsrccolor", D3DBLEND_INVSRCCOLOR }, { "srcalpha", D3DBLEND_SRCALPHA },
+          { "invsrcalpha", D3DBLEND_INVSRCALPHA }, { "destalpha", D3DBLEND_DESTALPHA },
+          { "invdestalpha", D3DBLEND_INVDESTALPHA }, { "destcolor", D3DBLEND_DESTCOLOR },
+          { "invdestcolor", D3DBLEND_INVDESTCOLOR }, { "srcalphasat", D3DBLEND_SRCALPHASAT },
+          { "blendfactor", D3DBLEND_BLENDFACTOR }, { "invblendfactor", D3DBLEND_INVBLENDFACTOR } };
 const NamedValue kCompareValues[] = { { "never", D3DCMP_NEVER }, { "less", D3DCMP_LESS },
     { "equal", D3DCMP_EQUAL }, { "lessequal", D3DCMP_LESSEQUAL }, { "greater", D3DCMP_GREATER },
     { "notequal", D3DCMP_NOTEQUAL }, { "greaterequal", D3DCMP_GREATEREQUAL }, { "always", D3DCMP_ALWAYS } };
@@ -966,8 +995,9 @@ const NamedValue kBlendOpValues[] = { { "add", D3DBLENDOP_ADD }, { "subtract", D
     { "revsubtract", D3DBLENDOP_REVSUBTRACT }, { "min", D3DBLENDOP_MIN }, { "max", D3DBLENDOP_MAX } };
 const NamedValue kStencilOpValues[] = { { "keep", 1 }, { "zero", 2 }, { "replace", 3 }, { "incrsat", 4 },
     { "decrsat", 5 }, { "invert", 6 }, { "incr", 7 }, { "decr", 8 } };
-const NamedValue kAddressValues[] = { { "wrap", D3DTADDRESS_WRAP }, { "mirror", D3DTADDRESS_MIRROR },
-    { "clamp", D3DTADDRESS_CLAMP }, { "border", D3DTADDRESS_BORDER }, { "mirroronce", D3DTADDRESS_MIRRORONCE } };
+const NamedValue kAddressValues[]
+    = { { "wrap", D3DTADDRESS_WRAP }, { "mirror", D3DTADDRESS_MIRROR }, { "clamp", D3DTADDRESS_CLAMP },
+          { "border", D3DTADDRESS_BORDER }, { "mirroronce", D3DTADDRESS_MIRRORONCE } };
 const NamedValue kFilterValues[] = { { "none", D3DTEXF_NONE }, { "point", D3DTEXF_POINT },
     { "linear", D3DTEXF_LINEAR }, { "anisotropic", D3DTEXF_ANISOTROPIC } };
 
@@ -1126,7 +1156,8 @@ bool Parser::number(double& value, bool& integer)
         return true;
     }
     if (token.kind != Token::Number) {
-        error(token, "a number expected, found \"%s\"", token.kind == Token::End ? "end of text" : token.text.c_str());
+        error(token, "a number expected, found \"%s\"",
+            token.kind == Token::End ? "end of text" : token.text.c_str());
         return false;
     }
     std::string text = token.text;
@@ -1411,7 +1442,8 @@ void Parser::sampler(bool cube)
                     p.texture = static_cast<int32_t>(i);
                 }
             }
-            if (p.texture < 0 || m_program.parameters[static_cast<size_t>(p.texture)].type != ValueType::Texture) {
+            if (p.texture < 0
+                || m_program.parameters[static_cast<size_t>(p.texture)].type != ValueType::Texture) {
                 error(texture, "\"%s\" is not a texture parameter declared before the sampler",
                     texture.text.c_str());
                 return;
@@ -1770,10 +1802,11 @@ std::string bodyWithLines(const std::string& body, int32_t firstLine, const std:
     return out;
 }
 
-const char* kVertexInputs = "#define POSITION 0\n#define NORMAL 1\n#define COLOR0 2\n#define COLOR1 3\n"
-                            "#define TEXCOORD0 4\n#define TEXCOORD1 5\n#define TEXCOORD2 6\n#define TEXCOORD3 7\n"
-                            "#define TEXCOORD4 8\n#define TEXCOORD5 9\n#define TEXCOORD6 10\n#define TEXCOORD7 11\n"
-                            "#define TANGENT 12\n#define BINORMAL 13\n#define BLENDWEIGHT 14\n#define BLENDINDICES 15\n";
+const char* kVertexInputs
+    = "#define POSITION 0\n#define NORMAL 1\n#define COLOR0 2\n#define COLOR1 3\n"
+      "#define TEXCOORD0 4\n#define TEXCOORD1 5\n#define TEXCOORD2 6\n#define TEXCOORD3 7\n"
+      "#define TEXCOORD4 8\n#define TEXCOORD5 9\n#define TEXCOORD6 10\n#define TEXCOORD7 11\n"
+      "#define TANGENT 12\n#define BINORMAL 13\n#define BLENDWEIGHT 14\n#define BLENDINDICES 15\n";
 
 // A top-level piece of a glsl block: a function (with its name) or anything
 // else (types, constants), which every shader takes.
@@ -1897,16 +1930,19 @@ bool generateShader(Shader& shader, Program& program, const std::vector<Block>& 
         constant.parameter = static_cast<int32_t>(i);
         if (sampler) {
             if (shader.vertex) {
-                errors.report(where, "vertex shader \"%s\" cannot sample \"%s\"", shader.name.c_str(), p.name.c_str());
+                errors.report(
+                    where, "vertex shader \"%s\" cannot sample \"%s\"", shader.name.c_str(), p.name.c_str());
                 return false;
             }
             if (unit >= kSamplerUnits) {
-                errors.report(where, "shader \"%s\" uses more than %u samplers", shader.name.c_str(), kSamplerUnits);
+                errors.report(
+                    where, "shader \"%s\" uses more than %u samplers", shader.name.c_str(), kSamplerUnits);
                 return false;
             }
             std::string uniform = (p.type == ValueType::SamplerCube ? "cube" : "s") + std::to_string(unit);
-            samplers += std::string("uniform ") + (p.type == ValueType::SamplerCube ? "samplerCube " : "sampler2D ")
-                + uniform + ";\n#define " + p.name + " " + uniform + "\n";
+            samplers += std::string("uniform ")
+                + (p.type == ValueType::SamplerCube ? "samplerCube " : "sampler2D ") + uniform + ";\n#define "
+                + p.name + " " + uniform + "\n";
             constant.set = D3DXRS_SAMPLER;
             constant.registerIndex = unit++;
             constant.registerCount = 1;
@@ -1934,8 +1970,8 @@ bool generateShader(Shader& shader, Program& program, const std::vector<Block>& 
     for (const ShaderConstant& c : shader.constants) {
         const Parameter& p = program.parameters[static_cast<size_t>(c.parameter)];
         text += "//@const " + p.name + (c.set == D3DXRS_SAMPLER ? " sampler " : " float4 ")
-            + std::to_string(c.registerIndex) + " " + std::to_string(c.registerCount) + " " + typeName(p.type) + " "
-            + std::to_string(p.elements) + "\n";
+            + std::to_string(c.registerIndex) + " " + std::to_string(c.registerCount) + " " + typeName(p.type)
+            + " " + std::to_string(p.elements) + "\n";
     }
     text += macroLines;
     if (shader.vertex) {

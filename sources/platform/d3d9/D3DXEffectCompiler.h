@@ -69,7 +69,19 @@
 
 namespace d3dxfx {
 
-enum class ValueType : uint8_t { Bool, Int, Float, Float2, Float3, Float4, Float4x4, Texture, Sampler2D, SamplerCube, String };
+enum class ValueType : uint8_t {
+    Bool,
+    Int,
+    Float,
+    Float2,
+    Float3,
+    Float4,
+    Float4x4,
+    Texture,
+    Sampler2D,
+    SamplerCube,
+    String
+};
 
 // Floats (words) one element of the type takes, and shader registers.
 uint32_t wordsPerElement(ValueType type);
@@ -157,7 +169,7 @@ bool readConstantTable(const char* text, bool& vertex, std::vector<TableConstant
 
 // The GL back end compiles and links a pass's pair of shaders to report the
 // driver's messages at effect creation; true with the other back ends.
-bool checkShaderPair(IDirect3DDevice9* device, const std::string& vertexText, const std::string& pixelText,
-    std::string& log);
+bool checkShaderPair(
+    IDirect3DDevice9* device, const std::string& vertexText, const std::string& pixelText, std::string& log);
 
 } // namespace d3dxfx

@@ -29,8 +29,8 @@ GLuint compile(GLenum kind, const std::string& text, std::string& log)
 
 } // namespace
 
-bool checkShaderPair(IDirect3DDevice9* device, const std::string& vertexText, const std::string& pixelText,
-    std::string& log)
+bool checkShaderPair(
+    IDirect3DDevice9* device, const std::string& vertexText, const std::string& pixelText, std::string& log)
 {
     d3d9::DeviceControl* control = d3d9::control(device);
     if (control == nullptr || control->backend() != d3d9::BackendKind::GL) {

@@ -2,6 +2,9 @@
 
 #include "foundation/log/Log.h"
 #include "foundation/profiler/Profiler.h"
+#include "render/buffers/VertexPools.h"
+#include "render/drawqueue/DrawQueue.h"
+#include "render/effects/EffectCollection.h"
 #include "render/state/CStateMgr.h"
 #include "render/texture/CTexture.h"
 
@@ -64,11 +67,40 @@ void createDepthSurface(DepthSurfaceEntry& entry)
     }
 }
 
+// The engine's own steps: effects, buffer pools and the draw queue.
+RenderResourceSteps engineResourceSteps()
+{
+    RenderResourceSteps steps;
+    steps.createEffectPool = createEffectPool;
+    steps.createGlobalEffectParameters = createGlobalEffectParams;
+    steps.registerIndexPoolDump = registerIndexPoolDump;
+    steps.registerVertexFormats = [] {
+        registerBuiltinVertexFormats();
+        registerVertexPoolDump();
+    };
+    steps.clearVertexDeclarationCache = releaseAllVertexDeclarations;
+    steps.createInstanceStream = createInstanceStream;
+    steps.effectsLostDevice = onLostDeviceEffects;
+    steps.vertexPoolsLostDevice = onLostDeviceVertexPools;
+    steps.indexPoolsLostDevice = onLostDeviceIndexPools;
+    steps.effectsResetDevice = onResetDeviceEffects;
+    steps.vertexPoolsResetDevice = onResetDeviceVertexPools;
+    steps.indexPoolsResetDevice = onResetDeviceIndexPools;
+    steps.releaseInstanceStream = releaseInstanceStream;
+    steps.releaseEffectCollections = releaseAllEffectCollections;
+    steps.releaseEffectPool = releaseEffectPool;
+    steps.releaseVertexDeclarations = releaseAllVertexDeclarations;
+    steps.releaseIndexBuffers = releaseAllIndexBuffers;
+    steps.releaseVertexBuffers = releaseAllVertexBuffers;
+    steps.reportRenderStats = reportRenderStats;
+    return steps;
+}
+
 } // namespace
 
 RenderResourceSteps& renderResourceSteps()
 {
-    static RenderResourceSteps steps;
+    static RenderResourceSteps steps = engineResourceSteps();
     return steps;
 }
 

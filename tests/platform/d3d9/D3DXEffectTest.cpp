@@ -6,6 +6,7 @@
 #include "platform/d3d9/D3DX9Effect.h"
 
 #include "support/RenderTestSupport.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -180,8 +181,8 @@ protected:
     {
         ID3DXEffect* effect = nullptr;
         ID3DXBuffer* errors = nullptr;
-        HRESULT hr = D3DXCreateEffect(null.device, text.data(), static_cast<UINT>(text.size()), macros, include,
-            D3DXSHADER_NO_PRESHADER | D3DXSHADER_PACKMATRIX_ROWMAJOR, pool, &effect, &errors);
+        HRESULT hr = D3DXCreateEffect(null.device, text.data(), static_cast<UINT>(text.size()), macros,
+            include, D3DXSHADER_NO_PRESHADER | D3DXSHADER_PACKMATRIX_ROWMAJOR, pool, &effect, &errors);
         lastErrors.clear();
         if (errors != nullptr) {
             lastErrors = static_cast<const char*>(errors->GetBufferPointer());
@@ -303,8 +304,8 @@ TEST_F(D3DXEffectTest, UsageAndConstantTablesFollowEachTechniquesShaders)
         UINT index;
         UINT count;
     };
-    const Register registers[] = { { vs, "mWorld", D3DXRS_FLOAT4, 0, 4 }, { vs, "mViewProj", D3DXRS_FLOAT4, 4, 4 },
-        { ps, "vLightDir", D3DXRS_FLOAT4, 0, 1 },
+    const Register registers[] = { { vs, "mWorld", D3DXRS_FLOAT4, 0, 4 },
+        { vs, "mViewProj", D3DXRS_FLOAT4, 4, 4 }, { ps, "vLightDir", D3DXRS_FLOAT4, 0, 1 },
         { ps, "vColor", D3DXRS_FLOAT4, 1, 1 }, { ps, "sAlbedo", D3DXRS_SAMPLER, 0, 1 } };
     for (const Register& r : registers) {
         D3DXHANDLE h = r.table->GetConstantByName(nullptr, r.name);
@@ -340,7 +341,8 @@ TEST_F(D3DXEffectTest, PassesSendEverythingAndCommitOnlyWhatChanged)
     RecordingManager manager;
     effect->SetStateManager(&manager);
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(null.device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    ASSERT_EQ(
+        null.device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
     effect->SetTexture("tAlbedo", texture);
     D3DXMATRIX world {};
     world.m[3][0] = 7.0f;
@@ -352,7 +354,8 @@ TEST_F(D3DXEffectTest, PassesSendEverythingAndCommitOnlyWhatChanged)
     EXPECT_EQ(passes, 2u);
     ASSERT_EQ(effect->BeginPass(0), D3D_OK);
     EXPECT_EQ(manager.renderStates,
-        (std::vector<std::pair<DWORD, DWORD>> { { D3DRS_CULLMODE, D3DCULL_CCW }, { D3DRS_ZWRITEENABLE, 1 } }));
+        (std::vector<std::pair<DWORD, DWORD>> {
+            { D3DRS_CULLMODE, D3DCULL_CCW }, { D3DRS_ZWRITEENABLE, 1 } }));
     ASSERT_EQ(manager.vertexShaders.size(), 1u);
     EXPECT_NE(manager.vertexShaders[0], nullptr);
     // mWorld and mViewProj to the vertex shader; the matrix in memory order.
@@ -579,6 +582,11 @@ TEST_F(D3DXEffectTest, BadSourcesFailWithALineAndAReason)
         { "float4 vsC;", "\"vsC\" is a reserved name" },
         { "sampler2D s { texture = nothing; }", "\"nothing\" is not a texture parameter" },
         { "technique T { pass P { vertexshader = ps_3_0 vs; } }", "does not fit a vertex shader" },
+        { "#define A B B B B B B B B\n#define B C C C C C C C C\n#define C D D D D D D D D\n"
+          "#define D E E E E E E E E\n#define E F F F F F F F F\n#define F G G G G G G G G\n"
+          "#define G H H H H H H H H\nA\n",
+            "source(8): error: macros expand this line beyond" },
+        { "#if ((((1\n#endif\n", "\")\" expected in #if" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(compile(c.source, nullptr, &include), nullptr) << c.source;
@@ -617,4 +625,30 @@ TEST_F(D3DXEffectTest, ParameterSettersConvertAndCheckTypes)
     EXPECT_EQ(effect->GetTechnique(0), nullptr);
     UINT passes = 0;
     EXPECT_EQ(effect->Begin(&passes, 0), D3DERR_INVALIDCALL); // no technique
+}
+
+TEST_F(D3DXEffectTest, TruncatedAndScrambledSourcesFailCleanly)
+{
+    std::string game = testing_support::readFileBytes(KELMO_DATA_DIR "/Shader/model.qfx");
+    ASSERT_FALSE(game.empty());
+    std::string source = game.substr(game.find("#include")); // the effect source after the header
+    MapInclude include;
+    include.files["common.qfxh"] = testing_support::readFileBytes(KELMO_DATA_DIR "/Shader/common.qfxh");
+    const D3DXMACRO macros[] = { { "INSTANCING", "true" }, { "USE_VC", "true" }, { nullptr, nullptr } };
+    ASSERT_NE(compile(source, macros, &include), nullptr) << lastErrors;
+    for (size_t length = 0; length < source.size(); length += 5) {
+        ID3DXEffect* effect = compile(source.substr(0, length), macros, &include);
+        EXPECT_TRUE(effect != nullptr || !lastErrors.empty()) << length;
+    }
+    uint32_t seed = 12345;
+    for (int round = 0; round < 300; ++round) {
+        std::string scrambled = source;
+        for (int flips = 0; flips < 4; ++flips) {
+            seed = seed * 1103515245u + 12345u;
+            size_t at = (seed >> 8) % scrambled.size();
+            scrambled[at] = static_cast<char>(seed >> 24);
+        }
+        ID3DXEffect* effect = compile(scrambled, macros, &include);
+        EXPECT_TRUE(effect != nullptr || !lastErrors.empty()) << round;
+    }
 }

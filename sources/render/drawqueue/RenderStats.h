@@ -1,0 +1,16 @@
+// The per-frame render statistics: counted by the geometry bindings and
+// the draw queue, reported to the profiler and zeroed once per frame by
+// reportRenderStats. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+struct RenderStats {
+    int32_t passes = 0; // "techs/f"
+    int32_t streamSources = 0; // "vp/f"
+    int32_t indexBuffers = 0; // "ip/f"
+    int32_t drawCalls = 0; // "dips/f"
+    int32_t primitives = 0; // "tris/f"
+};
+
+extern RenderStats renderStats;
