@@ -8,7 +8,7 @@
 // instance, made at start-up and deleted at shutdown; main thread only.
 #pragma once
 
-#include "foundation/resources/Singleton.h"
+#include "foundation/Singleton.h"
 
 #include <map>
 #include <string>

@@ -8,7 +8,7 @@
 // them). Main thread; made after the script manager.
 #pragma once
 
-#include "foundation/resources/Singleton.h"
+#include "foundation/Singleton.h"
 
 #include <string>
 

@@ -12,7 +12,7 @@
 // manager is deleted (a late one turns into an unbound nil).
 #pragma once
 
-#include "foundation/resources/Singleton.h"
+#include "foundation/Singleton.h"
 #include "platform/CodePage.h"
 #include "platform/lua/LuaObject.h"
 

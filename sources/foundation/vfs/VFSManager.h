@@ -10,7 +10,7 @@
 #pragma once
 
 #include "foundation/SharedPtr.h"
-#include "foundation/resources/Singleton.h"
+#include "foundation/Singleton.h"
 #include "foundation/vfs/File.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "foundation/SharedPtr.h"
-#include "foundation/resources/Singleton.h"
+#include "foundation/Singleton.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "foundation/resources/Resource.h"
-#include "foundation/resources/Singleton.h"
+#include "foundation/Singleton.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <cstdint>

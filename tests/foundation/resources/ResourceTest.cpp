@@ -1,6 +1,6 @@
 #include "foundation/resources/Resource.h"
 
-#include "foundation/resources/Singleton.h"
+#include "foundation/Singleton.h"
 
 #include <gtest/gtest.h>
 
