@@ -27,7 +27,7 @@ class GameParse : public testing::TestWithParam<ParseCase> { };
 
 } // namespace
 
-TEST_P(GameParse, GivesTheSpecifiedResult)
+TEST_P(GameParse, GivesTheExpectedResult)
 {
     const ParseCase& c = GetParam();
     CLI::Parser parser;

@@ -344,7 +344,7 @@ void PrintTo(const LoadCase& c, std::ostream* out)
 class CVarLoadText : public testing::TestWithParam<LoadCase> { };
 
 // Variables: a (int, "1"), b (string, "old"), v (three floats, "9 9 9").
-TEST_P(CVarLoadText, GivesTheSpecifiedResult)
+TEST_P(CVarLoadText, GivesTheExpectedResult)
 {
     const LoadCase& c = GetParam();
     CVarRegistry registry;

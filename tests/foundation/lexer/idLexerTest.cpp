@@ -158,7 +158,7 @@ TEST(idLexer, NestedCommentIsOnlyAWarning)
     EXPECT_EQ(lexer.GetLastErrorText(), "nested comment");
 }
 
-TEST(idLexer, FailuresLeaveThePositionAsSpecified)
+TEST(idLexer, FailuresLeaveThePositionWhereTheyStopped)
 {
     LexToken token;
     {

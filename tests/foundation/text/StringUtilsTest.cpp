@@ -15,7 +15,7 @@ struct SplitCase {
 
 class SplitTable : public testing::TestWithParam<SplitCase> { };
 
-TEST_P(SplitTable, CutsAsSpecified)
+TEST_P(SplitTable, CutsAtTheSeparators)
 {
     const SplitCase& c = GetParam();
     EXPECT_EQ(split(c.text, c.separators, c.maximum), c.expected);
