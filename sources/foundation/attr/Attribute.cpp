@@ -5,7 +5,6 @@
 #include "foundation/text/NumberFormat.h"
 
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 namespace Attr {
@@ -233,24 +232,30 @@ AttributeHandle createAttribute(std::string_view name, int typeCode)
     }
 }
 
-AttributeHandle createAttributeByTypeName(std::string_view name, std::string_view typeName)
+int typeCodeOf(std::string_view typeName)
 {
-    // The order in which the names are compared.
-    static const int order[] = {
-        TYPE_OBJECT,
-        TYPE_STRING,
-        TYPE_FLOAT,
-        TYPE_INTEGER,
-        TYPE_WIDESTRING,
-        TYPE_BOOLEAN,
-        TYPE_BINARY,
+    // The order in which the names are compared. Every element of a file
+    // passes here, so the names are compared as constants.
+    static constexpr std::pair<std::string_view, int> order[] = {
+        { "object", TYPE_OBJECT },
+        { "string", TYPE_STRING },
+        { "float", TYPE_FLOAT },
+        { "integer", TYPE_INTEGER },
+        { "widestring", TYPE_WIDESTRING },
+        { "boolean", TYPE_BOOLEAN },
+        { "binary", TYPE_BINARY },
     };
-    for (int code : order) {
-        if (typeName == typeNameOf(code)) {
-            return createAttribute(name, code);
+    for (const auto& [nameOfType, code] : order) {
+        if (typeName == nameOfType) {
+            return code;
         }
     }
-    return nullAttribute();
+    return -1;
+}
+
+AttributeHandle createAttributeByTypeName(std::string_view name, std::string_view typeName)
+{
+    return createAttribute(name, typeCodeOf(typeName));
 }
 
 template <int N>
@@ -365,12 +370,12 @@ bool AttributeMap::insert(const AttributeHandle& child)
     if (!child) {
         return false;
     }
-    // Files and clones hand children over in name order: append without a search.
-    if (!m_children.empty() && std::prev(m_children.end())->first < child->name) {
-        m_children.emplace_hint(m_children.end(), child->name, child);
-        return true;
-    }
-    return m_children.try_emplace(child->name, child).second;
+    // Files and clones hand children over in name order: the end is the hint,
+    // which appends without a search; a child that belongs elsewhere costs an
+    // ordinary search.
+    size_t before = m_children.size();
+    m_children.try_emplace(m_children.end(), child->name, child);
+    return m_children.size() != before;
 }
 
 void AttributeMap::replace(const AttributeHandle& child)

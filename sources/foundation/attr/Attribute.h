@@ -9,10 +9,12 @@
 // Object nodes hold their children in an Attr::AttributeMap ordered by the
 // names' bytes. Nothing here throws or rejects text: unparsable numbers read
 // as 0, and setValueString tells its caller when a base64 text was malformed.
-// Trees live on one thread.
+// Trees live on one thread at a time. Nodes, holders, child maps and their
+// entries come from the attribute pool (AttributePool.h).
 #pragma once
 
 #include "foundation/SharedPtr.h"
+#include "foundation/attr/AttributePool.h"
 #include "foundation/data/DataChunk.h"
 #include "platform/CodePage.h"
 
@@ -72,6 +74,9 @@ template <> struct AttributeTraits<TYPE_OBJECT> {
 // "binary", "boolean", "widestring", "integer", "float", "string", "object";
 // the empty text for a code outside 0..6.
 const std::string& typeNameOf(int typeCode);
+// The code of the type named exactly (case-sensitive) by the text; -1 for
+// any other text.
+int typeCodeOf(std::string_view typeName);
 
 // The static null handles look-ups return; callers copy them.
 const AttributeHandle& nullAttribute();
@@ -86,7 +91,7 @@ AttributeHandle createAttribute(std::string_view name, int typeCode);
 AttributeHandle createAttributeByTypeName(std::string_view name, std::string_view typeName);
 
 // The abstract holder of a value of type code N.
-template <int N> class AttributeValue {
+template <int N> class AttributeValue : public PooledObject {
 public:
     using ValueType = typename AttributeTraits<N>::ValueType;
 
@@ -166,7 +171,7 @@ public:
 };
 
 // The node base.
-class AbstractAttribute {
+class AbstractAttribute : public PooledObject {
 public:
     explicit AbstractAttribute(std::string name)
         : name(std::move(name))
@@ -246,9 +251,10 @@ template <int N> typename AttributeTraits<N>::ValueType AbstractAttribute::getVa
 
 // The children of an object node: one node per name, ordered by the names'
 // unsigned bytes (a name that is a prefix of another comes first).
-class AttributeMap {
+class AttributeMap : public PooledObject {
 public:
-    using Container = std::map<std::string, AttributeHandle, std::less<>>;
+    using Container = std::map<std::string, AttributeHandle, std::less<>,
+        PoolAllocator<std::pair<const std::string, AttributeHandle>>>;
     using const_iterator = Container::const_iterator;
 
     AttributeMap() = default;
@@ -281,7 +287,7 @@ private:
 };
 
 // One part of a dotted path ("BackgroundMusic.Tracks.Menu" is three parts).
-class AttributePath {
+class AttributePath : public PooledObject {
 public:
     // The whole text as one name; split into parts when `parse` is set and
     // the text is not empty. A trailing "." gives a last part with an empty name.

@@ -65,90 +65,187 @@ private:
 };
 
 // Reading
+//
+// A document is read in two passes. The first copies what the reader needs
+// of each element into a flat list and frees the document as it goes; the
+// second builds the tree from the list. So the tree is built after the
+// document is gone, into the memory it gave back, instead of beside it.
 
-AttributeHandle readNode(TiXmlElement& element, const std::string& source);
+// One element of the flattened document, in document order; an object's
+// children follow it, each with its own children.
+struct FlatElement {
+    enum Kind : uint8_t { node, include };
+    static constexpr size_t none = SIZE_MAX;
 
-AttributeHandle readInclude(TiXmlElement& element, const std::string& source)
-{
-    const char* file = element.Attribute("file");
-    if (file == nullptr) {
-        logWarning(
-            "Attr: %s: \"include\" without \"file\" at line %d; dropped", source.c_str(), element.Row());
-        return nullAttribute();
+    Kind kind = node;
+    // The element's name as a type code, or -1 when it names no type.
+    int8_t typeCode = -1;
+    int32_t row = 0;
+    uint32_t childCount = 0;
+    // Offsets of the texts in the flat document's text store; `none` when
+    // the attribute is missing.
+    size_t elementName = none; // only when it names no type
+    size_t name = none; // "file" of an include
+    size_t value = none;
+};
+
+struct FlatDocument {
+    std::vector<FlatElement> elements;
+    std::string texts; // zero-terminated texts, one after the other
+
+    size_t store(const char* text)
+    {
+        if (text == nullptr) {
+            return FlatElement::none;
+        }
+        size_t offset = texts.size();
+        texts.append(text, std::strlen(text) + 1);
+        return offset;
     }
-    AttributeHandle top = loadFromXmlFile(file, "");
-    if (!top) {
-        logWarning("Attr: %s: included file \"%s\" (line %d) could not be read; dropped", source.c_str(),
-            file, element.Row());
-    }
-    return top;
-}
+    const char* text(size_t offset) const { return offset == FlatElement::none ? nullptr : &texts[offset]; }
+};
 
-// Reads the element's children and frees each once it is a node, so the
-// tree grows into the memory the document gives back.
-AttributeHandle readNode(TiXmlElement& element, const std::string& source)
+// Appends the element and, for a named object, its child elements; each
+// child is freed once it is flat.
+void flattenElement(TiXmlElement& element, FlatDocument& flat)
 {
+    FlatElement entry;
+    entry.row = element.Row();
     const std::string& elementName = element.ValueStr();
     if (elementName == "include") {
-        return readInclude(element, source);
+        entry.kind = FlatElement::include;
+        entry.name = flat.store(element.Attribute("file"));
+        flat.elements.push_back(entry);
+        return;
     }
-    const char* name = element.Attribute("name");
-    if (name == nullptr) {
-        logWarning("Attr: %s: <%s> without \"name\" at line %d; dropped", source.c_str(), elementName.c_str(),
-            element.Row());
-        return nullAttribute();
+    entry.typeCode = static_cast<int8_t>(typeCodeOf(elementName));
+    if (entry.typeCode < 0) {
+        entry.elementName = flat.store(elementName.c_str());
     }
-    AttributeHandle node = createAttributeByTypeName(name, elementName);
-    if (!node) {
-        logWarning("Attr: %s: unknown element <%s> \"%s\" at line %d; dropped with its contents",
-            source.c_str(), elementName.c_str(), name, element.Row());
-        return nullAttribute();
+    // TinyXML refuses an element that repeats an attribute, so one pass finds both.
+    for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute != nullptr;
+         attribute = attribute->Next()) {
+        const std::string& attributeName = attribute->NameTStr();
+        if (attributeName == "name") {
+            entry.name = flat.store(attribute->Value());
+        } else if (attributeName == "value") {
+            entry.value = flat.store(attribute->Value());
+        }
     }
-    if (node->getType() == TYPE_OBJECT) {
-        AttributeMap* children = node->getValue<TYPE_OBJECT>().get();
-        TiXmlElement* child = element.FirstChildElement();
-        while (child != nullptr) {
-            TiXmlElement* next = child->NextSiblingElement();
-            AttributeHandle childNode = readNode(*child, source);
-            if (childNode && !children->insert(childNode)) {
-                logWarning("Attr: %s: a second \"%s\" in \"%s\" at line %d; the first is kept",
-                    source.c_str(), childNode->name.c_str(), name, child->Row());
+    size_t index = flat.elements.size();
+    flat.elements.push_back(entry);
+    if (entry.typeCode != TYPE_OBJECT || entry.name == FlatElement::none) {
+        return;
+    }
+    uint32_t childCount = 0;
+    TiXmlElement* child = element.FirstChildElement();
+    while (child != nullptr) {
+        TiXmlElement* next = child->NextSiblingElement();
+        flattenElement(*child, flat);
+        ++childCount;
+        element.RemoveChild(child);
+        child = next;
+    }
+    flat.elements[index].childCount = childCount;
+}
+
+struct TreeBuilder {
+    const FlatDocument& flat;
+    const std::string& source;
+    size_t next = 0; // the element to read next
+
+    const char* elementNameOf(const FlatElement& entry) const
+    {
+        return entry.typeCode >= 0 ? typeNameOf(entry.typeCode).c_str() : flat.text(entry.elementName);
+    }
+
+    AttributeHandle readInclude(const FlatElement& entry)
+    {
+        const char* file = flat.text(entry.name);
+        if (file == nullptr) {
+            logWarning(
+                "Attr: %s: \"include\" without \"file\" at line %d; dropped", source.c_str(), entry.row);
+            return nullAttribute();
+        }
+        AttributeHandle top = loadFromXmlFile(file, "");
+        if (!top) {
+            logWarning("Attr: %s: included file \"%s\" (line %d) could not be read; dropped", source.c_str(),
+                file, entry.row);
+        }
+        return top;
+    }
+
+    // Reads the next element (and its children) as a node; null, with a
+    // warning, for an element that cannot be one.
+    AttributeHandle readNode()
+    {
+        const FlatElement& entry = flat.elements[next++];
+        if (entry.kind == FlatElement::include) {
+            return readInclude(entry);
+        }
+        const char* name = flat.text(entry.name);
+        if (name == nullptr) {
+            logWarning("Attr: %s: <%s> without \"name\" at line %d; dropped", source.c_str(),
+                elementNameOf(entry), entry.row);
+            return nullAttribute();
+        }
+        // The type was told from the element's name when the document was flattened.
+        AttributeHandle node = createAttribute(name, entry.typeCode);
+        if (!node) {
+            logWarning("Attr: %s: unknown element <%s> \"%s\" at line %d; dropped with its contents",
+                source.c_str(), elementNameOf(entry), name, entry.row);
+            return nullAttribute();
+        }
+        if (node->getType() == TYPE_OBJECT) {
+            AttributeMap* children = node->getValue<TYPE_OBJECT>().get();
+            for (uint32_t i = 0; i < entry.childCount; ++i) {
+                const int32_t childRow = flat.elements[next].row;
+                AttributeHandle childNode = readNode();
+                if (childNode && !children->insert(childNode)) {
+                    logWarning("Attr: %s: a second \"%s\" in \"%s\" at line %d; the first is kept",
+                        source.c_str(), childNode->name.c_str(), name, childRow);
+                }
             }
-            element.RemoveChild(child);
-            child = next;
+            return node;
+        }
+        const char* value = flat.text(entry.value);
+        if (value == nullptr) {
+            logWarning("Attr: %s: <%s> \"%s\" without \"value\" at line %d; the default is kept",
+                source.c_str(), elementNameOf(entry), name, entry.row);
+            return node;
+        }
+        if (!node->setValueString(value)) {
+            logWarning("Attr: %s: <%s> \"%s\" at line %d holds malformed base64; read as empty",
+                source.c_str(), elementNameOf(entry), name, entry.row);
         }
         return node;
     }
-    const char* value = element.Attribute("value");
-    if (value == nullptr) {
-        logWarning("Attr: %s: <%s> \"%s\" without \"value\" at line %d; the default is kept", source.c_str(),
-            elementName.c_str(), name, element.Row());
-        return node;
-    }
-    if (!node->setValueString(value)) {
-        logWarning("Attr: %s: <%s> \"%s\" at line %d holds malformed base64; read as empty", source.c_str(),
-            elementName.c_str(), name, element.Row());
-    }
-    return node;
-}
+};
 
 AttributeHandle parseText(const char* text, size_t length, const std::string& source)
 {
-    TiXmlDocument document;
-    if (!xmlParseText(document, text, length, source)) {
-        return nullAttribute();
+    FlatDocument flat;
+    {
+        TiXmlDocument document;
+        if (!xmlParseText(document, text, length, source)) {
+            return nullAttribute();
+        }
+        TiXmlElement* first = document.FirstChildElement();
+        if (first == nullptr) {
+            logError("Attr: %s holds no element", source.c_str());
+            return nullAttribute();
+        }
+        TiXmlNode* top = first->FirstChild("object");
+        if (top == nullptr || top->ToElement() == nullptr) {
+            logError("Attr: %s: <%s> holds no \"object\" element", source.c_str(), first->Value());
+            return nullAttribute();
+        }
+        // Every name and value is a shorter copy of a piece of the text.
+        flat.texts.reserve(length);
+        flattenElement(*top->ToElement(), flat);
     }
-    TiXmlElement* first = document.FirstChildElement();
-    if (first == nullptr) {
-        logError("Attr: %s holds no element", source.c_str());
-        return nullAttribute();
-    }
-    TiXmlNode* top = first->FirstChild("object");
-    if (top == nullptr || top->ToElement() == nullptr) {
-        logError("Attr: %s: <%s> holds no \"object\" element", source.c_str(), first->Value());
-        return nullAttribute();
-    }
-    return readNode(*top->ToElement(), source);
+    TreeBuilder builder { flat, source };
+    return builder.readNode();
 }
 
 bool sizeWithinLimit(const std::string& gamePath, uint64_t size)

@@ -3,27 +3,68 @@
 #include "foundation/log/Log.h"
 
 #include <cstring>
+#include <string_view>
 #include <tinyxml.h>
 
 namespace {
 
 // Position just past the first occurrence of `terminator` at or after
 // `from`, or `end` when there is none.
-size_t skipPast(const char* text, size_t from, size_t end, const char* terminator)
+size_t skipPast(const char* text, size_t from, size_t end, std::string_view terminator)
 {
-    size_t length = std::strlen(terminator);
-    for (size_t i = from; i + length <= end; ++i) {
-        if (std::memcmp(text + i, terminator, length) == 0) {
-            return i + length;
+    size_t i = from;
+    while (i + terminator.size() <= end) {
+        const void* hit = std::memchr(text + i, terminator[0], end - i - terminator.size() + 1);
+        if (hit == nullptr) {
+            return end;
         }
+        i = static_cast<size_t>(static_cast<const char*>(hit) - text);
+        if (std::memcmp(text + i, terminator.data(), terminator.size()) == 0) {
+            return i + terminator.size();
+        }
+        ++i;
     }
     return end;
 }
 
-bool startsWith(const char* text, size_t at, size_t end, const char* prefix)
+bool startsWith(const char* text, size_t at, size_t end, std::string_view prefix)
 {
-    size_t length = std::strlen(prefix);
-    return at + length <= end && std::memcmp(text + at, prefix, length) == 0;
+    return at + prefix.size() <= end && std::memcmp(text + at, prefix.data(), prefix.size()) == 0;
+}
+
+// The characters that end a run of plain text inside a tag.
+struct TagStops {
+    bool stop[256] = {};
+
+    constexpr TagStops()
+    {
+        stop[static_cast<unsigned char>('"')] = true;
+        stop[static_cast<unsigned char>('\'')] = true;
+        stop[static_cast<unsigned char>('>')] = true;
+    }
+};
+constexpr TagStops kTagStops;
+
+// The position of the '>' closing the tag whose name starts at `from`, quoted
+// attribute values skipped; `end` when the tag is not closed. Tags are most
+// of a file, so this is the scan's inner loop.
+size_t tagEnd(const char* text, size_t from, size_t end)
+{
+    size_t j = from;
+    for (;;) {
+        while (j < end && !kTagStops.stop[static_cast<unsigned char>(text[j])]) {
+            ++j;
+        }
+        if (j >= end || text[j] == '>') {
+            return j;
+        }
+        const char quote = text[j];
+        for (++j; j < end && text[j] != quote; ++j) { }
+        if (j >= end) {
+            return end;
+        }
+        ++j;
+    }
 }
 
 } // namespace
@@ -43,33 +84,24 @@ bool xmlNestingWithin(const char* text, size_t length, int maxDepth)
             break;
         }
         i = static_cast<size_t>(static_cast<const char*>(open) - text);
-        if (startsWith(text, i, end, "<!--")) {
-            i = skipPast(text, i + 4, end, "-->");
-        } else if (startsWith(text, i, end, "<![CDATA[")) {
-            i = skipPast(text, i + 9, end, "]]>");
-        } else if (startsWith(text, i, end, "<?") || startsWith(text, i, end, "<!")) {
+        const char next = i + 1 < end ? text[i + 1] : '\0';
+        if (next == '!') {
+            if (startsWith(text, i, end, "<!--")) {
+                i = skipPast(text, i + 4, end, "-->");
+            } else if (startsWith(text, i, end, "<![CDATA[")) {
+                i = skipPast(text, i + 9, end, "]]>");
+            } else {
+                i = skipPast(text, i + 2, end, ">");
+            }
+        } else if (next == '?') {
             i = skipPast(text, i + 2, end, ">");
-        } else if (startsWith(text, i, end, "</")) {
+        } else if (next == '/') {
             if (depth > 0) {
                 --depth;
             }
             i = skipPast(text, i + 2, end, ">");
         } else {
-            // An opening tag: find its '>' outside quoted attribute values.
-            char quote = 0;
-            size_t j = i + 1;
-            for (; j < end; ++j) {
-                char c = text[j];
-                if (quote != 0) {
-                    if (c == quote) {
-                        quote = 0;
-                    }
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
-            }
+            size_t j = tagEnd(text, i + 1, end);
             bool selfClosing = j < end && text[j - 1] == '/';
             if (!selfClosing && ++depth > maxDepth) {
                 return false;
