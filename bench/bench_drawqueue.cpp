@@ -6,10 +6,11 @@
 //    of one frame as counters ("dips").
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/vfs/VFSManager.h"
-#include "platform/Window.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
 #include "render/drawqueue/DrawQueue.h"
+
+#include "support/RenderTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,18 +30,6 @@ constexpr int kMaterials = 8;
 struct Engine {
     Engine()
     {
-        direct3D = d3d9::createDirect3D(d3d9::BackendKind::Null);
-        platform::WindowSettings settings;
-        settings.headless = true;
-        window = platform::createWindow(settings, nullptr);
-        D3DPRESENT_PARAMETERS p {};
-        p.Windowed = TRUE;
-        p.hDeviceWindow = window;
-        direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &p, &device);
-        renderDirect3D = direct3D;
-        renderDevice = device;
-        renderWindow = window;
-        createRenderResources();
         std::filesystem::path shaders
             = std::filesystem::path(__FILE__).parent_path().parent_path() / "Data" / "Shader";
         vfs.mount(shaders.string(), "filesystem");
@@ -68,13 +57,6 @@ struct Engine {
         for (GeometryBinding& mesh : meshes) {
             mesh.clear();
         }
-        destroyRenderResources();
-        renderDevice = nullptr;
-        renderDirect3D = nullptr;
-        renderWindow = nullptr;
-        device->Release();
-        direct3D->Release();
-        DestroyWindow(window);
     }
     // Every object gets the material and mesh that `pick` chooses.
     template <class Pick> void assign(Pick pick)
@@ -98,7 +80,7 @@ struct Engine {
             queueDraw(o.mesh, &o.ref);
         }
         flushDrawQueue(TechniqueOpaque, true);
-        d3d9::control(device)->clearDraws();
+        d3d9::control(null.device)->clearDraws();
         int32_t calls = renderStats.drawCalls;
         renderStats = RenderStats {};
         return calls;
@@ -109,9 +91,8 @@ struct Engine {
         EffectMaterialRef ref;
         GeometryBinding* mesh = nullptr;
     };
-    IDirect3D9* direct3D = nullptr;
-    IDirect3DDevice9* device = nullptr;
-    HWND window = nullptr;
+    testing_support::NullRenderDevice null { 320, 200, D3DFMT_UNKNOWN };
+    testing_support::RenderResourcesScope resources { null.direct3D, null.device, null.window };
     VFS::VFSManager vfs;
     std::array<GeometryBinding, kMeshes> meshes;
     std::array<EffectMaterial, kMaterials> materials;

@@ -3,10 +3,10 @@
 //    them once; the baseline sends them for every object;
 //  - a 2048 x 2048 DXT5 DDS with mip levels made into a texture, against a
 //    plain copy of the file's bytes (memcpy) measured in the same run.
-#include "platform/Window.h"
-#include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3DX9.h"
 #include "render/state/CStateMgr.h"
+
+#include "support/RenderTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,34 +20,13 @@
 
 namespace {
 
-struct NullDevice {
-    NullDevice()
-    {
-        direct3D = d3d9::createDirect3D(d3d9::BackendKind::Null);
-        platform::WindowSettings settings;
-        settings.headless = true;
-        window = platform::createWindow(settings, nullptr);
-        D3DPRESENT_PARAMETERS p {};
-        p.Windowed = TRUE;
-        p.hDeviceWindow = window;
-        direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &p, &device);
-    }
-    ~NullDevice()
-    {
-        device->Release();
-        direct3D->Release();
-        DestroyWindow(window);
-    }
-    IDirect3D9* direct3D = nullptr;
-    IDirect3DDevice9* device = nullptr;
-    HWND window = nullptr;
-};
+using testing_support::NullRenderDevice;
 
 constexpr int kObjects = 200;
 
 void BM_DefaultStatesThroughCache(benchmark::State& state)
 {
-    NullDevice null;
+    NullRenderDevice null { 320, 200, D3DFMT_UNKNOWN };
     CStateMgr::resetCache(null.device);
     std::vector<DWORD> own(256, CStateMgr::kUnset);
     own[D3DRS_CULLMODE] = D3DCULL_NONE;
@@ -63,7 +42,7 @@ BENCHMARK(BM_DefaultStatesThroughCache);
 
 void BM_DefaultStatesUnfiltered(benchmark::State& state)
 {
-    NullDevice null;
+    NullRenderDevice null { 320, 200, D3DFMT_UNKNOWN };
     const std::vector<DWORD>& defaults = CStateMgr::defaultRenderStates();
     for (auto _ : state) {
         for (int i = 0; i < kObjects; ++i) {
@@ -102,7 +81,7 @@ void BM_LoadDxt5Texture2048(benchmark::State& state)
         state.SkipWithError("ImageMagick could not make the DDS file");
         return;
     }
-    NullDevice null;
+    NullRenderDevice null { 320, 200, D3DFMT_UNKNOWN };
     for (auto _ : state) {
         IDirect3DTexture9* texture = nullptr;
         D3DXCreateTextureFromFileInMemoryEx(null.device, bytes.data(), static_cast<UINT>(bytes.size()), 0, 0,

@@ -15,31 +15,64 @@
 
 namespace testing_support {
 
-NullRenderDevice::NullRenderDevice(UINT width, UINT height)
+namespace {
+
+// The window of `settings` and a device on it; anything that could not be
+// made stays null for the destructor.
+void createDevice(
+    RenderDevice& out, IDirect3D9* direct3D, const platform::WindowSettings& settings, D3DFORMAT depthFormat)
 {
-    direct3D = d3d9::createDirect3D(d3d9::BackendKind::Null);
-    platform::WindowSettings settings;
-    settings.headless = true;
-    settings.clientWidth = static_cast<int>(width);
-    settings.clientHeight = static_cast<int>(height);
-    window = platform::createWindow(settings, nullptr);
-    D3DPRESENT_PARAMETERS p {};
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.hDeviceWindow = window;
-    if (FAILED(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &p, &device))) {
-        device = nullptr;
+    out.direct3D = direct3D;
+    if (direct3D == nullptr) {
+        return;
+    }
+    out.window = platform::createWindow(settings, nullptr);
+    if (out.window == nullptr) {
+        return;
+    }
+    out.params.Windowed = TRUE;
+    if (depthFormat != D3DFMT_UNKNOWN) {
+        out.params.EnableAutoDepthStencil = TRUE;
+        out.params.AutoDepthStencilFormat = depthFormat;
+    }
+    out.params.hDeviceWindow = out.window;
+    if (FAILED(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, out.window, 0, &out.params, &out.device))) {
+        out.device = nullptr;
     }
 }
 
-NullRenderDevice::~NullRenderDevice()
+} // namespace
+
+RenderDevice::~RenderDevice()
 {
     if (device != nullptr) {
         device->Release();
     }
-    direct3D->Release();
-    DestroyWindow(window);
+    if (direct3D != nullptr) {
+        direct3D->Release();
+    }
+    if (window != nullptr) {
+        DestroyWindow(window);
+    }
+}
+
+NullRenderDevice::NullRenderDevice(UINT width, UINT height, D3DFORMAT depthFormat)
+{
+    platform::WindowSettings settings;
+    settings.headless = true;
+    settings.clientWidth = static_cast<int>(width);
+    settings.clientHeight = static_cast<int>(height);
+    createDevice(*this, d3d9::createDirect3D(d3d9::BackendKind::Null), settings, depthFormat);
+}
+
+GLRenderDevice::GLRenderDevice(const std::string& title, UINT width, UINT height)
+{
+    platform::WindowSettings settings;
+    settings.title = title;
+    settings.clientWidth = static_cast<int>(width);
+    settings.clientHeight = static_cast<int>(height);
+    settings.openGL = true;
+    createDevice(*this, Direct3DCreate9(D3D_SDK_VERSION), settings, D3DFMT_D24S8);
 }
 
 RenderResourcesScope::RenderResourcesScope(IDirect3D9* direct3D, IDirect3DDevice9* device, HWND window)
@@ -167,6 +200,16 @@ VirtualDisplay::~VirtualDisplay()
         kill(m_pid, SIGTERM);
         waitpid(m_pid, nullptr, 0);
     }
+}
+
+bool useGLBackendOn(const VirtualDisplay& display)
+{
+    if (display.display().empty()) {
+        return false;
+    }
+    setenv("DISPLAY", display.display().c_str(), 1);
+    setenv("KELMO_RENDER_BACKEND", "gl", 1);
+    return true;
 }
 
 uint32_t backBufferPixel(IDirect3DDevice9* device, int x, int y)

@@ -1,6 +1,6 @@
 // Devices for render tests: a device of the null back end on a headless
-// window, a virtual display (Xvfb) for the GL back end, and reading pixels
-// of the back buffer.
+// window, a virtual display (Xvfb) and a device for the GL back end, and
+// reading pixels of the back buffer.
 #pragma once
 
 #include "platform/d3d9/D3D9.h"
@@ -13,17 +13,38 @@ class GeometryBinding;
 
 namespace testing_support {
 
-// A null-back-end device on a headless window, for the object's lifetime.
-class NullRenderDevice {
+// A device, its Direct3D object and its window, released in that order when
+// the object goes. `device` stays null when any of them cannot be made;
+// `params` holds the present parameters as the device filled them in.
+class RenderDevice {
 public:
-    explicit NullRenderDevice(UINT width = 320, UINT height = 200);
-    ~NullRenderDevice();
-    NullRenderDevice(const NullRenderDevice&) = delete;
-    NullRenderDevice& operator=(const NullRenderDevice&) = delete;
+    ~RenderDevice();
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
 
     IDirect3D9* direct3D = nullptr;
     IDirect3DDevice9* device = nullptr;
     HWND window = nullptr;
+    D3DPRESENT_PARAMETERS params {};
+
+protected:
+    RenderDevice() = default;
+};
+
+// A null-back-end device on a headless window of the given client size;
+// D3DFMT_UNKNOWN as the depth format makes it without an automatic depth
+// buffer.
+class NullRenderDevice : public RenderDevice {
+public:
+    explicit NullRenderDevice(UINT width = 320, UINT height = 200, D3DFORMAT depthFormat = D3DFMT_D24S8);
+};
+
+// Direct3DCreate9's device (the back end the environment names, see
+// useGLBackendOn) on a window with an OpenGL context, with a D24S8 depth
+// buffer.
+class GLRenderDevice : public RenderDevice {
+public:
+    GLRenderDevice(const std::string& title, UINT width, UINT height);
 };
 
 // The engine's device resources on a device, as engine start-up makes them
@@ -57,6 +78,11 @@ private:
     pid_t m_pid = -1;
     std::string m_display;
 };
+
+// Points DISPLAY at the virtual display and the render back end at GL for
+// the rest of the process; false (nothing set) when Xvfb did not start, and
+// the test should skip.
+bool useGLBackendOn(const VirtualDisplay& display);
 
 // The back buffer's pixel at (x, y) as 0xRRGGBB (0 when it cannot be read).
 uint32_t backBufferPixel(IDirect3DDevice9* device, int x, int y);

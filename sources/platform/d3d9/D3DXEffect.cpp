@@ -1,5 +1,6 @@
 // The D3DX effect objects of our stand-in: effects, effect pools, shader
 // constant tables and buffers, over the compiler of D3DXEffectCompiler.cpp.
+#include "platform/d3d9/CountedObject.h"
 #include "platform/d3d9/D3DX9.h"
 #include "platform/d3d9/D3DX9Effect.h"
 #include "platform/d3d9/D3DXEffectCompiler.h"
@@ -130,40 +131,10 @@ void describe(ValueType type, D3DXPARAMETER_CLASS& klass, D3DXPARAMETER_TYPE& ki
     }
 }
 
-// Reference counting and IUnknown for the objects of this file.
-template <class Interface> class Counted : public Interface {
-public:
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (object == nullptr) {
-            return E_INVALIDARG;
-        }
-        if (riid == IID_IUnknown) {
-            *object = this;
-            this->AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        if (m_refs == 0) {
-            return 0;
-        }
-        ULONG left = --m_refs;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
+using d3d9::CountedObject;
+using d3d9::handOut;
 
-protected:
-    ULONG m_refs = 1;
-};
-
-class BufferImpl final : public Counted<ID3DXBuffer> {
+class BufferImpl final : public CountedObject<ID3DXBuffer> {
 public:
     explicit BufferImpl(DWORD bytes)
         : m_bytes(bytes, 0)
@@ -203,7 +174,7 @@ struct ValueStore {
     void changed() { version = nextVersion(); }
 };
 
-class EffectPoolImpl final : public Counted<ID3DXEffectPool> {
+class EffectPoolImpl final : public CountedObject<ID3DXEffectPool> {
 public:
     std::map<std::string, std::shared_ptr<ValueStore>> shared;
 };
@@ -223,7 +194,7 @@ uint32_t packRegisters(ValueType type, const float* values, uint32_t count, uint
     return needed;
 }
 
-class ConstantTableImpl final : public Counted<ID3DXConstantTable> {
+class ConstantTableImpl final : public CountedObject<ID3DXConstantTable> {
 public:
     ConstantTableImpl(std::string text, bool vertex, std::vector<TableConstant> constants)
         : m_text(std::move(text))
@@ -371,7 +342,7 @@ private:
 // ---------------------------------------------------------------------------
 // The effect
 
-class EffectImpl final : public Counted<ID3DXEffect> {
+class EffectImpl final : public CountedObject<ID3DXEffect> {
 public:
     EffectImpl(IDirect3DDevice9* device, EffectPoolImpl* pool, Program program)
         : m_device(device)
@@ -1133,26 +1104,15 @@ HRESULT EffectImpl::GetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9** tex
 {
     int64_t index = parameterIndex(parameter);
     ValueStore* store = index >= 0 ? m_stores[static_cast<size_t>(index)].get() : nullptr;
-    if (texture == nullptr || store == nullptr || store->type != ValueType::Texture) {
+    if (store == nullptr || store->type != ValueType::Texture) {
         return D3DERR_INVALIDCALL;
     }
-    *texture = store->texture;
-    if (*texture != nullptr) {
-        (*texture)->AddRef();
-    }
-    return D3D_OK;
+    return handOut(store->texture, texture);
 }
 
 HRESULT EffectImpl::GetPool(ID3DXEffectPool** pool)
 {
-    if (pool == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *pool = m_pool;
-    if (m_pool != nullptr) {
-        m_pool->AddRef();
-    }
-    return D3D_OK;
+    return handOut<ID3DXEffectPool>(m_pool, pool);
 }
 
 HRESULT EffectImpl::SetTechnique(D3DXHANDLE technique)

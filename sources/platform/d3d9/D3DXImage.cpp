@@ -991,79 +991,37 @@ HRESULT D3DXCreateTextureFromFileInMemory(
         0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, texture);
 }
 
-HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT width,
-    UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
-    D3DCOLOR colorKey, D3DXIMAGE_INFO* sourceInfo, PALETTEENTRY*, IDirect3DTexture9** texture)
+namespace {
+
+// The device's core and the file's image for a texture of `faces` faces, or
+// the failure to return.
+HRESULT readTextureImage(
+    IDirect3DDevice9* device, const void* data, UINT size, uint32_t faces, DeviceCore*& core, Image& image)
 {
-    if (texture == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *texture = nullptr;
-    DeviceCore* core = coreOf(device);
+    core = coreOf(device);
     if (core == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    Image image;
     if (!readImage(data, size, image, false)) {
         return D3DXERR_INVALIDDATA;
     }
-    if (image.faces != 1) {
-        logWarning("d3dx: a cube map was asked for as a 2D texture");
+    if (image.faces != faces) {
+        logWarning(faces == 6 ? "d3dx: the image is not a cube map"
+                              : "d3dx: a cube map was asked for as a 2D texture");
         return D3DXERR_INVALIDDATA;
     }
-    UINT w = std::min<UINT>(resolveSize(width, image.info.Width), 8192);
-    UINT h = std::min<UINT>(resolveSize(height, image.info.Height), 8192);
-    D3DFORMAT f = resolveFormat(format, image.info.Format);
-    UINT levels = resolveLevels(mipLevels, image.info.MipLevels, w, h);
-    IDirect3DTexture9* created = nullptr;
-    HRESULT hr = core->CreateTexture(w, h, levels, usage, f, pool, &created, nullptr);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    auto* impl = dynamic_cast<TextureImpl*>(created);
-    hr = fillFace(*impl, 0, image, filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : filter,
-        mipFilter == D3DX_DEFAULT ? D3DX_FILTER_BOX : mipFilter, colorKey);
-    if (FAILED(hr)) {
-        created->Release();
-        return hr;
-    }
-    if (sourceInfo != nullptr) {
-        *sourceInfo = image.info;
-    }
-    *texture = created;
     return D3D_OK;
 }
 
-HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size,
-    UINT edge, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
-    D3DCOLOR colorKey, D3DXIMAGE_INFO* sourceInfo, PALETTEENTRY*, IDirect3DCubeTexture9** texture)
+// Fills every face of the new texture from the image and hands it out; a
+// texture that cannot be filled is released.
+template <class Impl, class Interface>
+HRESULT fillTexture(Interface* created, const Image& image, DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
+    D3DXIMAGE_INFO* sourceInfo, Interface** texture)
 {
-    if (texture == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *texture = nullptr;
-    DeviceCore* core = coreOf(device);
-    if (core == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    Image image;
-    if (!readImage(data, size, image, false)) {
-        return D3DXERR_INVALIDDATA;
-    }
-    if (image.faces != 6) {
-        logWarning("d3dx: the image is not a cube map");
-        return D3DXERR_INVALIDDATA;
-    }
-    UINT e = std::min<UINT>(resolveSize(edge, image.info.Width), 8192);
-    D3DFORMAT f = resolveFormat(format, image.info.Format);
-    UINT levels = resolveLevels(mipLevels, image.info.MipLevels, e, e);
-    IDirect3DCubeTexture9* created = nullptr;
-    HRESULT hr = core->CreateCubeTexture(e, levels, usage, f, pool, &created, nullptr);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    auto* impl = dynamic_cast<CubeTextureImpl*>(created);
-    for (UINT face = 0; face < 6 && SUCCEEDED(hr); ++face) {
+    auto* impl = dynamic_cast<Impl*>(created);
+    HRESULT hr = D3D_OK;
+    for (UINT face = 0; face < image.faces && SUCCEEDED(hr); ++face) {
         hr = fillFace(*impl, face, image, filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : filter,
             mipFilter == D3DX_DEFAULT ? D3DX_FILTER_BOX : mipFilter, colorKey);
     }
@@ -1076,6 +1034,59 @@ HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const 
     }
     *texture = created;
     return D3D_OK;
+}
+
+} // namespace
+
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT width,
+    UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
+    D3DCOLOR colorKey, D3DXIMAGE_INFO* sourceInfo, PALETTEENTRY*, IDirect3DTexture9** texture)
+{
+    if (texture == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *texture = nullptr;
+    DeviceCore* core = nullptr;
+    Image image;
+    HRESULT hr = readTextureImage(device, data, size, 1, core, image);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    UINT w = std::min<UINT>(resolveSize(width, image.info.Width), 8192);
+    UINT h = std::min<UINT>(resolveSize(height, image.info.Height), 8192);
+    D3DFORMAT f = resolveFormat(format, image.info.Format);
+    UINT levels = resolveLevels(mipLevels, image.info.MipLevels, w, h);
+    IDirect3DTexture9* created = nullptr;
+    hr = core->CreateTexture(w, h, levels, usage, f, pool, &created, nullptr);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    return fillTexture<TextureImpl>(created, image, filter, mipFilter, colorKey, sourceInfo, texture);
+}
+
+HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size,
+    UINT edge, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
+    D3DCOLOR colorKey, D3DXIMAGE_INFO* sourceInfo, PALETTEENTRY*, IDirect3DCubeTexture9** texture)
+{
+    if (texture == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *texture = nullptr;
+    DeviceCore* core = nullptr;
+    Image image;
+    HRESULT hr = readTextureImage(device, data, size, 6, core, image);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    UINT e = std::min<UINT>(resolveSize(edge, image.info.Width), 8192);
+    D3DFORMAT f = resolveFormat(format, image.info.Format);
+    UINT levels = resolveLevels(mipLevels, image.info.MipLevels, e, e);
+    IDirect3DCubeTexture9* created = nullptr;
+    hr = core->CreateCubeTexture(e, levels, usage, f, pool, &created, nullptr);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    return fillTexture<CubeTextureImpl>(created, image, filter, mipFilter, colorKey, sourceInfo, texture);
 }
 
 HRESULT D3DXFilterTexture(IDirect3DBaseTexture9* texture, const PALETTEENTRY*, UINT sourceLevel, DWORD)

@@ -2097,14 +2097,7 @@ HRESULT DeviceCore::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl)
 
 HRESULT DeviceCore::GetVertexDeclaration(IDirect3DVertexDeclaration9** decl)
 {
-    if (decl == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *decl = m_declaration;
-    if (m_declaration != nullptr) {
-        m_declaration->AddRef();
-    }
-    return D3D_OK;
+    return handOut<IDirect3DVertexDeclaration9>(m_declaration, decl);
 }
 
 HRESULT DeviceCore::SetFVF(DWORD fvf)
@@ -2132,9 +2125,10 @@ HRESULT DeviceCore::GetFVF(DWORD* fvf)
     return D3D_OK;
 }
 
-HRESULT DeviceCore::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader)
+// Shaders arrive as program text in place of bytecode.
+template <class Impl, class Interface>
+HRESULT DeviceCore::createShader(const DWORD* function, Interface** shader, bool vertex)
 {
-    count(Call::CreateVertexShader);
     if (shader == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -2142,11 +2136,11 @@ HRESULT DeviceCore::CreateVertexShader(const DWORD* function, IDirect3DVertexSha
     if (function == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    auto* impl = new VertexShaderImpl();
+    auto* impl = new Impl();
     impl->device = this;
     impl->source = reinterpret_cast<const char*>(function);
     registerResource(impl);
-    if (!backendCompileShader(*impl, impl->source, true)) {
+    if (!backendCompileShader(*impl, impl->source, vertex)) {
         impl->Release();
         return D3DERR_INVALIDCALL;
     }
@@ -2154,44 +2148,68 @@ HRESULT DeviceCore::CreateVertexShader(const DWORD* function, IDirect3DVertexSha
     return D3D_OK;
 }
 
-HRESULT DeviceCore::SetVertexShader(IDirect3DVertexShader9* shader)
+template <class Impl> HRESULT DeviceCore::setShader(IUnknown* shader, Impl*& slot)
 {
-    count(Call::SetVertexShader);
-    auto* impl = implOf<VertexShaderImpl>(shader);
+    auto* impl = implOf<Impl>(shader);
     if (shader != nullptr && impl == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    hold<VertexShaderImpl>(m_vertexShader, impl);
+    hold<Impl>(slot, impl);
     return D3D_OK;
+}
+
+namespace {
+
+// Float constants land in the device's copy; integer and boolean constants
+// have 16 registers and nothing reads them back.
+template <size_t N>
+HRESULT storeFloatConstants(
+    std::array<float, N>& constants, const char* call, UINT start, const float* data, UINT count4)
+{
+    constexpr UINT registers = static_cast<UINT>(N / 4);
+    if (data == nullptr || start > registers || count4 > registers - start) {
+        callError("%s %u+%u out of range", call, start, count4);
+        return D3DERR_INVALIDCALL;
+    }
+    std::copy(data, data + count4 * 4, constants.begin() + start * 4);
+    return D3D_OK;
+}
+
+HRESULT checkSmallConstants(const void* data, UINT start, UINT count)
+{
+    return data == nullptr || start >= 16 || count > 16 - start ? D3DERR_INVALIDCALL : D3D_OK;
+}
+
+} // namespace
+
+HRESULT DeviceCore::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader)
+{
+    count(Call::CreateVertexShader);
+    return createShader<VertexShaderImpl>(function, shader, true);
+}
+
+HRESULT DeviceCore::SetVertexShader(IDirect3DVertexShader9* shader)
+{
+    count(Call::SetVertexShader);
+    return setShader(shader, m_vertexShader);
 }
 
 HRESULT DeviceCore::SetVertexShaderConstantF(UINT start, const float* data, UINT count4)
 {
     count(Call::SetVertexShaderConstantF);
-    if (data == nullptr || start > kVertexConstantCount || count4 > kVertexConstantCount - start) {
-        callError("SetVertexShaderConstantF %u+%u out of range", start, count4);
-        return D3DERR_INVALIDCALL;
-    }
-    std::copy(data, data + count4 * 4, m_vsConstants.begin() + start * 4);
-    return D3D_OK;
+    return storeFloatConstants(m_vsConstants, "SetVertexShaderConstantF", start, data, count4);
 }
 
 HRESULT DeviceCore::SetVertexShaderConstantI(UINT start, const int* data, UINT count4)
 {
     count(Call::SetVertexShaderConstantI);
-    if (data == nullptr || start >= 16 || count4 > 16 - start) {
-        return D3DERR_INVALIDCALL;
-    }
-    return D3D_OK;
+    return checkSmallConstants(data, start, count4);
 }
 
 HRESULT DeviceCore::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count1)
 {
     count(Call::SetVertexShaderConstantB);
-    if (data == nullptr || start >= 16 || count1 > 16 - start) {
-        return D3DERR_INVALIDCALL;
-    }
-    return D3D_OK;
+    return checkSmallConstants(data, start, count1);
 }
 
 HRESULT DeviceCore::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* data, UINT offset, UINT stride)
@@ -2235,63 +2253,31 @@ HRESULT DeviceCore::SetIndices(IDirect3DIndexBuffer9* indexData)
 HRESULT DeviceCore::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader)
 {
     count(Call::CreatePixelShader);
-    if (shader == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *shader = nullptr;
-    if (function == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    auto* impl = new PixelShaderImpl();
-    impl->device = this;
-    impl->source = reinterpret_cast<const char*>(function);
-    registerResource(impl);
-    if (!backendCompileShader(*impl, impl->source, false)) {
-        impl->Release();
-        return D3DERR_INVALIDCALL;
-    }
-    *shader = impl;
-    return D3D_OK;
+    return createShader<PixelShaderImpl>(function, shader, false);
 }
 
 HRESULT DeviceCore::SetPixelShader(IDirect3DPixelShader9* shader)
 {
     count(Call::SetPixelShader);
-    auto* impl = implOf<PixelShaderImpl>(shader);
-    if (shader != nullptr && impl == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    hold<PixelShaderImpl>(m_pixelShader, impl);
-    return D3D_OK;
+    return setShader(shader, m_pixelShader);
 }
 
 HRESULT DeviceCore::SetPixelShaderConstantF(UINT start, const float* data, UINT count4)
 {
     count(Call::SetPixelShaderConstantF);
-    if (data == nullptr || start > kPixelConstantCount || count4 > kPixelConstantCount - start) {
-        callError("SetPixelShaderConstantF %u+%u out of range", start, count4);
-        return D3DERR_INVALIDCALL;
-    }
-    std::copy(data, data + count4 * 4, m_psConstants.begin() + start * 4);
-    return D3D_OK;
+    return storeFloatConstants(m_psConstants, "SetPixelShaderConstantF", start, data, count4);
 }
 
 HRESULT DeviceCore::SetPixelShaderConstantI(UINT start, const int* data, UINT count4)
 {
     count(Call::SetPixelShaderConstantI);
-    if (data == nullptr || start >= 16 || count4 > 16 - start) {
-        return D3DERR_INVALIDCALL;
-    }
-    return D3D_OK;
+    return checkSmallConstants(data, start, count4);
 }
 
 HRESULT DeviceCore::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count1)
 {
     count(Call::SetPixelShaderConstantB);
-    if (data == nullptr || start >= 16 || count1 > 16 - start) {
-        return D3DERR_INVALIDCALL;
-    }
-    return D3D_OK;
+    return checkSmallConstants(data, start, count1);
 }
 
 uint64_t DeviceCore::callCount(Call call) const

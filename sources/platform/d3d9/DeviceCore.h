@@ -7,6 +7,7 @@
 // stale after drawing and reads it back when someone looks.
 #pragma once
 
+#include "platform/d3d9/CountedObject.h"
 #include "platform/d3d9/D3D9Backend.h"
 
 #include <array>
@@ -38,39 +39,6 @@ public:
     void detachFromDevice();
     // Current reference count, for the reset check.
     virtual ULONG references() const = 0;
-};
-
-// Reference counting for a COM-style object that is also a ResourceCore.
-template <class Interface> class CountedObject : public Interface {
-public:
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (object == nullptr) {
-            return E_INVALIDARG;
-        }
-        if (riid == IID_IUnknown) {
-            *object = this;
-            this->AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        if (m_refs == 0) {
-            return 0;
-        }
-        ULONG left = --m_refs;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
-
-protected:
-    ULONG m_refs = 1;
 };
 
 class TextureStore;
@@ -433,6 +401,9 @@ protected:
 
 private:
     template <class T> void hold(T*& slot, T* value);
+    template <class Impl, class Interface>
+    HRESULT createShader(const DWORD* function, Interface** shader, bool vertex);
+    template <class Impl> HRESULT setShader(IUnknown* shader, Impl*& slot);
 
     ULONG m_refs = 1;
     DeviceState m_state = DeviceState::Operational;

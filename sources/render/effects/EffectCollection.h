@@ -129,6 +129,10 @@ public:
     int32_t objectElementCount(int32_t slot, const EffectMaterialRef& reference) const;
     // The floats one object sends (for the 1024-float limit of a group).
     int32_t objectFloatCount(int32_t slot, const EffectMaterialRef& reference) const;
+    // The largest measure(parameter id, object value) over the reference's
+    // object values the slot's technique reads; 0 without the technique.
+    template <class Measure>
+    int32_t largestObjectValue(int32_t slot, const EffectMaterialRef& reference, Measure measure) const;
 
     // Passes of the begun technique, for the draw queue.
     void beginPass(int32_t pass);

@@ -300,7 +300,9 @@ void EffectInstance::setObjectParamsArray(int32_t slot, const DrawQueueEntry* en
     }
 }
 
-int32_t EffectInstance::objectElementCount(int32_t slot, const EffectMaterialRef& reference) const
+template <class Measure>
+int32_t EffectInstance::largestObjectValue(
+    int32_t slot, const EffectMaterialRef& reference, Measure measure) const
 {
     if (!hasTechnique(slot) || collection == nullptr) {
         return 0;
@@ -311,29 +313,23 @@ int32_t EffectInstance::objectElementCount(int32_t slot, const EffectMaterialRef
         int32_t id = usedParams[EffectScopeObject][record.usedIndex];
         int32_t objectSlot = collection->slotMap[EffectScopeObject][id];
         if (objectSlot >= 0 && objectSlot < kEffectObjectSlots) {
-            largest = std::max<int32_t>(largest, reference.objectValues[objectSlot].count);
+            largest = std::max(largest, measure(id, reference.objectValues[objectSlot]));
         }
     }
     return largest;
 }
 
+int32_t EffectInstance::objectElementCount(int32_t slot, const EffectMaterialRef& reference) const
+{
+    return largestObjectValue(
+        slot, reference, [](int32_t, const auto& value) { return static_cast<int32_t>(value.count); });
+}
+
 int32_t EffectInstance::objectFloatCount(int32_t slot, const EffectMaterialRef& reference) const
 {
-    if (!hasTechnique(slot) || collection == nullptr) {
-        return 0;
-    }
-    int32_t largest = 0;
-    for (const EffectBindingRecord& record :
-        blocks[static_cast<size_t>(localTechnique[slot])].scopes[EffectScopeObject]) {
-        int32_t id = usedParams[EffectScopeObject][record.usedIndex];
-        int32_t objectSlot = collection->slotMap[EffectScopeObject][id];
-        if (objectSlot >= 0 && objectSlot < kEffectObjectSlots) {
-            largest = std::max(largest,
-                static_cast<int32_t>(reference.objectValues[objectSlot].count)
-                    * effectParamFloats(effectParamInfo(id)->type));
-        }
-    }
-    return largest;
+    return largestObjectValue(slot, reference, [](int32_t id, const auto& value) {
+        return static_cast<int32_t>(value.count) * effectParamFloats(effectParamInfo(id)->type);
+    });
 }
 
 void EffectInstance::beginPass(int32_t pass)

@@ -1,7 +1,6 @@
-#include "platform/Window.h"
-#include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3DX9.h"
 
+#include "support/RenderTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+using testing_support::NullRenderDevice;
 using testing_support::readFileBytes;
 using testing_support::TempDir;
 
@@ -34,33 +34,6 @@ bool makeQuadrants(const TempDir& dir, const std::string& target)
         + flip + target + " 2>/dev/null";
     return std::system(command.c_str()) == 0;
 }
-
-struct NullDevice {
-    NullDevice()
-    {
-        direct3D = d3d9::createDirect3D(d3d9::BackendKind::Null);
-        platform::WindowSettings settings;
-        settings.headless = true;
-        window = platform::createWindow(settings, nullptr);
-        D3DPRESENT_PARAMETERS p {};
-        p.Windowed = TRUE;
-        p.BackBufferWidth = 64;
-        p.BackBufferHeight = 32;
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D24S8;
-        p.hDeviceWindow = window;
-        direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &p, &device);
-    }
-    ~NullDevice()
-    {
-        device->Release();
-        direct3D->Release();
-        DestroyWindow(window);
-    }
-    IDirect3D9* direct3D = nullptr;
-    IDirect3DDevice9* device = nullptr;
-    HWND window = nullptr;
-};
 
 uint32_t texel(IDirect3DTexture9* texture, UINT level, int x, int y)
 {
@@ -108,7 +81,7 @@ TEST_P(D3DXImageFiles, DecodeToTheDrawnPixels)
     EXPECT_EQ(info.MipLevels, c.mipLevels);
     EXPECT_EQ(info.ResourceType, D3DRTYPE_TEXTURE);
 
-    NullDevice null;
+    NullRenderDevice null { 64, 32 };
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(null.device, bytes.data(), static_cast<UINT>(bytes.size()),
                   0, 0, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
@@ -148,7 +121,7 @@ TEST(D3DXImage, ResizesAndBuildsMipLevels)
     TempDir dir;
     ASSERT_TRUE(makeQuadrants(dir, "BMP3:quad.bmp"));
     std::string bytes = readFileBytes(dir.path() / "quad.bmp");
-    NullDevice null;
+    NullRenderDevice null { 64, 32 };
     IDirect3DTexture9* texture = nullptr;
     D3DXIMAGE_INFO source {};
     ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(null.device, bytes.data(), static_cast<UINT>(bytes.size()),
@@ -170,7 +143,7 @@ TEST(D3DXImage, SavedBmpReadsBackTheSamePixels)
     TempDir dir;
     ASSERT_TRUE(makeQuadrants(dir, "quad.tga"));
     std::string bytes = readFileBytes(dir.path() / "quad.tga");
-    NullDevice null;
+    NullRenderDevice null { 64, 32 };
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(D3DXCreateTextureFromFileInMemory(
                   null.device, bytes.data(), static_cast<UINT>(bytes.size()), &texture),
@@ -203,7 +176,7 @@ TEST(D3DXImage, SavedBmpReadsBackTheSamePixels)
 TEST(D3DXImage, CubeMapsNeedAllSixFaces)
 {
     TempDir dir;
-    NullDevice null;
+    NullRenderDevice null { 64, 32 };
     // A cube texture saved as DDS loads back as a cube map.
     IDirect3DCubeTexture9* cube = nullptr;
     ASSERT_EQ(
@@ -232,7 +205,7 @@ TEST(D3DXImage, CubeMapsNeedAllSixFaces)
 TEST(D3DXImage, TruncatedAndForgedFilesAreRefused)
 {
     TempDir dir;
-    NullDevice null;
+    NullRenderDevice null { 64, 32 };
     for (const char* target : { "BMP3:t.bmp", "t.tga", "-define dds:compression=dxt5 t.dds" }) {
         ASSERT_TRUE(makeQuadrants(dir, target));
         std::string bytes = readFileBytes(dir.path() / fileOf(target));

@@ -1,42 +1,24 @@
-#include "platform/Window.h"
 #include "platform/d3d9/D3D9Backend.h"
+
+#include "support/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class NullDeviceTest : public ::testing::Test {
+// `params` serves the resets.
+class NullDeviceTest : public ::testing::Test, protected testing_support::NullRenderDevice {
 protected:
+    NullDeviceTest()
+        : NullRenderDevice(320, 200, D3DFMT_D24S8)
+    {
+    }
     void SetUp() override
     {
-        direct3D = d3d9::createDirect3D(d3d9::BackendKind::Null);
-        platform::WindowSettings settings;
-        settings.headless = true;
-        settings.clientWidth = 320;
-        settings.clientHeight = 200;
-        window = platform::createWindow(settings, nullptr);
-        D3DPRESENT_PARAMETERS p {};
-        p.Windowed = TRUE;
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D24S8;
-        p.hDeviceWindow = window;
-        params = p;
-        ASSERT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &params, &device), D3D_OK);
+        ASSERT_NE(device, nullptr);
         control = d3d9::control(device);
     }
-    void TearDown() override
-    {
-        if (device != nullptr) {
-            device->Release();
-        }
-        direct3D->Release();
-        DestroyWindow(window);
-    }
-    IDirect3D9* direct3D = nullptr;
-    IDirect3DDevice9* device = nullptr;
     d3d9::DeviceControl* control = nullptr;
-    HWND window = nullptr;
-    D3DPRESENT_PARAMETERS params {};
 };
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "render/state/CStateMgr.h"
 
-#include "platform/Window.h"
 #include "platform/d3d9/D3D9Backend.h"
+
+#include "support/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,37 +10,25 @@ using d3d9::Call;
 
 namespace {
 
-class CStateMgrTest : public ::testing::Test {
+class CStateMgrTest : public ::testing::Test, protected testing_support::NullRenderDevice {
 protected:
+    CStateMgrTest()
+        : NullRenderDevice(320, 200, D3DFMT_UNKNOWN)
+    {
+    }
     void SetUp() override
     {
-        direct3D = d3d9::createDirect3D(d3d9::BackendKind::Null);
-        platform::WindowSettings settings;
-        settings.headless = true;
-        window = platform::createWindow(settings, nullptr);
-        D3DPRESENT_PARAMETERS p {};
-        p.Windowed = TRUE;
-        p.hDeviceWindow = window;
-        ASSERT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &p, &device), D3D_OK);
+        ASSERT_NE(device, nullptr);
         control = d3d9::control(device);
         CStateMgr::detach(); // a fresh cache: the device holds nothing of ours yet
     }
-    void TearDown() override
-    {
-        CStateMgr::detach();
-        device->Release();
-        direct3D->Release();
-        DestroyWindow(window);
-    }
+    void TearDown() override { CStateMgr::detach(); }
     uint64_t sent()
     {
         return control->callCount(Call::SetRenderState) + control->callCount(Call::SetTextureStageState)
             + control->callCount(Call::SetSamplerState) + control->callCount(Call::SetTransform);
     }
-    IDirect3D9* direct3D = nullptr;
-    IDirect3DDevice9* device = nullptr;
     d3d9::DeviceControl* control = nullptr;
-    HWND window = nullptr;
 };
 
 } // namespace

@@ -1,10 +1,9 @@
 #include "render/texture/CTexture.h"
 
-#include "platform/Window.h"
-#include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3DX9.h"
 #include "render/device/CD3DDevice.h"
 
+#include "support/RenderTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +15,16 @@ using testing_support::writeFileBytes;
 
 namespace {
 
-class CTextureTest : public ::testing::Test {
+class CTextureTest : public ::testing::Test, protected testing_support::NullRenderDevice {
 protected:
+    CTextureTest()
+        : NullRenderDevice(800, 600, D3DFMT_UNKNOWN)
+    {
+    }
     void SetUp() override
     {
-        direct3D = d3d9::createDirect3D(d3d9::BackendKind::Null);
-        platform::WindowSettings settings;
-        settings.headless = true;
-        settings.clientWidth = 800;
-        settings.clientHeight = 600;
-        window = platform::createWindow(settings, nullptr);
-        D3DPRESENT_PARAMETERS p {};
-        p.Windowed = TRUE;
-        p.hDeviceWindow = window;
-        ASSERT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &p, &renderDevice), D3D_OK);
+        ASSERT_NE(device, nullptr);
+        renderDevice = device;
         renderWindow = window;
         container = std::make_unique<CTextureContainer>();
     }
@@ -38,11 +33,8 @@ protected:
         container.reset();
         textureSizeDivisor = 1;
         textureMinSize = 1;
-        renderDevice->Release();
         renderDevice = nullptr;
         renderWindow = nullptr;
-        direct3D->Release();
-        DestroyWindow(window);
     }
     // An image file of the given size made by ImageMagick, by its full path.
     std::string image(const std::string& name, int width, int height, const std::string& options = "")
@@ -54,8 +46,6 @@ protected:
         return path;
     }
     TempDir dir;
-    IDirect3D9* direct3D = nullptr;
-    HWND window = nullptr;
     std::unique_ptr<CTextureContainer> container;
 };
 

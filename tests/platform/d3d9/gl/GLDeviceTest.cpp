@@ -1,7 +1,6 @@
 // The GL back end under a virtual display: clear, textured quads from DDS,
 // TGA and BMP files made by ImageMagick, a read-back of the frame, and the
 // same picture again after a forced loss and reset.
-#include "platform/Window.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3DX9.h"
 
@@ -13,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+using testing_support::GLRenderDevice;
 using testing_support::readFileBytes;
 using testing_support::TempDir;
 using testing_support::VirtualDisplay;
@@ -60,11 +60,9 @@ bool nearColour(uint32_t a, uint32_t b)
 TEST(GLDevice, DrawsTexturedQuadsFromImageFilesAndSurvivesReset)
 {
     VirtualDisplay xvfb;
-    if (xvfb.display().empty()) {
+    if (!testing_support::useGLBackendOn(xvfb)) {
         GTEST_SKIP() << "Xvfb could not be started; the GL back end needs a display";
     }
-    setenv("DISPLAY", xvfb.display().c_str(), 1);
-    setenv("KELMO_RENDER_BACKEND", "gl", 1);
     TempDir dir;
     struct Picture {
         const char* file;
@@ -81,22 +79,9 @@ TEST(GLDevice, DrawsTexturedQuadsFromImageFilesAndSurvivesReset)
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
-    IDirect3D9* direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(direct3D, nullptr);
-    platform::WindowSettings settings;
-    settings.title = "gl test";
-    settings.clientWidth = 256;
-    settings.clientHeight = 128;
-    settings.openGL = true;
-    HWND window = platform::createWindow(settings, nullptr);
-    ASSERT_NE(window, nullptr);
-    D3DPRESENT_PARAMETERS params {};
-    params.Windowed = TRUE;
-    params.hDeviceWindow = window;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &params, &device), D3D_OK);
+    GLRenderDevice gl("gl test", 256, 128);
+    ASSERT_NE(gl.device, nullptr);
+    IDirect3DDevice9* device = gl.device;
     ASSERT_EQ(d3d9::control(device)->backend(), d3d9::BackendKind::GL);
 
     std::vector<IDirect3DTexture9*> textures;
@@ -133,9 +118,9 @@ TEST(GLDevice, DrawsTexturedQuadsFromImageFilesAndSurvivesReset)
     // A mode change: the device is lost, reset at a new size, and draws the same.
     d3d9::control(device)->loseDevice(true);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
-    params.BackBufferWidth = 320;
-    params.BackBufferHeight = 160;
-    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    gl.params.BackBufferWidth = 320;
+    gl.params.BackBufferHeight = 160;
+    ASSERT_EQ(device->Reset(&gl.params), D3D_OK);
     frame();
     check();
     EXPECT_PRED2(nearColour, pixelAt(device, 300, 150), 0x808080u);
@@ -144,7 +129,4 @@ TEST(GLDevice, DrawsTexturedQuadsFromImageFilesAndSurvivesReset)
     for (IDirect3DTexture9* texture : textures) {
         texture->Release();
     }
-    device->Release();
-    direct3D->Release();
-    DestroyWindow(window);
 }

@@ -3,7 +3,6 @@
 // back from the frame.
 #include "foundation/log/Log.h"
 #include "foundation/vfs/VFSManager.h"
-#include "platform/Window.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
 #include "render/drawqueue/DrawQueue.h"
@@ -15,12 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+using testing_support::GLRenderDevice;
 using testing_support::VirtualDisplay;
 
 // Mesa's software rasteriser keeps worker threads alive until the process
@@ -62,34 +61,19 @@ int pixelOf(int g, bool vertical)
 TEST(DrawQueueGL, DrawsAnInstancedGridOfLitCubes)
 {
     VirtualDisplay xvfb;
-    if (xvfb.display().empty()) {
+    if (!testing_support::useGLBackendOn(xvfb)) {
         GTEST_SKIP() << "Xvfb could not be started; the GL back end needs a display";
     }
-    setenv("DISPLAY", xvfb.display().c_str(), 1);
-    setenv("KELMO_RENDER_BACKEND", "gl", 1);
 
-    IDirect3D9* direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(direct3D, nullptr);
-    platform::WindowSettings settings;
-    settings.title = "draw queue";
-    settings.clientWidth = kSize;
-    settings.clientHeight = kSize;
-    settings.openGL = true;
-    HWND window = platform::createWindow(settings, nullptr);
-    ASSERT_NE(window, nullptr);
-    D3DPRESENT_PARAMETERS params {};
-    params.Windowed = TRUE;
-    params.hDeviceWindow = window;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &params, &device), D3D_OK);
+    GLRenderDevice gl("draw queue", kSize, kSize);
+    ASSERT_NE(gl.device, nullptr);
+    IDirect3DDevice9* device = gl.device;
     d3d9::DeviceControl* control = d3d9::control(device);
     ASSERT_EQ(control->backend(), d3d9::BackendKind::GL);
 
     {
         QCC::LogCapture log;
-        testing_support::RenderResourcesScope resources(direct3D, device, window);
+        testing_support::RenderResourcesScope resources(gl.direct3D, device, gl.window);
         VFS::VFSManager vfs;
         ASSERT_TRUE(vfs.mount(KELMO_DATA_DIR "/Shader", "filesystem"));
 
@@ -221,7 +205,4 @@ TEST(DrawQueueGL, DrawsAnInstancedGridOfLitCubes)
         }
         EXPECT_EQ(log.count(), 0u) << (log.count() > 0 ? log.records()[0].text : "");
     }
-    device->Release();
-    direct3D->Release();
-    DestroyWindow(window);
 }
