@@ -6,6 +6,7 @@
 #include "platform/FileOS.h"
 
 #include <algorithm>
+#include <limits>
 #include <zlib.h>
 
 namespace {
@@ -44,6 +45,12 @@ bool writeCompressedFile(const void* bytes, uint32_t count, const std::string& p
     const uLong capacity
         = std::max<uLong>(static_cast<uLong>((static_cast<double>(count) + 12) * static_cast<double>(1.01f)),
             compressBound(count));
+    // Near 4 GiB the room no longer fits what the allocator takes; cutting it
+    // would let the compressor write past the block.
+    if (capacity > std::numeric_limits<uint32_t>::max()) {
+        logError("Compressed file '%s': %u bytes are too many to compress", path.c_str(), count);
+        return false;
+    }
     uint8_t* buffer = static_cast<uint8_t*>(Mem_Alloc(static_cast<int32_t>(capacity)));
     if (buffer == nullptr) {
         logError("Compressed file '%s': out of memory for %u bytes", path.c_str(), count);

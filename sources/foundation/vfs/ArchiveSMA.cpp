@@ -322,6 +322,13 @@ public:
             entry.offset = static_cast<uint32_t>(dataSize);
             dataSize += entry.size;
             directorySize += entry.getSize();
+            // The reader looks for the directory in the first 50,000,000 bytes only.
+            if (headerSize1 + directorySize > sma1DirectoryLimit) {
+                logError("VFS: archive '%s' not written: its directory passes the %u bytes version 1 "
+                         "readers read",
+                    path.c_str(), sma1DirectoryLimit);
+                return false;
+            }
             entries.push_back(std::move(entry));
         }
         const uint64_t headerLength = headerSize1 + directorySize;

@@ -84,6 +84,12 @@ TEST(CompressedFile, FailedWriteKeepsTheOldFile)
     EXPECT_FALSE(writeCompressedFile("abc", 3, dir.file("data.cache")));
     EXPECT_TRUE(log.contains("data.cache", "ERROR"));
     EXPECT_EQ(readFileBytes(dir.path() / "data.cache"), "old");
+
+    // Room for compressing this many bytes passes 4 GiB: refused before a byte is read.
+    writeFileBytes(dir.path() / "big.cache", "old");
+    EXPECT_FALSE(writeCompressedFile("abc", 0xFFFFFFF0u, dir.file("big.cache")));
+    EXPECT_TRUE(log.contains("big.cache", "ERROR"));
+    EXPECT_EQ(readFileBytes(dir.path() / "big.cache"), "old");
 }
 
 TEST(CompressedFile, CorruptFilesGiveNull)

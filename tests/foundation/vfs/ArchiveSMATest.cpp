@@ -273,8 +273,17 @@ TEST_F(ArchiveSMATest, PackingFailuresAreReportedAndLeaveNoFile)
         VFS::PackFileMap files;
     };
     const std::string longName(70000, 'n');
+    // 764 entries of 65,545 directory bytes pass the 50,000,000 a version 1 reader reads.
+    VFS::PackFileMap hugeDirectory;
+    const SharedPtr<VFS::File> empty = memoryFile("e", "");
+    for (int i = 0; i < 764; ++i) {
+        std::string name(65535, 'd');
+        name.replace(0, 4, std::to_string(1000 + i));
+        hugeDirectory.emplace(std::move(name), empty);
+    }
     const Case cases[] = {
         { "name too long for version 1", 1, "long.sma", { { longName, memoryFile(longName, "x") } } },
+        { "directory past what version 1 readers read", 1, "huge.sma", std::move(hugeDirectory) },
         { "unreadable source, version 1", 1, "bad1.sma",
             { { "a", memoryFile("a", "ok") },
                 { "b", SharedPtr<VFS::File>(new MemoryFile("b", "unreadable", false)) } } },
