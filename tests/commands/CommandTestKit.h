@@ -6,7 +6,6 @@
 #include "commands/queue/AbstractCmdQueue.h"
 #include "commands/queue/AbstractCommand.h"
 #include "foundation/log/Log.h"
-#include "support/TempDir.h"
 
 #include <cstdint>
 #include <string>
@@ -111,16 +110,22 @@ inline Probe* probe(
     return new Probe(label, &journal, updatesToFinish, finalExitCode);
 }
 
-// Sends the log into a file of its own for the life of the object, so a test
-// can check what was logged.
+// What was logged while the object lives, one entry per line, so a test can
+// check what was reported.
 class LogCapture {
 public:
-    LogCapture() { openLog(m_dir.file("capture.log"), false); }
-    std::string text() const { return testing_support::readFileBytes(m_dir.path() / "capture.log"); }
-    bool contains(const std::string& part) const { return text().find(part) != std::string::npos; }
+    std::string text() const
+    {
+        std::string joined;
+        for (const QCC::LogRecord& record : m_capture.records()) {
+            joined += record.level + ": " + record.text + "\n";
+        }
+        return joined;
+    }
+    bool contains(const std::string& part) const { return m_capture.contains(part); }
 
 private:
-    testing_support::TempDir m_dir;
+    QCC::LogCapture m_capture;
 };
 
 } // namespace command_test

@@ -5,7 +5,6 @@
 #include "commands/factory/Factory.h"
 #include "commands/queue/AbstractCommand.h"
 
-class AbstractCommand;
 class GlobalFunction;
 
 // Command kinds by type name; each creator makes the command with its factory
@@ -20,7 +19,7 @@ Factory<GlobalFunction>& getCallFunctionFactory();
     KELMO_REGISTER_COMMAND_AS(KELMO_REGISTRATION_JOIN(s_commandRegistered, __COUNTER__), name, creator)
 // The same with the creator that makes the class with its default constructor.
 #define KELMO_REGISTER_COMMAND(name, ...)                                                                    \
-    KELMO_REGISTER_COMMAND_CREATOR(name, &createCommandOfKind<__VA_ARGS__>)
+    KELMO_REGISTER_COMMAND_CREATOR(name, (&createDefault<AbstractCommand, __VA_ARGS__>))
 
 #define KELMO_REGISTER_COMMAND_AS(variable, name, creator)                                                   \
     [[maybe_unused]] static const bool variable = registerCreator(getCommandFactory(), name, creator)

@@ -133,9 +133,3 @@ private:
     // Marks the commands a running clear will remove.
     uint32_t m_clearMark = 0;
 };
-
-// The creator of the command factory for a command class.
-template <class T> AbstractCommand* createCommandOfKind()
-{
-    return new T();
-}

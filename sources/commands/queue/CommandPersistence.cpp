@@ -74,6 +74,19 @@ int64_t positionOfName(const std::string& name)
     return value;
 }
 
+// The child of that name when it has that type; null when it is missing, and
+// null with a log line when it holds another type (a damaged save).
+Node findChildOfType(const Node& parent, const std::string& name, int typeCode)
+{
+    const Node& child = Attr::findChild(parent, name);
+    if (!child || child->getType() == typeCode) {
+        return child;
+    }
+    logWarning("AbstractCommand: \"%s\" under \"%s\" has the type %s, not %s; it is ignored", name.c_str(),
+        parent->name.c_str(), child->getTypeName().c_str(), Attr::typeNameOf(typeCode).c_str());
+    return Node();
+}
+
 } // namespace
 
 CommandPersistence::SaveScope::SaveScope()
@@ -313,8 +326,8 @@ void CommandPersistence::setBoolean(const Node& parent, const std::string& name,
 
 bool CommandPersistence::readInteger(const Node& parent, const std::string& name, int32_t& value)
 {
-    const Node& child = Attr::findChild(parent, name);
-    if (!child || child->getType() != Attr::TYPE_INTEGER) {
+    const Node& child = findChildOfType(parent, name, Attr::TYPE_INTEGER);
+    if (!child) {
         return false;
     }
     value = child->getValue<Attr::TYPE_INTEGER>();
@@ -323,8 +336,8 @@ bool CommandPersistence::readInteger(const Node& parent, const std::string& name
 
 bool CommandPersistence::readBoolean(const Node& parent, const std::string& name, bool& value)
 {
-    const Node& child = Attr::findChild(parent, name);
-    if (!child || child->getType() != Attr::TYPE_BOOLEAN) {
+    const Node& child = findChildOfType(parent, name, Attr::TYPE_BOOLEAN);
+    if (!child) {
         return false;
     }
     value = child->getValue<Attr::TYPE_BOOLEAN>();
@@ -469,10 +482,7 @@ bool AbstractCmdQueue::load(const SharedPtr<Attr::AbstractAttribute>& node)
         return false;
     }
     int32_t exitCode = 0;
-    if (!CommandPersistence::readInteger(queueNode, "LastCmdExitCode", exitCode)
-        && Attr::findChild(queueNode, "LastCmdExitCode")) {
-        logWarning("AbstractCmdQueue: \"LastCmdExitCode\" is not an integer; 0 is used");
-    }
+    CommandPersistence::readInteger(queueNode, "LastCmdExitCode", exitCode);
     lastExitCode = exitCode;
     const Attr::AttributeHandle& commandsNode = Attr::findChild(queueNode, "Commands");
     if (!commandsNode) {

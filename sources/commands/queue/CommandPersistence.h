@@ -67,7 +67,7 @@ public:
     static void setInteger(const Node& parent, const std::string& name, int32_t value);
     static void setBoolean(const Node& parent, const std::string& name, bool value);
     // The value of an integer (boolean) child; false, and `value` untouched,
-    // when the child is missing or of another type.
+    // when the child is missing or (with a log line) of another type.
     static bool readInteger(const Node& parent, const std::string& name, int32_t& value);
     static bool readBoolean(const Node& parent, const std::string& name, bool& value);
 

@@ -414,6 +414,20 @@ TEST(CommandPersistence, LastCmdExitCodeKeepsItsTest)
     ASSERT_NE(test, nullptr);
     EXPECT_EQ(test->getExpectedCode(), 0);
     EXPECT_TRUE(test->getTestEqual());
+
+    // Damaged test fields are named in the log and the factory's test stays.
+    Node damaged = newRoot();
+    CommandPersistence::setString(damaged, "CmdType", "LastCmdExitCode");
+    CommandPersistence::setString(damaged, "ExpectedCode", "1");
+    CommandPersistence::setInteger(damaged, "TestEqual", 0);
+    LogCapture log;
+    std::unique_ptr<AbstractCommand> kept(AbstractCommand::createFromAttribute(damaged));
+    auto* keptTest = dynamic_cast<LastCmdExitCode*>(kept.get());
+    ASSERT_NE(keptTest, nullptr);
+    EXPECT_EQ(keptTest->getExpectedCode(), 0);
+    EXPECT_TRUE(keptTest->getTestEqual());
+    EXPECT_TRUE(log.contains("\"ExpectedCode\" under \"root\" has the type string, not integer"));
+    EXPECT_TRUE(log.contains("\"TestEqual\" under \"root\" has the type integer, not boolean"));
 }
 
 TEST(CommandPersistence, FactoryDefaultsOfTheFrameworkKinds)
