@@ -43,15 +43,24 @@ std::u16string_view viewOf(const WStringData* data)
     return data ? std::u16string_view(data->units, data->length) : std::u16string_view();
 }
 
-void pushNew(lua_State* L, std::u16string_view text)
+// Pushes a new wide string of `length` code units, not interned, for the
+// caller to fill. The state's allocator sees the whole size first, so a text
+// past the scripts' memory limit is a memory error before any of it is built.
+char16_t* pushBlank(lua_State* L, size_t length)
 {
-    auto* data = static_cast<WStringData*>(lua_newuserdata(L, kHeaderSize + text.size() * sizeof(char16_t)));
-    data->length = static_cast<uint32_t>(text.size());
-    if (!text.empty()) {
-        std::memcpy(data->units, text.data(), text.size() * sizeof(char16_t));
-    }
+    auto* data = static_cast<WStringData*>(lua_newuserdata(L, kHeaderSize + length * sizeof(char16_t)));
+    data->length = static_cast<uint32_t>(length);
     pushRegistryValue(L, &kMetatableKey);
     lua_setmetatable(L, -2);
+    return data->units;
+}
+
+void pushNew(lua_State* L, std::u16string_view text)
+{
+    char16_t* units = pushBlank(L, text.size());
+    if (!text.empty()) {
+        std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
+    }
 }
 
 // Wide text of a value that `..`, wstring.new and friends accept.
@@ -128,19 +137,41 @@ char16_t lowerUnit(char16_t c)
     return c == 0x0490 ? char16_t(0x0491) : c;
 }
 
+// An operand of `..`: a wide string is read in place, anything else converted.
+bool concatOperand(lua_State* L, int index, WString& converted, std::u16string_view& view)
+{
+    if (isWString(L, index)) {
+        view = toWString(L, index);
+        return true;
+    }
+    if (!toWideOperand(L, index, converted)) {
+        return false;
+    }
+    view = converted;
+    return true;
+}
+
 int metaConcat(lua_State* L)
 {
-    WString left;
-    WString right;
-    if (!toWideOperand(L, 1, left) || !toWideOperand(L, 2, right)) {
-        int bad = toWideOperand(L, 1, left) ? 2 : 1;
+    WString leftText;
+    WString rightText;
+    std::u16string_view left;
+    std::u16string_view right;
+    if (!concatOperand(L, 1, leftText, left) || !concatOperand(L, 2, rightText, right)) {
+        int bad = concatOperand(L, 1, leftText, left) ? 2 : 1;
         scriptError(L, "attempt to concatenate a %s value", lua_typename(L, lua_type(L, bad)));
     }
     if (left.size() + right.size() > kMaxLength) {
         scriptError(L, "wide string too long");
     }
-    left += right;
-    pushWString(L, left);
+    if (left.size() + right.size() <= kInternLimit) {
+        pushWString(L, WString(left) += right);
+        return 1;
+    }
+    // Built in place: long texts are never interned, and no copy outside the limit.
+    char16_t* units = pushBlank(L, left.size() + right.size());
+    std::memcpy(units, left.data(), left.size() * sizeof(char16_t));
+    std::memcpy(units + left.size(), right.data(), right.size() * sizeof(char16_t));
     return 1;
 }
 
@@ -283,12 +314,19 @@ int libRep(lua_State* L)
         scriptError(L, "wide string too long");
     }
     auto count = static_cast<size_t>(times);
-    WString result;
-    result.reserve(text.size() * count);
-    for (size_t i = 0; i < count; ++i) {
-        result.append(text);
+    if (text.size() * count <= kInternLimit) {
+        WString result;
+        for (size_t i = 0; i < count; ++i) {
+            result.append(text);
+        }
+        pushWString(L, result);
+        return 1;
     }
-    pushWString(L, result);
+    // The text stays reachable at argument 1 while the result is filled.
+    char16_t* units = pushBlank(L, text.size() * count);
+    for (size_t i = 0; i < count; ++i) {
+        std::memcpy(units + i * text.size(), text.data(), text.size() * sizeof(char16_t));
+    }
     return 1;
 }
 

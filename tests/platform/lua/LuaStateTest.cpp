@@ -206,6 +206,7 @@ TEST_F(LuaStateTest, RunawayScriptsEndInErrorsAndTheStateGoesOn)
         { "local t = {} for i = 1, 1e9 do t[i] = string.rep('y', 1000) .. i end", 4 },
         { "local s = 'x' while true do s = s .. s end", 4 },
         { "local w = wstring.new('abc') while true do w = w .. w end", 4 },
+        { "local w = wstring.rep(wstring.new('ab'), 4e8)", 4 },
         { "local function f() return 1 + f() end f()", 1 },
         { "local t = setmetatable({}, {__index = function(t, k) return t[k] end}) local x = t.a", 1 },
         { "local function f() return coroutine.wrap(f)() end f()", 1 },

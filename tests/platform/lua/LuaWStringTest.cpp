@@ -49,6 +49,10 @@ TEST_F(LuaWStringTest, BehavesAsAValueType)
         { "#W('\xC0\xC1\xC2')", "number 3" },
         { "W('a') .. 'b' .. 1.5", "wstring ab1.5" },
         { "1 .. W('x')", "wstring 1x" },
+        { "W(string.rep('a', 200)) .. string.rep('b', 100) == W(string.rep('a', 200) .. string.rep('b', "
+          "100))",
+            "boolean true" },
+        { "W('') .. W(string.rep('c', 300)) == W(string.rep('c', 300))", "boolean true" },
         { "tostring(W('\xC0\xE1'))", "string \xC0\xE1" },
         { "W(12)", "wstring 12" },
         { "W(W('same'))", "wstring same" },
@@ -74,6 +78,7 @@ TEST_F(LuaWStringTest, LibraryFunctions)
         { "wstring.char(0x41, 0x0416)", "wstring A\xC6" },
         { "wstring.rep(W('ab'), 3)", "wstring ababab" },
         { "wstring.rep(W('ab'), 0)", "wstring " },
+        { "wstring.rep(W('ab'), 200) == W(string.rep('ab', 200))", "boolean true" },
         { "wstring.upper(W('abc\xE0\xB8'))", "wstring ABC\xC0\xA8" },
         { "wstring.lower(W('ABC\xC0\xA8'))", "wstring abc\xE0\xB8" },
         { "wstring.find(W('one two'), 'two')", "number 5" },
