@@ -1,6 +1,8 @@
 // The effect-language compiler: preprocessor, parser and GLSL generation.
 #include "platform/d3d9/D3DXEffectCompiler.h"
 
+#include "foundation/text/NumberFormat.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
@@ -53,6 +55,10 @@ constexpr uint32_t kVertexRegisters = 256;
 constexpr uint32_t kPixelRegisters = 224;
 constexpr uint32_t kSamplerUnits = 8;
 constexpr size_t kMaxExpandedLine = 1 << 20; // macros that multiply beyond this are refused
+// Files that include each other many times over, or lines of huge macros
+// repeated, would otherwise run on without end.
+constexpr int kMaxIncludes = 256;
+constexpr size_t kMaxOutput = 64 << 20;
 
 bool isIdentStart(char c)
 {
@@ -88,6 +94,14 @@ std::string trimmed(const std::string& text)
     }
     size_t last = text.find_last_not_of(" \t\r\n\f\v");
     return text.substr(first, last - first + 1);
+}
+
+// A number of the text as a whole number, held in range: casting a double
+// past int64 is undefined, and an effect file may hold anything.
+int64_t wholeNumber(double value)
+{
+    constexpr double kLimit = 9.0e18;
+    return static_cast<int64_t>(std::clamp(value, -kLimit, kLimit));
 }
 
 uint32_t floatBits(float value)
@@ -206,6 +220,7 @@ private:
     std::map<std::string, std::string> m_macros;
     std::vector<Condition> m_conditions;
     bool m_tooLarge = false;
+    int m_includes = 0;
 };
 
 std::string Preprocessor::expand(const std::string& text, std::set<std::string>& expanding, int depth)
@@ -305,16 +320,23 @@ private:
     }
     int64_t ternary()
     {
+        // "a ? b ? c ..." nests here without passing unary(): count it too.
+        if (++m_depth > kMaxDepth) {
+            fail("#if expression nested too deeply");
+            return 0;
+        }
         int64_t condition = logicalOr();
         if (accept("?")) {
             int64_t a = ternary();
             if (!accept(":")) {
                 fail("\":\" expected in #if");
+                --m_depth;
                 return 0;
             }
             int64_t b = ternary();
-            return condition != 0 ? a : b;
+            condition = condition != 0 ? a : b;
         }
+        --m_depth;
         return condition;
     }
     int64_t logicalOr()
@@ -440,7 +462,7 @@ private:
     }
     int64_t unary()
     {
-        if (++m_depth > 200) {
+        if (++m_depth > kMaxDepth) {
             fail("#if expression nested too deeply");
             return 0;
         }
@@ -520,6 +542,8 @@ private:
         m_pos = m_text.size();
     }
 
+    static constexpr int kMaxDepth = 200;
+
     const std::string& m_text;
     size_t m_pos = 0;
     int m_depth = 0;
@@ -585,6 +609,10 @@ bool Preprocessor::evaluate(const std::string& expression, const Origin& origin)
     }
     std::set<std::string> expanding;
     std::string expanded = expand(resolved, expanding, 0);
+    if (m_tooLarge) {
+        m_errors.report(origin, "macros expand this line beyond %zu bytes", kMaxExpandedLine);
+        return false;
+    }
     ExpressionParser parser(expanded);
     int64_t value = 0;
     std::string error;
@@ -617,6 +645,10 @@ void Preprocessor::include(const std::string& argument, const Origin& origin, LP
     }
     if (m_include == nullptr) {
         m_errors.report(origin, "cannot open include file \"%s\": no include handler", name.c_str());
+        return;
+    }
+    if (++m_includes > kMaxIncludes) {
+        m_errors.report(origin, "more than %d includes at \"%s\"", kMaxIncludes, name.c_str());
         return;
     }
     LPCVOID data = nullptr;
@@ -730,7 +762,7 @@ void Preprocessor::run(const std::string& source, int32_t file, LPCVOID parentDa
     size_t conditionDepth = m_conditions.size();
     size_t position = 0;
     int32_t lineNumber = 1;
-    while (position <= text.size()) {
+    while (position <= text.size() && !m_tooLarge) { // a line too large was reported once
         // One logical line: physical lines joined at a backslash before the break.
         std::string line;
         int32_t firstLine = lineNumber;
@@ -765,6 +797,11 @@ void Preprocessor::run(const std::string& source, int32_t file, LPCVOID parentDa
             std::string expanded = expand(line, expanding, 0);
             if (m_tooLarge) {
                 m_errors.report(origin, "macros expand this line beyond %zu bytes", kMaxExpandedLine);
+                return;
+            }
+            if (output.size() + expanded.size() > kMaxOutput) {
+                m_tooLarge = true;
+                m_errors.report(origin, "the preprocessed text grows beyond %zu bytes", kMaxOutput);
                 return;
             }
             emit(expanded, origin);
@@ -1169,7 +1206,9 @@ bool Parser::number(double& value, bool& integer)
         value = static_cast<double>(std::strtoull(text.c_str(), &end, 16));
         integer = true;
     } else {
-        value = std::strtod(text.c_str(), &end);
+        size_t used = 0;
+        value = parseDouble(text.c_str(), &used);
+        end = text.data() + used;
         integer = text.find_first_of(".eE") == std::string::npos;
     }
     if (end == nullptr || *end != '\0' || text.empty()) {
@@ -1207,7 +1246,7 @@ bool Parser::readWords(ValueType type, std::vector<uint32_t>& words, uint32_t ca
         if (type == ValueType::Bool) {
             read.push_back(value != 0.0 ? 1u : 0u);
         } else if (type == ValueType::Int) {
-            read.push_back(static_cast<uint32_t>(static_cast<int32_t>(value)));
+            read.push_back(static_cast<uint32_t>(wholeNumber(value)));
         } else {
             read.push_back(floatBits(static_cast<float>(value)));
         }
@@ -1397,7 +1436,7 @@ bool Parser::stateValue(const StateName& state, DWORD& value)
     } else if (state.kind == StateValue::Bool) {
         value = number != 0.0 ? 1u : 0u;
     } else {
-        value = static_cast<DWORD>(static_cast<int64_t>(number));
+        value = static_cast<DWORD>(wholeNumber(number));
     }
     return true;
 }

@@ -255,8 +255,8 @@ bool readTga(const Reader& in, Image& image, bool infoOnly, std::string& error)
     if (baseType < 1 || baseType > 3 || (type > 3 && type < 9) || type > 11) {
         return fail(error, "TGA image type is not supported");
     }
-    if (width == 0 || height == 0) {
-        return fail(error, "TGA size is zero");
+    if (width == 0 || height == 0 || width > kMaxImageSize || height > kMaxImageSize) {
+        return fail(error, "TGA size is zero or too large");
     }
     bool mapped = baseType == 1;
     bool gray = baseType == 3;
@@ -293,19 +293,27 @@ bool readTga(const Reader& in, Image& image, bool infoOnly, std::string& error)
         if (!in.has(offset, static_cast<size_t>(mapLength) * mapEntryBytes)) {
             return fail(error, "TGA colour map is cut short");
         }
-        for (uint32_t i = 0; i < mapLength; ++i) {
+        // Only a colour-mapped image reads its map (whose depth was checked
+        // above); any other image just steps over it.
+        for (uint32_t i = 0; mapped && i < mapLength; ++i) {
             palette.push_back(tgaPixel(in.at(offset + i * mapEntryBytes), mapBits, false));
         }
         offset += static_cast<size_t>(mapLength) * mapEntryBytes;
     }
     uint32_t pixelBytes = (bits + 7) / 8;
-    if (!rle && !in.has(offset, static_cast<size_t>(width) * height * pixelBytes)) {
+    size_t pixelCount = static_cast<size_t>(width) * height;
+    if (!rle && !in.has(offset, pixelCount * pixelBytes)) {
         return fail(error, "TGA data ends before the last row");
+    }
+    // A packet covers at most 128 pixels: a file too short for that many
+    // packets is refused before its pixels are allocated.
+    if (rle && !in.has(offset, (pixelCount + 127) / 128 * (1 + pixelBytes))) {
+        return fail(error, "TGA run data ends early");
     }
     if (infoOnly) {
         return true;
     }
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    std::vector<uint32_t> pixels(pixelCount);
     auto convert = [&](const uint8_t* p, uint32_t& out) {
         if (mapped) {
             uint32_t index = p[0];
@@ -408,18 +416,20 @@ int maskBits(uint32_t mask)
     return bits;
 }
 
+// A forged mask with gaps in it gives values past its run of bits: they are
+// held to a byte so they cannot spill into the other channels.
 uint32_t maskChannel(uint32_t value, uint32_t mask, uint32_t missing)
 {
     if (mask == 0) {
         return missing;
     }
     int bits = maskBits(mask);
-    uint32_t v = (value & mask) >> maskShift(mask);
+    uint64_t v = (value & mask) >> maskShift(mask);
     if (bits >= 8) {
-        return v >> (bits - 8);
+        return static_cast<uint32_t>(std::min<uint64_t>(v >> (bits - 8), 255));
     }
-    uint32_t max = (1u << bits) - 1;
-    return max == 0 ? 0 : v * 255 / max;
+    uint64_t max = (1u << bits) - 1;
+    return static_cast<uint32_t>(std::min<uint64_t>(v * 255 / max, 255));
 }
 
 bool readBmp(const Reader& in, Image& image, bool infoOnly, std::string& error)

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace d3d9 {
@@ -43,11 +44,36 @@ struct GLBuffer final : BackendObject {
     }
 };
 
+// Programs linked from a vertex and a pixel shader, by the shaders' serial
+// numbers: a released shader's address (or GL name) is soon given to a new
+// one, which must not find the old program; a serial is never given again.
+struct ProgramCache {
+    std::map<std::pair<uint64_t, uint64_t>, GLuint> programs;
+
+    // Deletes the programs a shader that goes away was linked into.
+    void forget(uint64_t serial)
+    {
+        for (auto it = programs.begin(); it != programs.end();) {
+            if (it->first.first == serial || it->first.second == serial) {
+                glDeleteProgram(it->second);
+                it = programs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+};
+
 struct GLShader final : BackendObject {
     GLuint name = 0;
+    uint64_t serial = 0;
+    std::weak_ptr<ProgramCache> programs;
     ~GLShader() override
     {
         if (name != 0 && SDL_GL_GetCurrentContext() != nullptr) {
+            if (std::shared_ptr<ProgramCache> cache = programs.lock()) {
+                cache->forget(serial);
+            }
             glDeleteShader(name);
         }
     }
@@ -604,10 +630,10 @@ public:
             return;
         }
         SDL_GL_MakeCurrent(m_sdlWindow, m_context);
-        for (auto& [key, program] : m_programs) {
+        for (auto& [key, program] : m_programCache->programs) {
             glDeleteProgram(program);
         }
-        m_programs.clear();
+        m_programCache->programs.clear();
         glDeleteProgram(m_fixedProgram);
         glDeleteProgram(m_blitProgram);
         glDeleteVertexArrays(1, &m_vao);
@@ -741,6 +767,8 @@ public:
         }
         auto holder = std::make_unique<GLShader>();
         holder->name = shader;
+        holder->serial = ++m_shaderSerial;
+        holder->programs = m_programCache;
         object.backendObject = std::move(holder);
         return true;
     }
@@ -1126,22 +1154,31 @@ private:
         if (vs == nullptr || ps == nullptr) {
             return m_fixedProgram;
         }
-        auto key = std::make_pair(static_cast<const void*>(vs), static_cast<const void*>(ps));
-        auto it = m_programs.find(key);
-        if (it != m_programs.end()) {
-            return it->second;
-        }
         auto* vsObject = dynamic_cast<GLShader*>(vs->backendObject.get());
         auto* psObject = dynamic_cast<GLShader*>(ps->backendObject.get());
         if (vsObject == nullptr || psObject == nullptr) {
             return 0;
         }
+        auto key = std::make_pair(vsObject->serial, psObject->serial);
+        auto it = m_programCache->programs.find(key);
+        if (it != m_programCache->programs.end()) {
+            return it->second;
+        }
         std::string log;
         GLuint program = linkProgram(vsObject->name, psObject->name, log);
         if (program == 0) {
             logWarning("d3d9 gl: shaders do not link: %s", log.c_str());
+        } else {
+            // Sampler N always reads texture unit N: set once, at link time.
+            glUseProgram(program);
+            for (int i = 0; i < 8; ++i) {
+                std::string flat = "s" + std::to_string(i);
+                std::string cube = "cube" + std::to_string(i);
+                glUniform1i(glGetUniformLocation(program, flat.c_str()), i);
+                glUniform1i(glGetUniformLocation(program, cube.c_str()), i);
+            }
         }
-        m_programs[key] = program;
+        m_programCache->programs[key] = program;
         return program;
     }
 
@@ -1260,12 +1297,6 @@ private:
     {
         glUniform4fv(glGetUniformLocation(program, "vsC"), kVertexConstantCount, vertexShaderConstants());
         glUniform4fv(glGetUniformLocation(program, "psC"), kPixelConstantCount, pixelShaderConstants());
-        for (int i = 0; i < 8; ++i) {
-            std::string flat = "s" + std::to_string(i);
-            std::string cube = "cube" + std::to_string(i);
-            glUniform1i(glGetUniformLocation(program, flat.c_str()), i);
-            glUniform1i(glGetUniformLocation(program, cube.c_str()), i);
-        }
     }
 
     void bindTextures(bool fixedFunction)
@@ -1418,7 +1449,8 @@ private:
     GLuint m_scratchIndices = 0;
     GLuint m_samplers[8] = {};
     GLuint m_gammaTexture = 0;
-    std::map<std::pair<const void*, const void*>, GLuint> m_programs;
+    std::shared_ptr<ProgramCache> m_programCache = std::make_shared<ProgramCache>();
+    uint64_t m_shaderSerial = 0;
 };
 
 } // namespace

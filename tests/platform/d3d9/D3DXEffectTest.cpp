@@ -547,6 +547,19 @@ TEST_F(D3DXEffectTest, BadSourcesFailWithALineAndAReason)
 {
     MapInclude include;
     include.files["broken.qfxh"] = "float4 y;\nfloat5 x;\n";
+    // Eight includes of itself per level would run 8^16 times over.
+    for (int i = 0; i < 8; ++i) {
+        include.files["bomb.qfxh"] += "#include \"bomb.qfxh\"\n";
+    }
+    std::string deepTernary = "#if ";
+    for (int i = 0; i < 5000; ++i) {
+        deepTernary += "1 ? ";
+    }
+    deepTernary += "1";
+    for (int i = 0; i < 5000; ++i) {
+        deepTernary += " : 0";
+    }
+    deepTernary += "\n#endif\n";
     struct Case {
         const char* source;
         const char* error;
@@ -587,6 +600,8 @@ TEST_F(D3DXEffectTest, BadSourcesFailWithALineAndAReason)
           "#define G H H H H H H H H\nA\n",
             "source(8): error: macros expand this line beyond" },
         { "#if ((((1\n#endif\n", "\")\" expected in #if" },
+        { deepTernary.c_str(), "#if expression nested too deeply" },
+        { "#include \"bomb.qfxh\"\n", "more than 256 includes" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(compile(c.source, nullptr, &include), nullptr) << c.source;

@@ -253,10 +253,16 @@ TEST(D3DXImage, TruncatedAndForgedFilesAreRefused)
     std::vector<uint8_t> zeroTga = { 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 32, 0 };
     std::vector<uint8_t> rleTga
         = { 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0, 0xFF, 1, 2, 3, 4 };
+    // One packet cannot fill 16384 x 16384 pixels: refused before they are allocated.
+    std::vector<uint8_t> hugeRleTga
+        = { 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0x40, 32, 0, 0xFF, 1, 2, 3, 4 };
+    // A true-colour image with a colour map of 8-bit entries, cut after the map.
+    std::vector<uint8_t> mapOnlyTga = { 0, 1, 2, 0, 0, 1, 0, 8, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 0x55 };
     for (const Forged& f :
         { Forged { "huge dds", huge }, Forged { "unknown fourcc", unknown },
             Forged { "mips past the data", manyMips }, Forged { "huge bmp", bmp }, Forged { "huge tga", tga },
-            Forged { "zero tga", zeroTga }, Forged { "run past the image", rleTga } }) {
+            Forged { "zero tga", zeroTga }, Forged { "run past the image", rleTga },
+            Forged { "huge run-length tga", hugeRleTga }, Forged { "tga cut after its map", mapOnlyTga } }) {
         IDirect3DTexture9* texture = nullptr;
         EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(null.device, f.bytes.data(),
                       static_cast<UINT>(f.bytes.size()), 0, 0, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,

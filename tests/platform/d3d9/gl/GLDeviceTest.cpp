@@ -3,6 +3,7 @@
 // same picture again after a forced loss and reset.
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3DX9.h"
+#include "platform/d3d9/D3DX9Effect.h"
 
 #include "support/RenderTestSupport.h"
 #include "support/TempDir.h"
@@ -128,5 +129,52 @@ TEST(GLDevice, DrawsTexturedQuadsFromImageFilesAndSurvivesReset)
 
     for (IDirect3DTexture9* texture : textures) {
         texture->Release();
+    }
+}
+
+// Shaders released and made again (an effect per colour, as a shader reload
+// does) draw with their own code, never a program linked from earlier ones.
+TEST(GLDevice, ShadersMadeAgainDrawWithTheirOwnCode)
+{
+    VirtualDisplay xvfb;
+    if (!testing_support::useGLBackendOn(xvfb)) {
+        GTEST_SKIP() << "Xvfb could not be started; the GL back end needs a display";
+    }
+    GLRenderDevice gl("gl shaders", 64, 64);
+    ASSERT_NE(gl.device, nullptr);
+    IDirect3DDevice9* device = gl.device;
+    const std::string source = R"(
+vertexshader vs {
+    layout(location = POSITION) in vec3 aPosition;
+    void main() { gl_Position = vec4(aPosition, 1.0); }
+}
+pixelshader ps {
+    out vec4 oColor;
+    void main() { oColor = vec4(COLOUR); }
+}
+technique T { pass P { vertexshader = vs; pixelshader = ps; cullmode = none; zenable = false; } }
+)";
+    const float quad[] = { -1, -1, 0.5f, 1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f };
+    const std::pair<const char*, uint32_t> colours[]
+        = { { "1.0, 0.0, 0.0, 1.0", 0xFF0000 }, { "0.0, 1.0, 0.0, 1.0", 0x00FF00 },
+              { "0.0, 0.0, 1.0, 1.0", 0x0000FF }, { "1.0, 1.0, 0.0, 1.0", 0xFFFF00 } };
+    for (const auto& [colour, expected] : colours) {
+        const D3DXMACRO macros[] = { { "COLOUR", colour }, { nullptr, nullptr } };
+        ID3DXEffect* effect = nullptr;
+        ASSERT_EQ(D3DXCreateEffect(device, source.data(), static_cast<UINT>(source.size()), macros, nullptr,
+                      0, nullptr, &effect, nullptr),
+            D3D_OK);
+        device->BeginScene();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
+        UINT passes = 0;
+        ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+        ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+        device->SetFVF(D3DFVF_XYZ);
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, 3 * sizeof(float)), D3D_OK);
+        effect->EndPass();
+        effect->End();
+        device->EndScene();
+        EXPECT_PRED2(nearColour, pixelAt(device, 32, 32), expected) << colour;
+        effect->Release();
     }
 }
