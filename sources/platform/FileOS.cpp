@@ -252,6 +252,16 @@ bool copyFile(std::string_view fromGamePath, std::string_view toGamePath)
     if (from == invalidFileHandle) {
         return false;
     }
+    // Another spelling of the same file (or a hard link to it) would be cut
+    // to nothing before a byte was read: refuse, keeping the file.
+    struct stat source;
+    PathInfo target;
+    if (fstat(from, &source) == 0 && getPathInfo(toGamePath, target)
+        && target.device == static_cast<uint64_t>(source.st_dev)
+        && target.inode == static_cast<uint64_t>(source.st_ino)) {
+        closeFile(from);
+        return false;
+    }
     const FileHandle to = openFile(toGamePath, FileOpenMode::createWrite, false);
     if (to == invalidFileHandle) {
         closeFile(from);

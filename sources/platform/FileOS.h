@@ -84,7 +84,8 @@ bool listDirectory(std::string_view gamePath, std::vector<DirectoryEntry>& entri
 bool createDirectory(std::string_view gamePath);
 // False when the file did not exist or could not be removed.
 bool removeFile(std::string_view gamePath);
-// Copies a file, replacing the destination.
+// Copies a file, replacing the destination; false (nothing touched) when
+// both name the same file.
 bool copyFile(std::string_view fromGamePath, std::string_view toGamePath);
 // Renames a file over an existing one in one step.
 bool renameFile(std::string_view fromGamePath, std::string_view toGamePath);

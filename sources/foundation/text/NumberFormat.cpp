@@ -9,19 +9,84 @@
 
 namespace {
 
-// Significant digits (no point) and the decimal exponent of |value|.
-void decimalDigits(double value, int digits, std::string& mantissa, int& exponent)
+// |value| as that runtime's conversions see it: 17 significant digits (it
+// keeps no more) and the decimal exponent of the first digit.
+struct DecimalDigits {
+    std::string digits;
+    int exponent = 0;
+};
+
+DecimalDigits runtimeDigits(double value)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, std::fabs(value));
+    std::snprintf(buffer, sizeof buffer, "%.16e", std::fabs(value));
     const char* e = std::strchr(buffer, 'e');
-    mantissa.clear();
+    DecimalDigits result;
     for (const char* p = buffer; p != e; ++p) {
         if (*p != '.') {
-            mantissa += *p;
+            result.digits += *p;
         }
     }
-    exponent = std::atoi(e + 1);
+    result.exponent = std::atoi(e + 1);
+    return result;
+}
+
+// Keeps `count` significant digits, rounding the digit string half up as
+// that runtime does (0.125 to two digits is 0.13, not glibc's 0.12); a carry
+// out of the first digit raises the exponent. With count 0 only the first
+// digit decides between 0 and a 1 one place higher; below 0 nothing is left.
+void roundHalfUp(DecimalDigits& number, int count)
+{
+    if (count >= static_cast<int>(number.digits.size())) {
+        return;
+    }
+    if (count < 0) {
+        number.digits.clear();
+        return;
+    }
+    const bool up = number.digits[static_cast<size_t>(count)] >= '5';
+    number.digits.resize(static_cast<size_t>(count));
+    if (!up) {
+        return;
+    }
+    int i = count - 1;
+    while (i >= 0 && number.digits[static_cast<size_t>(i)] == '9') {
+        number.digits[static_cast<size_t>(i)] = '0';
+        --i;
+    }
+    if (i >= 0) {
+        ++number.digits[static_cast<size_t>(i)];
+        return;
+    }
+    // All nines: a 1 and zeros, one place higher.
+    number.digits.assign(count > 0 ? static_cast<size_t>(count) : 1, '0');
+    number.digits[0] = '1';
+    ++number.exponent;
+}
+
+// The digit standing for 10^power, '0' outside the kept digits.
+char digitAt(const DecimalDigits& number, int power)
+{
+    const int index = number.exponent - power;
+    return index >= 0 && index < static_cast<int>(number.digits.size())
+        ? number.digits[static_cast<size_t>(index)]
+        : '0';
+}
+
+// Whole part, and `decimals` fraction digits after a point when there are any.
+std::string fixedText(const DecimalDigits& number, int decimals)
+{
+    std::string text;
+    for (int power = number.exponent > 0 ? number.exponent : 0; power >= 0; --power) {
+        text += digitAt(number, power);
+    }
+    if (decimals > 0) {
+        text += '.';
+        for (int power = -1; power >= -decimals; --power) {
+            text += digitAt(number, power);
+        }
+    }
+    return text;
 }
 
 void stripTrailingZeros(std::string& digits)
@@ -95,28 +160,36 @@ std::string gcvtString(double value, int digits)
         return "0.";
     }
 
-    std::string mantissa;
-    int exponent = 0;
-    decimalDigits(value, digits, mantissa, exponent);
+    // The notation follows the magnitude before rounding to `digits`, so a
+    // carry may add a digit to the fixed form (99.96 to 3 digits is "100.").
+    DecimalDigits number = runtimeDigits(value);
+    const int magnitude = number.exponent;
+    roundHalfUp(number, digits);
+    if (magnitude < -1 || magnitude > digits - 1) {
+        std::string fraction = number.digits.substr(1);
+        stripTrailingZeros(fraction);
+        return sign + number.digits.substr(0, 1) + "." + fraction + exponentText(number.exponent);
+    }
+    // Every digit before the point (decimals 0): the runtime writes no point then.
+    std::string text = fixedText(number, digits - 1 - magnitude);
+    if (text.find('.') != std::string::npos) {
+        stripTrailingZeros(text);
+    }
+    return sign + text;
+}
 
-    if (exponent < -1 || exponent >= digits) {
-        std::string fraction = mantissa.substr(1);
-        stripTrailingZeros(fraction);
-        return sign + mantissa.substr(0, 1) + "." + fraction + exponentText(exponent);
+std::string fcvtString(double value, int decimals)
+{
+    if (decimals < 0) {
+        decimals = 0;
     }
-    if (exponent == -1) {
-        std::string fraction = mantissa;
-        stripTrailingZeros(fraction);
-        return sign + "0." + fraction;
+    if (!std::isfinite(value)) {
+        return crtFormat("%.*f", decimals, value);
     }
-    std::string whole = mantissa.substr(0, static_cast<size_t>(exponent) + 1);
-    if (exponent == digits - 1) {
-        // Every digit stands before the point: the runtime writes no point then.
-        return sign + whole;
-    }
-    std::string fraction = mantissa.substr(static_cast<size_t>(exponent) + 1);
-    stripTrailingZeros(fraction);
-    return sign + whole + "." + fraction;
+    const std::string sign = std::signbit(value) ? "-" : "";
+    DecimalDigits number = runtimeDigits(value);
+    roundHalfUp(number, number.exponent + 1 + decimals);
+    return sign + fixedText(number, decimals);
 }
 
 std::string crtFormatV(const char* format, va_list args)

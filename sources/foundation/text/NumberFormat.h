@@ -7,10 +7,17 @@
 #include <cstdint>
 #include <string>
 
+// Both conversions work as that runtime's do: from 17 significant digits,
+// rounded half up (0.125 to two digits is 0.13 there, 0.12 in glibc).
+
 // gcvt with `digits` significant digits: fixed notation when the decimal
 // exponent lies in [-1, digits - 1], exponent notation otherwise; trailing
 // zeros of the fraction are dropped but the point stays.
 std::string gcvtString(double value, int digits);
+
+// fcvt written out: "-" for a negative value, the whole digits ("0" when
+// there are none), and a point with `decimals` digits when decimals > 0.
+std::string fcvtString(double value, int decimals);
 
 // printf-style formatting with the C runtime's number forms: every %e, %E,
 // %g and %G conversion gets at least three exponent digits. %s takes a narrow

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cctype>
-#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -264,9 +263,7 @@ std::string floatToStr(float value)
 std::string formatOneDecimal(double value)
 {
     // The single-precision 1e-8 nudges halves upwards, as it always did.
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.1f", value + 9.99999993922529e-09);
-    return buffer;
+    return fcvtString(value + 9.99999993922529e-09, 1);
 }
 
 WString floatToWString(double value)

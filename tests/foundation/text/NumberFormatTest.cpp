@@ -30,9 +30,37 @@ TEST(NumberFormat, GcvtTable)
         { 3.0000001, 9, "3.0000001" },
         { 2.5e100, 15, "2.5e+100" },
         { -0.0, 9, "0." },
+        // Ties round half up, as that runtime rounds its digit strings.
+        { 0.125, 2, "0.13" },
+        { 2.384185791015625e-07, 15, "2.38418579101563e-007" },
+        { 3.0517578125e-05, 10, "3.051757813e-005" },
+        // The notation is chosen before rounding: a carry stays in it.
+        { 99.96, 3, "100." },
+        { 999.6, 3, "1000" },
+        { 0.09996, 3, "1.e-001" },
+        { 9.996e20, 3, "1.e+021" },
     };
     for (const GcvtCase& c : cases) {
         EXPECT_EQ(gcvtString(c.value, c.digits), c.expected) << c.value;
+    }
+}
+
+TEST(NumberFormat, FcvtTable)
+{
+    const GcvtCase cases[] = {
+        { 0.25, 1, "0.3" },
+        { -0.25, 1, "-0.3" },
+        { 0.04, 1, "0.0" },
+        { 0.06, 1, "0.1" },
+        { 0.0049, 2, "0.00" },
+        { 99.95, 1, "100.0" },
+        { 2.5, 0, "3" },
+        { 134217728.25, 1, "134217728.3" },
+        // Only 17 digits are kept; the rest are zeros.
+        { 1.2345678901234567e20, 1, "123456789012345670000.0" },
+    };
+    for (const GcvtCase& c : cases) {
+        EXPECT_EQ(fcvtString(c.value, c.digits), c.expected) << c.value;
     }
 }
 
