@@ -23,7 +23,9 @@ namespace {
 constexpr size_t kMaxPathLength = 511;
 constexpr size_t kReadChunk = size_t { 1 } << 17;
 // The writer refuses trees the reader would refuse: "root" and the top node
-// take two of the parser's nesting levels.
+// take two of the parser's nesting levels. The reader holds trees built
+// through included files to the same depth, or a chain of includes would
+// nest deep enough to overflow the stack.
 constexpr int kMaxTreeDepth = kMaxXmlDepth - 2;
 
 uint64_t g_sizeLimit = uint64_t { 256 } << 20;
@@ -31,6 +33,8 @@ uint64_t g_sizeLimit = uint64_t { 256 } << 20;
 // The files being read, outermost first, by identity on disk (or in the
 // virtual file system), to stop include cycles.
 thread_local std::vector<std::string> t_loadStack;
+// Objects above the element being read, included files counted.
+thread_local int t_nodeDepth = 0;
 
 class LoadScope {
 public:
@@ -149,10 +153,18 @@ void flattenElement(TiXmlElement& element, FlatDocument& flat)
     flat.elements[index].childCount = childCount;
 }
 
+struct DepthScope {
+    DepthScope() { ++t_nodeDepth; }
+    ~DepthScope() { --t_nodeDepth; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+};
+
 struct TreeBuilder {
     const FlatDocument& flat;
     const std::string& source;
     size_t next = 0; // the element to read next
+    bool reportedDepth = false;
 
     const char* elementNameOf(const FlatElement& entry) const
     {
@@ -175,11 +187,31 @@ struct TreeBuilder {
         return top;
     }
 
+    // Steps over the element's children and theirs.
+    void skipChildren(const FlatElement& entry)
+    {
+        size_t pending = entry.childCount;
+        for (; pending > 0; --pending) {
+            pending += flat.elements[next++].childCount;
+        }
+    }
+
     // Reads the next element (and its children) as a node; null, with a
     // warning, for an element that cannot be one.
     AttributeHandle readNode()
     {
         const FlatElement& entry = flat.elements[next++];
+        if (t_nodeDepth > kMaxTreeDepth) {
+            if (!reportedDepth) {
+                logError("Attr: %s: <%s> at line %d nests deeper than %d levels (included files "
+                         "counted); it and what else is that deep are dropped",
+                    source.c_str(), entry.kind == FlatElement::include ? "include" : elementNameOf(entry),
+                    entry.row, kMaxTreeDepth);
+                reportedDepth = true;
+            }
+            skipChildren(entry);
+            return nullAttribute();
+        }
         if (entry.kind == FlatElement::include) {
             return readInclude(entry);
         }
@@ -198,6 +230,7 @@ struct TreeBuilder {
         }
         if (node->getType() == TYPE_OBJECT) {
             AttributeMap* children = node->getValue<TYPE_OBJECT>().get();
+            DepthScope below;
             for (uint32_t i = 0; i < entry.childCount; ++i) {
                 const int32_t childRow = flat.elements[next].row;
                 AttributeHandle childNode = readNode();

@@ -118,7 +118,17 @@ bool xmlParseText(TiXmlDocument& document, const char* text, size_t length, cons
         logError("XML: %s nests elements deeper than %d levels; not read", source.c_str(), kMaxXmlDepth);
         return false;
     }
-    document.Parse(text);
+    // Our narrow text is code page 1251 and is read byte for byte. Left to
+    // itself, TinyXML takes a declaration without an encoding for UTF-8 and
+    // then reads a Cyrillic letter as the lead of a longer sequence: the
+    // bytes after it are swallowed (a value ending in "\xe0" loses its
+    // closing quote and the file no longer parses), and a lead byte just
+    // before the end makes it step past the terminator.
+    const char* start = text;
+    if (start != nullptr && length >= 3 && std::memcmp(start, "\xef\xbb\xbf", 3) == 0) {
+        start += 3; // the byte order mark editors put before UTF-8 text
+    }
+    document.Parse(start, nullptr, TIXML_ENCODING_LEGACY);
     if (document.Error()) {
         logError("XML: %s: %s (line %d, column %d)", source.c_str(), document.ErrorDesc(),
             document.ErrorRow(), document.ErrorCol());

@@ -4,7 +4,9 @@
 // level, so a hostile file of a few hundred kilobytes of "<a>" would overflow
 // the stack. Every XML text the game reads from a file goes through
 // xmlParseText, which refuses nesting deeper than kMaxXmlDepth before TinyXML
-// sees the text, and reports parse errors with the file's name.
+// sees the text, and reports parse errors with the file's name. Text is
+// read byte for byte (our narrow text is code page 1251, whatever the
+// declaration says); a leading UTF-8 byte order mark is skipped.
 #pragma once
 
 #include <cstddef>

@@ -226,6 +226,28 @@ TEST(AttributeXml, EveryMemberTypeRoundTripsInEveryMode)
     }
 }
 
+TEST(AttributeXml, EveryCodePage1251ByteRoundTripsInEveryMode)
+{
+    // Names and values ending in each byte above 127, right before the closing quote.
+    AttributeHandle tree = createAttribute("\xd0\xe5\xe3\xe8\xec\xe5\xed\xf2", TYPE_OBJECT);
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const std::string text = "x" + std::string(1, static_cast<char>(byte));
+        static_cast<void>(createChild(tree, TYPE_STRING, text)->setValueString(text));
+    }
+    TempDir dir;
+    for (const Mode& mode : kModes) {
+        std::string path = dir.file(std::string(mode.name) + ".xml");
+        ASSERT_TRUE(saveToXmlFile(path, tree, mode.compressed, mode.plainText)) << mode.name;
+        AttributeHandle loaded = loadFromXmlFile(path);
+        ASSERT_TRUE(loaded) << mode.name;
+        EXPECT_EQ(loaded->name, tree->name) << mode.name;
+        ASSERT_EQ(childCount(loaded), childCount(tree)) << mode.name;
+        for (auto it = childrenBegin(tree); it != childrenEnd(tree); ++it) {
+            EXPECT_EQ(getStringValue(findChild(loaded, it->first), "(missing)"), it->first) << mode.name;
+        }
+    }
+}
+
 TEST(AttributeXml, FloatsKeepEverySinglePrecisionValue)
 {
     const float values[]
@@ -348,6 +370,37 @@ TEST(AttributeXml, IncludesNestAtMost32Files)
     }
     EXPECT_EQ(depth, kMaxIncludeDepth);
     EXPECT_TRUE(capture.contains(dir.file("f32.xml") + ": included files nest deeper than 32", "ERROR"));
+}
+
+TEST(AttributeXml, IncludedFilesNestNoDeeperThanOneFileMay)
+{
+    // Three files of 300 nested objects, each including the next at its bottom.
+    TempDir dir;
+    for (int i = 0; i < 3; ++i) {
+        std::string text = "<root>";
+        for (int level = 0; level < 300; ++level) {
+            text += "<object name=\"o\">";
+        }
+        if (i < 2) {
+            text += "<include file=\"" + dir.file("f" + std::to_string(i + 1) + ".xml") + "\"/>";
+        }
+        for (int level = 0; level < 300; ++level) {
+            text += "</object>";
+        }
+        writeFileBytes(dir.file("f" + std::to_string(i) + ".xml"), text + "</root>");
+    }
+    QCC::LogCapture capture;
+    AttributeHandle tree = loadFromXmlFile(dir.file("f0.xml"));
+    ASSERT_TRUE(tree);
+    int depth = 0;
+    for (AttributeHandle node = tree; node;
+         node = childCount(node) > 0 ? childrenBegin(node)->second : nullAttribute()) {
+        ++depth;
+    }
+    // As deep as one file may nest below "root", so the tree can be saved again.
+    EXPECT_EQ(depth, 511);
+    EXPECT_TRUE(capture.contains(dir.file("f1.xml") + ": <object> at line 1 nests deeper than 510", "ERROR"));
+    EXPECT_TRUE(saveToXmlFile(dir.file("again.xml"), tree, false, false));
 }
 
 TEST(AttributeXml, MalformedFilesGiveNullOrKeepWhatIsSound)

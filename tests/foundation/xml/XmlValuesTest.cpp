@@ -247,3 +247,22 @@ TEST(XmlParse, NestingDepthCountsOnlyElements)
     std::string withNul = std::string("<a>") + '\0' + "<b><c><d>";
     EXPECT_TRUE(xmlNestingWithin(withNul.data(), withNul.size(), 1));
 }
+
+TEST(XmlParse, TextIsReadByteForByte)
+{
+    // Each value is followed by its closing quote and another attribute, which
+    // a UTF-8 reading of a code page 1251 letter would swallow.
+    const std::pair<std::string, std::string> cases[] = {
+        { "<?xml version=\"1.0\" standalone=\"yes\" ?><a v=\"\xcc\xee\xf1\xea\xe2\xe0\" w=\"1\"/>",
+            "\xcc\xee\xf1\xea\xe2\xe0" },
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><a v=\"\xd0\x90\xe0\" w=\"1\"/>", "\xd0\x90\xe0" },
+        { "\xef\xbb\xbf<a v=\"\xf0\" w=\"1\"/>", "\xf0" },
+        { "<a v=\"&#xE0;\xff\" w=\"1\"/>", "\xe0\xff" },
+    };
+    for (const auto& [text, value] : cases) {
+        TiXmlDocument document;
+        ASSERT_TRUE(xmlParseText(document, text.c_str(), text.size(), "case")) << text;
+        EXPECT_EQ(xmlGetAttribute(document.FirstChildElement(), "v", ""), value) << text;
+        EXPECT_EQ(xmlGetAttribute(document.FirstChildElement(), "w", ""), "1") << text;
+    }
+}
