@@ -113,13 +113,13 @@ bool sameFormat(const VertexFormat& a, const VertexFormat& b)
     return true;
 }
 
-template <class Buffer> void linkSentinels(Buffer& buffer)
+template <class Buffer> void linkSentinels(Buffer& buffer, int32_t capacity)
 {
     buffer.first = {};
     buffer.last = {};
     buffer.first.buffer = &buffer;
     buffer.last.buffer = &buffer;
-    buffer.last.start = kBufferVertices;
+    buffer.last.start = capacity;
     buffer.first.next = &buffer.last;
     buffer.last.prev = &buffer.first;
 }
@@ -220,7 +220,7 @@ VertexBuffer* createVertexBuffer(int32_t format, bool dynamic)
         record->id = id;
         return nullptr;
     }
-    linkSentinels(*record);
+    linkSentinels(*record, kBufferVertices);
     record->inUse = true;
     p.vertexOrder.push_back(id);
     return record;
@@ -273,13 +273,7 @@ IndexBuffer* createIndexBuffer()
         record->id = id;
         return nullptr;
     }
-    record->first = {};
-    record->last = {};
-    record->first.buffer = record;
-    record->last.buffer = record;
-    record->last.start = kBufferIndices;
-    record->first.next = &record->last;
-    record->last.prev = &record->first;
+    linkSentinels(*record, kBufferIndices);
     record->inUse = true;
     p.indexOrder.push_back(id);
     return record;

@@ -25,6 +25,7 @@ struct InstancingState {
     int32_t format = -1;
     std::array<InstancingRecord, kMaxEffectCollections> records;
     bool overflowLogged = false;
+    int32_t reloadsSeen = 0; // effectReloadCount() the capacities were computed under
 };
 
 InstancingState& instancing()
@@ -33,11 +34,17 @@ InstancingState& instancing()
     return *state;
 }
 
+// Capacities unknown (-1) and the twin's load to be tried again.
+void forgetCapacities(InstancingRecord& record)
+{
+    record.loadFailed = false;
+    std::memset(record.capacity, -1, sizeof record.capacity);
+}
+
 void resetRecord(InstancingRecord& record)
 {
     record.collection = nullptr;
-    record.loadFailed = false;
-    std::memset(record.capacity, -1, sizeof record.capacity);
+    forgetCapacities(record);
 }
 
 bool entryLess(const DrawQueueEntry& a, const DrawQueueEntry& b)
@@ -211,6 +218,14 @@ void flushDrawQueue(int32_t slot, bool sort)
             renderDevice == nullptr ? " and no device" : "");
         drawQueueCount = 0;
         return;
+    }
+    if (state.reloadsSeen != effectReloadCount()) {
+        // Capacities come from the shaders' arrays, and a reload may have
+        // changed them or left an instancing twin without techniques.
+        for (InstancingRecord& record : state.records) {
+            forgetCapacities(record);
+        }
+        state.reloadsSeen = effectReloadCount();
     }
     if (sort) {
         std::sort(drawQueue, drawQueue + count, entryLess);

@@ -32,6 +32,7 @@ std::vector<EffectTableEntry>& effectTable()
 struct CollectionTable {
     std::array<std::unique_ptr<EffectCollection>, kMaxEffectCollections> slots;
     int32_t count = 0;
+    int32_t reloads = 0;
 };
 
 CollectionTable& collections()
@@ -852,6 +853,7 @@ EffectCollection* effectCollectionAt(int32_t index)
 int reloadEffectCollections()
 {
     CollectionTable& table = collections();
+    ++table.reloads;
     bool allGood = true;
     for (int32_t i = 0; i < table.count; ++i) {
         EffectCollection& collection = *table.slots[static_cast<size_t>(i)];
@@ -883,6 +885,11 @@ int reloadEffectCollections()
     }
     logMessage("effects: %d collections reloaded%s", table.count, allGood ? "" : ", with failures");
     return allGood ? 1 : 0;
+}
+
+int32_t effectReloadCount()
+{
+    return collections().reloads;
 }
 
 void onLostDeviceEffects()

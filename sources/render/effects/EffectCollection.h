@@ -268,6 +268,9 @@ EffectCollection* effectCollectionAt(int32_t index);
 // "reloadShaders": every collection again from its file, instances kept in
 // their order; 1 when every collection loaded and every instance compiled.
 int reloadEffectCollections();
+// How many reloads have run: what is derived from compiled effects (the
+// draw queue's instancing capacities) is derived again when it changes.
+int32_t effectReloadCount();
 // OnLostDevice / OnResetDevice on the effect of every slot of every entry.
 void onLostDeviceEffects();
 void onResetDeviceEffects();

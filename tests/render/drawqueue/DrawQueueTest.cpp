@@ -41,11 +41,11 @@ vertexshader vs {
 pixelshader ps { out vec4 o; void main() { o = vec4(1.0); } }
 )";
 
-std::string pairSource(bool annotated)
+std::string pairSource(bool annotated, const std::string& instancedWorld = "float4x4 mWorld[2];")
 {
     return std::string("FxHeader { Params { mWorld mViewProj } Techs { compile ")
-        + (annotated ? "pair" : "single")
-        + " ( ); } }\n#ifdef INSTANCING\nfloat4x4 mWorld[2];\n#else\nfloat4x4 mWorld;\n#endif\n"
+        + (annotated ? "pair" : "single") + " ( ); } }\n#ifdef INSTANCING\n" + instancedWorld
+        + "\n#else\nfloat4x4 mWorld;\n#endif\n"
           "shared float4x4 mViewProj;\n"
         + kVertexShader + "technique Opaque " + (annotated ? "< bool instanced = true; > " : "")
         + "{ pass P0 { vertexshader = vs; pixelshader = ps; } }\n";
@@ -222,6 +222,30 @@ TEST_F(DrawQueueTest, GroupsStayWithinTheirCapacity)
     for (const Case& c : cases) {
         queue(
             5, [&](int) { return &geometries[1]; }, [&](int) { return c.material; }, c.withWorld);
+        EXPECT_EQ(flush(), c.drawCalls) << c.name;
+    }
+}
+
+TEST_F(DrawQueueTest, ReloadedShadersGiveNewCapacities)
+{
+    EffectMaterial& pair = material("pair");
+    struct Case {
+        const char* name;
+        const char* instancedWorld;
+        int32_t drawCalls;
+    };
+    const Case cases[] = {
+        { "two matrices: groups of 2, 2 and 1", "float4x4 mWorld[2];", 3 },
+        { "four matrices: groups of 4 and 1", "float4x4 mWorld[4];", 2 },
+        { "the instanced variant does not compile: one by one", "float4x4 mWorld[4] oops;", 5 },
+    };
+    for (const Case& c : cases) {
+        writeFileBytes(dir.path() / "Fixture" / "pair.qfx", pairSource(true, c.instancedWorld));
+        vfs.rescanArchive("Fixture");
+        QCC::LogCapture log;
+        reloadEffectCollections();
+        queue(
+            5, [&](int) { return &geometries[1]; }, [&](int) { return &pair; });
         EXPECT_EQ(flush(), c.drawCalls) << c.name;
     }
 }
