@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 ./tools/install-deps.sh
 
 BUILD=build/test
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
     -DKELMO_SANITIZE=ON -DKELMO_TESTS=ON
