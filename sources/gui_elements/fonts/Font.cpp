@@ -154,6 +154,30 @@ bool Font::measureText(const WString& text, int32_t& width, int32_t& height)
     return true;
 }
 
+size_t Font::fittingLength(const WString& text, float maxWidth)
+{
+    if (!prepareGlyphs(text)) {
+        return text.size();
+    }
+    std::vector<int64_t> cells(text.size() + 1, 0);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const FontGlyph* glyph = getGlyph(text[i]);
+        if (glyph == nullptr || glyph->page == -1) {
+            return text.size();
+        }
+        cells[i + 1] = cells[i] + cellWidth(*glyph);
+    }
+    size_t length = text.size();
+    while (length > 0) {
+        const int64_t width = isItalic() ? cells[length] / 2 : cells[length];
+        if (width <= 0 || static_cast<float>(width) <= maxWidth) {
+            break;
+        }
+        --length;
+    }
+    return length;
+}
+
 bool Font::addPage()
 {
     CTextureContainer* textures = CTextureContainer::getInstance();

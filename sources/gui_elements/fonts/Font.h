@@ -70,6 +70,11 @@ public:
     // an italic font) and height (the tallest cell) in pixels. False, with
     // both 0, when a character has no glyph.
     bool measureText(const WString& text, int32_t& width, int32_t& height);
+    // The length of the longest start of the text that measures no wider
+    // than maxWidth, or measures 0: what is left of the text when its last
+    // character is cut off and it is measured again until it fits. The
+    // whole length when the text cannot be measured.
+    size_t fittingLength(const WString& text, float maxWidth);
     // Draws the characters of the text that are not drawn yet, in one batch.
     bool rasterizeGlyphs(const WString& text);
     // Starts the next page; false when its texture cannot be made.
