@@ -201,6 +201,8 @@ struct RasterFont::Impl {
     int32_t strikeoutTop = 0;
     int32_t lineThickness = 1;
     std::unordered_map<char16_t, int32_t> advances;
+    // The character whose outline the face's glyph slot holds, or -1.
+    int32_t outlineOf = -1;
 
     ~Impl()
     {
@@ -218,6 +220,10 @@ struct RasterFont::Impl {
     // applied; false when FreeType refuses it.
     bool loadGlyph(char16_t c)
     {
+        if (outlineOf == c) {
+            return true;
+        }
+        outlineOf = -1;
         const FT_UInt index = FT_Get_Char_Index(face, c);
         if (FT_Load_Glyph(face, index, loadFlags()) != 0) {
             return false;
@@ -228,7 +234,15 @@ struct RasterFont::Impl {
         if (slanted) {
             FT_GlyphSlot_Oblique(face->glyph);
         }
+        outlineOf = c;
         return true;
+    }
+
+    // Renders the outline in the slot, which holds a bitmap from then on.
+    bool renderGlyph(FT_Render_Mode mode)
+    {
+        outlineOf = -1;
+        return FT_Render_Glyph(face->glyph, mode) == 0;
     }
 
     int32_t advance(char16_t c)
@@ -344,7 +358,7 @@ void RasterFont::draw(MemoryBitmap& bitmap, int32_t x, int32_t y, std::u16string
             continue;
         }
         const int32_t advance = state.advance(c);
-        if (!state.loadGlyph(c) || FT_Render_Glyph(state.face->glyph, mode) != 0) {
+        if (!state.loadGlyph(c) || !state.renderGlyph(mode)) {
             penX += advance;
             continue;
         }

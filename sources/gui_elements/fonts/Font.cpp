@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace gui_elements {
 namespace {
@@ -28,6 +29,20 @@ uint32_t texelOf(uint32_t pixel)
     return (((blue + green + red) / 3) << 24) | (pixel & 0x00FFFFFFu);
 }
 
+// The bitmaps glyphs are drawn into, one per page size, kept between
+// batches: every cell is cleared before its glyph is drawn, so what earlier
+// batches left never shows.
+platform::MemoryBitmap* scratchBitmap(int32_t size)
+{
+    static std::map<int32_t, platform::MemoryBitmap> bitmaps;
+    platform::MemoryBitmap& bitmap = bitmaps[size];
+    if (bitmap.width() != size && !bitmap.create(size, size)) {
+        bitmaps.erase(size);
+        return nullptr;
+    }
+    return &bitmap;
+}
+
 std::string pageName(const std::string& fontName, size_t page)
 {
     return "MultyFontId" + fontName + "Num" + std::to_string(page);
@@ -43,6 +58,7 @@ Font::Font(const std::string& name)
 
 Font::~Font()
 {
+    m_rasterFont.reset();
     // The pages carry this font's name; nobody else may find them later.
     CTextureContainer* textures = CTextureContainer::getInstance();
     for (size_t i = 0; i < m_pages.size(); ++i) {
@@ -58,10 +74,47 @@ void Font::load(const void*, uint32_t)
     setLoaded(true);
 }
 
+void Font::setFaceName(const std::string& faceName)
+{
+    m_faceName = faceName;
+    m_rasterFont.reset();
+}
+
 bool Font::setSize(int32_t points)
 {
     m_size = std::clamp(points, -kMaxPointSize, kMaxPointSize);
+    m_rasterFont.reset();
     return m_size == points;
+}
+
+void Font::setWeight(int32_t weight)
+{
+    m_weight = weight;
+    m_rasterFont.reset();
+}
+
+void Font::setItalic(bool on)
+{
+    m_italic = on ? 1 : 0;
+    m_rasterFont.reset();
+}
+
+void Font::setUnderline(bool on)
+{
+    m_underline = on ? 1 : 0;
+    m_rasterFont.reset();
+}
+
+void Font::setStrikeout(bool on)
+{
+    m_strikeout = on ? 1 : 0;
+    m_rasterFont.reset();
+}
+
+void Font::setFiltered(bool on)
+{
+    m_filtered = on ? 1 : 0;
+    m_rasterFont.reset();
 }
 
 bool Font::setTextureSize(int32_t pixels)
@@ -237,27 +290,29 @@ bool Font::rasterizeGlyphs(const WString& text)
     if (text.empty()) {
         return true;
     }
-    platform::MemoryBitmap bitmap;
-    if (!bitmap.create(m_textureSize, m_textureSize)) {
+    platform::MemoryBitmap* bitmap = scratchBitmap(m_textureSize);
+    if (bitmap == nullptr) {
         logFailureOnce("no bitmap of " + std::to_string(m_textureSize) + " pixels can be made");
         return false;
     }
-    platform::FontRequest request;
-    request.faceName = m_faceName;
-    request.height = pixelHeight();
-    request.weight = m_weight;
-    request.italic = isItalic();
-    request.underline = isUnderline();
-    request.strikeout = isStrikeout();
-    request.antialiased = isFiltered();
-    std::string error;
-    std::unique_ptr<platform::RasterFont> rasterFont = platform::RasterFont::create(request, error);
-
+    if (!m_rasterFont) {
+        // Opened on the first batch and kept: opening a face costs more than
+        // drawing a glyph.
+        platform::FontRequest request;
+        request.faceName = m_faceName;
+        request.height = pixelHeight();
+        request.weight = m_weight;
+        request.italic = isItalic();
+        request.underline = isUnderline();
+        request.strikeout = isStrikeout();
+        request.antialiased = isFiltered();
+        m_rasterFont = platform::RasterFont::create(request, m_rasterFontError);
+    }
     if (m_pages.empty() && !addPage()) {
         return false;
     }
-    if (!rasterFont) {
-        logFailureOnce("face \"" + m_faceName + "\" cannot be opened: " + error);
+    if (!m_rasterFont) {
+        logFailureOnce("face \"" + m_faceName + "\" cannot be opened: " + m_rasterFontError);
         return false;
     }
     uint8_t* texels = nullptr;
@@ -266,7 +321,7 @@ bool Font::rasterizeGlyphs(const WString& text)
         return false;
     }
     for (WChar c : text) {
-        if (!drawGlyph(*rasterFont, bitmap, c, texels, pitch)) {
+        if (!drawGlyph(*m_rasterFont, *bitmap, c, texels, pitch)) {
             return false;
         }
     }
@@ -305,8 +360,8 @@ bool Font::drawGlyph(platform::RasterFont& rasterFont, platform::MemoryBitmap& b
             return false;
         }
     }
-    // The bitmap still holds glyphs of earlier pages of this batch: an
-    // italic cell is wider than what TextOut paints and must not copy them.
+    // The bitmap still holds glyphs of earlier batches and pages: an italic
+    // cell is wider than what TextOut paints and must not copy them.
     bitmap.fill(m_penX, m_penY, cx, cy, 0);
     rasterFont.draw(bitmap, m_penX, m_penY, drawn, kTextPixel, kBackgroundPixel);
 

@@ -104,15 +104,15 @@ public:
     int32_t getPenY() const { return m_penY; }
     int32_t getRowBottom() const { return m_rowBottom; }
 
-    // The script's values, set before the first glyph is drawn.
-    void setFaceName(const std::string& faceName) { m_faceName = faceName; }
+    // The script's values. Glyphs drawn before a change keep their look.
+    void setFaceName(const std::string& faceName);
     // Kept within +-kMaxPointSize; false when the value had to be cut.
     bool setSize(int32_t points);
-    void setWeight(int32_t weight) { m_weight = weight; }
-    void setItalic(bool on) { m_italic = on ? 1 : 0; }
-    void setUnderline(bool on) { m_underline = on ? 1 : 0; }
-    void setStrikeout(bool on) { m_strikeout = on ? 1 : 0; }
-    void setFiltered(bool on) { m_filtered = on ? 1 : 0; }
+    void setWeight(int32_t weight);
+    void setItalic(bool on);
+    void setUnderline(bool on);
+    void setStrikeout(bool on);
+    void setFiltered(bool on);
     // Kept within kMinTextureSize..kMaxTextureSize; false when the value
     // had to be cut, or is refused because pages exist already.
     bool setTextureSize(int32_t pixels);
@@ -146,6 +146,9 @@ private:
     std::vector<SharedPtr<CTexture>> m_pages;
     std::vector<std::unique_ptr<FontGlyph>> m_glyphs;
 
+    // The face glyphs are drawn with, from the first batch on.
+    std::unique_ptr<platform::RasterFont> m_rasterFont;
+    std::string m_rasterFontError;
     uint32_t m_rasterizedCount = 0;
     bool m_failureLogged = false;
     bool m_oversizeLogged = false;
