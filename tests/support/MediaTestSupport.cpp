@@ -14,12 +14,12 @@ bool makeClip(const std::string& path, const ClipSpec& spec)
     std::ostringstream graph;
     std::ostringstream maps;
     const std::string size = std::to_string(spec.width) + "x" + std::to_string(spec.height);
-    const std::string common = ":s=" + size + ":r=" + std::to_string(spec.fps) + ":d=" + std::to_string(spec.seconds);
+    const std::string common = "s=" + size + ":r=" + std::to_string(spec.fps) + ":d=" + std::to_string(spec.seconds);
     if (spec.video) {
-        graph << "color=c=red" << common << "[r];smptebars" << common << "[b];"
+        graph << "color=c=red:" << common << "[r];smptebars=" << common << "[b];"
               << "[r][b]overlay=enable='gte(t," << spec.seconds / 2 << ")'[bg];"
               << "color=c=white:s=4x4:r=" << spec.fps << ":d=" << spec.seconds << "[m];"
-              << "[bg][m]overlay=x='2*n':y=" << spec.height - 8 << ":eval=frame[v]";
+              << "[bg][m]overlay=x='round(50*t)':y=0:eval=frame[v]";
         maps << " -map \"[v]\" -fps_mode cfr -c:v libtheora -q:v 10";
     }
     if (spec.audioChannels > 0) {

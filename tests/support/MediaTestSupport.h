@@ -13,8 +13,9 @@
 namespace testing_support {
 
 // What makeClip puts into a clip. The picture is red for the first half and
-// colour bars for the second, with a 4x4 white marker at x = 2 * frame index,
-// 8 rows above the bottom, so every frame differs and tells its index. The
+// colour bars for the second, with a 4x4 white marker in the top rows at
+// x = 50 * its time in seconds (2 * frame index at 25 frames a second), so
+// every frame differs and tells its index. The
 // sound is a 440 Hz sine at half scale for the first 0.1 s and again from
 // the middle on, silence between.
 struct ClipSpec {

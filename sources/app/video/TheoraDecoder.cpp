@@ -237,7 +237,7 @@ bool Decoder::takeStreamHeaders()
     return true;
 }
 
-void Decoder::dropTheora()
+void Decoder::clearTheora()
 {
     CodecState& s = *m_state;
     if (m_theoraHeaders > 0) {
@@ -249,12 +249,18 @@ void Decoder::dropTheora()
     }
     theora_comment_clear(&s.theoraComment);
     theora_info_clear(&s.theoraInfo);
-    theora_comment_init(&s.theoraComment);
-    theora_info_init(&s.theoraInfo);
     m_theoraHeaders = 0;
 }
 
-void Decoder::dropVorbis()
+// Forgets the video stream; the decoder goes on as if there was none.
+void Decoder::dropTheora()
+{
+    clearTheora();
+    theora_comment_init(&m_state->theoraComment);
+    theora_info_init(&m_state->theoraInfo);
+}
+
+void Decoder::clearVorbis()
 {
     CodecState& s = *m_state;
     if (m_vorbisHeaders > 0) {
@@ -267,9 +273,15 @@ void Decoder::dropVorbis()
     }
     vorbis_comment_clear(&s.vorbisComment);
     vorbis_info_clear(&s.vorbisInfo);
-    vorbis_comment_init(&s.vorbisComment);
-    vorbis_info_init(&s.vorbisInfo);
     m_vorbisHeaders = 0;
+}
+
+// Forgets the sound stream; the decoder goes on as if there was none.
+void Decoder::dropVorbis()
+{
+    clearVorbis();
+    vorbis_comment_init(&m_state->vorbisComment);
+    vorbis_info_init(&m_state->vorbisInfo);
 }
 
 void Decoder::startDecoding()
@@ -563,8 +575,8 @@ void Decoder::close()
     // Played buffers come back through the callback until the output is
     // closed; the codec state goes after.
     stopAudio();
-    dropVorbis();
-    dropTheora();
+    clearVorbis();
+    clearTheora();
     ogg_sync_clear(&m_state->sync);
 }
 

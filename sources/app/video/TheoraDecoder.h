@@ -151,7 +151,9 @@ private:
     void queuePage();
     void parseHeaders();
     bool takeStreamHeaders();
+    void clearTheora();
     void dropTheora();
+    void clearVorbis();
     void dropVorbis();
     void startDecoding();
     bool decodeTheoraStream();
