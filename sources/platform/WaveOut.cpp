@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -127,7 +127,9 @@ ALenum alFormatFor(const WAVEFORMATEX& format)
         return 0;
     }
     if (format.nChannels == 1) {
-        return format.wBitsPerSample == 8 ? AL_FORMAT_MONO8 : format.wBitsPerSample == 16 ? AL_FORMAT_MONO16 : 0;
+        return format.wBitsPerSample == 8 ? AL_FORMAT_MONO8
+            : format.wBitsPerSample == 16 ? AL_FORMAT_MONO16
+                                          : 0;
     }
     if (format.nChannels == 2) {
         return format.wBitsPerSample == 8 ? AL_FORMAT_STEREO8

@@ -14,7 +14,8 @@ bool makeClip(const std::string& path, const ClipSpec& spec)
     std::ostringstream graph;
     std::ostringstream maps;
     const std::string size = std::to_string(spec.width) + "x" + std::to_string(spec.height);
-    const std::string common = "s=" + size + ":r=" + std::to_string(spec.fps) + ":d=" + std::to_string(spec.seconds);
+    const std::string common
+        = "s=" + size + ":r=" + std::to_string(spec.fps) + ":d=" + std::to_string(spec.seconds);
     if (spec.video) {
         graph << "color=c=red:" << common << "[r];smptebars=" << common << "[b];"
               << "[r][b]overlay=enable='gte(t," << spec.seconds / 2 << ")'[bg];"
@@ -35,8 +36,8 @@ bool makeClip(const std::string& path, const ClipSpec& spec)
         graph << "':s=" << spec.audioRate << ":d=" << spec.seconds << ":n=64[a]";
         maps << " -map \"[a]\" -c:a libvorbis -q:a 4";
     }
-    std::string command = "ffmpeg -hide_banner -loglevel error -nostdin -y -filter_complex \"" + graph.str() + "\""
-        + maps.str() + " '" + path + "'";
+    std::string command = "ffmpeg -hide_banner -loglevel error -nostdin -y -filter_complex \"" + graph.str()
+        + "\"" + maps.str() + " '" + path + "'";
     return std::system(command.c_str()) == 0;
 }
 

@@ -30,6 +30,42 @@ constexpr BytePositions kFormats[] = {
     { 2, 1, 0, 4 },
 };
 
+// Two output rows from two luma rows and the chroma row they share; each 2x2
+// block of pixels shares its chroma lookups. The byte positions are template
+// arguments, so the inner loop has no variable offsets.
+template <BytePositions P>
+void convertRowPair(const YUVTables& t, const unsigned char* upper, const unsigned char* lower,
+    const unsigned char* cb, const unsigned char* cr, unsigned char* out0, unsigned char* out1, int blocks)
+{
+    for (int block = 0; block < blocks; ++block) {
+        const int redAdd = t.redCr[cr[block]];
+        const int greenSub = t.greenCb[cb[block]] + t.greenCr[cr[block]];
+        const int blueAdd = t.blueCb[cb[block]];
+        const unsigned char* lumaRows[2] = { upper + block * 2, lower + block * 2 };
+        unsigned char* outRows[2]
+            = { out0 + block * 2 * P.bytesPerPixel, out1 + block * 2 * P.bytesPerPixel };
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 2; ++column) {
+                const int luma = t.luma[lumaRows[row][column]];
+                unsigned char* pixel = outRows[row] + column * P.bytesPerPixel;
+                pixel[P.red] = clampToByte((luma + redAdd) >> 13);
+                pixel[P.green] = clampToByte((luma - greenSub) >> 13);
+                pixel[P.blue] = clampToByte((luma + blueAdd) >> 13);
+            }
+        }
+    }
+}
+
+using RowPairConverter = void (*)(const YUVTables&, const unsigned char*, const unsigned char*,
+    const unsigned char*, const unsigned char*, unsigned char*, unsigned char*, int);
+
+constexpr RowPairConverter kConverters[] = {
+    convertRowPair<kFormats[0]>,
+    convertRowPair<kFormats[1]>,
+    convertRowPair<kFormats[2]>,
+    convertRowPair<kFormats[3]>,
+};
+
 YUVTables makeTables()
 {
     YUVTables t {};
@@ -78,15 +114,12 @@ Decoder::Decoder(DataStream* stream, bool sound, OutputFormat format, bool flip)
     : m_state(new CodecState {})
     , m_stream(stream)
     , m_flip(flip)
-    , m_format(format)
     , m_audioWanted(sound)
     , m_pool(new Pool<AudioBuffer, kAudioBuffers>)
 {
-    const BytePositions& positions = kFormats[std::clamp(static_cast<int>(format), 0, 3)];
-    m_redPos = positions.red;
-    m_greenPos = positions.green;
-    m_bluePos = positions.blue;
-    m_bytesPerPixel = positions.bytesPerPixel;
+    // Byte orders outside the table fall back to its nearest end.
+    m_format = static_cast<OutputFormat>(std::clamp(static_cast<int>(format), 0, 3));
+    m_bytesPerPixel = kFormats[m_format].bytesPerPixel;
     yuvTables();
 
     CodecState& s = *m_state;
@@ -132,8 +165,7 @@ size_t Decoder::readChunk()
 bool Decoder::nextPage()
 {
     int result;
-    while ((result = ogg_sync_pageout(&m_state->sync, &m_state->page)) < 0) {
-    }
+    while ((result = ogg_sync_pageout(&m_state->sync, &m_state->page)) < 0) { }
     return result > 0;
 }
 
@@ -291,7 +323,8 @@ void Decoder::startDecoding()
         const theora_info& info = s.theoraInfo;
         if (info.width > static_cast<ogg_uint32_t>(kMaxFrameSide)
             || info.height > static_cast<ogg_uint32_t>(kMaxFrameSide)) {
-            logWarning("Video: a %ux%u frame is larger than %d on a side", info.width, info.height, kMaxFrameSide);
+            logWarning(
+                "Video: a %ux%u frame is larger than %d on a side", info.width, info.height, kMaxFrameSide);
             setError(ERROR_STREAM, "Invalid Theora stream.");
             dropTheora();
         } else if (theora_decode_init(&s.theora, &s.theoraInfo) != 0) {
@@ -361,9 +394,12 @@ bool Decoder::decodeTheoraStream()
             m_end = true;
             return false;
         }
-        theora_decode_packetin(&s.theora, &packet);
-        m_frameTime = theora_granule_time(&s.theora, s.theora.granulepos);
-        ++m_decodedFrames;
+        // A packet that does not decode gives no frame: before the first
+        // good one the decoder has no picture to hand out.
+        if (theora_decode_packetin(&s.theora, &packet) == 0) {
+            m_frameTime = theora_granule_time(&s.theora, s.theora.granulepos);
+            ++m_decodedFrames;
+        }
     }
     return false;
 }
@@ -410,7 +446,8 @@ bool Decoder::decodeVorbisStream()
                     std::lock_guard<std::mutex> guard(m_poolLock);
                     m_pool->give(buffer);
                 }
-                logWarning("Video: the wave output refuses the sound (error %u); the clip goes on silent", written);
+                logWarning(
+                    "Video: the wave output refuses the sound (error %u); the clip goes on silent", written);
                 stopAudio();
                 return false;
             }
@@ -483,11 +520,7 @@ void Decoder::decodeYUV(unsigned char* buffer)
     const int lumaHeight = std::min(std::abs(yuv.y_height), outHeight);
     const int lumaWidth = std::min(yuv.y_width, outWidth);
     const int chromaHeight = std::abs(yuv.uv_height);
-    const int r = m_redPos;
-    const int g = m_greenPos;
-    const int b = m_bluePos;
-    const int bpp = m_bytesPerPixel;
-
+    const RowPairConverter convert = kConverters[m_format];
     for (int pair = 0; pair < lumaHeight / 2; ++pair) {
         const unsigned char* upper;
         const unsigned char* lower;
@@ -501,26 +534,9 @@ void Decoder::decodeYUV(unsigned char* buffer)
             lower = upper - yuv.y_stride;
             chromaRow = chromaHeight - 1 - pair;
         }
-        const unsigned char* cbRow = yuv.u + static_cast<ptrdiff_t>(chromaRow) * yuv.uv_stride;
-        const unsigned char* crRow = yuv.v + static_cast<ptrdiff_t>(chromaRow) * yuv.uv_stride;
-        unsigned char* out0 = buffer + rowBytes * static_cast<size_t>(pair * 2);
-        unsigned char* out1 = out0 + rowBytes;
-        for (int block = 0; block < lumaWidth / 2; ++block) {
-            const int redAdd = t.redCr[crRow[block]];
-            const int greenSub = t.greenCb[cbRow[block]] + t.greenCr[crRow[block]];
-            const int blueAdd = t.blueCb[cbRow[block]];
-            const unsigned char* lumaRows[2] = { upper + block * 2, lower + block * 2 };
-            unsigned char* outRows[2] = { out0 + block * 2 * bpp, out1 + block * 2 * bpp };
-            for (int row = 0; row < 2; ++row) {
-                for (int column = 0; column < 2; ++column) {
-                    const int luma = t.luma[lumaRows[row][column]];
-                    unsigned char* pixel = outRows[row] + column * bpp;
-                    pixel[r] = clampToByte((luma + redAdd) >> 13);
-                    pixel[g] = clampToByte((luma - greenSub) >> 13);
-                    pixel[b] = clampToByte((luma + blueAdd) >> 13);
-                }
-            }
-        }
+        unsigned char* out = buffer + rowBytes * static_cast<size_t>(pair * 2);
+        convert(t, upper, lower, yuv.u + static_cast<ptrdiff_t>(chromaRow) * yuv.uv_stride,
+            yuv.v + static_cast<ptrdiff_t>(chromaRow) * yuv.uv_stride, out, out + rowBytes, lumaWidth / 2);
     }
 }
 
@@ -529,7 +545,8 @@ void Decoder::initAudio()
     CodecState& s = *m_state;
     if (s.vorbisInfo.channels != 2) {
         logWarning("Video: %d-channel sound is not played; the clip goes on silent", s.vorbisInfo.channels);
-        platform::showMessageBox("Error", "Only 2-channel audio is supported!", platform::MessageBoxIcon::error);
+        platform::showMessageBox(
+            "Error", "Only 2-channel audio is supported!", platform::MessageBoxIcon::error);
         m_audioWanted = false;
         return;
     }

@@ -43,8 +43,7 @@ public:
 
 // A fixed ring of N item pointers: taken at the read index, given back at
 // the write index. Its users lock around it.
-template <class T, int N>
-class Pool {
+template <class T, int N> class Pool {
 public:
     static constexpr int capacity = N;
 
@@ -168,7 +167,8 @@ private:
     double getAudioPos();
     double clock();
     int freeAudioBuffers();
-    static void waveOutProc(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
+    static void waveOutProc(
+        HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
 
     std::unique_ptr<CodecState> m_state;
     int m_theoraHeaders = 0;
@@ -180,10 +180,7 @@ private:
     bool m_end = false;
     bool m_endOfInput = false;
     std::unique_ptr<unsigned char[]> m_rgb;
-    int m_redPos = 0;
-    int m_greenPos = 0;
-    int m_bluePos = 0;
-    int m_bytesPerPixel = 0;
+    int m_bytesPerPixel = 0; // the byte positions come with m_format
     bool m_flip = false;
     OutputFormat m_format = FORMAT_RGB;
     bool m_soundEnabled = true;

@@ -31,7 +31,8 @@ struct RGBPixel {
 inline RGBPixel yuvToRgb(const YUVTables& t, uint8_t y, uint8_t cb, uint8_t cr)
 {
     int luma = t.luma[y];
-    return { clampToByte((luma + t.redCr[cr]) >> 13), clampToByte((luma - (t.greenCb[cb] + t.greenCr[cr])) >> 13),
+    return { clampToByte((luma + t.redCr[cr]) >> 13),
+        clampToByte((luma - (t.greenCb[cb] + t.greenCr[cr])) >> 13),
         clampToByte((luma + t.blueCb[cb]) >> 13) };
 }
 

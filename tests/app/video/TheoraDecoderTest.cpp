@@ -1,5 +1,5 @@
-#include "app/video/FileDataStream.h"
 #include "app/video/TheoraDecoder.h"
+#include "app/video/FileDataStream.h"
 #include "app/video/YUVTables.h"
 #include "foundation/log/Log.h"
 #include "support/MediaTestSupport.h"
@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <thread>
 #include <type_traits>
@@ -40,10 +40,7 @@ constexpr int kFps = 25;
 // Every process gets its own folder, its clips made on first use, and
 // OpenAL's wave-file output pointed into it before OpenAL is first touched.
 struct Media {
-    Media()
-    {
-        testing_support::useOpenALWaveOutput(dir.file("alsoft.conf"), wavePath());
-    }
+    Media() { testing_support::useOpenALWaveOutput(dir.file("alsoft.conf"), wavePath()); }
     std::string wavePath() const { return dir.file("played.wav"); }
 
     const std::string& clip(const std::string& name)
@@ -82,8 +79,8 @@ Media& media()
 
 // A decoder on bytes in memory, timed by a clock the test sets.
 struct SteppedPlayer {
-    SteppedPlayer(std::string bytes, bool sound, Decoder::OutputFormat format = Decoder::FORMAT_BGRX,
-        bool flip = false)
+    SteppedPlayer(
+        std::string bytes, bool sound, Decoder::OutputFormat format = Decoder::FORMAT_BGRX, bool flip = false)
         : stream(std::move(bytes))
         , decoder(&stream, sound, format, flip)
     {
@@ -296,7 +293,8 @@ TEST(Decoder, ShowsTheColoursOfTheFrameThatIsDue)
     const Rgb bars[] = { { 191, 191, 191 }, { 191, 191, 0 }, { 0, 191, 191 }, { 0, 191, 0 }, { 191, 0, 191 },
         { 191, 0, 0 }, { 0, 0, 191 } };
     for (int i = 0; i < 7; ++i) {
-        expectNear(pixelAt(frame, 160, (2 * i + 1) * 160 / 14, 40, f), bars[i], 12, "bar " + std::to_string(i));
+        expectNear(
+            pixelAt(frame, 160, (2 * i + 1) * 160 / 14, 40, f), bars[i], 12, "bar " + std::to_string(i));
     }
 }
 
@@ -338,7 +336,8 @@ TEST(Decoder, FlipTurnsThePictureUpsideDown)
     const size_t row = 160 * 4;
     for (size_t y = 0; y < 128; ++y) {
         ASSERT_EQ(0,
-            std::memcmp(upright.decoder.getRGBData() + y * row, flipped.decoder.getRGBData() + (127 - y) * row, row))
+            std::memcmp(
+                upright.decoder.getRGBData() + y * row, flipped.decoder.getRGBData() + (127 - y) * row, row))
             << "row " << y;
     }
     EXPECT_EQ(markerX(flipped.decoder.getRGBData(), 160, Decoder::FORMAT_BGRX, 126), 74);
@@ -427,8 +426,9 @@ INSTANTIATE_TEST_SUITE_P(Clips, DecoderBadInput,
         BadInput { "bad Theora comment header",
             [] { return patched(media().bytes("bars"), "\x81theora", 0, "\x85"); }, false, false,
             "Invalid Theora stream." },
-        BadInput { "huge frame", [] { return patched(media().bytes("bars"), "\x80theora", 10, "\xFF\xFF\xFF\xFF"); },
-            false, false, "Invalid Theora stream." },
+        BadInput { "huge frame",
+            [] { return patched(media().bytes("bars"), "\x80theora", 10, "\xFF\xFF\xFF\xFF"); }, false, false,
+            "Invalid Theora stream." },
         BadInput { "bad Vorbis setup header",
             [] { return patched(media().bytes("bars"), "\x05vorbis", 0, "\x07"); }, true, true,
             "Invalid Vorbis stream." },
@@ -490,7 +490,8 @@ std::vector<Shown> playRealTime(Decoder& decoder, double& seconds)
             decoder.decode();
         }
         if (decoder.hasNewFrame()) {
-            shown.push_back({ DecoderInspector::decodedFrames(decoder) - 1, DecoderInspector::clock(decoder), elapsed() });
+            shown.push_back({ DecoderInspector::decodedFrames(decoder) - 1, DecoderInspector::clock(decoder),
+                elapsed() });
             decoder.decodeFrame(nullptr);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
