@@ -1,6 +1,6 @@
 #include "platform/OpenALDevice.h"
 
-#include "foundation/log/Log.h"
+#include "platform/LogSink.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -35,12 +35,12 @@ bool acquireContext()
     }
     s.device = alcOpenDevice(nullptr);
     if (s.device == nullptr) {
-        logWarning("OpenAL: no sound device could be opened; the game runs silent");
+        platform::logWarning("OpenAL: no sound device could be opened; the game runs silent");
         return false;
     }
     s.context = alcCreateContext(s.device, nullptr);
     if (s.context == nullptr || alcMakeContextCurrent(s.context) == ALC_FALSE) {
-        logWarning("OpenAL: no context on device \"%s\" (error 0x%x)",
+        platform::logWarning("OpenAL: no context on device \"%s\" (error 0x%x)",
             alcGetString(s.device, ALC_DEVICE_SPECIFIER), alcGetError(s.device));
         if (s.context != nullptr) {
             alcDestroyContext(s.context);

@@ -1,6 +1,6 @@
 #include "platform/WaveOut.h"
 
-#include "foundation/log/Log.h"
+#include "platform/LogSink.h"
 #include "platform/OpenALDevice.h"
 
 #include <AL/al.h>
@@ -165,7 +165,7 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT deviceId, const WAVEFORMATEX* format
     ALuint source = 0;
     alGenSources(1, &source);
     if (alGetError() != AL_NO_ERROR) {
-        logWarning("Wave output: OpenAL gives no source");
+        platform::logWarning("Wave output: OpenAL gives no source");
         platform::openal::releaseContext();
         return MMSYSERR_NOMEM;
     }
