@@ -2,6 +2,7 @@
 
 #include "platform/Window.h"
 #include "platform/d3d9/D3D9Backend.h"
+#include "platform/d3d9/D3DX9.h"
 #include "render/buffers/VertexPools.h"
 #include "render/device/CD3DDevice.h"
 
@@ -235,6 +236,18 @@ uint32_t backBufferPixel(IDirect3DDevice9* device, int x, int y)
     }
     back->Release();
     return value;
+}
+
+void saveScreenshot(IDirect3DDevice9* device, const std::string& name)
+{
+    const char* folder = std::getenv("KELMO_SCREENSHOT_DIR");
+    IDirect3DSurface9* back = nullptr;
+    if (folder == nullptr || FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
+        return;
+    }
+    const std::string path = std::string(folder) + "/" + name + ".bmp";
+    D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_BMP, back, nullptr, nullptr);
+    back->Release();
 }
 
 bool nearColour(uint32_t a, uint32_t b, int tolerance)

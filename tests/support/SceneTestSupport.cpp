@@ -1,7 +1,9 @@
 #include "support/SceneTestSupport.h"
 
+#include "render/RenderMath.h"
 #include "render/camera/CBoundingSphere.h"
 #include "render/device/CD3DDevice.h"
+#include "render/fx/EffectManager.h"
 #include "render/state/CStateMgr.h"
 #include "render/texture/CTexture.h"
 
@@ -101,6 +103,73 @@ HRESULT SquareObject::onLostDevice()
 {
     ++lost;
     return S_OK;
+}
+
+MeshObject::MeshObject(CSceneManager* scene, SharedPtr<Mesh> meshToDraw, const Vector3& where)
+    : Scene::Renderable(scene)
+    , mesh(meshToDraw)
+    , position(where)
+{
+    setEffect("Default");
+}
+
+void MeshObject::Render(Effect* effect)
+{
+    ++drawn;
+    D3DXMATRIX world;
+    D3DXMatrixTranslation(&world, position.x, position.y, position.z);
+    effect->setWorld(world);
+    effect->setFloatByName("gTextured", 0.0f);
+    effect->commitChanges();
+    for (DWORD part = 0; part < mesh->getMaterials().size(); ++part) {
+        mesh->drawPart(part);
+    }
+}
+
+bool MeshObject::isVisible(const CBaseCamera*)
+{
+    return true;
+}
+
+SkinnedObject::SkinnedObject(CSceneManager* scene, SharedPtr<SkinnedMesh> meshToDraw)
+    : Scene::Renderable(scene)
+    , mesh(meshToDraw)
+{
+    setEffect("Default");
+}
+
+void SkinnedObject::Render_cam(CBaseCamera*)
+{
+    if (m_effect == nullptr) {
+        return;
+    }
+    ++drawn;
+    ID3DXEffect* fx = m_effect->getD3DEffect();
+    const D3DXHANDLE previous = fx->GetCurrentTechnique();
+    fx->SetTechnique(fx->GetTechniqueByName("Skinned"));
+    UINT passes = 0;
+    fx->Begin(&passes, 0);
+    for (UINT pass = 0; pass < passes; ++pass) {
+        fx->BeginPass(pass);
+        D3DXMATRIX world;
+        D3DXMatrixIdentity(&world);
+        m_effect->setWorld(world);
+        m_effect->setFloatByName("gTextured", 0.0f);
+        fx->SetMatrixArray(
+            fx->GetParameterByName(nullptr, "gBones"), palette.data(), static_cast<UINT>(palette.size()));
+        m_effect->commitChanges();
+        for (DWORD part = 0; part < mesh->getMaterials().size(); ++part) {
+            mesh->drawPart(part);
+        }
+        fx->EndPass();
+    }
+    fx->End();
+    fx->SetTechnique(previous);
+}
+
+bool SkinnedObject::isVisible(const CBaseCamera*)
+{
+    return true;
 }
 
 } // namespace testing_support

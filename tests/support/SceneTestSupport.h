@@ -3,6 +3,7 @@
 // texture container, and a render object that draws a coloured square.
 #pragma once
 
+#include "render/mesh/SkinnedMesh.h"
 #include "render/objects/CRenderObject.h"
 #include "support/RenderTestSupport.h"
 #include "support/TempDir.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CTextureContainer;
 
@@ -66,6 +68,34 @@ public:
     int drawn = 0;
     int lost = 0;
     int reset = 0;
+};
+
+// A static mesh drawn through its effect (the scene begins the effect): the
+// object's world, no texture, every subset.
+class MeshObject : public Scene::Renderable {
+public:
+    MeshObject(CSceneManager* scene, SharedPtr<Mesh> mesh, const Vector3& position);
+    void Render(Effect* effect) override;
+    bool isVisible(const CBaseCamera* camera) override;
+    bool getAuxFlag() override { return true; }
+
+    SharedPtr<Mesh> mesh;
+    Vector3 position;
+    int drawn = 0;
+};
+
+// A skinned mesh drawn by itself with the "Skinned" technique of its effect
+// and a palette of bone matrices (Direct3D layout, inverse bind included).
+class SkinnedObject : public Scene::Renderable {
+public:
+    SkinnedObject(CSceneManager* scene, SharedPtr<SkinnedMesh> mesh);
+    void Render_cam(CBaseCamera* camera) override;
+    bool isVisible(const CBaseCamera* camera) override;
+    bool getAuxFlag() override { return false; }
+
+    SharedPtr<SkinnedMesh> mesh;
+    std::vector<D3DXMATRIX> palette;
+    int drawn = 0;
 };
 
 } // namespace testing_support

@@ -77,6 +77,7 @@ TEST(SceneGL, DrawsTheObjectsInsideTheView)
         scene.beginRender(true);
         scene.renderScene();
         scene.endRender();
+        testing_support::saveScreenshot(gl.device, "scene");
 
         for (const auto& [layer, object] : grid) {
             EXPECT_EQ(object->drawn, 1);
