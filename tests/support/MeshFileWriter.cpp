@@ -60,13 +60,10 @@ void putTriangles(
     }
 }
 
-// The 24 corners (four per side) and 12 faces of a box whose front faces
-// Direct3D draws (clockwise seen from outside): as they are when the loader
-// keeps the coordinates, mirrored when it turns them left-handed by
-// negating z (which reverses every winding).
-void boxGeometry(float half, const float centre[3], bool mirroredAtLoad,
-    std::vector<std::array<float, 8>>& corners, std::vector<uint16_t>& indices,
-    std::vector<uint32_t>& attributes)
+} // namespace
+
+void boxGeometry(float half, const float centre[3], bool mirroredAtLoad, std::vector<BoxCorner>& corners,
+    std::vector<uint16_t>& indices)
 {
     const float axes[6][3][3] = {
         { { 0, 0, -1 }, { 1, 0, 0 }, { 0, 1, 0 } },
@@ -82,7 +79,7 @@ void boxGeometry(float half, const float centre[3], bool mirroredAtLoad,
         const float* u = axes[f][1];
         const float* v = axes[f][2];
         for (const auto& s : square) {
-            std::array<float, 8> corner {};
+            BoxCorner corner {};
             for (int k = 0; k < 3; ++k) {
                 corner[k] = centre[k] + half * (n[k] + s[0] * u[k] + s[1] * v[k]);
                 corner[3 + k] = n[k];
@@ -102,12 +99,8 @@ void boxGeometry(float half, const float centre[3], bool mirroredAtLoad,
             const bool keep = along != mirroredAtLoad;
             indices.push_back(static_cast<uint16_t>(base + (keep ? order[i] : reversed[i])));
         }
-        attributes.push_back(static_cast<uint32_t>(f / 2));
-        attributes.push_back(static_cast<uint32_t>(f / 2));
     }
 }
-
-} // namespace
 
 std::string meshFileBytes(const MeshFile& mesh)
 {
@@ -179,8 +172,11 @@ MeshFile boxMesh(float half, const float centre[3], uint32_t colour)
         m.name = "side" + std::to_string(i);
         mesh.materials.push_back(m);
     }
-    std::vector<std::array<float, 8>> corners;
-    boxGeometry(half, centre, true, corners, mesh.indices, mesh.attributes);
+    std::vector<BoxCorner> corners;
+    boxGeometry(half, centre, true, corners, mesh.indices);
+    for (size_t face = 0; face < mesh.indices.size() / 3; ++face) {
+        mesh.attributes.push_back(static_cast<uint32_t>(face / 4)); // a material per pair of opposite sides
+    }
     for (const auto& c : corners) {
         mesh.vertices.push_back(
             MeshFileVertex { { c[0], c[1], c[2] }, { c[3], c[4], c[5] }, colour, c[6], c[7] });
@@ -201,10 +197,9 @@ SkinnedMeshFile twoBoneMesh(float half, float split)
     const float lower[3] = { 0, split - half, 0 };
     const float upper[3] = { 0, split + half, 0 };
     for (int part = 0; part < 2; ++part) {
-        std::vector<std::array<float, 8>> corners;
+        std::vector<BoxCorner> corners;
         std::vector<uint16_t> indices;
-        std::vector<uint32_t> attributes;
-        boxGeometry(half, part == 0 ? lower : upper, false, corners, indices, attributes);
+        boxGeometry(half, part == 0 ? lower : upper, false, corners, indices);
         const auto base = static_cast<uint16_t>(mesh.vertices.size());
         for (const auto& c : corners) {
             mesh.vertices.push_back(SkinnedFileVertex { { c[0], c[1], c[2] }, { c[3], c[4], c[5] }, c[6],
@@ -213,9 +208,7 @@ SkinnedMeshFile twoBoneMesh(float half, float split)
         for (uint16_t index : indices) {
             mesh.indices.push_back(static_cast<uint16_t>(base + index));
         }
-        for (size_t f = 0; f < attributes.size(); ++f) {
-            mesh.attributes.push_back(0);
-        }
+        mesh.attributes.resize(mesh.indices.size() / 3, 0);
     }
     return mesh;
 }

@@ -3,6 +3,7 @@
 // read them (optionally as one compressed block).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,6 +67,16 @@ std::string meshFileBytes(const MeshFile& mesh);
 std::string skinnedMeshFileBytes(const SkinnedMeshFile& mesh);
 // u32 compressed length, u32 length, zlib stream.
 std::string compressedBlock(const std::string& bytes);
+
+// One corner of a box: position, normal, u, v.
+using BoxCorner = std::array<float, 8>;
+// The 24 corners (four per side) and 12 faces of a box of edge 2 * half
+// around `centre` whose front faces Direct3D draws (clockwise seen from
+// outside): as they are when the coordinates are kept, or mirrored when the
+// loader turns them left-handed by negating z (reversing every winding).
+// Two faces per side, sides in the order -z, +z, -x, +x, -y, +y.
+void boxGeometry(float half, const float centre[3], bool mirroredAtLoad, std::vector<BoxCorner>& corners,
+    std::vector<uint16_t>& indices);
 
 // A box of edge 2 * half around `centre`: 24 vertices, 12 faces, one
 // material per pair of opposite sides (three materials).

@@ -342,30 +342,26 @@ Effect* EffectManager::findEffect(const std::string& name) noexcept
     }
 }
 
-HRESULT EffectManager::onLostDevice()
+HRESULT EffectManager::forEachEffect(HRESULT (ID3DXEffect::*call)())
 {
     HRESULT result = S_OK;
     for (auto& [name, effect] : m_effects) {
-        if (FAILED(effect->getD3DEffect()->OnLostDevice())) {
+        if (FAILED((effect->getD3DEffect()->*call)())) {
             result = E_FAIL;
         }
     }
-    if (m_defaultEffect != nullptr && FAILED(m_defaultEffect->getD3DEffect()->OnLostDevice())) {
+    if (m_defaultEffect != nullptr && FAILED((m_defaultEffect->getD3DEffect()->*call)())) {
         result = E_FAIL;
     }
     return result;
 }
 
+HRESULT EffectManager::onLostDevice()
+{
+    return forEachEffect(&ID3DXEffect::OnLostDevice);
+}
+
 HRESULT EffectManager::onResetDevice()
 {
-    HRESULT result = S_OK;
-    for (auto& [name, effect] : m_effects) {
-        if (FAILED(effect->getD3DEffect()->OnResetDevice())) {
-            result = E_FAIL;
-        }
-    }
-    if (m_defaultEffect != nullptr && FAILED(m_defaultEffect->getD3DEffect()->OnResetDevice())) {
-        result = E_FAIL;
-    }
-    return result;
+    return forEachEffect(&ID3DXEffect::OnResetDevice);
 }

@@ -186,6 +186,9 @@ private:
     // Compiles the file; null (logged) on failure.
     ID3DXEffect* compile(const std::string& path, const D3DXMACRO* macros);
     void addMacro(const char* name, const char* definition);
+    // The call on every cached effect in name order, then on the default one;
+    // E_FAIL when any failed.
+    HRESULT forEachEffect(HRESULT (ID3DXEffect::*call)());
 
     std::unique_ptr<Effect> m_defaultEffect;
     std::map<std::string, std::unique_ptr<Effect>> m_effects;

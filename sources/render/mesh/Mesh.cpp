@@ -119,17 +119,70 @@ bool checkMeshCounts(const std::string& file, uint32_t vertexCount, const std::v
     return true;
 }
 
-bool optimiseMesh(ID3DXMesh* mesh, const std::string& file)
+bool readMeshTriangles(TextTokenizer& stream, const std::string& file, std::vector<uint16_t>& indices,
+    std::vector<uint32_t>& attributes)
 {
-    std::vector<DWORD> adjacency(static_cast<size_t>(mesh->GetNumFaces()) * 3);
+    uint32_t count = 0;
+    if (!readMeshU32(stream, count) || count > stream.remaining() / 2) {
+        logWarning("Mesh '%s': %u indices do not fit the file", file.c_str(), count);
+        return false;
+    }
+    indices.resize(count);
+    for (uint16_t& index : indices) {
+        uint8_t bytes[2];
+        stream.read(bytes, 2);
+        index = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    }
+    if (!readMeshU32(stream, count) || count > stream.remaining() / 4) {
+        logWarning("Mesh '%s': %u face attributes do not fit the file", file.c_str(), count);
+        return false;
+    }
+    attributes.resize(count);
+    for (uint32_t& attribute : attributes) {
+        readMeshU32(stream, attribute);
+    }
+    return true;
+}
+
+ID3DXMesh* buildOptimisedMesh(IDirect3DDevice9* device, const std::string& file, DWORD fvf,
+    const D3DVERTEXELEMENT9* declaration, const void* vertices, size_t vertexCount, size_t vertexSize,
+    const std::vector<uint16_t>& indices, const std::vector<uint32_t>& attributes)
+{
+    ID3DXMesh* mesh = nullptr;
+    const auto faces = static_cast<DWORD>(indices.size() / 3);
+    const auto count = static_cast<DWORD>(vertexCount);
+    const HRESULT created = fvf != 0
+        ? D3DXCreateMeshFVF(faces, count, D3DXMESH_MANAGED, fvf, device, &mesh)
+        : D3DXCreateMesh(faces, count, D3DXMESH_MANAGED, declaration, device, &mesh);
+    if (FAILED(created)) {
+        logWarning("Mesh '%s': no mesh of %u faces and %u vertices can be made", file.c_str(), faces, count);
+        return nullptr;
+    }
+    void* vertexData = nullptr;
+    void* indexData = nullptr;
+    DWORD* attributeData = nullptr;
+    if (FAILED(mesh->LockVertexBuffer(0, &vertexData)) || FAILED(mesh->LockIndexBuffer(0, &indexData))
+        || FAILED(mesh->LockAttributeBuffer(0, &attributeData))) {
+        logWarning("Mesh '%s': the mesh's buffers cannot be filled", file.c_str());
+        mesh->Release();
+        return nullptr;
+    }
+    std::memcpy(vertexData, vertices, vertexCount * vertexSize);
+    std::memcpy(indexData, indices.data(), indices.size() * sizeof(uint16_t));
+    std::copy(attributes.begin(), attributes.end(), attributeData);
+    mesh->UnlockAttributeBuffer();
+    mesh->UnlockIndexBuffer();
+    mesh->UnlockVertexBuffer();
+    std::vector<DWORD> adjacency(static_cast<size_t>(faces) * 3);
     if (FAILED(mesh->GenerateAdjacency(1e-6f, adjacency.data()))
         || FAILED(mesh->ConvertPointRepsToAdjacency(nullptr, adjacency.data()))
         || FAILED(mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE,
             adjacency.data(), nullptr, nullptr, nullptr))) {
         logWarning("Mesh '%s': the mesh cannot be optimised", file.c_str());
-        return false;
+        mesh->Release();
+        return nullptr;
     }
-    return true;
+    return mesh;
 }
 
 // ---------------------------------------------------------------------------
@@ -300,23 +353,8 @@ bool Mesh::parse(TextTokenizer& stream)
         }
         vertex.colour = colour;
     }
-    if (!readMeshU32(stream, count) || count > stream.remaining() / 2) {
-        logWarning("Mesh '%s': %u indices do not fit the file", fileName().c_str(), count);
+    if (!readMeshTriangles(stream, fileName(), s.indices, s.attributes)) {
         return false;
-    }
-    s.indices.resize(count);
-    for (uint16_t& index : s.indices) {
-        uint8_t bytes[2];
-        stream.read(bytes, 2);
-        index = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-    }
-    if (!readMeshU32(stream, count) || count > stream.remaining() / 4) {
-        logWarning("Mesh '%s': %u face attributes do not fit the file", fileName().c_str(), count);
-        return false;
-    }
-    s.attributes.resize(count);
-    for (uint32_t& attribute : s.attributes) {
-        readMeshU32(stream, attribute);
     }
     if (!checkMeshCounts(
             fileName(), static_cast<uint32_t>(s.vertices.size()), s.indices, s.attributes, materialCount)) {
@@ -338,32 +376,9 @@ bool Mesh::parse(TextTokenizer& stream)
         vertex.normal[2] = -vertex.normal[2];
     }
 
-    takeMesh(nullptr);
-    ID3DXMesh* mesh = nullptr;
-    const auto faces = static_cast<DWORD>(s.indices.size() / 3);
-    if (FAILED(D3DXCreateMeshFVF(faces, static_cast<DWORD>(s.vertices.size()), D3DXMESH_MANAGED,
-            kMeshVertexFVF, m_device, &mesh))) {
-        logWarning("Mesh '%s': no mesh of %u faces and %zu vertices can be made", fileName().c_str(), faces,
-            s.vertices.size());
-        return false;
-    }
-    void* vertices = nullptr;
-    void* indices = nullptr;
-    DWORD* attributes = nullptr;
-    if (FAILED(mesh->LockVertexBuffer(0, &vertices)) || FAILED(mesh->LockIndexBuffer(0, &indices))
-        || FAILED(mesh->LockAttributeBuffer(0, &attributes))) {
-        logWarning("Mesh '%s': the mesh's buffers cannot be filled", fileName().c_str());
-        mesh->Release();
-        return false;
-    }
-    std::memcpy(vertices, s.vertices.data(), s.vertices.size() * sizeof(MeshVertex));
-    std::memcpy(indices, s.indices.data(), s.indices.size() * sizeof(uint16_t));
-    std::copy(s.attributes.begin(), s.attributes.end(), attributes);
-    mesh->UnlockAttributeBuffer();
-    mesh->UnlockIndexBuffer();
-    mesh->UnlockVertexBuffer();
-    if (!optimiseMesh(mesh, fileName())) {
-        mesh->Release();
+    ID3DXMesh* mesh = buildOptimisedMesh(m_device, fileName(), kMeshVertexFVF, nullptr, s.vertices.data(),
+        s.vertices.size(), sizeof(MeshVertex), s.indices, s.attributes);
+    if (mesh == nullptr) {
         return false;
     }
     takeMesh(mesh);

@@ -135,6 +135,14 @@ bool readMeshLine(TextTokenizer& stream, std::string& line);
 // False with a log line naming the file and what is wrong.
 bool checkMeshCounts(const std::string& file, uint32_t vertexCount, const std::vector<uint16_t>& indices,
     const std::vector<uint32_t>& attributes, uint32_t materialCount);
-// Generates the adjacency and optimises the mesh in place (compaction,
-// attribute sort, vertex-cache order). False (logged) on failure.
-bool optimiseMesh(ID3DXMesh* mesh, const std::string& file);
+// Reads the index count, the indices, the attribute count and the
+// attributes; false (logged) when a count does not fit the data.
+bool readMeshTriangles(TextTokenizer& stream, const std::string& file, std::vector<uint16_t>& indices,
+    std::vector<uint32_t>& attributes);
+// A managed D3DX mesh of the vertices (laid out by the FVF code, or the
+// declaration when the code is 0), indices and attributes, its adjacency
+// generated and the mesh optimised in place (compaction, attribute sort,
+// vertex-cache order). Null (logged) on failure.
+ID3DXMesh* buildOptimisedMesh(IDirect3DDevice9* device, const std::string& file, DWORD fvf,
+    const D3DVERTEXELEMENT9* declaration, const void* vertices, size_t vertexCount, size_t vertexSize,
+    const std::vector<uint16_t>& indices, const std::vector<uint32_t>& attributes);

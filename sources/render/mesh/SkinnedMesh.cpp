@@ -129,24 +129,10 @@ bool SkinnedMesh::parse(TextTokenizer& stream)
             vertex.normal[1] = normal.y;
             vertex.normal[2] = normal.z;
         }
-        if (!readMeshU32(stream, count) || count > stream.remaining() / 2) {
-            logWarning("Skinned mesh '%s': %u indices do not fit the file", fileName().c_str(), count);
+        std::vector<uint16_t> indices;
+        std::vector<uint32_t> attributes;
+        if (!readMeshTriangles(stream, fileName(), indices, attributes)) {
             return false;
-        }
-        std::vector<uint16_t> indices(count);
-        for (uint16_t& index : indices) {
-            uint8_t bytes[2];
-            stream.read(bytes, 2);
-            index = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-        }
-        if (!readMeshU32(stream, count) || count > stream.remaining() / 4) {
-            logWarning(
-                "Skinned mesh '%s': %u face attributes do not fit the file", fileName().c_str(), count);
-            return false;
-        }
-        std::vector<uint32_t> attributes(count);
-        for (uint32_t& attribute : attributes) {
-            readMeshU32(stream, attribute);
         }
         if (!checkMeshCounts(
                 fileName(), static_cast<uint32_t>(vertices.size()), indices, attributes, materialCount)
@@ -167,32 +153,9 @@ bool SkinnedMesh::parse(TextTokenizer& stream)
 bool SkinnedMesh::buildMesh(const std::vector<SkinnedVertex>& vertices, const std::vector<uint16_t>& indices,
     const std::vector<uint32_t>& attributes)
 {
-    takeMesh(nullptr);
-    ID3DXMesh* mesh = nullptr;
-    const auto faces = static_cast<DWORD>(indices.size() / 3);
-    if (FAILED(D3DXCreateMesh(
-            faces, static_cast<DWORD>(vertices.size()), D3DXMESH_MANAGED, kDeclaration, m_device, &mesh))) {
-        logWarning("Skinned mesh '%s': no mesh of %u faces and %zu vertices can be made", fileName().c_str(),
-            faces, vertices.size());
-        return false;
-    }
-    void* vertexData = nullptr;
-    void* indexData = nullptr;
-    DWORD* attributeData = nullptr;
-    if (FAILED(mesh->LockVertexBuffer(0, &vertexData)) || FAILED(mesh->LockIndexBuffer(0, &indexData))
-        || FAILED(mesh->LockAttributeBuffer(0, &attributeData))) {
-        logWarning("Skinned mesh '%s': the mesh's buffers cannot be filled", fileName().c_str());
-        mesh->Release();
-        return false;
-    }
-    std::memcpy(vertexData, vertices.data(), vertices.size() * sizeof(SkinnedVertex));
-    std::memcpy(indexData, indices.data(), indices.size() * sizeof(uint16_t));
-    std::copy(attributes.begin(), attributes.end(), attributeData);
-    mesh->UnlockAttributeBuffer();
-    mesh->UnlockIndexBuffer();
-    mesh->UnlockVertexBuffer();
-    if (!optimiseMesh(mesh, fileName())) {
-        mesh->Release();
+    ID3DXMesh* mesh = buildOptimisedMesh(m_device, fileName(), 0, kDeclaration, vertices.data(),
+        vertices.size(), sizeof(SkinnedVertex), indices, attributes);
+    if (mesh == nullptr) {
         return false;
     }
     takeMesh(mesh);

@@ -197,6 +197,9 @@ protected:
     static bool stillAt(
         const std::vector<Scene::Renderable*>& list, size_t index, Scene::Renderable* renderable);
     void forgetVisible(Scene::Renderable* renderable);
+    // The call on every renderable of the layers, surviving one that leaves
+    // its layer during the call.
+    template <class Call> void forEachRenderable(Call call);
 
     std::array<ScreenVertex, 4> m_screenQuad {};
     std::unique_ptr<Scene::VisibiltyMgr> m_visibilityManager;

@@ -374,17 +374,22 @@ HRESULT CSceneManager::createScreenTargets()
     return S_OK;
 }
 
-HRESULT CSceneManager::onLostDevice()
+template <class Call> void CSceneManager::forEachRenderable(Call call)
 {
     for (std::vector<Scene::Renderable*>& layer : m_layers) {
         for (size_t k = 0; k < layer.size();) {
             Scene::Renderable* renderable = layer[k];
-            renderable->onLostDevice();
+            call(renderable);
             if (stillAt(layer, k, renderable)) {
                 ++k;
             }
         }
     }
+}
+
+HRESULT CSceneManager::onLostDevice()
+{
+    forEachRenderable([](Scene::Renderable* renderable) { renderable->onLostDevice(); });
     if (m_particleManager != nullptr) {
         m_particleManager->onLostDevice();
     }
@@ -399,17 +404,11 @@ HRESULT CSceneManager::onLostDevice()
 HRESULT CSceneManager::onResetDevice(IDirect3DDevice9* device)
 {
     HRESULT result = S_OK;
-    for (std::vector<Scene::Renderable*>& layer : m_layers) {
-        for (size_t k = 0; k < layer.size();) {
-            Scene::Renderable* renderable = layer[k];
-            if (FAILED(renderable->onResetDevice(device))) {
-                result = E_FAIL;
-            }
-            if (stillAt(layer, k, renderable)) {
-                ++k;
-            }
+    forEachRenderable([device, &result](Scene::Renderable* renderable) {
+        if (FAILED(renderable->onResetDevice(device))) {
+            result = E_FAIL;
         }
-    }
+    });
     if (m_particleManager != nullptr && FAILED(m_particleManager->onResetDevice(device))) {
         result = E_FAIL;
     }
