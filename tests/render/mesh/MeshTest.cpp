@@ -16,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 
 using namespace testing_support;
 
@@ -279,4 +280,82 @@ TEST_F(MeshTest, BadFilesAreRefusedWithALogLine)
         EXPECT_FALSE(meshes.getMesh("cut.obj", 1.0f)) << cut;
         meshes.clear();
     }
+}
+
+TEST_F(MeshTest, WriterFilesLoadBackExactly)
+{
+    const float centre[3] = { 3, 2, 1 };
+    MeshFile file = boxMesh(0.75f, centre, 0xFF102030u);
+    MeshFileMaterial& m = file.materials[1];
+    m.name = "Iron plate";
+    m.twoSided = true;
+    m.hasSecondTexture = true;
+    m.thirdFlag = true;
+    m.integer = 77;
+    const float first[3] = { 0.5f, -1.25f, 8 };
+    const float second[3] = { 1e-3f, 2, -3 };
+    std::copy(std::begin(first), std::end(first), m.firstVector);
+    std::copy(std::begin(second), std::end(second), m.secondVector);
+    for (size_t i = 0; i < file.vertices.size(); ++i) {
+        file.vertices[i].colour = 0xFF000000u | static_cast<uint32_t>(i); // tells the vertices apart
+    }
+    write("plate.bin", compressedBlock(meshFileBytes(file)));
+    SharedPtr<Mesh> mesh = meshes.getMesh("plate.obj", 1.5f);
+    ASSERT_TRUE(mesh);
+    const MeshMaterial& loaded = mesh->getMaterials()[1];
+    EXPECT_EQ(loaded.name, "Iron plate");
+    EXPECT_EQ(loaded.twoSided, 1);
+    EXPECT_EQ(loaded.hasSecondTexture, 1);
+    EXPECT_EQ(loaded.thirdFlag, 1);
+    EXPECT_EQ(loaded.integer, 77);
+    EXPECT_EQ(loaded.firstVector, Vector3(0.5f, -1.25f, 8));
+    EXPECT_EQ(loaded.secondVector, Vector3(1e-3f, 2, -3));
+    EXPECT_EQ(mesh->getMaterials()[0].twoSided, 0);
+
+    // Every vertex, scaled and mirrored, and every face over the same corners.
+    ASSERT_EQ(mesh->getD3DMesh()->GetNumVertices(), file.vertices.size());
+    for (size_t i = 0; i < file.vertices.size(); ++i) {
+        const MeshFileVertex& in = file.vertices[i];
+        const MeshVertex out = vertexOfColour(*mesh, in.colour);
+        EXPECT_EQ(out.position[0], in.position[0] * 1.5f) << i;
+        EXPECT_EQ(out.position[1], in.position[1] * 1.5f) << i;
+        EXPECT_EQ(out.position[2], -(in.position[2] * 1.5f)) << i;
+        EXPECT_EQ(out.normal[0], in.normal[0]) << i;
+        EXPECT_EQ(out.normal[2], -in.normal[2]) << i;
+        EXPECT_EQ(out.u, in.u) << i;
+        EXPECT_EQ(out.v, in.v) << i;
+    }
+    std::multiset<std::array<uint32_t, 3>> expected;
+    for (size_t f = 0; f < file.indices.size() / 3; ++f) {
+        expected.insert({ file.vertices[file.indices[f * 3]].colour,
+            file.vertices[file.indices[f * 3 + 1]].colour, file.vertices[file.indices[f * 3 + 2]].colour });
+    }
+    std::multiset<std::array<uint32_t, 3>> loadedFaces;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    mesh->getD3DMesh()->LockVertexBuffer(D3DLOCK_READONLY, &vertices);
+    mesh->getD3DMesh()->LockIndexBuffer(D3DLOCK_READONLY, &indices);
+    for (DWORD f = 0; f < mesh->getFaceCount(); ++f) {
+        std::array<uint32_t, 3> face;
+        for (int k = 0; k < 3; ++k) {
+            face[k]
+                = static_cast<const MeshVertex*>(vertices)[static_cast<const uint16_t*>(indices)[f * 3 + k]]
+                      .colour;
+        }
+        // The same triangle may start at another corner after optimisation.
+        while (face[0] != std::min({ face[0], face[1], face[2] })) {
+            std::rotate(face.begin(), face.begin() + 1, face.end());
+        }
+        loadedFaces.insert(face);
+    }
+    mesh->getD3DMesh()->UnlockIndexBuffer();
+    mesh->getD3DMesh()->UnlockVertexBuffer();
+    std::multiset<std::array<uint32_t, 3>> expectedRotated;
+    for (std::array<uint32_t, 3> face : expected) {
+        while (face[0] != std::min({ face[0], face[1], face[2] })) {
+            std::rotate(face.begin(), face.begin() + 1, face.end());
+        }
+        expectedRotated.insert(face);
+    }
+    EXPECT_EQ(loadedFaces, expectedRotated);
 }
