@@ -1,6 +1,6 @@
 // The scene's visibility pass on the null back end: 10,000 render objects
-// with bounding spheres spread over the 20 layers, about a fifth of them in
-// view, tested through a camera every frame.
+// with bounding spheres spread over the 20 layers, several hundred of them
+// in view, tested through a camera every frame.
 //  - time per object of CSceneManager::findVisibleObjects, against a plain
 //    loop that tests the same spheres against the same planes into a
 //    reserved vector, measured in the same run;
