@@ -91,37 +91,34 @@ HRESULT Effect::setTexture(D3DXHANDLE handle, SharedPtr<CTexture> texture)
     return m_effect->SetTexture(handle, bound);
 }
 
+HRESULT Effect::setSemanticTexture(EffectSemantic semantic, const SharedPtr<CTexture>& texture)
+{
+    return m_handles[semantic] != nullptr ? setTexture(m_handles[semantic], texture) : E_FAIL;
+}
+
 HRESULT Effect::setModelTexture(SharedPtr<CTexture> texture)
 {
-    return m_handles[SemanticModelTexture] != nullptr ? setTexture(m_handles[SemanticModelTexture], texture)
-                                                      : E_FAIL;
+    return setSemanticTexture(SemanticModelTexture, texture);
 }
 
 HRESULT Effect::setSpecularTexture(SharedPtr<CTexture> texture)
 {
-    return m_handles[SemanticSpecularTexture] != nullptr
-        ? setTexture(m_handles[SemanticSpecularTexture], texture)
-        : E_FAIL;
+    return setSemanticTexture(SemanticSpecularTexture, texture);
 }
 
 HRESULT Effect::setEnvironmentTexture(SharedPtr<CTexture> texture)
 {
-    return m_handles[SemanticEnvironmentTexture] != nullptr
-        ? setTexture(m_handles[SemanticEnvironmentTexture], texture)
-        : E_FAIL;
+    return setSemanticTexture(SemanticEnvironmentTexture, texture);
 }
 
 HRESULT Effect::setFresnelTexture(SharedPtr<CTexture> texture)
 {
-    return m_handles[SemanticFresnelTexture] != nullptr
-        ? setTexture(m_handles[SemanticFresnelTexture], texture)
-        : E_FAIL;
+    return setSemanticTexture(SemanticFresnelTexture, texture);
 }
 
 HRESULT Effect::setFowTexture(SharedPtr<CTexture> texture)
 {
-    return m_handles[SemanticFowTexture] != nullptr ? setTexture(m_handles[SemanticFowTexture], texture)
-                                                    : E_FAIL;
+    return setSemanticTexture(SemanticFowTexture, texture);
 }
 
 HRESULT Effect::setCameraDir(const D3DXVECTOR4& direction)

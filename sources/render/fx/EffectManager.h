@@ -144,6 +144,8 @@ private:
     // The handles and a technique that validates for `d3dEffect`; throws
     // EffectException when there is none.
     void bind(ID3DXEffect* d3dEffect);
+    // setTexture on the semantic's handle; E_FAIL without one.
+    HRESULT setSemanticTexture(EffectSemantic semantic, const SharedPtr<CTexture>& texture);
 
     ID3DXEffect* m_effect = nullptr;
     D3DXHANDLE m_technique = nullptr;
