@@ -12,6 +12,12 @@
 #include <cstdlib>
 #include <string_view>
 
+// fontconfig keeps its configuration until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 struct Engine {
@@ -59,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int32_t width = 0;
         int32_t height = 0;
         font->measureText(u"Ag\t\x0416\xFFFF", width, height);
-        sum += int64_t { width } + height + font->getWeight() + static_cast<int64_t>(font->getFaceName().size());
+        sum += int64_t { width } + height + font->getWeight()
+            + static_cast<int64_t>(font->getFaceName().size());
     }
     return sum == INT64_MIN ? 1 : 0;
 }
