@@ -3,6 +3,8 @@
 // its delivery returns; listeners must not keep it.
 #pragma once
 
+#include "foundation/math/Vector3.h"
+
 #include <cstdint>
 #include <string>
 
@@ -74,6 +76,12 @@ struct MouseEvent : GuiEvent {
     MouseEvent() = default;
     // The synthetic click of a hotkey: id 500, everything else 0 or empty.
     MouseEvent(EventTarget* eventSource, int32_t clicks);
+    // Every field but the text, as input makes a record.
+    MouseEvent(EventTarget* eventSource, int32_t eventId, int32_t eventButton, int32_t eventTime,
+        uint32_t eventModifiers, float px, float py, float pz, float sx, float sy, float sz, int32_t clicks);
+    // The position from `position`, the second vector from `second`; time 0.
+    MouseEvent(const Vector3& second, const Vector3& position, EventTarget* eventSource, int32_t eventId,
+        int32_t eventButton, uint32_t eventModifiers, int32_t clicks);
 };
 
 // Id 1001; the text is the action command, the name the firing pressable

@@ -218,6 +218,9 @@ bool OverlayManager::parseChildren(
     ScriptReader& reader, const std::string& line, Overlay* overlay, bool isTemplate, GuiElement* parent)
 {
     std::vector<std::string> tokens = split(line, kHeaderSeparators);
+    if (tokens.empty()) {
+        return false; // a line of parentheses only
+    }
     const size_t skip = isTemplate && tokens[0] == "template" ? 1 : 0;
     if (tokens.size() <= skip) {
         return false;
@@ -291,6 +294,7 @@ void OverlayManager::parseNewElement(ScriptReader& reader, const std::string& ty
         return;
     }
     element->setFlag(GEF_TEMPLATE, isTemplate);
+    const int headerLine = reader.headerLine;
 
     ++reader.depth;
     bool closed = false;
@@ -311,10 +315,26 @@ void OverlayManager::parseNewElement(ScriptReader& reader, const std::string& ty
     if (!closed) {
         reader.warn("the block of %s is not closed at the end of the file", name.c_str());
     }
-    if (parent != nullptr) {
-        static_cast<GuiContainer*>(parent)->addChild(element);
-    } else if (overlay != nullptr) {
-        overlay->add2D(element);
+    if (parent == nullptr) {
+        if (overlay != nullptr) {
+            overlay->add2D(element);
+        }
+        return;
+    }
+    auto* container = static_cast<GuiContainer*>(parent);
+    container->addChild(element);
+    if (container->getChild(name) != element) {
+        // Two template parts of one name: the parent keeps the first.
+        reader.warnAt(headerLine, "%s has a child named %s already; this one is dropped",
+            parent->getName().c_str(), name.c_str());
+        if (manager != nullptr
+            && manager->findElement(isTemplate ? ElementMap::Templates : ElementMap::Instances, name)
+                == element) {
+            manager->destroyElement(name, isTemplate ? ElementMap::Templates : ElementMap::Instances);
+        } else {
+            element->destroyChildren();
+            GuiManager::deleteThroughFactory(element);
+        }
     }
 }
 

@@ -159,6 +159,7 @@ TEST(OverlayScripts, BadInputIsLoggedWithFileAndLineAndTheRestLoads)
         { "short header", "O\n{\ncontainer Panel\n{\n}\ncontainer Panel(Ok)\n{\n}\n}\n", 3, "Ok" },
         { "bad colon", "O\n{\ncontainer Panel(A) ; Base\n{\n}\ncontainer Panel(Ok)\n{\n}\n}\n", 3, "Ok" },
         { "unknown attribute", "O\n{\ncontainer Panel(Ok)\n{\nshininess 3\n}\n}\n", 5, "Ok" },
+        { "parentheses only", "O\n{\n()\ncontainer Panel(Ok)\n{\n( )\n}\n}\n", 3, "Ok" },
         { "attribute without value", "O\n{\ncontainer Panel(Ok)\n{\nleft\n}\n}\n", 5, "Ok" },
         { "overlay key without value", "O\n{\nzorder\ncontainer Panel(Ok)\n{\n}\n}\n", 3, "Ok" },
         { "unknown overlay key", "O\n{\ncolour red\ncontainer Panel(Ok)\n{\n}\n}\n", 3, "Ok" },
@@ -167,6 +168,11 @@ TEST(OverlayScripts, BadInputIsLoggedWithFileAndLineAndTheRestLoads)
         { "include without name", "#include\nO\n{\ncontainer Panel(Ok)\n{\n}\n}\n", 1, "Ok" },
         { "unclosed element", "O\n{\ncontainer Panel(Ok)\n{\ntop 0.1\n", 5, "Ok" },
         { "no template header", "template foo\nO\n{\ncontainer Panel(Ok)\n{\n}\n}\n", 1, "Ok" },
+        { "template parts of one name",
+            "template container Panel(T)\n{\nelement Panel(X)\n{\n}\nelement "
+            "Panel(X)\n{\n}\n}\nO\n{\ncontainer "
+            "Panel(Ok)\n{\n}\n}\n",
+            6, "Ok" },
         { "duplicate overlay",
             "O\n{\n}\nO\n{\ncontainer Panel(Lost)\n{\n}\n}\nP\n{\ncontainer Panel(Ok)\n{\n}\n}\n", 4, "Ok" },
     };
