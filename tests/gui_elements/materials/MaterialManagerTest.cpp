@@ -23,3 +23,14 @@ TEST(MaterialManager, ReadsTheMaterialScriptsOfTheFileSystem)
     EXPECT_EQ(flame->getFirstTextureUnit()->getFrameCount(), 3);
     EXPECT_EQ(log.count(), 0u) << "the fixture is clean";
 }
+
+TEST(MaterialManager, TheGamesOwnMaterialsReadCleanly)
+{
+    GuiToolkitScope gui(1000, 500, KELMO_DATA_DIR "/Gui");
+    QCC::LogCapture log;
+    GuiToolkitScope::materials()->initialise();
+    const Material* lighting = GuiToolkitScope::materials()->getMaterial("default_lighting_mat");
+    ASSERT_NE(lighting, nullptr);
+    EXPECT_EQ(lighting->getFirstTextureUnit()->getFrameName(0), "lighting_glow.tga");
+    EXPECT_EQ(log.count(), 0u);
+}

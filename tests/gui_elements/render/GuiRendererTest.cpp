@@ -1,6 +1,7 @@
 #include "gui_elements/render/GuiRenderer.h"
 
 #include "foundation/text/StringUtils.h"
+#include "foundation/vfs/VFSManager.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
 #include "render/state/CStateMgr.h"
@@ -213,4 +214,14 @@ TEST_F(GuiRendererTest, ManyQuadsAreSplitIntoBoundedDraws)
     const GuiDrawStats stats = draw();
     EXPECT_EQ(stats.drawCalls, 2u);
     EXPECT_EQ(stats.quads, GuiRenderer::kMaxQuadsPerDraw + 10) << "a partial quad is dropped";
+}
+
+TEST_F(GuiRendererTest, TheGamesLightingTextureLoads)
+{
+    VFS::VFSManager vfs;
+    ASSERT_TRUE(vfs.mount(KELMO_DATA_DIR "/Gui", "filesystem"));
+    SharedPtr<CTexture> glow = textures->GetTexture("lighting_glow.tga", D3DFMT_UNKNOWN);
+    ASSERT_TRUE(glow);
+    EXPECT_EQ(glow->getWidth(), 32);
+    EXPECT_NE(glow->getTexture(), nullptr);
 }
