@@ -356,7 +356,7 @@ GuiElement* GuiElement::findElementAt(float x, float y, bool skipTransparent)
 
 GuiElement* GuiElement::pickElementAt(float x, float y, bool skipTransparent)
 {
-    return GuiElement::findElementAt(x, y, skipTransparent);
+    return findElementAt(x, y, skipTransparent);
 }
 
 void GuiElement::_updateRenderQueue(GuiRenderQueue&)
