@@ -213,8 +213,6 @@ public:
     void setBlinkTiming(uint32_t intervalMs, uint32_t durationMs);
     uint32_t getBlinkInterval() const { return m_blinkInterval; }
     uint32_t getBlinkDuration() const { return m_blinkDuration; }
-    float getDerivedLeftStored() const { return m_derivedLeft; }
-    float getDerivedTopStored() const { return m_derivedTop; }
 
     // The element as the dispatcher and the listeners see it.
     PositionTarget* asPositionTarget() { return static_cast<MouseTarget*>(this); }

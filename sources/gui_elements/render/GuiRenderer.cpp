@@ -32,8 +32,7 @@ GuiDrawStats GuiRenderer::drawRenderQueue(
     m_lastUnit = nullptr;
     m_lastTexture = nullptr;
 
-    std::stable_sort(queue.begin(), queue.end(),
-        [](const GuiRenderOp* a, const GuiRenderOp* b) { return a->zOrder < b->zOrder; });
+    sortByZOrder(queue);
     setRenderState(D3DRS_ZENABLE, 0);
     setRenderState(D3DRS_ZWRITEENABLE, 0);
     device->SetVertexShader(nullptr);
@@ -80,6 +79,22 @@ GuiDrawStats GuiRenderer::drawRenderQueue(
     flush();
     m_device = nullptr;
     return m_stats;
+}
+
+void GuiRenderer::sortByZOrder(GuiRenderQueue& queue)
+{
+    // By z-order, then by queue position (a text area's text follows its
+    // panel at the same z-order), in storage kept from frame to frame.
+    m_sortKeys.clear();
+    for (size_t i = 0; i < queue.size(); ++i) {
+        m_sortKeys.push_back((static_cast<uint64_t>(queue[i]->zOrder) << 32) | i);
+    }
+    std::sort(m_sortKeys.begin(), m_sortKeys.end());
+    m_sorted.clear();
+    for (uint64_t key : m_sortKeys) {
+        m_sorted.push_back(queue[static_cast<size_t>(key & 0xFFFFFFFFu)]);
+    }
+    queue.assign(m_sorted.begin(), m_sorted.end());
 }
 
 void GuiRenderer::applyMaterial(const Material& material)

@@ -52,6 +52,7 @@ public:
         IDirect3DDevice9* device, GuiRenderQueue& queue, const GuiTextLineDrawer& drawText);
 
 private:
+    void sortByZOrder(GuiRenderQueue& queue);
     void applyMaterial(const Material& material);
     IDirect3DBaseTexture9* textureFor(const TextureUnit* unit, int32_t frame);
     void addQuads(const GuiRenderOp& operation);
@@ -71,6 +72,8 @@ private:
     const TextureUnit* m_lastUnit = nullptr;
     int32_t m_lastFrame = 0;
     IDirect3DBaseTexture9* m_lastTexture = nullptr;
+    std::vector<uint64_t> m_sortKeys;
+    GuiRenderQueue m_sorted;
 };
 
 } // namespace gui_elements
