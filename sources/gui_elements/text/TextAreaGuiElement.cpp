@@ -136,9 +136,9 @@ public:
     }
     void doSet(StringInterface* target, const std::string& value) const override
     {
-        const int32_t alignment = value == "right" ? TA_RIGHT
+        const int32_t alignment = value == "right"   ? TA_RIGHT
             : value == "center" || value == "middle" ? TA_CENTER
-                                                      : TA_LEFT;
+                                                     : TA_LEFT;
         area(target)->setTextAlignment(alignment);
     }
 };
@@ -158,9 +158,9 @@ public:
     }
     void doSet(StringInterface* target, const std::string& value) const override
     {
-        const int32_t alignment = value == "bottom" ? TVA_BOTTOM
+        const int32_t alignment = value == "bottom"  ? TVA_BOTTOM
             : value == "middle" || value == "center" ? TVA_MIDDLE
-                                                      : TVA_TOP;
+                                                     : TVA_TOP;
         area(target)->setTextVerticalAlignment(alignment);
     }
 };
@@ -245,13 +245,15 @@ void TextAreaGuiElement::addBaseParameters()
         int32_t type;
         const ParamCommand* command;
     } parameters[] = {
-        { "char_height", "Sets the height of the characters in relation to the screen.", PT_REAL, &cmdCharHeight },
+        { "char_height", "Sets the height of the characters in relation to the screen.", PT_REAL,
+            &cmdCharHeight },
         { "space_width", "Sets the width of a space in relation to the screen.", PT_REAL, &cmdSpaceWidth },
         { "font_name", "Sets the name of the font to use.", PT_STRING, &cmdFontName },
         { "colour", "Sets the colour of the font (a solid colour).", PT_STRING, &cmdColour },
         { "colour_bottom", "Sets the colour of the font at the bottom (a gradient colour).", PT_STRING,
             &cmdColourBottom },
-        { "colour_top", "Sets the colour of the font at the top (a gradient colour).", PT_STRING, &cmdColourTop },
+        { "colour_top", "Sets the colour of the font at the top (a gradient colour).", PT_STRING,
+            &cmdColourTop },
         { "text_align", "Sets the align of the text. (left, center, right)", PT_STRING, &cmdAlign },
         { "text_valign", "Sets the vertical align of the text.(top, middle, bottom)", PT_STRING, &cmdVAlign },
         { "wordwrap", "Sets word wrap mode", PT_BOOL, &cmdWordWrap },
@@ -425,8 +427,8 @@ float TextAreaGuiElement::getSpaceWidth() const
 void TextAreaGuiElement::setParagraphTab(int32_t characters)
 {
     if (characters > kMaxParagraphTab) {
-        logWarning("text area \"%s\": a paragraph tab of %d characters is cut to %d", m_name.c_str(), characters,
-            kMaxParagraphTab);
+        logWarning("text area \"%s\": a paragraph tab of %d characters is cut to %d", m_name.c_str(),
+            characters, kMaxParagraphTab);
         characters = kMaxParagraphTab;
     }
     m_paragraphTab.assign(static_cast<size_t>(std::max(characters, 0)), u' ');
@@ -458,7 +460,8 @@ void TextAreaGuiElement::setWordWrap(bool on)
     updateText();
 }
 
-void TextAreaGuiElement::setTextAndColour(const WString& text, const Color& colour, float& width, float& height)
+void TextAreaGuiElement::setTextAndColour(
+    const WString& text, const Color& colour, float& width, float& height)
 {
     m_caption = text;
     m_colour = colour;

@@ -70,7 +70,10 @@ public:
 
 class BorderPanelGuiElement::CmdBorderMaterial final : public ParamCommand {
 public:
-    std::string doGet(const StringInterface* target) const override { return border(target)->getBorderMaterialName(); }
+    std::string doGet(const StringInterface* target) const override
+    {
+        return border(target)->getBorderMaterialName();
+    }
     void doSet(StringInterface* target, const std::string& value) const override
     {
         border(target)->setBorderMaterialName(value);
@@ -118,7 +121,8 @@ void BorderPanelGuiElement::addBaseParameters()
                                  PT_STRING },
         &cmdBorderSize);
     dictionary->addParameter(
-        ParameterDef { "border_material", "The material to use for the border.", PT_STRING }, &cmdBorderMaterial);
+        ParameterDef { "border_material", "The material to use for the border.", PT_STRING },
+        &cmdBorderMaterial);
     dictionary->addParameter(ParameterDef { "border_enable", "", PT_STRING }, &cmdEnableBorder);
 }
 

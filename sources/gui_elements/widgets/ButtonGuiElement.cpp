@@ -58,8 +58,10 @@ class ButtonGuiElement::CmdButtonHiliteUpMaterial final : public StateMaterialCo
 class ButtonGuiElement::CmdButtonDisabledMaterial final : public StateMaterialCommand<Disabled, false> { };
 class ButtonGuiElement::CmdButtonDownMaterialLight final : public StateMaterialCommand<Down, true> { };
 class ButtonGuiElement::CmdButtonUpMaterialLight final : public StateMaterialCommand<Up, true> { };
-class ButtonGuiElement::CmdButtonHiliteUpMaterialLight final : public StateMaterialCommand<HiliteUp, true> { };
-class ButtonGuiElement::CmdButtonDisabledMaterialLight final : public StateMaterialCommand<Disabled, true> { };
+class ButtonGuiElement::CmdButtonHiliteUpMaterialLight final : public StateMaterialCommand<HiliteUp, true> {
+};
+class ButtonGuiElement::CmdButtonDisabledMaterialLight final : public StateMaterialCommand<Disabled, true> {
+};
 
 class ButtonGuiElement::CmdButtonLightSize final : public ParamCommand {
 public:
@@ -132,7 +134,8 @@ public:
             return std::string();
         }
         const WString caption = child->getCaption();
-        return caption.empty() ? b->getCaptionTemplate() : b->getCaptionTemplate() + " " + wideToString(caption);
+        return caption.empty() ? b->getCaptionTemplate()
+                               : b->getCaptionTemplate() + " " + wideToString(caption);
     }
     void doSet(StringInterface* target, const std::string& value) const override
     {
@@ -157,7 +160,10 @@ public:
 
 class ButtonGuiElement::CmdHotkey final : public ParamCommand {
 public:
-    std::string doGet(const StringInterface* target) const override { return button(target)->getHotkeyText(); }
+    std::string doGet(const StringInterface* target) const override
+    {
+        return button(target)->getHotkeyText();
+    }
     void doSet(StringInterface* target, const std::string& value) const override
     {
         button(target)->setHotkey(value);
@@ -276,10 +282,12 @@ void ButtonGuiElement::addBaseParameters()
     } parameters[] = {
         { "button_down_material", "The material to use when the button is down.", PT_STRING, &cmdDown },
         { "button_up_material", "The material to use when the button is up.", PT_STRING, &cmdUp },
-        { "button_hilite_up_material", "The material to use when the button is highlighted and up.", PT_STRING,
-            &cmdHiliteUp },
-        { "button_disabled_material", "The material to use when the button is disabled.", PT_STRING, &cmdDisabled },
-        { "button_down_material_light", "The material to use when the button is down.", PT_STRING, &cmdDownLight },
+        { "button_hilite_up_material", "The material to use when the button is highlighted and up.",
+            PT_STRING, &cmdHiliteUp },
+        { "button_disabled_material", "The material to use when the button is disabled.", PT_STRING,
+            &cmdDisabled },
+        { "button_down_material_light", "The material to use when the button is down.", PT_STRING,
+            &cmdDownLight },
         { "button_up_material_light", "The material to use when the button is up.", PT_STRING, &cmdUpLight },
         { "button_hilite_up_material_light", "The material to use when the button is highlighted and up.",
             PT_STRING, &cmdHiliteUpLight },
@@ -417,7 +425,8 @@ void ButtonGuiElement::updateState(bool keepChildren)
                 light = m_lightMaterials[Down];
             } else {
                 material = m_materials[Up];
-                light = !m_lightMaterials[HiliteUp].empty() ? m_lightMaterials[HiliteUp] : m_lightMaterials[Up];
+                light
+                    = !m_lightMaterials[HiliteUp].empty() ? m_lightMaterials[HiliteUp] : m_lightMaterials[Up];
             }
             applyLightMaterial(light);
             if (allInOne) {
@@ -505,7 +514,8 @@ void ButtonGuiElement::removeChild(const std::string& name)
 {
     // A child the manager destroys leaves through here: drop every pointer to it.
     GuiElement* child = getChild(name);
-    if (m_autoBorderChild != nullptr && (m_autoBorderChild->getName() == name || m_autoBorderChild == child)) {
+    if (m_autoBorderChild != nullptr
+        && (m_autoBorderChild->getName() == name || m_autoBorderChild == child)) {
         m_autoBorderChild = nullptr;
     }
     if (child != nullptr && child == m_captionChild) {

@@ -25,7 +25,10 @@
 
 namespace gui_elements {
 
-class ButtonGuiElement : public PanelGuiElement, public GuiPressable, public KeyListener, public HotkeyBaseElement {
+class ButtonGuiElement : public PanelGuiElement,
+                         public GuiPressable,
+                         public KeyListener,
+                         public HotkeyBaseElement {
 public:
     static const char* const TypeName;
     // The all-in-one frame while the mode is off.
