@@ -3,7 +3,6 @@
 // (up, held down, disabled), made from an overlay script with the game's
 // fonts, materials and pictures, and read back from the frame. With
 // KELMO_TEST_SCREENSHOTS naming a folder, the frame is also written there.
-#include "gui_elements/fonts/Font.h"
 #include "gui_elements/fonts/FontManager.h"
 #include "gui_elements/render/GuiRenderer.h"
 #include "gui_elements/text/TextAreaGuiElement.h"
@@ -14,6 +13,7 @@
 #include "render/device/CD3DDevice.h"
 #include "render/texture/CTexture.h"
 
+#include "support/FontTestSupport.h"
 #include "support/GuiTestSupport.h"
 #include "support/RenderTestSupport.h"
 
@@ -29,7 +29,13 @@ using testing_support::GuiToolkitScope;
 using testing_support::nearColour;
 using testing_support::VirtualDisplay;
 
-// The program runs without the leak checker (GuiDrawGLTest.cpp says why).
+// Mesa's software rasteriser keeps worker threads alive until the process
+// ends, which the leak checker cannot stop at exit; this program runs
+// without it (the address checks stay on).
+extern "C" const char* __lsan_default_options()
+{
+    return "detect_leaks=0";
+}
 
 namespace {
 
@@ -42,51 +48,6 @@ constexpr uint32_t kCaptionInk = 0xFFFFD9; // the captions' colour 1 1 0.85
 constexpr uint32_t kUpFace = 0x70704A;
 constexpr uint32_t kDownFace = 0x5C5C3C;
 constexpr uint32_t kDisabledFace = 0x686864;
-
-// A text line with a GUI font's glyph pages, as the application's text
-// drawer draws it (here one draw call a glyph: the test needs pixels).
-void drawTextLine(IDirect3DDevice9* device, const std::string& fontName, float x, float y,
-    const WString& text, uint32_t argb)
-{
-    Font* font = FontManager::getInstance()->getFont(fontName);
-    if (font == nullptr || !font->prepareGlyphs(text)) {
-        return;
-    }
-    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    device->SetRenderState(D3DRS_ALPHAREF, 8);
-    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    float penX = x - 0.5f;
-    const float penY = y - 0.5f;
-    for (WChar c : text) {
-        const FontGlyph* glyph = font->getGlyph(c);
-        if (glyph == nullptr || glyph->page < 0) {
-            continue;
-        }
-        const auto w = static_cast<float>(font->cellWidth(*glyph));
-        const auto h = static_cast<float>(font->cellHeight(*glyph));
-        const GuiVertex quad[6] = {
-            { penX, penY, 0.0f, 1.0f, argb, glyph->uMin, glyph->vMin },
-            { penX + w, penY, 0.0f, 1.0f, argb, glyph->uMax, glyph->vMin },
-            { penX, penY + h, 0.0f, 1.0f, argb, glyph->uMin, glyph->vMax },
-            { penX, penY + h, 0.0f, 1.0f, argb, glyph->uMin, glyph->vMax },
-            { penX + w, penY, 0.0f, 1.0f, argb, glyph->uMax, glyph->vMin },
-            { penX + w, penY + h, 0.0f, 1.0f, argb, glyph->uMax, glyph->vMax },
-        };
-        device->SetTexture(0, font->getPageTexture(glyph->page)->getTexture());
-        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(GuiVertex));
-        penX += font->isItalic() ? w / 2 : w;
-    }
-}
 
 class WidgetsGL : public ::testing::Test {
 protected:
@@ -136,7 +97,7 @@ protected:
         overlays->_queueOverlaysForRendering(kWidth, kHeight);
         renderer.drawRenderQueue(device, overlays->getRenderQueue(),
             [this](const std::string& font, float x, float y, const WString& text, uint32_t argb) {
-                drawTextLine(device, font, x, y, text, argb);
+                testing_support::drawTextLine(device, font, x, y, text, argb);
             });
         device->EndScene();
         frame = testing_support::readBackBuffer(device, frameWidth, frameHeight);
