@@ -1,7 +1,7 @@
 // The device core: life, reset, presentation, gamma and the call counters.
 #include "platform/d3d9/DeviceCore.h"
 
-#include "foundation/log/Log.h"
+#include "platform/LogSink.h"
 #include "platform/d3d9/DeviceCoreInternal.h"
 #include "platform/d3d9/PixelFormats.h"
 
@@ -22,7 +22,7 @@ void callError(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
-    logWarning("d3d9: %s", text);
+    platform::logWarning("d3d9: %s", text);
 }
 
 void fillCaps(D3DCAPS9& caps)
@@ -118,7 +118,8 @@ bool DeviceCore::makeImplicitSurfaces()
     desc.Height = m_parameters.BackBufferHeight;
     if (formatInfo(desc.Format) == nullptr || desc.Width == 0 || desc.Height == 0
         || desc.Width > kMaxTextureSize || desc.Height > kMaxTextureSize) {
-        logError("d3d9: back buffer %ux%u of format %u cannot be made", desc.Width, desc.Height, desc.Format);
+        platform::logError(
+            "d3d9: back buffer %ux%u of format %u cannot be made", desc.Width, desc.Height, desc.Format);
         return false;
     }
     m_backBuffer = new SurfaceImpl(this, desc, nullptr, 0, 0);
@@ -126,7 +127,7 @@ bool DeviceCore::makeImplicitSurfaces()
     backendCreateSurface(*m_backBuffer);
     if (m_parameters.EnableAutoDepthStencil) {
         if (!isDepthFormat(m_parameters.AutoDepthStencilFormat)) {
-            logError(
+            platform::logError(
                 "d3d9: automatic depth format %u is not a depth format", m_parameters.AutoDepthStencilFormat);
             return false;
         }
@@ -349,7 +350,7 @@ HRESULT DeviceCore::Reset(D3DPRESENT_PARAMETERS* parameters)
     bool implicitHeld = (m_backBuffer != nullptr && m_backBuffer->references() > 1)
         || (m_autoDepth != nullptr && m_autoDepth->references() > 1);
     if (live > 0 || implicitHeld) {
-        logError("d3d9: Reset refused: %zu default-pool objects%s still alive", live,
+        platform::logError("d3d9: Reset refused: %zu default-pool objects%s still alive", live,
             implicitHeld ? " and the back buffer or depth surface" : "");
         m_state = DeviceState::NotReset;
         resetStates();
@@ -372,7 +373,8 @@ HRESULT DeviceCore::Reset(D3DPRESENT_PARAMETERS* parameters)
         m_autoDepth = nullptr;
     }
     if (!backendReset(next)) {
-        logError("d3d9: Reset to %ux%u failed in the back end", next.BackBufferWidth, next.BackBufferHeight);
+        platform::logError(
+            "d3d9: Reset to %ux%u failed in the back end", next.BackBufferWidth, next.BackBufferHeight);
         m_state = DeviceState::NotReset;
         makeImplicitSurfaces();
         resetStates();

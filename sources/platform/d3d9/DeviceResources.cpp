@@ -2,7 +2,7 @@
 // surfaces, render targets and scenes.
 #include "platform/d3d9/DeviceCore.h"
 
-#include "foundation/log/Log.h"
+#include "platform/LogSink.h"
 #include "platform/d3d9/DeviceCoreInternal.h"
 #include "platform/d3d9/PixelFormats.h"
 

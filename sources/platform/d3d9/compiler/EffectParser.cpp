@@ -1,9 +1,9 @@
 // The parser of the effect language and the names of its states and values.
 #include "platform/d3d9/compiler/EffectParser.h"
 
-#include "foundation/text/NumberFormat.h"
-
+#include <charconv>
 #include <iterator>
+#include <system_error>
 
 namespace d3dxfx::detail {
 
@@ -185,14 +185,17 @@ bool Parser::number(double& value, bool& integer)
     if (!text.empty() && (text.back() == 'f' || text.back() == 'F') && text.compare(0, 2, "0x") != 0) {
         text.pop_back();
     }
-    char* end = nullptr;
+    const char* end = nullptr;
     if (text.compare(0, 2, "0x") == 0 || text.compare(0, 2, "0X") == 0) {
-        value = static_cast<double>(std::strtoull(text.c_str(), &end, 16));
+        char* stop = nullptr;
+        value = static_cast<double>(std::strtoull(text.c_str(), &stop, 16));
+        end = stop;
         integer = true;
     } else {
-        size_t used = 0;
-        value = parseDouble(text.c_str(), &used);
-        end = text.data() + used;
+        // Always a point, whatever the locale; a number beyond the range of
+        // a double is refused rather than taken as infinity.
+        auto [stop, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+        end = status == std::errc() ? stop : nullptr;
         integer = text.find_first_of(".eE") == std::string::npos;
     }
     if (end == nullptr || *end != '\0' || text.empty()) {
