@@ -1,38 +1,72 @@
 // libFuzzer target for the ".font" script reader: every input is parsed as
-// a script, then every font it made is looked up and read back.
+// a script; every font it made is then read back and measures a Latin and
+// Cyrillic text on a device of the null back end, so that whatever sizes
+// and faces a script gives are drawn into glyph pages.
 #include "gui_elements/fonts/FontManager.h"
+#include "platform/Window.h"
+#include "platform/d3d9/D3D9Backend.h"
+#include "render/device/CD3DDevice.h"
 #include "render/texture/CTexture.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
-// The renderer is not linked: no texture container exists here, so fonts
-// never reach for their pages and these only satisfy the linker.
-SharedPtr<CTexture> CTextureContainer::CreateTexture(
-    const std::string&, int32_t, int32_t, int32_t, D3DFORMAT, DWORD, D3DPOOL)
+// fontconfig keeps its configuration until the process ends.
+extern "C" const char* __lsan_default_suppressions()
 {
-    return SharedPtr<CTexture>();
+    return "leak:libfontconfig.so\n";
 }
-void CTextureContainer::ReleaseTexture(const std::string&)
+
+namespace {
+
+struct Engine {
+    Engine()
+    {
+        platform::WindowSettings settings;
+        settings.headless = true;
+        window = platform::createWindow(settings, nullptr);
+        direct3D = d3d9::createDirect3D(d3d9::BackendKind::Null);
+        D3DPRESENT_PARAMETERS params {};
+        params.Windowed = TRUE;
+        params.hDeviceWindow = window;
+        if (window == nullptr || direct3D == nullptr
+            || FAILED(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &params, &renderDevice))) {
+            std::abort();
+        }
+        textures = new CTextureContainer();
+    }
+
+    HWND window = nullptr;
+    IDirect3D9* direct3D = nullptr;
+    CTextureContainer* textures = nullptr;
+};
+
+Engine& engine()
 {
+    static Engine* made = new Engine();
+    return *made;
 }
-IDirect3DTexture9* CTexture::getTexture2D() const
-{
-    return nullptr;
-}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    engine();
     gui_elements::FontManager fonts;
     fonts.parseScript(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.font");
     int64_t sum = 0;
     for (int32_t id = 1; id < fonts.getNextId(); ++id) {
         SharedPtr<Resource> resource = fonts.findById(id);
-        if (gui_elements::Font* font = fonts.getFont(resource ? resource->getName() : std::string())) {
-            sum += int64_t { font->getSize() } + font->getTextureSize() + font->getWeight()
-                + font->pixelHeight();
-            sum += static_cast<int64_t>(font->getFaceName().size());
+        gui_elements::Font* font = fonts.getFont(resource ? resource->getName() : std::string());
+        if (font == nullptr) {
+            continue;
         }
+        int32_t width = 0;
+        int32_t height = 0;
+        font->measureText(u"Ag\t\x0416\xFFFF", width, height);
+        sum += int64_t { width } + height + font->getWeight()
+            + static_cast<int64_t>(font->getFaceName().size());
     }
     return sum == INT64_MIN ? 1 : 0;
 }
