@@ -2,7 +2,7 @@
 // bordered panel with a wrapped English and Russian text and three buttons
 // (up, held down, disabled), made from an overlay script with the game's
 // fonts, materials and pictures, and read back from the frame. With
-// KELMO_TEST_SCREENSHOTS naming a folder, the frame is also written there.
+// KELMO_SCREENSHOT_DIR naming a folder, the frame is also written there.
 #include "gui_elements/fonts/FontManager.h"
 #include "gui_elements/render/GuiRenderer.h"
 #include "gui_elements/text/TextAreaGuiElement.h"
@@ -19,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 
 using namespace gui_elements;
@@ -102,7 +100,7 @@ protected:
         device->EndScene();
         frame = testing_support::readBackBuffer(device, frameWidth, frameHeight);
         ASSERT_EQ(frameWidth, kWidth);
-        saveScreenshot();
+        testing_support::saveScreenshot(device, "widgets");
     }
     uint32_t pixel(int x, int y) const { return frame[static_cast<size_t>(y * frameWidth + x)]; }
     // Pixels near the colour inside the rectangle.
@@ -116,21 +114,6 @@ protected:
         }
         return n;
     }
-    void saveScreenshot() const
-    {
-        const char* folder = std::getenv("KELMO_TEST_SCREENSHOTS");
-        if (folder == nullptr || folder[0] == 0) {
-            return;
-        }
-        std::ofstream out(std::string(folder) + "/widgets.ppm", std::ios::binary);
-        out << "P6 " << frameWidth << " " << frameHeight << " 255\n";
-        for (uint32_t p : frame) {
-            const char rgb[3]
-                = { static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p) };
-            out.write(rgb, 3);
-        }
-    }
-
     static VirtualDisplay* display;
     static GLRenderDevice* gl;
     VFS::VFSManager vfs;
