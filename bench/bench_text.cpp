@@ -1,14 +1,27 @@
 // GUI text on the null back end:
 //  - the layout of a 1,000-word text wrapped into a 300-pixel area (time
-//    per relayout), against one measurement of the same text in the same
-//    run (what the layout cannot do with less: every glyph looked up once);
+//    per relayout), by the line breaker alone and through a text area,
+//    against one measurement of the same text in the same run (what the
+//    layout cannot do with less: every glyph looked up once);
+//  - a frame of 200 text areas of 50 characters each: updated, queued and
+//    drawn, against drawing the same 200 lines straight (CPU time per
+//    frame; draw calls of a frame as "dips");
 //  - glyph rasterisation: the first batch of a font (its page made and 95
 //    glyphs drawn), and one new glyph at a time into a font that has its page.
 #include "gui_elements/fonts/Font.h"
+#include "gui_elements/fonts/FontManager.h"
+#include "gui_elements/manager/GuiManager.h"
+#include "gui_elements/manager/GuiToolkit.h"
+#include "gui_elements/overlays/Overlay.h"
+#include "gui_elements/overlays/OverlayManager.h"
+#include "gui_elements/render/GuiRenderer.h"
+#include "gui_elements/text/TextAreaGuiElement.h"
 #include "gui_elements/text/TextLayout.h"
+#include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
 #include "render/texture/CTexture.h"
 
+#include "support/FontTestSupport.h"
 #include "support/RenderTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -143,6 +156,110 @@ void BM_OneNewGlyph(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_OneNewGlyph);
+
+constexpr int kTextAreas = 200;
+
+// The toolkit on a null device with one font, "Verdana10".
+struct GuiText {
+    GuiText()
+    {
+        gui_elements::startUp();
+        gui_elements::OverlayManager::getInstance()->setViewportSize(1024, 768);
+        testing_support::addFont("Verdana10", "Verdana", 10);
+    }
+    ~GuiText() { gui_elements::shutDown(); }
+    gui_elements::TextAreaGuiElement* area(
+        const std::string& name, float left, float top, float width, float height)
+    {
+        auto* text = static_cast<gui_elements::TextAreaGuiElement*>(
+            gui_elements::GuiManager::getInstance()->createAndRegisterElement(
+                name, "TextArea", gui_elements::ElementMap::Instances));
+        text->setParameter("metrics_mode", "pixels");
+        text->setPosition(left, top);
+        text->setDimensions(width, height);
+        text->setParameter("font_name", "Verdana10");
+        return text;
+    }
+    testing_support::GlyphPagesScope pages;
+};
+
+void BM_TextAreaRelayoutThousandWords(benchmark::State& state)
+{
+    GuiText gui;
+    gui_elements::TextAreaGuiElement* text = gui.area("Text", 10, 10, 300, 400);
+    text->setWordWrap(true);
+    const WString words = thousandWords();
+    for (auto _ : state) {
+        text->setCaption(words);
+        benchmark::DoNotOptimize(text->textRenderOperation().lines.data());
+    }
+    state.counters["lines"] = static_cast<double>(text->getTotalLines());
+}
+BENCHMARK(BM_TextAreaRelayoutThousandWords);
+
+WString fiftyCharacters(int i)
+{
+    WString line = u"Line " + platform::utf8ToWide(std::to_string(i)) + u": the battalion holds the ridge";
+    line.resize(50, u'.');
+    return line;
+}
+
+// What the text costs without the GUI: the 200 lines drawn straight.
+void BM_DrawTwoHundredLinesStraight(benchmark::State& state)
+{
+    GuiText gui;
+    IDirect3DDevice9* device = gui.pages.device();
+    std::vector<WString> lines;
+    for (int i = 0; i < kTextAreas; ++i) {
+        lines.push_back(fiftyCharacters(i));
+    }
+    d3d9::DeviceControl* control = d3d9::control(device);
+    int64_t draws = 0;
+    for (auto _ : state) {
+        control->resetCallCounts();
+        for (int i = 0; i < kTextAreas; ++i) {
+            testing_support::drawTextLine(device, "Verdana10", 10.0f, static_cast<float>(i * 3),
+                lines[static_cast<size_t>(i)], 0xFFFFFFFFu);
+        }
+        draws = static_cast<int64_t>(control->callCount(d3d9::Call::DrawPrimitiveUP));
+    }
+    state.counters["dips"] = static_cast<double>(draws);
+}
+BENCHMARK(BM_DrawTwoHundredLinesStraight);
+
+// A frame of 200 text areas in a shown overlay: update, queue and draw.
+void BM_DrawTwoHundredTextAreas(benchmark::State& state)
+{
+    GuiText gui;
+    IDirect3DDevice9* device = gui.pages.device();
+    gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
+    gui_elements::Overlay* overlay = overlays->create("Texts");
+    overlay->updateZOrderIndex();
+    overlay->show();
+    for (int i = 0; i < kTextAreas; ++i) {
+        gui_elements::TextAreaGuiElement* text = gui.area("Text" + std::to_string(i),
+            static_cast<float>(i % 2) * 500, static_cast<float>(i / 2) * 7, 500, 16);
+        text->setCaption(fiftyCharacters(i));
+        overlay->add2D(text);
+    }
+    gui_elements::GuiRenderer renderer;
+    const gui_elements::GuiTextLineDrawer drawer
+        = [device](const std::string& font, float x, float y, const WString& text, uint32_t argb) {
+              testing_support::drawTextLine(device, font, x, y, text, argb);
+          };
+    d3d9::DeviceControl* control = d3d9::control(device);
+    int64_t draws = 0;
+    int64_t lines = 0;
+    for (auto _ : state) {
+        control->resetCallCounts();
+        overlays->_queueOverlaysForRendering(1024, 768);
+        lines = renderer.drawRenderQueue(device, overlays->getRenderQueue(), drawer).textLines;
+        draws = static_cast<int64_t>(control->callCount(d3d9::Call::DrawPrimitiveUP));
+    }
+    state.counters["dips"] = static_cast<double>(draws);
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_DrawTwoHundredTextAreas);
 
 } // namespace
 

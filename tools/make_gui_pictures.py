@@ -102,7 +102,7 @@ def brass_band(size, seed):
 def paper(size, seed):
     """Aged paper: a warm ground with soft blotches and fibres."""
     rnd = random.Random(seed)
-    blotches = [(rnd.uniform(0, size), rnd.uniform(0, size), rnd.uniform(20, 70)) for _ in range(12)]
+    blotches = [(rnd.uniform(0, size), rnd.uniform(0, size), rnd.uniform(12, 40)) for _ in range(10)]
     rows = []
     for y in range(size):
         row = []
@@ -114,7 +114,7 @@ def paper(size, seed):
                 dy = min(abs(y - by), size - abs(y - by))
                 d2 = (dx * dx + dy * dy) / (radius * radius)
                 if d2 < 1.0:
-                    stain += (1.0 - d2) * 14
+                    stain += (1.0 - d2) * 7
             grain = rnd.uniform(-6, 6)
             r = 222 - stain + grain
             g = 206 - stain * 1.1 + grain
