@@ -1,36 +1,24 @@
 #include "gui_elements/ScriptLineReader.h"
 
-#include "foundation/text/StringUtils.h"
-
 #include <algorithm>
 #include <utility>
 
 namespace gui_elements {
 
 ScriptLineReader::ScriptLineReader(std::string_view data, std::string sourceName)
-    : m_data(data)
+    : m_cursor(data.data(), data.size())
     , m_sourceName(std::move(sourceName))
 {
 }
 
 bool ScriptLineReader::readLine(std::string& line)
 {
-    line.clear();
     if (atEnd()) {
+        line.clear();
         return false;
     }
-    m_lineNumber = m_feedsPassed + 1;
-    const size_t feed = m_data.find('\n', m_position);
-    const size_t end = feed == std::string_view::npos ? m_data.size() : feed;
-    if (end - m_position > kMaxLineLength) {
-        line.assign(m_data.substr(m_position, kMaxLineLength));
-        // The character after the 511 taken is lost, as the game's reader loses it.
-        advanceTo(m_position + kMaxLineLength + 1);
-    } else {
-        line.assign(m_data.substr(m_position, end - m_position));
-        advanceTo(end + 1);
-    }
-    trim(line);
+    m_lineNumber = static_cast<uint32_t>(m_cursor.line);
+    line = readScriptLine(m_cursor);
     return true;
 }
 
@@ -46,12 +34,16 @@ bool ScriptLineReader::readContentLine(std::string& line)
 
 bool ScriptLineReader::skipPast(char c)
 {
-    const size_t found = m_data.find(c, m_position);
-    if (found == std::string_view::npos) {
-        advanceTo(m_data.size());
+    if (atEnd()) {
         return false;
     }
-    advanceTo(found + 1);
+    const char* found = std::find(m_cursor.position, m_cursor.end, c);
+    m_cursor.line += static_cast<int>(std::count(m_cursor.position, found, '\n'));
+    if (found == m_cursor.end) {
+        m_cursor.position = m_cursor.end;
+        return false;
+    }
+    m_cursor.position = found + 1;
     return true;
 }
 
@@ -64,17 +56,6 @@ bool ScriptLineReader::skipPastLine(std::string_view wanted)
         }
     }
     return false;
-}
-
-void ScriptLineReader::advanceTo(size_t position)
-{
-    position = std::min(position, m_data.size());
-    for (size_t i = m_position; i < position; ++i) {
-        if (m_data[i] == '\n') {
-            ++m_feedsPassed;
-        }
-    }
-    m_position = position;
 }
 
 std::string ScriptLineReader::where() const

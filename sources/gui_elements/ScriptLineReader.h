@@ -1,11 +1,12 @@
-// The line reader of the toolkit's script files (".overlay", ".font",
-// ".mat"): 8-bit text cut at line feeds, at most 511 characters a line (the
-// character after them is dropped and the rest read as the next line), each
-// line trimmed of blanks, tabs and carriage returns. The reader borrows the
-// bytes it reads; they must outlive it.
+// The font scripts' reader: lines as every toolkit script reads them
+// (foundation/text/ScriptLine.h), comment and empty lines skipped, the
+// character-wise skip to a brace that ".font" files use, and the place of
+// the last line for log lines. The reader borrows the bytes it reads; they
+// must outlive it.
 #pragma once
 
-#include <cstddef>
+#include "foundation/text/ScriptLine.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,8 +15,6 @@ namespace gui_elements {
 
 class ScriptLineReader {
 public:
-    static constexpr size_t kMaxLineLength = 511;
-
     ScriptLineReader(std::string_view data, std::string sourceName);
 
     // The next line, trimmed (possibly empty); false at the end of the data.
@@ -29,7 +28,7 @@ public:
     // false when the data ends first.
     bool skipPastLine(std::string_view line);
 
-    bool atEnd() const { return m_position >= m_data.size(); }
+    bool atEnd() const { return m_cursor.atEnd(); }
     // 1-based number of the line last read (0 before the first).
     uint32_t lineNumber() const { return m_lineNumber; }
     const std::string& sourceName() const { return m_sourceName; }
@@ -37,12 +36,7 @@ public:
     std::string where() const;
 
 private:
-    // Moves the position forward, counting the line feeds passed.
-    void advanceTo(size_t position);
-
-    std::string_view m_data;
-    size_t m_position = 0;
-    uint32_t m_feedsPassed = 0;
+    ScriptTextCursor m_cursor;
     uint32_t m_lineNumber = 0;
     std::string m_sourceName;
 };
