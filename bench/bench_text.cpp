@@ -32,17 +32,6 @@
 namespace {
 
 struct Fonts {
-    Fonts()
-        : device(1024, 768, D3DFMT_UNKNOWN)
-    {
-        renderDevice = device.device;
-        textures = std::make_unique<CTextureContainer>();
-    }
-    ~Fonts()
-    {
-        textures.reset();
-        renderDevice = nullptr;
-    }
     std::unique_ptr<gui_elements::Font> font(const std::string& name)
     {
         auto made = std::make_unique<gui_elements::Font>(name);
@@ -50,8 +39,7 @@ struct Fonts {
         made->setSize(10);
         return made;
     }
-    testing_support::NullRenderDevice device;
-    std::unique_ptr<CTextureContainer> textures;
+    testing_support::GlyphPagesScope pages;
 };
 
 WString thousandWords()

@@ -2,14 +2,11 @@
 // a script; every font it made is then read back and measures a Latin and
 // Cyrillic text on a device of the null back end, so that whatever sizes
 // and faces a script gives are drawn into glyph pages.
+#include "NullDevice.h"
+
 #include "gui_elements/fonts/FontManager.h"
-#include "platform/Window.h"
-#include "platform/d3d9/D3D9Backend.h"
-#include "render/device/CD3DDevice.h"
-#include "render/texture/CTexture.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 // fontconfig keeps its configuration until the process ends.
@@ -18,41 +15,9 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libfontconfig.so\n";
 }
 
-namespace {
-
-struct Engine {
-    Engine()
-    {
-        platform::WindowSettings settings;
-        settings.headless = true;
-        window = platform::createWindow(settings, nullptr);
-        direct3D = d3d9::createDirect3D(d3d9::BackendKind::Null);
-        D3DPRESENT_PARAMETERS params {};
-        params.Windowed = TRUE;
-        params.hDeviceWindow = window;
-        if (window == nullptr || direct3D == nullptr
-            || FAILED(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &params, &renderDevice))) {
-            std::abort();
-        }
-        textures = new CTextureContainer();
-    }
-
-    HWND window = nullptr;
-    IDirect3D9* direct3D = nullptr;
-    CTextureContainer* textures = nullptr;
-};
-
-Engine& engine()
-{
-    static Engine* made = new Engine();
-    return *made;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    engine();
+    startNullDevice();
     gui_elements::FontManager fonts;
     fonts.parseScript(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.font");
     int64_t sum = 0;

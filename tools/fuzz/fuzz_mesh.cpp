@@ -2,13 +2,11 @@
 // folder as a mesh file (fuzz_mesh) or a skinned-mesh file (fuzz_skinmesh,
 // built with KELMO_FUZZ_SKINNED), mounted, loaded through the mesh container
 // on a device of the null back end and drawn.
+#include "NullDevice.h"
+
 #include "foundation/vfs/VFSManager.h"
-#include "platform/Window.h"
-#include "platform/d3d9/D3D9Backend.h"
-#include "render/device/CD3DDevice.h"
 #include "render/mesh/MeshContainer.h"
 #include "render/mesh/SkinnedMesh.h"
-#include "render/texture/CTexture.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,24 +25,10 @@ struct Engine {
             std::abort();
         }
         folder = pattern;
-        platform::WindowSettings settings;
-        settings.headless = true;
-        window = platform::createWindow(settings, nullptr);
-        direct3D = d3d9::createDirect3D(d3d9::BackendKind::Null);
-        D3DPRESENT_PARAMETERS params {};
-        params.Windowed = TRUE;
-        params.hDeviceWindow = window;
-        if (window == nullptr || direct3D == nullptr
-            || FAILED(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &params, &renderDevice))) {
-            std::abort();
-        }
-        textures = new CTextureContainer();
+        startNullDevice();
     }
 
     std::string folder;
-    HWND window = nullptr;
-    IDirect3D9* direct3D = nullptr;
-    CTextureContainer* textures = nullptr;
 };
 
 Engine& engine()

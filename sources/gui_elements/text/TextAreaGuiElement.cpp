@@ -31,11 +31,6 @@ const TextAreaGuiElement* area(const StringInterface* target)
     return static_cast<const TextAreaGuiElement*>(target);
 }
 
-std::string colourText(const Color& colour)
-{
-    return colorToString(colour.r, colour.g, colour.b, colour.a);
-}
-
 // A pixel count as the 16-bit fields keep it.
 uint16_t pixelCount(float value)
 {
@@ -52,72 +47,52 @@ float roundHalfAway(float value)
 
 } // namespace
 
-class TextAreaGuiElement::CmdCharHeight final : public ParamCommand {
+class TextAreaGuiElement::CmdCharHeight final : public CCmdFloat<TextAreaGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdCharHeight()
+        : CCmdFloat(&TextAreaGuiElement::getCharHeight, &TextAreaGuiElement::setCharHeight)
     {
-        return floatToText(area(target)->getCharHeight());
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        area(target)->setCharHeight(stringToFloat(value));
     }
 };
 
-class TextAreaGuiElement::CmdSpaceWidth final : public ParamCommand {
+class TextAreaGuiElement::CmdSpaceWidth final : public CCmdFloat<TextAreaGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdSpaceWidth()
+        : CCmdFloat(&TextAreaGuiElement::getSpaceWidth, &TextAreaGuiElement::setSpaceWidth)
     {
-        return floatToText(area(target)->getSpaceWidth());
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        area(target)->setSpaceWidth(stringToFloat(value));
     }
 };
 
-class TextAreaGuiElement::CmdFontName final : public ParamCommand {
+class TextAreaGuiElement::CmdFontName final : public CCmdString<TextAreaGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override { return area(target)->getFontName(); }
-    void doSet(StringInterface* target, const std::string& value) const override
+    CmdFontName()
+        : CCmdString(&TextAreaGuiElement::getFontName, &TextAreaGuiElement::setFontName)
     {
-        area(target)->setFontName(value);
     }
 };
 
-class TextAreaGuiElement::CmdColour final : public ParamCommand {
+// The top colour when read; both colours and the element's when written.
+class TextAreaGuiElement::CmdColour final : public CCmdColour<TextAreaGuiElement, Color> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdColour()
+        : CCmdColour(&TextAreaGuiElement::getColour, &TextAreaGuiElement::setColour)
     {
-        return colourText(area(target)->getColour());
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        area(target)->setColour(stringToColor(value));
     }
 };
 
-class TextAreaGuiElement::CmdColourBottom final : public ParamCommand {
+class TextAreaGuiElement::CmdColourBottom final : public CCmdColour<TextAreaGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdColourBottom()
+        : CCmdColour(&TextAreaGuiElement::getBottomColour, &TextAreaGuiElement::setBottomColour)
     {
-        return colourText(area(target)->getBottomColour());
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        area(target)->setBottomColour(stringToColor(value));
     }
 };
 
-class TextAreaGuiElement::CmdColourTop final : public ParamCommand {
+class TextAreaGuiElement::CmdColourTop final : public CCmdColour<TextAreaGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdColourTop()
+        : CCmdColour(&TextAreaGuiElement::getTopColour, &TextAreaGuiElement::setTopColour)
     {
-        return colourText(area(target)->getTopColour());
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        area(target)->setTopColour(stringToColor(value));
     }
 };
 
@@ -165,15 +140,11 @@ public:
     }
 };
 
-class TextAreaGuiElement::CmdWordWrap final : public ParamCommand {
+class TextAreaGuiElement::CmdWordWrap final : public CCmdBool<TextAreaGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdWordWrap()
+        : CCmdBool(&TextAreaGuiElement::getWordWrap, &TextAreaGuiElement::setWordWrap)
     {
-        return boolToString(area(target)->getWordWrap());
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        area(target)->setWordWrap(stringToBool(value));
     }
 };
 
@@ -183,7 +154,7 @@ public:
     std::string doGet(const StringInterface* target) const override
     {
         const TextAreaGuiElement* text = area(target);
-        return boolToString(text->hasShadow()) + "*" + colourText(text->getShadowColour()) + "*"
+        return boolToString(text->hasShadow()) + "*" + colorToString(text->getShadowColour()) + "*"
             + vector3ToString(text->getShadowOffset());
     }
     void doSet(StringInterface* target, const std::string& value) const override

@@ -68,27 +68,20 @@ public:
     }
 };
 
-class BorderPanelGuiElement::CmdBorderMaterial final : public ParamCommand {
+class BorderPanelGuiElement::CmdBorderMaterial final : public CCmdString<BorderPanelGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdBorderMaterial()
+        : CCmdString(
+            &BorderPanelGuiElement::getBorderMaterialName, &BorderPanelGuiElement::setBorderMaterialName)
     {
-        return border(target)->getBorderMaterialName();
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        border(target)->setBorderMaterialName(value);
     }
 };
 
-class BorderPanelGuiElement::CmdEnableBorder final : public ParamCommand {
+class BorderPanelGuiElement::CmdEnableBorder final : public CCmdBool<BorderPanelGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdEnableBorder()
+        : CCmdBool(&BorderPanelGuiElement::isBorderEnabled, &BorderPanelGuiElement::setBorderEnabled)
     {
-        return boolToString(border(target)->isBorderEnabled());
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        border(target)->setBorderEnabled(stringToBool(value));
     }
 };
 

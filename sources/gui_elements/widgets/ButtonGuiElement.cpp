@@ -24,11 +24,6 @@ const ButtonGuiElement* button(const StringInterface* target)
     return static_cast<const ButtonGuiElement*>(target);
 }
 
-std::string colourText(const Color& colour)
-{
-    return colorToString(colour.r, colour.g, colour.b, colour.a);
-}
-
 // The name of a state's material or of its light frame's material; writing
 // the up material shows it at once.
 template <ButtonGuiElement::State state, bool light> class StateMaterialCommand : public ParamCommand {
@@ -63,63 +58,43 @@ class ButtonGuiElement::CmdButtonHiliteUpMaterialLight final : public StateMater
 class ButtonGuiElement::CmdButtonDisabledMaterialLight final : public StateMaterialCommand<Disabled, true> {
 };
 
-class ButtonGuiElement::CmdButtonLightSize final : public ParamCommand {
+class ButtonGuiElement::CmdButtonLightSize final : public CCmdFloat<ButtonGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdButtonLightSize()
+        : CCmdFloat(&ButtonGuiElement::getLightSize, &ButtonGuiElement::setLightSize)
     {
-        return floatToText(button(target)->getLightSize());
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        button(target)->setLightSize(stringToFloat(value));
     }
 };
 
-class ButtonGuiElement::CmdButtonLightElementTemplate final : public ParamCommand {
+class ButtonGuiElement::CmdButtonLightElementTemplate final : public CCmdString<ButtonGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdButtonLightElementTemplate()
+        : CCmdString(&ButtonGuiElement::getLightElementTemplate, &ButtonGuiElement::setLightElementTemplate)
     {
-        return button(target)->getLightElementTemplate();
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        button(target)->setLightElementTemplate(value);
     }
 };
 
-class ButtonGuiElement::CmdCaptionColour final : public ParamCommand {
+class ButtonGuiElement::CmdCaptionColour final : public CCmdColour<ButtonGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdCaptionColour()
+        : CCmdColour(&ButtonGuiElement::getCaptionColour, &ButtonGuiElement::setCaptionColour)
     {
-        return colourText(button(target)->getCaptionColour());
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        button(target)->setCaptionColour(stringToColor(value));
     }
 };
 
-class ButtonGuiElement::CmdCaptionDisabledColour final : public ParamCommand {
+class ButtonGuiElement::CmdCaptionDisabledColour final : public CCmdColour<ButtonGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdCaptionDisabledColour()
+        : CCmdColour(&ButtonGuiElement::getCaptionDisabledColour, &ButtonGuiElement::setCaptionDisabledColour)
     {
-        return colourText(button(target)->getCaptionDisabledColour());
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        button(target)->setCaptionDisabledColour(stringToColor(value));
     }
 };
 
-class ButtonGuiElement::CmdCaptionHiliteColour final : public ParamCommand {
+class ButtonGuiElement::CmdCaptionHiliteColour final : public CCmdColour<ButtonGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdCaptionHiliteColour()
+        : CCmdColour(&ButtonGuiElement::getCaptionHiliteColour, &ButtonGuiElement::setCaptionHiliteColour)
     {
-        return colourText(button(target)->getCaptionHiliteColour());
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        button(target)->setCaptionHiliteColour(stringToColor(value));
     }
 };
 
@@ -146,15 +121,11 @@ public:
     }
 };
 
-class ButtonGuiElement::CmdAutoChangeMode final : public ParamCommand {
+class ButtonGuiElement::CmdAutoChangeMode final : public CCmdBool<ButtonGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdAutoChangeMode()
+        : CCmdBool(&ButtonGuiElement::getAutoChange, &ButtonGuiElement::setAutoChange)
     {
-        return boolToString(button(target)->getAutoChange());
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        button(target)->setAutoChange(stringToBool(value));
     }
 };
 
@@ -194,27 +165,19 @@ public:
     }
 };
 
-class ButtonGuiElement::CmdAllInOne final : public ParamCommand {
+class ButtonGuiElement::CmdAllInOne final : public CCmdBool<ButtonGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdAllInOne()
+        : CCmdBool(&ButtonGuiElement::isAllInOne, &ButtonGuiElement::setAllInOne)
     {
-        return boolToString(button(target)->getAllInOneFrame() != kAllInOneOff);
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        button(target)->setAllInOne(stringToBool(value));
     }
 };
 
-class ButtonGuiElement::CmdButtonHighLightMaterial final : public ParamCommand {
+class ButtonGuiElement::CmdButtonHighLightMaterial final : public CCmdString<ButtonGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdButtonHighLightMaterial()
+        : CCmdString(&ButtonGuiElement::getLightingMaterialName, &ButtonGuiElement::setLightingMaterial)
     {
-        return button(target)->getLightingMaterialName();
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        button(target)->setLightingMaterial(value);
     }
 };
 

@@ -121,6 +121,7 @@ public:
     bool getAutoChange() const { return m_autoChange; }
     // On: frame 0 and every state material becomes the element's material.
     void setAllInOne(bool on);
+    bool isAllInOne() const { return m_allInOneFrame != kAllInOneOff; }
     uint8_t getAllInOneFrame() const { return m_allInOneFrame; }
     bool isDown() const { return m_down; }
     float getLightSize() const { return m_lightSize; }

@@ -2,11 +2,8 @@
 
 #include "foundation/log/Log.h"
 #include "foundation/vfs/VFSManager.h"
-#include "render/device/CD3DDevice.h"
-#include "render/texture/CTexture.h"
 
-#include "support/RenderTestSupport.h"
-#include "support/TempDir.h"
+#include "support/FontTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -135,26 +132,21 @@ TEST_F(FontManagerTest, GarbageNeverCrashes)
 
 TEST(FontManagerScripts, TheGameFontsLoadAndDrawLatinAndCyrillic)
 {
-    testing_support::NullRenderDevice null(320, 200, D3DFMT_UNKNOWN);
-    ASSERT_NE(null.device, nullptr);
-    renderDevice = null.device;
-    {
-        CTextureContainer textures;
-        VFS::VFSManager vfs;
-        ASSERT_GT(VFS::mountFolderTree(KELMO_DATA_DIR, ".svn"), 1u);
-        FontManager fonts;
-        QCC::LogCapture log;
-        EXPECT_GE(fonts.loadScripts(".font"), 1u);
-        EXPECT_EQ(log.count(), 0u) << (log.count() > 0 ? log.records()[0].text : "");
-        for (const char* name : { "Verdana7", "Verdana8", "Verdana8Thin", "Verdana10", "ArialUnicodeMS10" }) {
-            Font* font = fonts.getFont(name);
-            ASSERT_NE(font, nullptr) << name;
-            int32_t width = 0;
-            int32_t height = 0;
-            EXPECT_TRUE(font->measureText(u"Hello, world! Привет, мир!", width, height)) << name;
-            EXPECT_GT(width, 100) << name;
-            EXPECT_GT(height, 8) << name;
-        }
+    testing_support::GlyphPagesScope pages;
+    ASSERT_TRUE(pages.ready());
+    VFS::VFSManager vfs;
+    ASSERT_GT(VFS::mountFolderTree(KELMO_DATA_DIR, ".svn"), 1u);
+    FontManager fonts;
+    QCC::LogCapture log;
+    EXPECT_GE(fonts.loadScripts(".font"), 1u);
+    EXPECT_EQ(log.count(), 0u) << (log.count() > 0 ? log.records()[0].text : "");
+    for (const char* name : { "Verdana7", "Verdana8", "Verdana8Thin", "Verdana10", "ArialUnicodeMS10" }) {
+        Font* font = fonts.getFont(name);
+        ASSERT_NE(font, nullptr) << name;
+        int32_t width = 0;
+        int32_t height = 0;
+        EXPECT_TRUE(font->measureText(u"Hello, world! Привет, мир!", width, height)) << name;
+        EXPECT_GT(width, 100) << name;
+        EXPECT_GT(height, 8) << name;
     }
-    renderDevice = nullptr;
 }

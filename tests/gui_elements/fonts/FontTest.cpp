@@ -4,7 +4,7 @@
 #include "render/device/CD3DDevice.h"
 #include "render/texture/CTexture.h"
 
-#include "support/RenderTestSupport.h"
+#include "support/FontTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +15,9 @@ using gui_elements::FontGlyph;
 
 namespace {
 
-class FontTest : public ::testing::Test, protected testing_support::NullRenderDevice {
+class FontTest : public ::testing::Test {
 protected:
-    FontTest()
-        : NullRenderDevice(320, 200, D3DFMT_UNKNOWN)
-    {
-    }
-    void SetUp() override
-    {
-        ASSERT_NE(device, nullptr);
-        renderDevice = device;
-        textures = std::make_unique<CTextureContainer>();
-    }
-    void TearDown() override
-    {
-        textures.reset();
-        renderDevice = nullptr;
-    }
+    void SetUp() override { ASSERT_TRUE(pages.ready()); }
     static std::unique_ptr<Font> makeFont(const std::string& name, int32_t size, bool italic = false)
     {
         auto font = std::make_unique<Font>(name);
@@ -51,7 +37,7 @@ protected:
         texture->UnlockRect(0);
         return value;
     }
-    std::unique_ptr<CTextureContainer> textures;
+    testing_support::GlyphPagesScope pages;
 };
 
 } // namespace
@@ -268,7 +254,7 @@ TEST_F(FontTest, WithoutADeviceNothingIsDrawnAndTheFailureIsLoggedOnce)
     EXPECT_TRUE(log.contains("font \"Lost\": glyph page \"MultyFontIdLostNum0\" cannot be made"));
 
     // With a device again, the page is made and the text measures.
-    renderDevice = device;
+    renderDevice = pages.device();
     EXPECT_TRUE(font->measureText(u"abc", width, height));
     EXPECT_GT(width, 0);
 }
@@ -278,7 +264,7 @@ TEST_F(FontTest, PagesAreReleasedWithTheFont)
     {
         std::unique_ptr<Font> font = makeFont("Gone", 10);
         ASSERT_TRUE(font->prepareGlyphs(u"x"));
-        EXPECT_TRUE(textures->findByName("MultyFontIdGoneNum0"));
+        EXPECT_TRUE(pages.textures->findByName("MultyFontIdGoneNum0"));
     }
-    EXPECT_FALSE(textures->findByName("MultyFontIdGoneNum0"));
+    EXPECT_FALSE(pages.textures->findByName("MultyFontIdGoneNum0"));
 }

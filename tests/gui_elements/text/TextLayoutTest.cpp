@@ -4,7 +4,7 @@
 #include "render/device/CD3DDevice.h"
 #include "render/texture/CTexture.h"
 
-#include "support/RenderTestSupport.h"
+#include "support/FontTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +24,11 @@ std::string narrow(const WString& text)
 }
 
 // A monospaced font, so that every expectation counts in characters.
-class TextLayoutTest : public ::testing::Test, protected testing_support::NullRenderDevice {
+class TextLayoutTest : public ::testing::Test {
 protected:
-    TextLayoutTest()
-        : NullRenderDevice(320, 200, D3DFMT_UNKNOWN)
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NE(device, nullptr);
-        renderDevice = device;
-        textures = std::make_unique<CTextureContainer>();
+        ASSERT_TRUE(pages.ready());
         font = std::make_unique<Font>("Mono");
         font->setFaceName("Courier New");
         ASSERT_TRUE(font->setSize(10));
@@ -44,12 +38,7 @@ protected:
         ASSERT_EQ(triple, 3 * cw) << "the test font must be monospaced";
         ch = height;
     }
-    void TearDown() override
-    {
-        font.reset();
-        textures.reset();
-        renderDevice = nullptr;
-    }
+    void TearDown() override { font.reset(); }
     TextLayoutRequest request(int widthInCharacters, int visibleLines = 100)
     {
         TextLayoutRequest r;
@@ -77,7 +66,7 @@ protected:
         return narrowLines;
     }
 
-    std::unique_ptr<CTextureContainer> textures;
+    testing_support::GlyphPagesScope pages;
     std::unique_ptr<Font> font;
     int32_t cw = 0;
     int32_t ch = 0;
