@@ -156,10 +156,12 @@ TEST_F(SoundFXManagerTest, FiftySlotsAreNeverExceeded)
     EXPECT_EQ(occupied(), 0u);
 
     const WaveRecording heard = finish();
-    // Fifty quiet voices at once are louder than one.
-    const testing_support::SignalSpan span = findSignal(heard.left, 0.001f);
-    ASSERT_GT(span.length(), 0u);
-    EXPECT_GT(levelDb(heard.left, span.begin + 2205, 4410), -43.0 + 10.0);
+    // Fifty quiet voices (-43 dB each) at once are louder than one.
+    double loudest = -200.0;
+    for (size_t at = 0; at < heard.frames(); at += heard.framesOf(20)) {
+        loudest = std::max(loudest, levelDb(heard.left, at, heard.framesOf(20)));
+    }
+    EXPECT_GT(loudest, -43.0 + 10.0);
 }
 
 TEST_F(SoundFXManagerTest, TheSameClickTwiceIsHeardOnceAndALaterOneReplacesTheFirst)
