@@ -22,7 +22,8 @@ uint32_t le32At(const std::string& bytes, size_t at)
 
 uint16_t le16At(const std::string& bytes, size_t at)
 {
-    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
+    return static_cast<uint16_t>(
+        static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
 }
 
 } // namespace
@@ -142,13 +143,13 @@ bool runSox(const std::string& arguments)
     return std::system(command.c_str()) == 0;
 }
 
-bool makeTone(const std::string& path, double seconds, double frequency, double amplitude, int channels, int bits,
-    int rate)
+bool makeTone(const std::string& path, double seconds, double frequency, double amplitude, int channels,
+    int bits, int rate)
 {
     std::ostringstream arguments;
     // No dither: the tone is exactly the level asked for.
-    arguments << "-D -n -r " << rate << " -c " << channels << " -b " << bits << " \"" << path << "\" synth " << seconds
-              << " sine " << frequency << " vol " << amplitude;
+    arguments << "-D -n -r " << rate << " -c " << channels << " -b " << bits << " \"" << path << "\" synth "
+              << seconds << " sine " << frequency << " vol " << amplitude;
     return runSox(arguments.str());
 }
 

@@ -4,38 +4,16 @@
 #include "foundation/memory/Memory.h"
 #include "foundation/vfs/VFSManager.h"
 
+#include "FuzzInput.h"
+
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-const std::string& scratchFile()
-{
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelmo-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        return pattern + "/input.sma";
-    }();
-    return path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string input = writeFuzzInput(data, size, "input.sma");
     for (const char* type : { "sma1", "sma2" }) {
         VFS::VFSManager vfs;
-        if (!vfs.mount(scratchFile(), type)) {
+        if (!vfs.mount(input, type)) {
             continue;
         }
         for (const auto& [key, files] : vfs.getPathIndex()) {

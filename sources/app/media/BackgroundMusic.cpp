@@ -115,7 +115,8 @@ float BackgroundMusic::getFadeLevel()
     float played = 1.0f;
     if (fadeEnd > fadeStart) {
         const int32_t position = stream ? stream->getPosition() : 0;
-        played = std::min(1.0f, static_cast<float>(position - fadeStart) / static_cast<float>(fadeEnd - fadeStart));
+        played = std::min(
+            1.0f, static_cast<float>(position - fadeStart) / static_cast<float>(fadeEnd - fadeStart));
     }
     return isFlag(kFadeOut) ? 1.0f - played : played;
 }
@@ -153,7 +154,8 @@ void BackgroundMusic::stepFade()
         const uint32_t begin = platform::getTickCount();
         float progress = 0.0f;
         do {
-            progress = static_cast<float>(platform::getTickCount() - begin) / static_cast<float>(fadeDuration);
+            progress
+                = static_cast<float>(platform::getTickCount() - begin) / static_cast<float>(fadeDuration);
             fadeLevel = isFlag(kFadeOut) ? 1.0f - progress : progress;
             setVolume(volume);
             if (progress < 1.0f) {

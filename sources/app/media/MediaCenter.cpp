@@ -22,7 +22,8 @@ MediaCenter::MediaCenter()
     const Attr::AttributeHandle& node = Attr::findPath(mediaHost().mediaConfig, "SoundFX.MaxCountBuffers");
     int slotLimit = Attr::getIntegerValue(node, kDefaultSlotLimit);
     if (slotLimit < 1) {
-        logWarning("Sound: \"SoundFX.MaxCountBuffers\" is %d; %d sound slots are used", slotLimit, kDefaultSlotLimit);
+        logWarning("Sound: \"SoundFX.MaxCountBuffers\" is %d; %d sound slots are used", slotLimit,
+            kDefaultSlotLimit);
         slotLimit = kDefaultSlotLimit;
     }
     soundFX = std::make_unique<SoundFXManager>(slotLimit);
@@ -99,12 +100,13 @@ int MediaCenter::playSound(const std::string& path, bool loop, uint16_t priority
 void MediaCenter::playResultSound(const std::string& name, bool success)
 {
     for (const char* group : kResultSoundGroups) {
-        const Attr::AttributeHandle& node = Attr::findPath(mediaHost().gameParams, std::string(group) + "." + name);
+        const Attr::AttributeHandle& node
+            = Attr::findPath(mediaHost().gameParams, std::string(group) + "." + name);
         if (!node) {
             continue;
         }
-        const std::string sound
-            = Attr::getStringValue(Attr::findChild(node, success ? "SoundSuccess" : "SoundFailure"), "EmptySound");
+        const std::string sound = Attr::getStringValue(
+            Attr::findChild(node, success ? "SoundSuccess" : "SoundFailure"), "EmptySound");
         playGuiSound(sound, false, kResultSoundVolume);
         return;
     }

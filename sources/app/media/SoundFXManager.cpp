@@ -86,8 +86,10 @@ SoundFXSlot::SoundFXSlot(const std::string& soundName, int slotIndex, uint16_t s
             return;
         }
         buffer3D = static_cast<IDirectSound3DBuffer*>(view);
-        buffer3D->SetMaxDistance(centre != nullptr ? centre->maxDistance3D : MediaCenter::kMaxDistance3D, DS3D_DEFERRED);
-        buffer3D->SetMinDistance(centre != nullptr ? centre->minDistance3D : MediaCenter::kMinDistance3D, DS3D_DEFERRED);
+        buffer3D->SetMaxDistance(
+            centre != nullptr ? centre->maxDistance3D : MediaCenter::kMaxDistance3D, DS3D_DEFERRED);
+        buffer3D->SetMinDistance(
+            centre != nullptr ? centre->minDistance3D : MediaCenter::kMinDistance3D, DS3D_DEFERRED);
         distance = manager->distanceFromListener(soundPosition);
     }
 
@@ -113,7 +115,8 @@ SoundFXSlot::SoundFXSlot(const std::string& soundName, int slotIndex, uint16_t s
     }
 }
 
-SoundFXSlot::SoundFXSlot(SoundFXSlot& from, int slotIndex, uint16_t slotPriority, const Vector3& soundPosition)
+SoundFXSlot::SoundFXSlot(
+    SoundFXSlot& from, int slotIndex, uint16_t slotPriority, const Vector3& soundPosition)
     : device(from.device)
     , buffer(from.buffer)
     , buffer3D(from.buffer3D)
@@ -204,7 +207,8 @@ bool SoundFXManager::init()
         logWarning("Sound: the sound output cannot be started; no sound effects");
         return false;
     }
-    if (std::shared_ptr<platform::AudioOutput> output = platform::AudioOutput::acquire(); output->isSilent()) {
+    if (std::shared_ptr<platform::AudioOutput> output = platform::AudioOutput::acquire();
+        output->isSilent()) {
         logMessage("Sound: %s; the game runs silent", output->description().c_str());
     }
     DSCAPS caps {};
@@ -561,7 +565,8 @@ void SoundFXManager::recycle()
 // it, then the higher priority, then the nearer one. A priority is worth
 // nothing out of range, so an audible low-priority sound outranks a distant
 // important one.
-SoundFXSlot* SoundFXManager::chooseVictim(const std::vector<SoundFXSlot*>& candidates, bool nonLoopingOnly) const
+SoundFXSlot* SoundFXManager::chooseVictim(
+    const std::vector<SoundFXSlot*>& candidates, bool nonLoopingOnly) const
 {
     auto importance = [this](const SoundFXSlot* slot) {
         return std::make_tuple(slot->distance > criticalDistance ? 0 : 1, slot->priority, -slot->distance);

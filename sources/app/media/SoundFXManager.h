@@ -114,8 +114,8 @@ public:
     // ones); null when there is none.
     SoundFXSlot* chooseVictim(const std::vector<SoundFXSlot*>& slots, bool nonLoopingOnly) const;
     // The index of the playing instance a new positional sound may take over, or -1.
-    int chooseReplacement(
-        const std::vector<SoundFXSlot*>& instances, const Vector3& position, uint16_t priority, bool loop) const;
+    int chooseReplacement(const std::vector<SoundFXSlot*>& instances, const Vector3& position,
+        uint16_t priority, bool loop) const;
     // The slots that play `name` now, in table order.
     std::vector<SoundFXSlot*> collectInstances(const std::string& name) const;
     int findFreeSlot();

@@ -96,7 +96,8 @@ bool readWaveFile(const std::string& path, WaveData& record)
     }
     record.format = formatFromBytes(formatBytes);
     if (!isPlayableWaveFormat(record.format)) {
-        logWarning("Sound: \"%s\" is refused: format %u with %u channels of %u bits at %u Hz cannot be played",
+        logWarning(
+            "Sound: \"%s\" is refused: format %u with %u channels of %u bits at %u Hz cannot be played",
             path.c_str(), record.format.wFormatTag, record.format.nChannels, record.format.wBitsPerSample,
             record.format.nSamplesPerSec);
         return false;
@@ -109,7 +110,8 @@ bool readWaveFile(const std::string& path, WaveData& record)
         return refuse(path, "it has no \"data\" chunk");
     }
     platform::PathInfo info;
-    if (!platform::getPathInfo(path, info) || static_cast<uint64_t>(chunk.dwDataOffset) + chunk.cksize > info.size
+    if (!platform::getPathInfo(path, info)
+        || static_cast<uint64_t>(chunk.dwDataOffset) + chunk.cksize > info.size
         || chunk.cksize > static_cast<uint32_t>(INT32_MAX)) {
         return refuse(path, "its \"data\" chunk runs past the end of the file");
     }

@@ -37,6 +37,20 @@ ALCcontext* asContext(void* context)
     return static_cast<ALCcontext*>(context);
 }
 
+// A context on the device, made current; null (the device closed) when refused.
+ALCcontext* makeCurrentContext(ALCdevice* device, const ALCint* attributes)
+{
+    ALCcontext* context = alcCreateContext(device, attributes);
+    if (context != nullptr && alcMakeContextCurrent(context) == ALC_TRUE) {
+        return context;
+    }
+    if (context != nullptr) {
+        alcDestroyContext(context);
+    }
+    alcCloseDevice(device);
+    return nullptr;
+}
+
 } // namespace
 
 std::shared_ptr<AudioOutput> AudioOutput::acquire(const char* deviceName, std::string* error)
@@ -66,17 +80,14 @@ bool AudioOutput::openDevice(const char* deviceName, std::string& error)
 {
     ALCdevice* device = alcOpenDevice(deviceName);
     if (device == nullptr) {
-        error = deviceName != nullptr ? std::string("the sound device \"") + deviceName + "\" cannot be opened"
-                                      : std::string("no sound device can be opened");
+        error = deviceName != nullptr
+            ? std::string("the sound device \"") + deviceName + "\" cannot be opened"
+            : std::string("no sound device can be opened");
         return false;
     }
-    ALCcontext* context = alcCreateContext(device, nullptr);
-    if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
+    ALCcontext* context = makeCurrentContext(device, nullptr);
+    if (context == nullptr) {
         error = "the sound device refuses a mixing context";
-        if (context != nullptr) {
-            alcDestroyContext(context);
-        }
-        alcCloseDevice(device);
         return false;
     }
     m_device = device;
@@ -109,15 +120,11 @@ bool AudioOutput::openSilent(std::string& error)
         error = "OpenAL cannot mix without a device";
         return false;
     }
-    const ALCint attributes[] = { ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-        ALC_FREQUENCY, kSilentFrequency, 0 };
-    ALCcontext* context = alcCreateContext(device, attributes);
-    if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
+    const ALCint attributes[] = { ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+        ALC_SHORT_SOFT, ALC_FREQUENCY, kSilentFrequency, 0 };
+    ALCcontext* context = makeCurrentContext(device, attributes);
+    if (context == nullptr) {
         error = "OpenAL cannot mix without a device";
-        if (context != nullptr) {
-            alcDestroyContext(context);
-        }
-        alcCloseDevice(device);
         return false;
     }
     m_device = device;
@@ -211,8 +218,8 @@ void AudioOutput::renderSilently()
     while (!m_stopRendering) {
         std::this_thread::sleep_for(kRenderPeriod);
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        const int64_t due = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()
-            * m_frequency / 1000000;
+        const int64_t due
+            = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * m_frequency / 1000000;
         int64_t frames = due - rendered;
         if (frames > kMaxCatchUpFrames) {
             rendered = due - kMaxCatchUpFrames;

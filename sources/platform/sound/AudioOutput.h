@@ -24,7 +24,8 @@ public:
     // The open output, opened when none is: the named OpenAL device (null
     // names the system's default), else a silent output. Null only when
     // OpenAL can make neither; `error` then says why.
-    static std::shared_ptr<AudioOutput> acquire(const char* deviceName = nullptr, std::string* error = nullptr);
+    static std::shared_ptr<AudioOutput> acquire(
+        const char* deviceName = nullptr, std::string* error = nullptr);
 
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;

@@ -68,8 +68,8 @@ struct Triple {
 
 class SoundBuffer final : public CountedObject<IDirectSoundBuffer> {
 public:
-    static HRESULT create(const std::shared_ptr<SoundCore>& core, const DSBUFFERDESC& description,
-        IDirectSoundBuffer** buffer);
+    static HRESULT create(
+        const std::shared_ptr<SoundCore>& core, const DSBUFFERDESC& description, IDirectSoundBuffer** buffer);
     ~SoundBuffer() override;
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
@@ -329,7 +329,10 @@ public:
         *status = DSBSTATUS_PLAYING | DSBSTATUS_LOOPING;
         return DS_OK;
     }
-    HRESULT Lock(DWORD, DWORD, void**, DWORD*, void**, DWORD*, DWORD) override { return DSERR_PRIOLEVELNEEDED; }
+    HRESULT Lock(DWORD, DWORD, void**, DWORD*, void**, DWORD*, DWORD) override
+    {
+        return DSERR_PRIOLEVELNEEDED;
+    }
     HRESULT Play(DWORD, DWORD, DWORD) override { return DS_OK; }
     HRESULT SetCurrentPosition(DWORD) override { return DSERR_INVALIDCALL; }
     HRESULT SetFormat(const WAVEFORMATEX* format) override
@@ -478,7 +481,8 @@ bool SoundBuffer::upload()
         const bool mono = m_format.nChannels == 1;
         const ALenum format = mono ? (eightBit ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
                                    : (eightBit ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
-        alBufferData(m_alBuffer, format, m_bytes.data(), static_cast<ALsizei>(frames * m_format.nBlockAlign), rate);
+        alBufferData(
+            m_alBuffer, format, m_bytes.data(), static_cast<ALsizei>(frames * m_format.nBlockAlign), rate);
         return alGetError() == AL_NO_ERROR;
     }
     const float leftGain = m_pan > 0 ? volumeToGain(-m_pan) : 1.0f;
@@ -497,7 +501,8 @@ bool SoundBuffer::upload()
         stereo[2 * frame] = static_cast<int16_t>(std::lround(left * leftGain));
         stereo[2 * frame + 1] = static_cast<int16_t>(std::lround(right * rightGain));
     }
-    alBufferData(m_alBuffer, AL_FORMAT_STEREO16, stereo.data(), static_cast<ALsizei>(stereo.size() * 2), rate);
+    alBufferData(
+        m_alBuffer, AL_FORMAT_STEREO16, stereo.data(), static_cast<ALsizei>(stereo.size() * 2), rate);
     return alGetError() == AL_NO_ERROR;
 }
 
@@ -641,7 +646,8 @@ HRESULT SoundBuffer::Unlock(void* part1, DWORD bytes1, void* part2, DWORD bytes2
         }
         const uint8_t* begin = m_bytes.data();
         const uint8_t* at = static_cast<const uint8_t*>(part);
-        return at >= begin && at < begin + m_bytes.size() && bytes <= static_cast<size_t>(begin + m_bytes.size() - at);
+        return at >= begin && at < begin + m_bytes.size()
+            && bytes <= static_cast<size_t>(begin + m_bytes.size() - at);
     };
     if (part1 == nullptr || !inside(part1, bytes1) || !inside(part2, bytes2)) {
         return DSERR_INVALIDPARAM;
@@ -723,7 +729,8 @@ HRESULT SoundBuffer::SetFrequency(DWORD frequency)
     if (!has(DSBCAPS_CTRLFREQUENCY)) {
         return DSERR_CONTROLUNAVAIL;
     }
-    if (frequency != DSBFREQUENCY_ORIGINAL && (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX)) {
+    if (frequency != DSBFREQUENCY_ORIGINAL
+        && (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX)) {
         return DSERR_INVALIDPARAM;
     }
     m_frequency = frequency;
@@ -817,7 +824,8 @@ public:
     {
     }
 
-    HRESULT CreateSoundBuffer(const DSBUFFERDESC* description, IDirectSoundBuffer** buffer, IUnknown* outer) override
+    HRESULT CreateSoundBuffer(
+        const DSBUFFERDESC* description, IDirectSoundBuffer** buffer, IUnknown* outer) override
     {
         if (buffer == nullptr) {
             return DSERR_INVALIDPARAM;

@@ -105,7 +105,8 @@ struct DSBUFFERDESC {
 };
 
 // Interface identifiers for QueryInterface (values of our own).
-constexpr IID IID_IDirectSoundBuffer = { 0x6B3C0001, 0x4C1E, 0x4E0A, { 0x9B, 0x51, 0x4B, 0x45, 0x4C, 0x4D, 0x4F, 0x01 } };
+constexpr IID IID_IDirectSoundBuffer
+    = { 0x6B3C0001, 0x4C1E, 0x4E0A, { 0x9B, 0x51, 0x4B, 0x45, 0x4C, 0x4D, 0x4F, 0x01 } };
 constexpr IID IID_IDirectSound3DBuffer
     = { 0x6B3C0002, 0x4C1E, 0x4E0A, { 0x9B, 0x51, 0x4B, 0x45, 0x4C, 0x4D, 0x4F, 0x02 } };
 constexpr IID IID_IDirectSound3DListener
@@ -121,8 +122,8 @@ struct IDirectSoundBuffer : IUnknown {
     // Hands out the bytes from `offset` (or the play position with
     // DSBLOCK_FROMWRITECURSOR), wrapping to the start into the second part;
     // what is written there is heard from Unlock on.
-    virtual HRESULT Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2,
-        DWORD flags)
+    virtual HRESULT Lock(
+        DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2, DWORD flags)
         = 0;
     virtual HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) = 0;
     virtual HRESULT SetCurrentPosition(DWORD position) = 0;
@@ -149,14 +150,15 @@ struct IDirectSound3DBuffer : IUnknown {
 
 struct IDirectSound3DListener : IUnknown {
     virtual HRESULT SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) = 0;
-    virtual HRESULT SetOrientation(D3DVALUE frontX, D3DVALUE frontY, D3DVALUE frontZ, D3DVALUE topX, D3DVALUE topY,
-        D3DVALUE topZ, DWORD apply)
+    virtual HRESULT SetOrientation(D3DVALUE frontX, D3DVALUE frontY, D3DVALUE frontZ, D3DVALUE topX,
+        D3DVALUE topY, D3DVALUE topZ, DWORD apply)
         = 0;
     virtual HRESULT CommitDeferredSettings() = 0;
 };
 
 struct IDirectSound8 : IUnknown {
-    virtual HRESULT CreateSoundBuffer(const DSBUFFERDESC* description, IDirectSoundBuffer** buffer, IUnknown* outer)
+    virtual HRESULT CreateSoundBuffer(
+        const DSBUFFERDESC* description, IDirectSoundBuffer** buffer, IUnknown* outer)
         = 0;
     virtual HRESULT GetCaps(DSCAPS* caps) = 0;
     // The window is taken and not used: sound does not follow the focus.

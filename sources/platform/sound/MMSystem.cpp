@@ -32,8 +32,8 @@ bool readU32(HMMIO file, DWORD& value)
     if (std::fread(bytes, 1, 4, file->stream) != 4) {
         return false;
     }
-    value = static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8) | (static_cast<DWORD>(bytes[2]) << 16)
-        | (static_cast<DWORD>(bytes[3]) << 24);
+    value = static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8)
+        | (static_cast<DWORD>(bytes[2]) << 16) | (static_cast<DWORD>(bytes[3]) << 24);
     return true;
 }
 

@@ -72,7 +72,8 @@ std::unique_ptr<MusicStream> MusicStream::open(
     stream->m_channels = info->channels;
     stream->m_rate = static_cast<int>(info->rate);
     const ogg_int64_t total = ov_pcm_total(file, -1);
-    stream->m_length = static_cast<int32_t>(std::clamp<ogg_int64_t>(total, 0, std::numeric_limits<int32_t>::max()));
+    stream->m_length
+        = static_cast<int32_t>(std::clamp<ogg_int64_t>(total, 0, std::numeric_limits<int32_t>::max()));
 
     stream->m_source = output->createSource();
     if (stream->m_source == 0) {

@@ -77,8 +77,8 @@ TEST_F(BackgroundMusicTest, EffectiveVolumeIsVolumeTimesFadeLevel)
         float fade;
         float expected;
     };
-    for (const Case& c : { Case { 50.0f, 0.5f, 0.25f }, Case { 150.0f, 1.0f, 1.0f }, Case { 100.0f, 0.0f, 0.0f },
-             Case { -20.0f, 1.0f, 0.0f } }) {
+    for (const Case& c : { Case { 50.0f, 0.5f, 0.25f }, Case { 150.0f, 1.0f, 1.0f },
+             Case { 100.0f, 0.0f, 0.0f }, Case { -20.0f, 1.0f, 0.0f } }) {
         music->fadeLevel = c.fade;
         music->setVolume(c.volume);
         EXPECT_FLOAT_EQ(music->effectiveVolume(), c.expected) << c.volume << " x " << c.fade;
@@ -154,7 +154,8 @@ TEST_F(BackgroundMusicTest, TrackTwoHundredFiftyFiveMeansTheCurrentTrackOrTheEnd
 
 TEST_F(BackgroundMusicTest, ARequestedTrackFollowsTheCurrentOne)
 {
-    music->setTracks({ folder.makeTrack("a.ogg", 0.2), folder.makeTrack("b.ogg", 0.2), folder.makeTrack("c.ogg", 0.2) });
+    music->setTracks(
+        { folder.makeTrack("a.ogg", 0.2), folder.makeTrack("b.ogg", 0.2), folder.makeTrack("c.ogg", 0.2) });
     music->playTrack(0);
     music->playTrack(2);
     EXPECT_EQ(music->currentTrack, 0);

@@ -222,7 +222,8 @@ TEST_P(MediaCenterSlots, ComeFromTheMediaConfiguration)
 
 INSTANTIATE_TEST_SUITE_P(MediaCenter, MediaCenterSlots,
     testing::Values(LimitCase { "Ten", R"(<integer name="MaxCountBuffers" value="10"/>)", 10, 0 },
-        LimitCase { "Absent", "", 50, 0 }, LimitCase { "Zero", R"(<integer name="MaxCountBuffers" value="0"/>)", 50, 1 },
+        LimitCase { "Absent", "", 50, 0 },
+        LimitCase { "Zero", R"(<integer name="MaxCountBuffers" value="0"/>)", 50, 1 },
         LimitCase { "Negative", R"(<integer name="MaxCountBuffers" value="-3"/>)", 50, 1 },
         LimitCase { "NotANumber", R"(<string name="MaxCountBuffers" value="many"/>)", 50, 1 }),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
@@ -238,7 +239,8 @@ TEST_F(MediaCenterTest, APlaylistIsTheTextOfItsChildrenInTheirOrder)
             <string name="03" value="music\march.ogg"/>
             <string name="04" value="Music\ANTHEM.ogg"/>
         </object></object></object></object>)");
-    const Attr::AttributeHandle& menu = Attr::findPath(mediaHost().mediaConfig, "BackgroundMusic.Tracks.Menu");
+    const Attr::AttributeHandle& menu
+        = Attr::findPath(mediaHost().mediaConfig, "BackgroundMusic.Tracks.Menu");
     EXPECT_EQ(centre->setPlaylist(menu), 4);
     const std::vector<std::string> expected = { "music\\waltz.ogg", "music\\march.ogg", "Music\\ANTHEM.ogg" };
     EXPECT_EQ(centre->getMusic()->playlist, expected);

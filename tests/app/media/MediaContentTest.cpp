@@ -30,10 +30,11 @@ protected:
 TEST_F(MediaContent, NamesEverySoundTheGamePlays)
 {
     ASSERT_TRUE(config);
-    for (const char* key : { "DefButtonClick", "DefButtonEnter", "ButtonFocus", "EmptySound", "MessageBox",
-             "Information", "SelectCity", "Send", "Level-up", "Recruit_infantry", "Research_finished", "DeclareWar",
-             "WinHorn", "LoseHorn", "BeginBattle", "DeadSoldier", "DeadTank", "DeadArtillery", "DeadPlane",
-             "SmallExplosion", "MediumExplosion", "BigExplosion", "EngineTank", "EngineArmouredCar" }) {
+    for (const char* key :
+        { "DefButtonClick", "DefButtonEnter", "ButtonFocus", "EmptySound", "MessageBox", "Information",
+            "SelectCity", "Send", "Level-up", "Recruit_infantry", "Research_finished", "DeclareWar",
+            "WinHorn", "LoseHorn", "BeginBattle", "DeadSoldier", "DeadTank", "DeadArtillery", "DeadPlane",
+            "SmallExplosion", "MediumExplosion", "BigExplosion", "EngineTank", "EngineArmouredCar" }) {
         EXPECT_TRUE(Attr::findPath(config, std::string("SoundFX.") + key)) << key;
     }
     EXPECT_EQ(Attr::getIntegerValue(Attr::findPath(config, "SoundFX.MaxCountBuffers"), 0),

@@ -36,11 +36,12 @@ void MediaFolder::copyEffect(const std::string& from, const std::string& to)
     std::filesystem::copy_file(folder / (from + ".wav"), folder / (to + ".wav"));
 }
 
-std::string MediaFolder::makeTrack(const std::string& name, double seconds, double frequency, double amplitude)
+std::string MediaFolder::makeTrack(
+    const std::string& name, double seconds, double frequency, double amplitude)
 {
     std::ostringstream arguments;
-    arguments << "-D -n -r 44100 -c 2 \"" << (m_folder.path() / "music" / name).string() << "\" synth " << seconds
-              << " sine " << frequency << " vol " << amplitude;
+    arguments << "-D -n -r 44100 -c 2 \"" << (m_folder.path() / "music" / name).string() << "\" synth "
+              << seconds << " sine " << frequency << " vol " << amplitude;
     EXPECT_TRUE(testing_support::runSox(arguments.str())) << name;
     return "music\\" + name;
 }

@@ -20,12 +20,13 @@ public:
     ~MediaFolder();
 
     // "data/media/sndfx/<key>.wav": a sine of the length, pitch and peak.
-    std::string makeEffect(const std::string& key, double seconds, double frequency = 1000.0, double amplitude = 0.5,
-        int channels = 1, int bits = 16);
+    std::string makeEffect(const std::string& key, double seconds, double frequency = 1000.0,
+        double amplitude = 0.5, int channels = 1, int bits = 16);
     // Copies an effect under another key.
     void copyEffect(const std::string& from, const std::string& to);
     // "music/<name>": an Ogg Vorbis sine (stereo); returns its game path.
-    std::string makeTrack(const std::string& name, double seconds, double frequency = 440.0, double amplitude = 0.5);
+    std::string makeTrack(
+        const std::string& name, double seconds, double frequency = 440.0, double amplitude = 0.5);
 
     // The host's trees from the "object" element texts (empty: no tree); keys
     // resolve to themselves.

@@ -100,8 +100,9 @@ TEST_P(SoundFXVolume, IsAppliedInWholeDecibelsOfMasterTimesVolume)
 INSTANTIATE_TEST_SUITE_P(SoundFXManager, SoundFXVolume,
     testing::Values(VolumeCase { "Full", 100, 1.0f, 0, -9.03 },
         // 0.5 x 70 = 35 percent: 20 log10(0.35) = -9.12 dB, applied as -9 dB.
-        VolumeCase { "HalfAtSeventy", 70, 0.5f, -900, -18.03 }, VolumeCase { "Zero", 100, 0.0f, -10000, -200.0 },
-        VolumeCase { "AboveOne", 100, 2.0f, 0, -9.03 }, VolumeCase { "Negative", 100, -1.0f, -10000, -200.0 }),
+        VolumeCase { "HalfAtSeventy", 70, 0.5f, -900, -18.03 },
+        VolumeCase { "Zero", 100, 0.0f, -10000, -200.0 }, VolumeCase { "AboveOne", 100, 2.0f, 0, -9.03 },
+        VolumeCase { "Negative", 100, -1.0f, -10000, -200.0 }),
     [](const testing::TestParamInfo<VolumeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SoundFXManagerTest, MasterVolumeIsReappliedToEverySlot)

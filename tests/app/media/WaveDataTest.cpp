@@ -18,7 +18,8 @@ namespace {
 
 std::string chunk(const std::string& id, const std::string& data)
 {
-    return id + le32(static_cast<uint32_t>(data.size())) + data + (data.size() % 2 != 0 ? std::string(1, '\0') : "");
+    return id + le32(static_cast<uint32_t>(data.size())) + data
+        + (data.size() % 2 != 0 ? std::string(1, '\0') : "");
 }
 
 std::string riffWave(const std::string& chunks)
@@ -98,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(WaveData, BadWaveFiles,
     testing::Values(BadCase { "NotRiff", "RIFX" + le32(4) + "WAVE", "not a RIFF WAVE file" },
         BadCase { "NotWave", "RIFF" + le32(4) + "AVI ", "not a RIFF WAVE file" },
         BadCase { "NoFormat", riffWave(kData), "no \"fmt \" chunk" },
-        BadCase { "ShortFormat", riffWave(chunk("fmt ", formatBytes(1, 16).substr(0, 12)) + kData), "too short" },
+        BadCase {
+            "ShortFormat", riffWave(chunk("fmt ", formatBytes(1, 16).substr(0, 12)) + kData), "too short" },
         BadCase { "NoChannels", riffWave(chunk("fmt ", formatBytes(0, 16)) + kData), "0 channels" },
         BadCase { "ManyChannels", riffWave(chunk("fmt ", formatBytes(255, 16)) + kData), "255 channels" },
         BadCase { "TwentyFourBits", riffWave(chunk("fmt ", formatBytes(1, 24)) + kData), "of 24 bits" },

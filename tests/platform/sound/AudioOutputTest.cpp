@@ -43,7 +43,8 @@ TEST(AudioOutput, WithoutTheDeviceSoundsPlaySilentlyAtTheClocksPace)
     // DirectSound takes the output that is open.
     SoundDevice sound;
     ASSERT_NE(sound.device, nullptr);
-    IDirectSoundBuffer* buffer = sound.buffer(sine16(8820, 1, 1000, 0.5), pcmFormat(1, 16), DSBCAPS_CTRLVOLUME);
+    IDirectSoundBuffer* buffer
+        = sound.buffer(sine16(8820, 1, 1000, 0.5), pcmFormat(1, 16), DSBCAPS_CTRLVOLUME);
     ASSERT_NE(buffer, nullptr);
     buffer->Play(0, 0, 0);
     sleepMs(100);

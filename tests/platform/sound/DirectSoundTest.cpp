@@ -72,9 +72,11 @@ TEST_P(PlainBuffer, PlaysItsSamplesOnTheirChannelsAtFullLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectSound, PlainBuffer,
-    testing::Values(PlainCase { "Mono16", sine16(kToneFrames, 1, 1000, 0.5), pcmFormat(1, 16), kToneDb, kToneDb },
+    testing::Values(
+        PlainCase { "Mono16", sine16(kToneFrames, 1, 1000, 0.5), pcmFormat(1, 16), kToneDb, kToneDb },
         PlainCase { "Mono8", sine8(kToneFrames, 0.5), pcmFormat(1, 8), kToneDb, kToneDb },
-        PlainCase { "StereoLeftOnly", sine16(kToneFrames, 2, 1000, 0.5), pcmFormat(2, 16), kToneDb, kSilence }),
+        PlainCase {
+            "StereoLeftOnly", sine16(kToneFrames, 2, 1000, 0.5), pcmFormat(2, 16), kToneDb, kSilence }),
     [](const testing::TestParamInfo<PlainCase>& info) { return std::string(info.param.name); });
 
 struct LevelCase {
@@ -96,7 +98,8 @@ TEST_P(VolumeAndPan, TakeHundredthsOfDecibelsOffTheSides)
 {
     const LevelCase& level = GetParam();
     SoundDevice sound;
-    IDirectSoundBuffer* buffer = sound.buffer(sine16(kToneFrames, 1, 1000, 0.5), pcmFormat(1, 16), kPlainFlags);
+    IDirectSoundBuffer* buffer
+        = sound.buffer(sine16(kToneFrames, 1, 1000, 0.5), pcmFormat(1, 16), kPlainFlags);
     ASSERT_NE(buffer, nullptr);
     ASSERT_EQ(buffer->SetVolume(level.volume), DS_OK);
     ASSERT_EQ(buffer->SetPan(level.pan), DS_OK);
@@ -134,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(DirectSound, VolumeAndPan,
 TEST(DirectSound, FrequencyChangesTheSpeed)
 {
     SoundDevice sound;
-    IDirectSoundBuffer* buffer = sound.buffer(sine16(kToneFrames, 1, 1000, 0.5), pcmFormat(1, 16), kPlainFlags);
+    IDirectSoundBuffer* buffer
+        = sound.buffer(sine16(kToneFrames, 1, 1000, 0.5), pcmFormat(1, 16), kPlainFlags);
     ASSERT_NE(buffer, nullptr);
     DWORD frequency = 0;
     EXPECT_EQ(buffer->GetFrequency(&frequency), DS_OK);
@@ -151,7 +155,8 @@ TEST(DirectSound, FrequencyChangesTheSpeed)
 TEST(DirectSound, PlayOnAPlayingBufferOnlyChangesItsLooping)
 {
     SoundDevice sound;
-    IDirectSoundBuffer* buffer = sound.buffer(sine16(kToneFrames, 1, 1000, 0.5), pcmFormat(1, 16), kPlainFlags);
+    IDirectSoundBuffer* buffer
+        = sound.buffer(sine16(kToneFrames, 1, 1000, 0.5), pcmFormat(1, 16), kPlainFlags);
     ASSERT_NE(buffer, nullptr);
     buffer->Play(0, 0, DSBPLAY_LOOPING);
     sleepMs(250);
@@ -177,7 +182,8 @@ TEST(DirectSound, PlayOnAPlayingBufferOnlyChangesItsLooping)
 TEST(DirectSound, StopHoldsThePlaceAndPlayGoesOnFromIt)
 {
     SoundDevice sound;
-    IDirectSoundBuffer* buffer = sound.buffer(sine16(kToneFrames, 1, 1000, 0.5), pcmFormat(1, 16), kPlainFlags);
+    IDirectSoundBuffer* buffer
+        = sound.buffer(sine16(kToneFrames, 1, 1000, 0.5), pcmFormat(1, 16), kPlainFlags);
     ASSERT_NE(buffer, nullptr);
     buffer->Play(0, 0, 0);
     sleepMs(50);
@@ -202,13 +208,15 @@ TEST(DirectSound, StopHoldsThePlaceAndPlayGoesOnFromIt)
 
     const std::vector<SignalSpan> runs = findSignalRuns(heard.left, 1000);
     ASSERT_EQ(runs.size(), 2u);
-    EXPECT_NEAR(static_cast<double>(runs[0].length() + runs[1].length()), static_cast<double>(kToneFrames), 6.0);
+    EXPECT_NEAR(
+        static_cast<double>(runs[0].length() + runs[1].length()), static_cast<double>(kToneFrames), 6.0);
 }
 
 TEST(DirectSound, SetCurrentPositionMovesTheNextStart)
 {
     SoundDevice sound;
-    IDirectSoundBuffer* buffer = sound.buffer(sine16(kToneFrames, 1, 1000, 0.5), pcmFormat(1, 16), kPlainFlags);
+    IDirectSoundBuffer* buffer
+        = sound.buffer(sine16(kToneFrames, 1, 1000, 0.5), pcmFormat(1, 16), kPlainFlags);
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(buffer->SetCurrentPosition(kToneFrames), DS_OK); // bytes: half-way
     DWORD position = 0;
@@ -301,7 +309,8 @@ TEST(DirectSound, DeferredSettingsWaitForTheCommit)
     // Centred until the commit, on the right only after it.
     const size_t before = span.begin + heard.framesOf(200);
     const size_t after = span.end - heard.framesOf(50);
-    EXPECT_NEAR(levelDb(heard.left, before, heard.framesOf(20)), levelDb(heard.right, before, heard.framesOf(20)), 0.1);
+    EXPECT_NEAR(levelDb(heard.left, before, heard.framesOf(20)),
+        levelDb(heard.right, before, heard.framesOf(20)), 0.1);
     EXPECT_LT(levelDb(heard.left, after, heard.framesOf(20)), kSilence);
     EXPECT_GT(levelDb(heard.right, after, heard.framesOf(20)), kToneDb - 0.2);
 }
@@ -380,7 +389,8 @@ TEST_P(RefusedBuffer, IsNotMade)
     const RefusedCase& refused = GetParam();
     SoundDevice sound;
     HRESULT result = DS_OK;
-    EXPECT_EQ(sound.buffer(std::vector<uint8_t>(refused.bytes, 0), refused.format, refused.flags, &result), nullptr);
+    EXPECT_EQ(sound.buffer(std::vector<uint8_t>(refused.bytes, 0), refused.format, refused.flags, &result),
+        nullptr);
     EXPECT_EQ(result, refused.result);
 }
 

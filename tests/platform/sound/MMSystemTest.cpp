@@ -53,7 +53,8 @@ protected:
 
 TEST_F(MMSystemTest, DescendsIntoChunksPastOthersAndTheirPadBytes)
 {
-    const std::string body = chunk("LIST", "INFOabc") + chunk("fmt ", pcmFormatBytes()) + chunk("data", "\x01\x02\x03\x04");
+    const std::string body
+        = chunk("LIST", "INFOabc") + chunk("fmt ", pcmFormatBytes()) + chunk("data", "\x01\x02\x03\x04");
     HMMIO file = open(riff("WAVE", body));
     ASSERT_NE(file, nullptr);
 

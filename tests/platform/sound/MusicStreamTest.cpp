@@ -35,8 +35,8 @@ protected:
     std::string makeOgg(const std::string& name, double seconds, int channels = 2)
     {
         const std::string path = m_dir.file(name);
-        const std::string arguments = "-D -n -r 44100 -c " + std::to_string(channels) + " \"" + path + "\" synth "
-            + std::to_string(seconds) + " sine 440 vol 0.5";
+        const std::string arguments = "-D -n -r 44100 -c " + std::to_string(channels) + " \"" + path
+            + "\" synth " + std::to_string(seconds) + " sine 440 vol 0.5";
         EXPECT_TRUE(runSox(arguments));
         return path;
     }

@@ -11,7 +11,8 @@ std::vector<uint8_t> sine16(size_t frames, int channels, double frequency, doubl
     std::vector<uint8_t> bytes;
     bytes.reserve(frames * static_cast<size_t>(channels) * 2);
     for (size_t i = 0; i < frames; ++i) {
-        const double value = amplitude * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(i) / 44100.0);
+        const double value
+            = amplitude * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(i) / 44100.0);
         const auto sample = static_cast<int16_t>(std::lround(value * 32767.0));
         for (int channel = 0; channel < channels; ++channel) {
             const int16_t out = channel == 0 || both ? sample : 0;

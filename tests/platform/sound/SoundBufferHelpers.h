@@ -13,7 +13,8 @@ namespace sound_test {
 
 // A sine of `frames` frames at `frequency` Hz and peak `amplitude` as
 // 16-bit PCM; with two channels the left one only, unless `both`.
-std::vector<uint8_t> sine16(size_t frames, int channels, double frequency, double amplitude, bool both = false);
+std::vector<uint8_t> sine16(
+    size_t frames, int channels, double frequency, double amplitude, bool both = false);
 
 WAVEFORMATEX pcmFormat(int channels, int bits, int rate = 44100);
 
