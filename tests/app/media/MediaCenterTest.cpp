@@ -175,6 +175,24 @@ TEST_F(MediaCenterTest, UpdateCommitsTheMovesOfThePass)
     EXPECT_NEAR(levelDb(heard.right, span.end - heard.framesOf(100), heard.framesOf(50)), -9.03, 0.2);
 }
 
+TEST_F(MediaCenterTest, TheListenerTakesTheCamerasAxesAndBuffersMayAskForHardware)
+{
+    folder.makeEffect("horn", 0.3);
+    start();
+    centre->hardwareAcceleration = true;
+    // Facing +x with y up, a sound at +z is on the left.
+    centre->getSoundFX()->setListenerOrientation(Vector3(0.0f, 1.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f));
+    const int horn = centre->play3DSound("horn", Vector3(0.0f, 0.0f, 300.0f), false, 1.0f);
+    ASSERT_GE(horn, 0);
+    centre->update();
+    sleepMs(450);
+    const WaveRecording heard = finish();
+
+    const SignalSpan span = findSignal(heard.left);
+    ASSERT_GT(span.length(), heard.framesOf(250));
+    EXPECT_LT(levelDb(heard.right, span.begin + heard.framesOf(100), heard.framesOf(100)), -150.0);
+}
+
 TEST_F(MediaCenterTest, SwitchingEffectsOffHaltsAllAndOnFreesOneShotsAndRestartsLoops)
 {
     folder.makeEffect("click", 0.3);
