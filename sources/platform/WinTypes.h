@@ -1,6 +1,8 @@
-// The scalar types, result codes, interface identifiers and the counted
-// interface base that every platform stand-in (Direct3D, DirectSound and
-// the rest) shares, under the names the engine's Windows code uses.
+// The Win32 scalar types, result codes, interface identifiers and the
+// counted interface base the engine's code is written with, shared by every
+// platform stand-in (Direct3D, DirectSound, wave output, ...). Sizes are the
+// original's: DWORD and LONG are 32-bit here too; the _PTR types are
+// pointer-sized.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@ using BOOL = int32_t;
 using FLOAT = float;
 using HRESULT = int32_t;
 using LPCSTR = const char*;
+using DWORD_PTR = uintptr_t;
 
 namespace platform {
 class Window;

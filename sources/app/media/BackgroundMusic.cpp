@@ -69,8 +69,8 @@ bool BackgroundMusic::startTrack(bool restart)
             return false;
         }
     }
-    stream->play();
-    state = playing;
+    // The level is set before the stream plays, so a track that fades in
+    // does not start with a blip at full volume.
     if (restart) {
         if (isFlag(kFadeInEveryTrack | kFadeInNextTrack)) {
             setFlag(kFadeIn, true);
@@ -81,6 +81,8 @@ bool BackgroundMusic::startTrack(bool restart)
         }
     }
     setVolume(volume);
+    stream->play();
+    state = playing;
     return true;
 }
 

@@ -6,7 +6,6 @@
 #include "foundation/log/Log.h"
 #include "platform/Clock.h"
 #include "platform/FileOS.h"
-#include "platform/sound/AudioOutput.h"
 #include "render/device/CD3DDevice.h"
 
 #include <algorithm>
@@ -206,10 +205,6 @@ bool SoundFXManager::init()
         device = nullptr;
         logWarning("Sound: the sound output cannot be started; no sound effects");
         return false;
-    }
-    if (std::shared_ptr<platform::AudioOutput> output = platform::AudioOutput::acquire();
-        output->isSilent()) {
-        logMessage("Sound: %s; the game runs silent", output->description().c_str());
     }
     DSCAPS caps {};
     caps.dwSize = sizeof(DSCAPS);

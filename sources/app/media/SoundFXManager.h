@@ -86,7 +86,7 @@ public:
 
     // Opens DirectSound, sizes the table and makes the listener; false (with
     // a log line) when the device, its cooperative level or the listener
-    // cannot be had. Says once in the log when the output is silent.
+    // cannot be had.
     bool init();
 
     // The slot index of the new sound, or -1 when it is not played. Unless

@@ -1,5 +1,7 @@
 #include "platform/sound/AudioOutput.h"
 
+#include "platform/LogSink.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -70,6 +72,7 @@ std::shared_ptr<AudioOutput> AudioOutput::acquire(const char* deviceName, std::s
             return nullptr;
         }
         output->m_description = reason;
+        platform::logWarning("OpenAL: %s; the game runs silent", reason.c_str());
     }
     output->finishOpening();
     g_output = output;

@@ -1,12 +1,14 @@
 // The game's one sound output: an OpenAL device and context shared by the
-// sound effects, the music and the video's sound, so that everything audible
-// is mixed into one stream.
+// sound effects, the music and the video's sound. OpenAL has one current
+// context per process, so every source of the game lives in this one and
+// everything audible is mixed into one stream.
 //
 // The output opens with the first acquire and closes when the last holder
 // lets go. When no sound device can be opened (machines without sound
-// hardware), the output is silent: OpenAL still mixes, into nothing, at the
-// pace of the clock, so sounds start, play for their length and end as they
-// would if they were heard. While the output is open its context is current
+// hardware), the output is silent, and says so once in the log: OpenAL still
+// mixes, into nothing, at the pace of the clock, so sounds start, play for
+// their length and end as they would if they were heard. Tests point OpenAL
+// Soft at its null or wave-file output through ALSOFT_DRIVERS or ALSOFT_CONF. While the output is open its context is current
 // for the whole process; OpenAL calls may then come from any thread (the
 // music streams on its own). acquire, release and the source count are
 // thread safe.

@@ -1,5 +1,5 @@
-// The multimedia file functions the engine reads RIFF files with (mmio), and
-// the wave format record.
+// The multimedia system's shared names (result codes, the wave format
+// record) and the file functions the engine reads RIFF files with (mmio).
 //
 // Only reading is offered. A RIFF file is a tree of chunks: an id, a
 // little-endian 32-bit size and the data, padded to an even length; "RIFF"
@@ -24,7 +24,12 @@ constexpr FOURCC mmioFOURCC(char a, char b, char c, char d)
 }
 
 constexpr MMRESULT MMSYSERR_NOERROR = 0;
+constexpr MMRESULT MMSYSERR_ERROR = 1;
+constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
 constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
+constexpr MMRESULT MMSYSERR_NODRIVER = 6;
+constexpr MMRESULT MMSYSERR_NOMEM = 7;
+constexpr MMRESULT MMSYSERR_INVALFLAG = 10;
 constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 constexpr MMRESULT MMIOERR_CANNOTSEEK = 262;
 constexpr MMRESULT MMIOERR_CHUNKNOTFOUND = 265;

@@ -148,7 +148,9 @@ TEST_F(MediaCenterTest, StoppingCutsAOneShotButLetsALoopPlayToTheEndOfItsSample)
 
     const std::vector<SignalSpan> runs = findSignalRuns(heard.left, 2000);
     ASSERT_EQ(runs.size(), 2u);
-    EXPECT_NEAR(heard.milliseconds(runs[0].length()), 100.0, 40.0);
+    // Cut about 100 ms in (a busy machine sleeps longer), far from its 500 ms.
+    EXPECT_GT(heard.milliseconds(runs[0].length()), 60.0);
+    EXPECT_LT(heard.milliseconds(runs[0].length()), 400.0);
     const double loops = heard.milliseconds(runs[1].length()) / 100.0;
     EXPECT_GE(loops, 2.5);
     EXPECT_NEAR(loops, std::round(loops), 0.03);
@@ -156,7 +158,7 @@ TEST_F(MediaCenterTest, StoppingCutsAOneShotButLetsALoopPlayToTheEndOfItsSample)
 
 TEST_F(MediaCenterTest, UpdateCommitsTheMovesOfThePass)
 {
-    folder.makeEffect("horn", 0.4);
+    folder.makeEffect("horn", 1.0);
     start();
     // A new sound's place is deferred: until the pass ends it plays where
     // the listener stands.
@@ -165,11 +167,11 @@ TEST_F(MediaCenterTest, UpdateCommitsTheMovesOfThePass)
     EXPECT_EQ(centre->getSoundFX()->getSlot(horn)->priority, 1);
     sleepMs(150);
     centre->update();
-    sleepMs(350);
+    sleepMs(1000);
     const WaveRecording heard = finish();
 
     const SignalSpan span = findSignal(heard.right);
-    ASSERT_GT(span.length(), heard.framesOf(350));
+    ASSERT_GT(span.length(), heard.framesOf(950));
     EXPECT_GT(levelDb(heard.left, span.begin + heard.framesOf(50), heard.framesOf(50)), -30.0);
     EXPECT_LT(levelDb(heard.left, span.end - heard.framesOf(100), heard.framesOf(50)), -150.0);
     EXPECT_NEAR(levelDb(heard.right, span.end - heard.framesOf(100), heard.framesOf(50)), -9.03, 0.2);

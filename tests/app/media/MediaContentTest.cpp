@@ -6,7 +6,7 @@
 #include "foundation/log/Log.h"
 #include "platform/sound/AudioOutput.h"
 #include "platform/sound/MusicStream.h"
-#include "support/SoundTestSupport.h"
+#include "support/MediaTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

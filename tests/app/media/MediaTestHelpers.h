@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/media/MediaHost.h"
-#include "support/SoundTestSupport.h"
+#include "support/MediaTestSupport.h"
 #include "support/TempDir.h"
 
 #include <chrono>

@@ -167,10 +167,11 @@ TEST_F(SoundFXManagerTest, FiftySlotsAreNeverExceeded)
 
 TEST_F(SoundFXManagerTest, TheSameClickTwiceIsHeardOnceAndALaterOneReplacesTheFirst)
 {
-    folder.makeEffect("click", 0.5);
+    // 2 s long: the first 5 percent (and 50 ms) count as just started.
+    folder.makeEffect("click", 2.0);
     ASSERT_EQ(manager->play("click", kHere, false, kGui, false, 1.0f), 0);
     EXPECT_EQ(manager->play("click", kHere, false, kGui, false, 1.0f), -1);
-    sleepMs(80);
+    sleepMs(150);
     // A lower priority may not replace it.
     EXPECT_EQ(manager->play("click", kHere, false, 50, false, 1.0f), -1);
     ASSERT_EQ(manager->play("click", kHere, false, kGui, false, 1.0f), 1);
@@ -184,10 +185,10 @@ TEST_F(SoundFXManagerTest, TheSameClickTwiceIsHeardOnceAndALaterOneReplacesTheFi
     EXPECT_TRUE(manager->getSlot(1)->isPlaying());
 
     // A looping first instance goes only after two passes.
-    folder.makeEffect("drone", 0.5);
+    folder.makeEffect("drone", 2.0);
     const int loop = manager->play("drone", kHere, true, kGui, false, 1.0f);
     ASSERT_GE(loop, 0);
-    sleepMs(80);
+    sleepMs(150);
     ASSERT_GE(manager->play("drone", kHere, true, kGui, false, 1.0f), 0);
     manager->recycle();
     ASSERT_NE(manager->getSlot(loop), nullptr);
@@ -197,21 +198,20 @@ TEST_F(SoundFXManagerTest, TheSameClickTwiceIsHeardOnceAndALaterOneReplacesTheFi
 
 TEST_F(SoundFXManagerTest, AFourthPositionalInstanceMovesAPlayingOneWithoutRestartingIt)
 {
-    folder.makeEffect("boom", 1.0);
-    ASSERT_EQ(playAt("boom", 100.0f), 0);
-    // Too young (under 200 ms) to be joined by another instance.
-    EXPECT_EQ(playAt("boom", 300.0f), -1);
-    sleepMs(250);
-    ASSERT_EQ(playAt("boom", 1500.0f), 1);
-    sleepMs(250);
-    ASSERT_EQ(playAt("boom", 200.0f), 2);
-    sleepMs(250);
+    folder.makeEffect("boom", 2.0);
+    ASSERT_EQ(playAt("boom", 1900.0f), 0);
+    // Too young (under 200 ms and 20 percent) to be joined by an instance nearby...
+    EXPECT_EQ(playAt("boom", 1850.0f), -1);
+    // ...but instances more than 500 nearer do not wait for it.
+    ASSERT_EQ(playAt("boom", 1300.0f), 1);
+    ASSERT_EQ(playAt("boom", 700.0f), 2);
+    sleepMs(300);
 
-    SoundFXSlot* farthest = manager->getSlot(1);
+    SoundFXSlot* farthest = manager->getSlot(0);
     IDirectSoundBuffer* voice = farthest->buffer;
     const uint32_t started = farthest->startTime;
     const float played = farthest->playedFraction();
-    ASSERT_GT(played, 0.3f);
+    ASSERT_GT(played, 0.1f);
 
     const int moved = playAt("boom", 50.0f);
     ASSERT_EQ(moved, 3);
@@ -225,21 +225,20 @@ TEST_F(SoundFXManagerTest, AFourthPositionalInstanceMovesAPlayingOneWithoutResta
     EXPECT_TRUE(farthest->halted);
     EXPECT_EQ(farthest->releaseCountdown, 2);
     manager->recycle();
-    EXPECT_EQ(manager->getSlot(1), nullptr);
+    EXPECT_EQ(manager->getSlot(0), nullptr);
     EXPECT_NE(manager->getSlot(moved), nullptr);
 }
 
 TEST_F(SoundFXManagerTest, ReplacementFollowsPriorityAndDistance)
 {
     folder.makeEffect("drone", 1.0);
-    ASSERT_EQ(playAt("drone", 100.0f, true), 0);
-    sleepMs(250);
-    ASSERT_EQ(playAt("drone", 1500.0f, true), 1);
-    sleepMs(250);
-    ASSERT_EQ(playAt("drone", 200.0f, true), 2);
+    ASSERT_EQ(playAt("drone", 1900.0f, true), 0);
+    ASSERT_EQ(playAt("drone", 1300.0f, true), 1);
+    ASSERT_EQ(playAt("drone", 700.0f, true), 2);
     const std::vector<SoundFXSlot*> instances = manager->collectInstances("drone");
     ASSERT_EQ(instances.size(), 3u);
 
+    // The farthest instance (1900) is the one a new sound may take over.
     struct Case {
         float distance;
         uint16_t priority;
@@ -247,11 +246,11 @@ TEST_F(SoundFXManagerTest, ReplacementFollowsPriorityAndDistance)
         int expected;
     };
     const Case cases[] = {
-        { 50.0f, kWorld, false, 1 }, // nearer than the farthest instance
-        { 1450.0f, kWorld, false, -1 }, // within the replacement step of it
-        { 1450.0f, kWorld, true, 1 }, // a looping sound ignores the step
-        { 1800.0f, kWorld, false, -1 }, // farther than it
-        { 1800.0f, 5, false, 1 }, // more important
+        { 50.0f, kWorld, false, 0 }, // nearer than it
+        { 1850.0f, kWorld, false, -1 }, // within the replacement step of it
+        { 1850.0f, kWorld, true, 0 }, // a looping sound ignores the step
+        { 1950.0f, kWorld, false, -1 }, // farther than it
+        { 1950.0f, 5, false, 0 }, // more important
         { 50.0f, 0, false, -1 }, // less important
     };
     for (const Case& c : cases) {
@@ -311,9 +310,9 @@ TEST_F(SoundFXManagerTest, PositionalSoundsBeyondTheCriticalDistanceAreNeitherSt
 
 TEST_F(SoundFXManagerTest, APauseFreesWorldSoundsButLoopsResumeWhereTheyStopped)
 {
-    folder.makeEffect("drone", 0.5);
-    folder.makeEffect("shot", 0.5);
-    folder.makeEffect("click", 0.5);
+    folder.makeEffect("drone", 2.0);
+    folder.makeEffect("shot", 2.0);
+    folder.makeEffect("click", 2.0);
     const int loop = playAt("drone", 100.0f, true);
     const int shot = playAt("shot", 100.0f);
     const int click = manager->play("click", kHere, false, kGui, false, 1.0f);
@@ -363,19 +362,23 @@ TEST(SoundFXManagerSetUp, TheTableFitsTheDevicesVoices)
     EXPECT_EQ(manager.criticalDistance, 2000.0f);
 }
 
-TEST(SoundFXManagerSetUp, ReadsTheCriticalDistanceAndSaysOnceWhenTheOutputIsSilent)
+TEST(SoundFXManagerSetUp, ReadsTheCriticalDistanceAndWorksOnASilentOutput)
 {
     MediaFolder folder;
     folder.setHost(R"(<object name="cfg"><object name="SoundFX"><float name="CriticalDistance" value="750"/>
         </object></object>)");
     std::shared_ptr<platform::AudioOutput> silent = platform::AudioOutput::acquire("no such device");
     ASSERT_TRUE(silent && silent->isSilent());
+    folder.makeEffect("click", 0.1);
     QCC::LogCapture log;
     SoundFXManager manager(50);
     ASSERT_TRUE(manager.init());
     EXPECT_EQ(manager.criticalDistance, 750.0f);
-    EXPECT_EQ(log.count(), 1u);
-    EXPECT_TRUE(log.contains("the game runs silent"));
+    manager.enabled = true;
+    const int click = manager.play("click", kHere, false, kGui, false, 1.0f);
+    ASSERT_GE(click, 0);
+    EXPECT_TRUE(manager.getSlot(click)->isPlaying());
+    EXPECT_EQ(log.count(), 0u);
 }
 
 } // namespace

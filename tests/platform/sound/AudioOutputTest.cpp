@@ -1,5 +1,6 @@
 #include "platform/sound/AudioOutput.h"
 
+#include "foundation/log/Log.h"
 #include "platform/sound/SoundBufferHelpers.h"
 
 #include <gtest/gtest.h>
@@ -35,10 +36,16 @@ TEST(AudioOutput, WithoutTheDeviceSoundsPlaySilentlyAtTheClocksPace)
 {
     testing_support::useWaveFileOutput();
     std::string error;
+    QCC::LogCapture log;
     std::shared_ptr<platform::AudioOutput> output = platform::AudioOutput::acquire("no such device", &error);
     ASSERT_TRUE(output);
     EXPECT_TRUE(output->isSilent());
     EXPECT_NE(output->description().find("no such device"), std::string::npos);
+    // Said once, when the output opens.
+    EXPECT_EQ(log.count(), 1u);
+    EXPECT_TRUE(log.contains("the game runs silent", "WARNING"));
+    EXPECT_EQ(platform::AudioOutput::acquire(), output);
+    EXPECT_EQ(log.count(), 1u);
 
     // DirectSound takes the output that is open.
     SoundDevice sound;

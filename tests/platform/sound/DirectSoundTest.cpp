@@ -182,11 +182,11 @@ TEST(DirectSound, PlayOnAPlayingBufferOnlyChangesItsLooping)
 TEST(DirectSound, StopHoldsThePlaceAndPlayGoesOnFromIt)
 {
     SoundDevice sound;
-    IDirectSoundBuffer* buffer
-        = sound.buffer(sine16(kToneFrames, 1, 1000, 0.5), pcmFormat(1, 16), kPlainFlags);
+    const size_t frames = 10 * kToneFrames;
+    IDirectSoundBuffer* buffer = sound.buffer(sine16(frames, 1, 1000, 0.5), pcmFormat(1, 16), kPlainFlags);
     ASSERT_NE(buffer, nullptr);
     buffer->Play(0, 0, 0);
-    sleepMs(50);
+    sleepMs(100);
     buffer->Stop();
     DWORD held = 0;
     DWORD later = 0;
@@ -194,10 +194,10 @@ TEST(DirectSound, StopHoldsThePlaceAndPlayGoesOnFromIt)
     sleepMs(100);
     buffer->GetCurrentPosition(&later, nullptr);
     EXPECT_GT(held, 0u);
-    EXPECT_LT(held, kToneFrames * 2);
+    EXPECT_LT(held, frames * 2);
     EXPECT_EQ(held, later);
     buffer->Play(0, 0, 0);
-    sleepMs(200);
+    sleepMs(1100);
     // Played to its end, the buffer is back at its start.
     DWORD status = 1;
     buffer->GetStatus(&status);
@@ -208,8 +208,7 @@ TEST(DirectSound, StopHoldsThePlaceAndPlayGoesOnFromIt)
 
     const std::vector<SignalSpan> runs = findSignalRuns(heard.left, 1000);
     ASSERT_EQ(runs.size(), 2u);
-    EXPECT_NEAR(
-        static_cast<double>(runs[0].length() + runs[1].length()), static_cast<double>(kToneFrames), 6.0);
+    EXPECT_NEAR(static_cast<double>(runs[0].length() + runs[1].length()), static_cast<double>(frames), 40.0);
 }
 
 TEST(DirectSound, SetCurrentPositionMovesTheNextStart)

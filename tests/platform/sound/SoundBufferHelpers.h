@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/sound/DirectSound.h"
-#include "support/SoundTestSupport.h"
+#include "support/MediaTestSupport.h"
 
 #include <chrono>
 #include <cstdint>
