@@ -41,7 +41,6 @@ constexpr UINT TIME_MS = 0x01;
 constexpr UINT TIME_SAMPLES = 0x02;
 constexpr UINT TIME_BYTES = 0x04;
 
-
 struct WAVEHDR {
     char* lpData;
     DWORD dwBufferLength;

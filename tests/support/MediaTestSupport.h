@@ -102,7 +102,8 @@ struct SignalSpan {
 };
 SignalSpan findSignal(const std::vector<float>& channel, float threshold = 0.01f);
 // The stretches of signal separated by at least `gap` quiet samples.
-std::vector<SignalSpan> findSignalRuns(const std::vector<float>& channel, size_t gap, float threshold = 0.01f);
+std::vector<SignalSpan> findSignalRuns(
+    const std::vector<float>& channel, size_t gap, float threshold = 0.01f);
 
 // Runs sox with the arguments (after "sox"); true when it succeeds.
 bool runSox(const std::string& arguments);

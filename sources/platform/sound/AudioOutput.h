@@ -8,10 +8,9 @@
 // hardware), the output is silent, and says so once in the log: OpenAL still
 // mixes, into nothing, at the pace of the clock, so sounds start, play for
 // their length and end as they would if they were heard. Tests point OpenAL
-// Soft at its null or wave-file output through ALSOFT_DRIVERS or ALSOFT_CONF. While the output is open its context is current
-// for the whole process; OpenAL calls may then come from any thread (the
-// music streams on its own). acquire, release and the source count are
-// thread safe.
+// Soft at its null or wave-file output through ALSOFT_DRIVERS or ALSOFT_CONF. While the output is open its
+// context is current for the whole process; OpenAL calls may then come from any thread (the music streams on
+// its own). acquire, release and the source count are thread safe.
 #pragma once
 
 #include <atomic>

@@ -205,7 +205,8 @@ TEST_F(BackgroundMusicTest, AFadeInFollowsThePlayPosition)
     const SignalSpan span = findSignal(heard.left, 0.001f);
     double previous = -200.0;
     for (int window = 0; window < 5; ++window) {
-        const double level = levelDb(heard.left, span.begin + heard.framesOf(100.0 * window), heard.framesOf(100));
+        const double level
+            = levelDb(heard.left, span.begin + heard.framesOf(100.0 * window), heard.framesOf(100));
         EXPECT_GT(level, previous - 1.0) << window;
         previous = level;
     }

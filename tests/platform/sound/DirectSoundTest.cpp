@@ -477,15 +477,9 @@ TEST(DirectSound, DeviceRefusesBadCallsAndCountsItsVoices)
 TEST(DirectSound, The3DInterfaceKeepsItsBufferAlive)
 {
     SoundDevice sound;
-    WAVEFORMATEX format = pcmFormat(1, 16);
-    std::vector<uint8_t> bytes = sine16(kToneFrames, 1, 1000, 0.5);
-    DSBUFFERDESC description {};
-    description.dwSize = sizeof(DSBUFFERDESC);
-    description.dwFlags = k3DFlags;
-    description.dwBufferBytes = static_cast<DWORD>(bytes.size());
-    description.lpwfxFormat = &format;
-    IDirectSoundBuffer* buffer = nullptr;
-    ASSERT_EQ(sound.device->CreateSoundBuffer(&description, &buffer, nullptr), DS_OK);
+    IDirectSoundBuffer* buffer = sound.buffer(sine16(kToneFrames, 1, 1000, 0.5), pcmFormat(1, 16), k3DFlags);
+    ASSERT_NE(buffer, nullptr);
+    sound.forget(buffer);
     void* view = nullptr;
     ASSERT_EQ(buffer->QueryInterface(IID_IDirectSound3DBuffer, &view), DS_OK);
     buffer->Release();

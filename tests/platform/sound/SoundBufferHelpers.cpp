@@ -125,6 +125,11 @@ IDirectSound3DListener* SoundDevice::listener()
     return made;
 }
 
+void SoundDevice::forget(IUnknown* object)
+{
+    std::erase(m_held, object);
+}
+
 testing_support::WaveRecording SoundDevice::finish()
 {
     releaseAll();

@@ -33,6 +33,8 @@ public:
         HRESULT* result = nullptr);
     IDirectSound3DBuffer* view3D(IDirectSoundBuffer* buffer);
     IDirectSound3DListener* listener();
+    // The caller takes over the object's reference.
+    void forget(IUnknown* object);
     // Releases every object and reads what was mixed.
     testing_support::WaveRecording finish();
 
