@@ -67,7 +67,8 @@ using WaveOutProc = void (*)(HWAVEOUT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR);
 
 // Opens the output for 8- or 16-bit PCM with 1 or 2 channels. Device
 // WAVE_MAPPER or 0; WAVERR_BADFORMAT for any other format, MMSYSERR_NODRIVER
-// when there is no sound device. WOM_OPEN is sent before it returns.
+// when OpenAL gives no output at all (without a sound device it plays on
+// the silent output, see AudioOutput). WOM_OPEN is sent before it returns.
 MMRESULT waveOutOpen(HWAVEOUT* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
     DWORD_PTR instance, DWORD flags);
 // WAVERR_STILLPLAYING while headers are queued (reset first). Sends WOM_CLOSE.
