@@ -1,48 +1,40 @@
-// QCC::FlagObject: a word of flag bits with one virtual setter, the base of
-// objects whose state is a set of switches; QCC::FlagObjectCB also tells its
-// owner of every change.
-//
-// Bits are only changed through setFlag, so an owner that overrides it (or
-// registers a callback) sees every change. Not thread safe.
+// QCC::FlagObject: a word of flag bits set and cleared only through the
+// virtual setFlag, so that a derived class may watch its changes;
+// QCC::FlagObjectCB also tells its owner of every change. Not thread safe.
 #pragma once
 
 namespace QCC {
 
-template <class T> class FlagObject {
+template <class Word> class FlagObject {
 public:
+    virtual ~FlagObject() = default;
+
     // Sets the mask's bits when `on`, clears them otherwise.
-    virtual void setFlag(T mask, bool on)
+    virtual void setFlag(Word mask, bool on)
     {
         if (on) {
-            flags = static_cast<T>(flags | mask);
+            flags |= mask;
         } else {
-            flags = static_cast<T>(flags & ~mask);
+            flags &= static_cast<Word>(~mask);
         }
     }
+    bool hasFlag(Word mask) const { return (flags & mask) == mask; }
 
-    // Whether any bit of the mask is set.
-    bool isFlag(T mask) const { return (flags & mask) != 0; }
-    T getFlags() const { return flags; }
-
-    T flags = 0;
-
-protected:
-    FlagObject() = default;
-    ~FlagObject() = default;
+    Word flags = 0;
 };
 
 // A flag word whose changes call a member function of the owner (the class
 // deriving from it) with the mask and value given to setFlag. The call comes
 // only when the word really changed, and after the change; the callback may
 // set flags again.
-template <class Owner, class T> class FlagObjectCB : public FlagObject<T> {
+template <class Owner, class Word> class FlagObjectCB : public FlagObject<Word> {
 public:
-    using Callback = void (Owner::*)(T mask, bool on);
+    using Callback = void (Owner::*)(Word mask, bool on);
 
-    void setFlag(T mask, bool on) override
+    void setFlag(Word mask, bool on) override
     {
-        const T before = this->flags;
-        FlagObject<T>::setFlag(mask, on);
+        const Word before = this->flags;
+        FlagObject<Word>::setFlag(mask, on);
         if (this->flags != before && m_callback != nullptr) {
             (static_cast<Owner*>(this)->*m_callback)(mask, on);
         }
@@ -53,7 +45,6 @@ protected:
         : m_callback(callback)
     {
     }
-    ~FlagObjectCB() = default;
 
 private:
     Callback m_callback;

@@ -48,7 +48,7 @@ float BackgroundMusic::effectiveVolume() const
 
 bool BackgroundMusic::startTrack(bool restart)
 {
-    if (!isFlag(kEnabled) || currentTrack >= playlist.size()) {
+    if (!hasFlag(kEnabled) || currentTrack >= playlist.size()) {
         return false;
     }
     if (!device) {
@@ -72,7 +72,7 @@ bool BackgroundMusic::startTrack(bool restart)
     // The level is set before the stream plays, so a track that fades in
     // does not start with a blip at full volume.
     if (restart) {
-        if (isFlag(kFadeInEveryTrack | kFadeInNextTrack)) {
+        if (hasFlag(kFadeInEveryTrack) || hasFlag(kFadeInNextTrack)) {
             setFlag(kFadeIn, true);
             setFlag(kFadeInNextTrack, false);
             fadeLevel = 0.0f;
@@ -100,7 +100,7 @@ void BackgroundMusic::stop()
 {
     if (stream) {
         stream->stop();
-        if (!isFlag(kKeepPosition)) {
+        if (!hasFlag(kKeepPosition)) {
             stream->reset();
         }
     }
@@ -109,7 +109,7 @@ void BackgroundMusic::stop()
 
 float BackgroundMusic::getFadeLevel()
 {
-    if (!isFlag(kFadeByPosition)) {
+    if (!hasFlag(kFadeByPosition)) {
         return fadeLevel;
     }
     // An empty window (a track of a few frames) is a fade already over; a
@@ -120,7 +120,7 @@ float BackgroundMusic::getFadeLevel()
         played = std::min(
             1.0f, static_cast<float>(position - fadeStart) / static_cast<float>(fadeEnd - fadeStart));
     }
-    return isFlag(kFadeOut) ? 1.0f - played : played;
+    return hasFlag(kFadeOut) ? 1.0f - played : played;
 }
 
 void BackgroundMusic::update()
@@ -149,7 +149,7 @@ void BackgroundMusic::update()
 
 void BackgroundMusic::stepFade()
 {
-    if (!isFlag(kFadeOut | kFadeIn)) {
+    if (!hasFlag(kFadeOut) && !hasFlag(kFadeIn)) {
         return;
     }
     if (fadeDuration != 0) {
@@ -158,7 +158,7 @@ void BackgroundMusic::stepFade()
         do {
             progress
                 = static_cast<float>(platform::getTickCount() - begin) / static_cast<float>(fadeDuration);
-            fadeLevel = isFlag(kFadeOut) ? 1.0f - progress : progress;
+            fadeLevel = hasFlag(kFadeOut) ? 1.0f - progress : progress;
             setVolume(volume);
             if (progress < 1.0f) {
                 std::this_thread::sleep_for(kTimedFadeStep);
@@ -172,8 +172,8 @@ void BackgroundMusic::stepFade()
     if (level < 0.0f) {
         return;
     }
-    const bool fadingOut = isFlag(kFadeOut);
-    if ((fadingOut && level < kFadedOut) || (isFlag(kFadeIn) && level > kFadedIn)) {
+    const bool fadingOut = hasFlag(kFadeOut);
+    if ((fadingOut && level < kFadedOut) || (hasFlag(kFadeIn) && level > kFadedIn)) {
         if (fadingOut) {
             // Stopped, the next update moves on to the requested or next track.
             stream->stop();
@@ -198,7 +198,7 @@ void BackgroundMusic::nextTrack()
                 ++currentTrack;
             }
             if (currentTrack >= playlist.size()) {
-                if (!isFlag(kRepeat)) {
+                if (!hasFlag(kRepeat)) {
                     break;
                 }
                 currentTrack = 0;
@@ -215,7 +215,7 @@ void BackgroundMusic::nextTrack()
     }
     if (stream) {
         stream->stop();
-        if (!isFlag(kKeepPosition)) {
+        if (!hasFlag(kKeepPosition)) {
             stream->reset();
         }
     }

@@ -48,7 +48,7 @@ public:
     // Empty playlist, volume 50, fade level 1; the music is enabled.
     BackgroundMusic();
     // Stops the stream, then lets go of it and of the device.
-    ~BackgroundMusic();
+    ~BackgroundMusic() override;
 
     // Starts the current track: a new stream from its beginning when
     // `restart` is set or nothing plays, else the playing one goes on. With
