@@ -48,7 +48,7 @@ float BackgroundMusic::effectiveVolume() const
 
 bool BackgroundMusic::startTrack(bool restart)
 {
-    if (!hasFlag(kEnabled) || currentTrack >= playlist.size()) {
+    if (!testFlag(kEnabled) || currentTrack >= playlist.size()) {
         return false;
     }
     if (!device) {
@@ -72,7 +72,7 @@ bool BackgroundMusic::startTrack(bool restart)
     // The level is set before the stream plays, so a track that fades in
     // does not start with a blip at full volume.
     if (restart) {
-        if (hasFlag(kFadeInEveryTrack) || hasFlag(kFadeInNextTrack)) {
+        if (testFlag(kFadeInEveryTrack | kFadeInNextTrack)) {
             setFlag(kFadeIn, true);
             setFlag(kFadeInNextTrack, false);
             fadeLevel = 0.0f;
@@ -100,7 +100,7 @@ void BackgroundMusic::stop()
 {
     if (stream) {
         stream->stop();
-        if (!hasFlag(kKeepPosition)) {
+        if (!testFlag(kKeepPosition)) {
             stream->reset();
         }
     }
@@ -109,7 +109,7 @@ void BackgroundMusic::stop()
 
 float BackgroundMusic::getFadeLevel()
 {
-    if (!hasFlag(kFadeByPosition)) {
+    if (!testFlag(kFadeByPosition)) {
         return fadeLevel;
     }
     // An empty window (a track of a few frames) is a fade already over; a
@@ -120,7 +120,7 @@ float BackgroundMusic::getFadeLevel()
         played = std::min(
             1.0f, static_cast<float>(position - fadeStart) / static_cast<float>(fadeEnd - fadeStart));
     }
-    return hasFlag(kFadeOut) ? 1.0f - played : played;
+    return testFlag(kFadeOut) ? 1.0f - played : played;
 }
 
 void BackgroundMusic::update()
@@ -149,7 +149,7 @@ void BackgroundMusic::update()
 
 void BackgroundMusic::stepFade()
 {
-    if (!hasFlag(kFadeOut) && !hasFlag(kFadeIn)) {
+    if (!testFlag(kFadeOut | kFadeIn)) {
         return;
     }
     if (fadeDuration != 0) {
@@ -158,7 +158,7 @@ void BackgroundMusic::stepFade()
         do {
             progress
                 = static_cast<float>(platform::getTickCount() - begin) / static_cast<float>(fadeDuration);
-            fadeLevel = hasFlag(kFadeOut) ? 1.0f - progress : progress;
+            fadeLevel = testFlag(kFadeOut) ? 1.0f - progress : progress;
             setVolume(volume);
             if (progress < 1.0f) {
                 std::this_thread::sleep_for(kTimedFadeStep);
@@ -172,8 +172,8 @@ void BackgroundMusic::stepFade()
     if (level < 0.0f) {
         return;
     }
-    const bool fadingOut = hasFlag(kFadeOut);
-    if ((fadingOut && level < kFadedOut) || (hasFlag(kFadeIn) && level > kFadedIn)) {
+    const bool fadingOut = testFlag(kFadeOut);
+    if ((fadingOut && level < kFadedOut) || (testFlag(kFadeIn) && level > kFadedIn)) {
         if (fadingOut) {
             // Stopped, the next update moves on to the requested or next track.
             stream->stop();
@@ -198,7 +198,7 @@ void BackgroundMusic::nextTrack()
                 ++currentTrack;
             }
             if (currentTrack >= playlist.size()) {
-                if (!hasFlag(kRepeat)) {
+                if (!testFlag(kRepeat)) {
                     break;
                 }
                 currentTrack = 0;
@@ -215,7 +215,7 @@ void BackgroundMusic::nextTrack()
     }
     if (stream) {
         stream->stop();
-        if (!hasFlag(kKeepPosition)) {
+        if (!testFlag(kKeepPosition)) {
             stream->reset();
         }
     }

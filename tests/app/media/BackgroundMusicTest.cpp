@@ -62,7 +62,7 @@ protected:
 
 TEST_F(BackgroundMusicTest, StartsEnabledWithNothingToPlay)
 {
-    EXPECT_EQ(music->flags, BackgroundMusic::kEnabled);
+    EXPECT_EQ(music->getFlags(), BackgroundMusic::kEnabled);
     EXPECT_EQ(music->state, BackgroundMusic::neverStarted);
     EXPECT_FALSE(music->device);
     EXPECT_FALSE(music->startTrack(true));
@@ -194,11 +194,11 @@ TEST_F(BackgroundMusicTest, AFadeInFollowsThePlayPosition)
     music->setVolume(100.0f);
     music->setFlag(BackgroundMusic::kFadeByPosition | BackgroundMusic::kFadeInEveryTrack, true);
     music->playTrack(0);
-    EXPECT_TRUE(music->hasFlag(BackgroundMusic::kFadeIn));
+    EXPECT_TRUE(music->testFlag(BackgroundMusic::kFadeIn));
     EXPECT_EQ(music->fadeLevel, 0.0f);
     EXPECT_EQ(music->fadeEnd - music->fadeStart, 22050);
     pump(900);
-    EXPECT_FALSE(music->hasFlag(BackgroundMusic::kFadeIn));
+    EXPECT_FALSE(music->testFlag(BackgroundMusic::kFadeIn));
     const WaveRecording heard = finish();
 
     // It starts silent and rises, window by window, to the full level.
@@ -231,7 +231,7 @@ TEST_F(BackgroundMusicTest, ATimedFadeOutBlocksForItsDuration)
     music->update();
     EXPECT_GE(platform::getTickCount() - begin, 400u);
     music->fadeDuration = 0;
-    EXPECT_FALSE(music->hasFlag(BackgroundMusic::kFadeOut));
+    EXPECT_FALSE(music->testFlag(BackgroundMusic::kFadeOut));
     EXPECT_EQ(music->fadeLevel, 0.0f);
     pump(100);
     const WaveRecording heard = finish();
@@ -264,7 +264,7 @@ TEST_F(BackgroundMusicTest, AFadeOutByPositionStopsTheTrackAndTheNextOneFollows)
     EXPECT_EQ(music->fadeEnd - music->fadeStart, 4410);
     const size_t fadeStart = static_cast<size_t>(music->fadeStart);
     pump(250);
-    EXPECT_FALSE(music->hasFlag(BackgroundMusic::kFadeOut));
+    EXPECT_FALSE(music->testFlag(BackgroundMusic::kFadeOut));
     EXPECT_EQ(music->currentTrack, 1);
     pump(400);
     EXPECT_EQ(music->state, BackgroundMusic::stopped);
@@ -307,7 +307,7 @@ TEST_F(BackgroundMusicTest, AnUpdateThatComesAfterTheFadeWindowStillEndsTheFade)
     music->setFlag(BackgroundMusic::kFadeOut, true);
     sleepMs(300); // the main loop stalls past the 100 ms window
     music->update();
-    EXPECT_FALSE(music->hasFlag(BackgroundMusic::kFadeOut));
+    EXPECT_FALSE(music->testFlag(BackgroundMusic::kFadeOut));
     EXPECT_FALSE(music->stream->isPlaying());
     music->update();
     EXPECT_EQ(music->state, BackgroundMusic::stopped);
@@ -315,11 +315,17 @@ TEST_F(BackgroundMusicTest, AnUpdateThatComesAfterTheFadeWindowStillEndsTheFade)
 
 TEST_F(BackgroundMusicTest, AnEmptyFadeWindowIsAFadeAlreadyOver)
 {
+    music->setTracks({ folder.makeTrack("a.ogg", 0.5) });
     music->setFlag(BackgroundMusic::kFadeByPosition, true);
-    music->fadeStart = music->fadeEnd = 0;
-    EXPECT_EQ(music->getFadeLevel(), 1.0f);
-    music->flags |= BackgroundMusic::kFadeOut;
+    music->playTrack(0);
+    music->setFlag(BackgroundMusic::kFadeOut, true);
+    ASSERT_TRUE(music->testFlag(BackgroundMusic::kFadeOut));
+    music->fadeStart = music->fadeEnd;
     EXPECT_EQ(music->getFadeLevel(), 0.0f);
+    music->setFlag(BackgroundMusic::kFadeIn, true);
+    ASSERT_FALSE(music->testFlag(BackgroundMusic::kFadeOut));
+    music->fadeStart = music->fadeEnd;
+    EXPECT_EQ(music->getFadeLevel(), 1.0f);
 }
 
 TEST_F(BackgroundMusicTest, TracksThatCannotBeOpenedAreSkipped)
