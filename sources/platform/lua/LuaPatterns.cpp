@@ -665,18 +665,101 @@ int stringGsub(lua_State* L)
 
 } // namespace
 
+namespace {
+
+// Registry keys: addresses unique to this file.
+const char kInterpreterFormsKey = 0;
+const char kBoundedFormsKey = 0;
+
+struct SwitchedFunction {
+    const char* name;
+    const char* form; // the entry of the forms tables it takes
+};
+
+constexpr SwitchedFunction kSwitched[] = {
+    { "find", "find" },
+    { "match", "match" },
+    { "gmatch", "gmatch" },
+    { "gfind", "gmatch" },
+};
+
+void pushField(lua_State* L, int table, const char* name)
+{
+    lua_pushstring(L, name);
+    lua_rawget(L, table);
+}
+
+// In the table at the index: each switched function that holds the form
+// in `from` gets the one in `to`.
+void switchForms(lua_State* L, int table, const char* from, const char* to)
+{
+    pushRegistryValue(L, from);
+    const int fromForms = lua_gettop(L);
+    pushRegistryValue(L, to);
+    const int toForms = lua_gettop(L);
+    for (const SwitchedFunction& entry : kSwitched) {
+        pushField(L, table, entry.name);
+        pushField(L, fromForms, entry.form);
+        bool unchanged = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 2);
+        if (unchanged) {
+            lua_pushstring(L, entry.name);
+            pushField(L, toForms, entry.form);
+            lua_rawset(L, table);
+        }
+    }
+    lua_pop(L, 2);
+}
+
+} // namespace
+
 void openPatternFunctions(lua_State* L)
 {
-    const luaL_Reg functions[] = {
+    const int library = lua_gettop(L);
+    lua_pushcfunction(L, stringGsub);
+    lua_setfield(L, library, "gsub");
+
+    lua_pushlightuserdata(L, const_cast<char*>(&kInterpreterFormsKey));
+    lua_newtable(L);
+    for (const char* name : { "find", "match", "gmatch" }) {
+        lua_getfield(L, library, name);
+        lua_setfield(L, -2, name);
+    }
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    lua_pushlightuserdata(L, const_cast<char*>(&kBoundedFormsKey));
+    lua_newtable(L);
+    const luaL_Reg bounded[] = {
         { "find", stringFind },
         { "match", stringMatch },
         { "gmatch", stringGmatch },
-        { "gsub", stringGsub },
     };
-    for (const luaL_Reg& entry : functions) {
+    for (const luaL_Reg& entry : bounded) {
         lua_pushcfunction(L, entry.func);
         lua_setfield(L, -2, entry.name);
     }
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void useBoundedPatterns(lua_State* L, bool bounded)
+{
+    const char* from = bounded ? &kInterpreterFormsKey : &kBoundedFormsKey;
+    const char* to = bounded ? &kBoundedFormsKey : &kInterpreterFormsKey;
+    // The library as methods of strings see it, and as the global "string".
+    lua_pushliteral(L, "");
+    if (lua_getmetatable(L, -1)) {
+        pushField(L, lua_gettop(L), "__index");
+        if (lua_istable(L, -1)) {
+            switchForms(L, lua_gettop(L), from, to);
+        }
+        lua_pop(L, 2);
+    }
+    lua_pop(L, 1);
+    pushField(L, LUA_GLOBALSINDEX, LUA_STRLIBNAME);
+    if (lua_istable(L, -1)) {
+        switchForms(L, lua_gettop(L), from, to);
+    }
+    lua_pop(L, 1);
 }
 
 } // namespace LuaPlus

@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/lua/LoopRewriter.h"
 #include "platform/lua/LuaLibraries.h"
+#include "platform/lua/LuaPatterns.h"
 #include "platform/lua/LuaStackObject.h"
 #include "platform/lua/RestrictedEnvironment.h"
 
@@ -391,10 +392,15 @@ int LuaState::runLoadedChunk(int top, int loadStatus, bool restricted)
     return status;
 }
 
-void pushRegistryTable(lua_State* L, const void* key, void (*setUp)(lua_State* L))
+void pushRegistryValue(lua_State* L, const void* key)
 {
     lua_pushlightuserdata(L, const_cast<void*>(key));
     lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+void pushRegistryTable(lua_State* L, const void* key, void (*setUp)(lua_State* L))
+{
+    pushRegistryValue(L, key);
     if (lua_istable(L, -1)) {
         return;
     }
@@ -434,11 +440,12 @@ void LuaState::beginRestricted()
     m_restrictedCeiling = m_memoryUsed > std::numeric_limits<size_t>::max() - growth
         ? std::numeric_limits<size_t>::max()
         : m_memoryUsed + growth;
-    // Compiled code never looks at hooks: compile nothing during the run,
-    // and drop what the game's scripts had compiled, since the text may
-    // call into it.
+    // Compiled code never looks at hooks: compile nothing during the run.
     luaJIT_setmode(m_L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
-    luaJIT_setmode(m_L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH);
+    m_compiledCodeDropped = false;
+    useBoundedPatterns(m_L, true);
+    // The game's scripts may have a hook of their own (debug.sethook).
+    m_savedHook = { lua_gethook(m_L), lua_gethookmask(m_L), lua_gethookcount(m_L) };
     lua_sethook(m_L, countHook, LUA_MASKCOUNT, kHookPeriod);
 }
 
@@ -447,7 +454,8 @@ void LuaState::endRestricted()
     if (--m_restrictedDepth > 0) {
         return;
     }
-    lua_sethook(m_L, nullptr, 0, 0);
+    lua_sethook(m_L, m_savedHook.function, m_savedHook.mask, m_savedHook.count);
+    useBoundedPatterns(m_L, false);
     luaJIT_setmode(m_L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_ON);
 }
 
@@ -469,6 +477,14 @@ void LuaState::countHook(lua_State* L, lua_Debug*)
         }
     }
     self->stopRestricted(L, 0, reason);
+}
+
+void LuaState::reachGameScripts()
+{
+    if (m_restrictedDepth > 0 && !m_compiledCodeDropped) {
+        m_compiledCodeDropped = true;
+        luaJIT_setmode(m_L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH);
+    }
 }
 
 uint64_t LuaState::getRestrictedWorkLeft() const

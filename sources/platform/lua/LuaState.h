@@ -57,6 +57,9 @@ int toLua50Status(int interpreterStatus);
 // else as [string "first line..."].
 std::string luaChunkId(std::string_view chunkName);
 
+// Pushes what the registry keeps under the address `key` (nil if nothing).
+void pushRegistryValue(lua_State* L, const void* key);
+
 // Pushes the table the registry keeps under the address `key`. The first
 // time, a new table is pushed, `setUp` works on it at the top of the stack
 // (and leaves it there), and the registry keeps it.
@@ -143,6 +146,10 @@ public:
     // Counts work done by a library function in a restricted run; past the
     // limit, stops the run with a script error raised in L.
     void chargeRestrictedWork(lua_State* L, uint64_t steps);
+    // A restricted run is given a Lua function of the game's. Code the
+    // compiler made never looks at the count hook, so the first time in a
+    // run all of it is dropped (the game's scripts compile it again later).
+    void reachGameScripts();
 
     // The alert: the message on top of the stack goes to the function in
     // "_ALERT" (called protected), or to standard error when there is none;
@@ -173,8 +180,10 @@ public:
     // Clears the slots of released handles so their values can be collected.
     void flushReleasedSlots();
 
-    // How deep native code may call scripts from inside scripts.
-    static constexpr int kMaxNesting = 60;
+    // How deep native code may call scripts from inside scripts: Lua 5.0's
+    // limit of nested native calls. As many nested gsub callbacks, the
+    // deepest kind, take about 2 MB of the machine's stack.
+    static constexpr int kMaxNesting = 200;
 
 private:
     friend class NestedCall;
@@ -210,6 +219,12 @@ private:
     std::chrono::steady_clock::time_point m_restrictedDeadline;
     size_t m_restrictedCeiling = 0;
     RestrictedStop m_restrictedStop = RestrictedStop::None;
+    bool m_compiledCodeDropped = false;
+    struct {
+        lua_Hook function = nullptr;
+        int mask = 0;
+        int count = 0;
+    } m_savedHook;
 
     int m_slotTable = LUA_NOREF;
     int m_slotTop = 0;

@@ -1,6 +1,7 @@
 #include "platform/lua/LuaWString.h"
 
 #include "platform/lua/LuaStackObject.h"
+#include "platform/lua/LuaState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,12 +27,6 @@ struct WStringData {
 };
 
 constexpr size_t kHeaderSize = offsetof(WStringData, units);
-
-void pushRegistryValue(lua_State* L, const char* key)
-{
-    lua_pushlightuserdata(L, const_cast<char*>(key));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-}
 
 const WStringData* dataAt(lua_State* L, int index)
 {

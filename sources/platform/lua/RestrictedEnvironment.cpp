@@ -95,8 +95,7 @@ constexpr Substitute kSubstitutes[] = {
 
 void pushWithheld(lua_State* L)
 {
-    lua_pushlightuserdata(L, const_cast<char*>(&kWithheldKey));
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    pushRegistryValue(L, &kWithheldKey);
 }
 
 // withheld[value at index] = false, for a function.
@@ -134,6 +133,11 @@ void filterValue(lua_State* L)
 {
     switch (lua_type(L, -1)) {
     case LUA_TFUNCTION:
+        if (!lua_iscfunction(L, -1)) {
+            if (LuaState* state = LuaState::fromCState(L)) {
+                state->reachGameScripts();
+            }
+        }
         pushWithheld(L);
         lua_pushvalue(L, -2);
         lua_rawget(L, -2);
@@ -279,8 +283,7 @@ void pushRestrictedEnvironment(lua_State* L)
     lua_pushliteral(L, "_G");
     lua_pushvalue(L, -2);
     lua_rawset(L, -3);
-    lua_pushlightuserdata(L, const_cast<char*>(&kEnvironmentMetaKey));
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    pushRegistryValue(L, &kEnvironmentMetaKey);
     lua_setmetatable(L, -2);
 }
 

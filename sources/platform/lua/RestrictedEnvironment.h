@@ -13,7 +13,10 @@
 // Three functions have restricted forms: "collectgarbage" offers "count"
 // and "step" only, "getmetatable" gives no shared metatable (those of
 // strings and other values that are not tables), and "xpcall" runs its
-// handler after the error has unwound, where the run's limits hold.
+// handler after the error has unwound, where the run's limits hold. The
+// first Lua function of the game's handed out in a run drops the code the
+// compiler made (LuaState::reachGameScripts), so that the game's loops the
+// text calls run under its count hook too.
 #pragma once
 
 #include <lua.hpp>

@@ -14,30 +14,27 @@ constexpr const char* kShow = "function show(...) local t = {} for i = 1, select
                               "return table.concat(t, '|') end "
                               "function collect(f, ...) local t = {} for a, b in f(...) do "
                               "t[#t + 1] = tostring(a) .. (b and ('=' .. tostring(b)) or '') end "
-                              "return table.concat(t, ',') end";
+                              "return table.concat(t, ',') end "
+                              "function record(v) recorded = v end";
 
+// The text of a case: it hands what the expression gives to record().
 std::string chunkOf(const std::string& expression)
 {
-    return "return show(" + expression + ")";
+    return "record(show(" + expression + "))";
 }
 
-// The value show() left on the stack, or the error.
-std::string resultOf(lua_State* L, int status)
+std::string recordedText(lua_State* L)
 {
-    if (status != 0) {
-        std::string error = std::string("error: ") + lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return error;
-    }
+    lua_getglobal(L, "recorded");
     size_t length = 0;
     const char* text = lua_tolstring(L, -1, &length);
-    std::string result(text, length);
+    std::string result = text ? std::string(text, length) : std::string("(nothing recorded)");
     lua_pop(L, 1);
     return result;
 }
 
-// Our pattern functions against the interpreter's own, case by case: the
-// same results and the same errors.
+// Ours, as restricted text gets them, against the interpreter's own, case
+// by case: the same results and the same errors.
 class PatternFunctions : public testing::TestWithParam<const char*> {
 protected:
     static void SetUpTestSuite()
@@ -46,7 +43,7 @@ protected:
         luaL_openlibs(reference);
         ASSERT_EQ(luaL_dostring(reference, kShow), 0);
         ours = LuaState::create().release();
-        ASSERT_EQ(ours->doString(kShow), 0);
+        ASSERT_EQ(ours->doString(std::string(kShow) + " _ALERT = record"), 0);
     }
     static void TearDownTestSuite()
     {
@@ -64,13 +61,13 @@ LuaState* PatternFunctions::ours = nullptr;
 TEST_P(PatternFunctions, MatchTheInterpreters)
 {
     const std::string chunk = chunkOf(GetParam());
-    int status = luaL_loadbuffer(reference, chunk.data(), chunk.size(), "=cases");
-    std::string expected = resultOf(reference, status == 0 ? lua_pcall(reference, 0, 1, 0) : status);
-    status = ours->loadBuffer(chunk, "=cases", LuaPlus::ChunkMode::TextOnly);
-    std::string actual = resultOf(ours->getCState(), status == 0 ? ours->pcall(0, 1) : status);
-    EXPECT_EQ(actual, expected) << GetParam();
-    // The reference itself must have run the case, not failed on it.
-    EXPECT_EQ(expected.rfind("error: cases", 0), std::string::npos) << expected;
+    // Named after its text, as restricted text is.
+    if (luaL_loadbuffer(reference, chunk.data(), chunk.size(), chunk.c_str()) != 0
+        || lua_pcall(reference, 0, 0, 0) != 0) {
+        FAIL() << lua_tostring(reference, -1);
+    }
+    ours->doStringRestricted(chunk);
+    EXPECT_EQ(recordedText(ours->getCState()), recordedText(reference)) << GetParam();
 }
 
 const char* const kCases[] = {
@@ -183,5 +180,24 @@ const char* const kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(LuaPatterns, PatternFunctions, testing::ValuesIn(kCases));
+
+TEST(LuaPatterns, GameScriptsHaveTheInterpretersOwnOutsideRestrictedRuns)
+{
+    std::unique_ptr<LuaState> state = LuaState::create();
+    ASSERT_EQ(state->doString("own = {find = string.find, match = string.match, gmatch = string.gmatch} "
+                              "function forms() return string.find == own.find, ('').match == own.match, "
+                              "string.gmatch == own.gmatch, string.gfind == own.gmatch end "
+                              "function record(...) recorded = {...} end"),
+        0);
+    ASSERT_EQ(state->doStringRestricted("record(forms())"), 0);
+    EXPECT_EQ(state->doString(
+                  "assert(not recorded[1] and not recorded[2] and not recorded[3] and not recorded[4])"),
+        0);
+    EXPECT_EQ(state->doString("local a, b, c, d = forms() assert(a and b and c and d)"), 0);
+    // A function the game put in their place stays.
+    ASSERT_EQ(state->doString("function string.match() return 'mine' end"), 0);
+    ASSERT_EQ(state->doStringRestricted("record(string.match('a', 'a'))"), 0);
+    EXPECT_EQ(state->doString("assert(recorded[1] == 'mine' and string.match() == 'mine')"), 0);
+}
 
 } // namespace

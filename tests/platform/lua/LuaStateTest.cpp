@@ -483,8 +483,8 @@ protected:
         EXPECT_EQ(state->doStringRestricted(text), 1) << text;
         EXPECT_EQ(state->getLastRestrictedStop(), reason) << text;
         EXPECT_NE(lastAlert().find("script stopped: "), std::string::npos) << text << ": " << lastAlert();
-        // The game's scripts run on, without the hook.
-        EXPECT_TRUE(truth("debug.gethook() == nil and spin(10) == 55")) << text;
+        // The game's scripts run on, without our hook.
+        EXPECT_TRUE(truth("debug.gethook() ~= 'external hook' and spin(10) == 55")) << text;
     }
 };
 
@@ -539,6 +539,12 @@ TEST_F(RestrictedRunLimits, RunsMayAddOnlySoMuchMemory)
 
 TEST_F(RestrictedRunLimits, WorkWithinTheLimitsRuns)
 {
+    // A hook of the game's own is back after the run.
+    ASSERT_EQ(state->doString("function game_hook() end debug.sethook(game_hook, '', 100)"), 0);
+    expectStopped("while true do end", LuaPlus::RestrictedStop::Instructions);
+    EXPECT_TRUE(truth("debug.gethook() == game_hook and select(3, debug.gethook()) == 100")) << lastAlert();
+    ASSERT_EQ(state->doString("debug.sethook()"), 0);
+
     EXPECT_EQ(recordedBy("local n = 0 for i = 1, 1000 do n = n + i end record(n)").getNumber(), 500500);
     EXPECT_EQ(
         recordedBy("record(select(2, string.gsub(string.rep('ab', 1000), 'b', 'c')))").getNumber(), 1000);
