@@ -9,7 +9,7 @@
 #include "platform/d3d9/DeviceCore.h"
 #include "platform/d3d9/PixelFormats.h"
 
-#include "foundation/log/Log.h"
+#include "platform/LogSink.h"
 
 #include <epoxy/gl.h>
 
@@ -567,17 +567,20 @@ public:
     {
         m_sdlWindow = platform::sdlWindow(window);
         if (m_sdlWindow == nullptr) {
-            logError("d3d9 gl: the device window has no window system window");
+            platform::logError("d3d9 gl: the device window has no window system window");
             return false;
         }
+        // The context must go before SDL does, whatever happens to the window.
+        m_holdsVideo = platform::holdSdlVideo();
         m_context = SDL_GL_CreateContext(m_sdlWindow);
         if (m_context == nullptr) {
-            logError("d3d9 gl: no OpenGL 3.3 core context (%s)", SDL_GetError());
+            platform::logError("d3d9 gl: no OpenGL 3.3 core context (%s)", SDL_GetError());
             return false;
         }
         SDL_GL_MakeCurrent(m_sdlWindow, m_context);
         if (epoxy_gl_version() < 33) {
-            logError("d3d9 gl: OpenGL %d.%d is too old", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+            platform::logError(
+                "d3d9 gl: OpenGL %d.%d is too old", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
             return false;
         }
         SDL_GL_SetSwapInterval(0);
@@ -595,7 +598,7 @@ public:
             }
         }
         if (m_fixedProgram == 0 || m_blitProgram == 0) {
-            logError("d3d9 gl: the layer's shaders do not build: %s", log.c_str());
+            platform::logError("d3d9 gl: the layer's shaders do not build: %s", log.c_str());
             return false;
         }
         glGenVertexArrays(1, &m_vao);
@@ -627,6 +630,7 @@ public:
             m_observer = 0;
         }
         if (m_context == nullptr) {
+            releaseVideo();
             return;
         }
         SDL_GL_MakeCurrent(m_sdlWindow, m_context);
@@ -646,6 +650,15 @@ public:
         // Objects still held elsewhere keep dead names: the context takes them along.
         SDL_GL_DeleteContext(m_context);
         m_context = nullptr;
+        releaseVideo();
+    }
+
+    void releaseVideo()
+    {
+        if (m_holdsVideo) {
+            platform::releaseSdlVideo();
+            m_holdsVideo = false;
+        }
     }
 
     bool backendReset(const D3DPRESENT_PARAMETERS&) override { return m_context != nullptr; }
@@ -762,7 +775,8 @@ public:
         std::string log;
         GLuint shader = compileShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, source, log);
         if (shader == 0) {
-            logWarning("d3d9 gl: %s shader does not compile: %s", vertex ? "vertex" : "pixel", log.c_str());
+            platform::logWarning(
+                "d3d9 gl: %s shader does not compile: %s", vertex ? "vertex" : "pixel", log.c_str());
             return false;
         }
         auto holder = std::make_unique<GLShader>();
@@ -1047,7 +1061,8 @@ private:
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             static int warned = 0;
             if (warned++ < 10) {
-                logWarning("d3d9 gl: the render target of format %u cannot be drawn to", target->desc.Format);
+                platform::logWarning(
+                    "d3d9 gl: the render target of format %u cannot be drawn to", target->desc.Format);
             }
             return false;
         }
@@ -1167,7 +1182,7 @@ private:
         std::string log;
         GLuint program = linkProgram(vsObject->name, psObject->name, log);
         if (program == 0) {
-            logWarning("d3d9 gl: shaders do not link: %s", log.c_str());
+            platform::logWarning("d3d9 gl: shaders do not link: %s", log.c_str());
         } else {
             // Sampler N always reads texture unit N: set once, at link time.
             glUseProgram(program);
@@ -1436,6 +1451,7 @@ private:
 
     SDL_Window* m_sdlWindow = nullptr;
     SDL_GLContext m_context = nullptr;
+    bool m_holdsVideo = false;
     bool m_s3tc = false;
     bool m_hasDepth = false;
     bool m_boundTargetsValid = false;
@@ -1463,7 +1479,7 @@ DeviceCore* createGLDevice(Direct3DImpl* direct3D)
 std::vector<D3DDISPLAYMODE> glDisplayModes()
 {
     std::vector<D3DDISPLAYMODE> modes;
-    if (!platform::ensureSdlVideo()) {
+    if (!platform::holdSdlVideo()) {
         return modes;
     }
     int count = SDL_GetNumDisplayModes(0);
@@ -1474,6 +1490,7 @@ std::vector<D3DDISPLAYMODE> glDisplayModes()
                 static_cast<UINT>(mode.refresh_rate), D3DFMT_X8R8G8B8 });
         }
     }
+    platform::releaseSdlVideo();
     return modes;
 }
 

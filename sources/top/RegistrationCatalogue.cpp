@@ -1,0 +1,58 @@
+// The one entry point of static registration: every registry and string
+// enumeration is filled here, in this order, by a single static initialiser,
+// so nothing depends on the order in which other files' initialisers run.
+// The rows themselves are in catalogue/.
+#include "autotests/GUITestRunner.h"
+#include "autotests/scenarios/TestSuiteEx.h"
+#include "autotests/visualizers/DebugVisualizer.h"
+#include "commands/factory/CommandFactory.h"
+#include "commands/factory/EnumCategory.h"
+#include "tactical/battlefield/TLArrangeArea.h"
+#include "tactical/hud/TLScriptFunctions.h"
+#include "tactical/units/TLBaseSquad.h"
+#include "tactical/units/TLBaseUnit.h"
+#include "top/catalogue/Catalogue.h"
+
+namespace {
+
+void registerStringEnumerations()
+{
+    for (const StringEnumCatalogue& category : stringEnumCatalogue()) {
+        EnumCategory& values = getStringEnum(category.category);
+        for (const StringEnumRow& row : category.rows) {
+            const int32_t value = row.hasExplicitValue ? values.registerValue(row.name, row.explicitValue)
+                                                       : values.registerValue(row.name);
+            *row.variable = value;
+        }
+    }
+}
+
+} // namespace
+
+void runRegistrationCatalogue()
+{
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    registerCatalogue(getCommandFactory(), commandKindCatalogue());
+    registerCatalogue(getUnitFactory(), unitKindCatalogue());
+    registerCatalogue(getSquadFactory(), squadKindCatalogue());
+    registerCatalogue(getCallFunctionFactory(), callFunctionKindCatalogue());
+    registerCatalogue(keyAreaKindRegistry(), keyAreaKindCatalogue());
+    registerCatalogue(getAutotestFactory(), autotestCatalogue());
+    registerCatalogue(getDebugWatcherFactory(), debugWatcherCatalogue());
+    registerCatalogue(getTacticalScriptFunctionFactory(), tacticalScriptFunctionCatalogue());
+    for (const char* name : nestedAutotestCatalogue()) {
+        getNestedAutotestNames().insert(name);
+    }
+    registerStringEnumerations();
+}
+
+namespace {
+
+// Before the main function, like every static registration.
+[[maybe_unused]] const bool s_catalogueRegistered = (runRegistrationCatalogue(), true);
+
+} // namespace
