@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <string.h>
+#include <string.h> // memmem
 
 namespace LuaPlus {
 namespace {
