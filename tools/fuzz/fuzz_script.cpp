@@ -1,8 +1,8 @@
 // libFuzzer target for Lua text from saves and maps: every input runs as
 // restricted text, with small limits so a run ends quickly. Afterwards the
 // game's own scripts must still run and see their globals and libraries
-// unchanged; anything else aborts. A hang shows as libFuzzer's timeout:
-//   build/fuzz/fuzz_script -timeout=10 -max_total_time=60 <corpus folder>
+// unchanged; anything else aborts. A hang shows as libFuzzer's timeout. The
+// seeds are the hostile texts of the tests (tests/fixtures/script/hostile).
 #include "foundation/script/ScriptManager.h"
 #include "platform/lua/LuaState.h"
 

@@ -216,6 +216,36 @@ TEST_F(ScriptManagerTest, TimeoutNamesCountTowardTheScriptMemory)
     EXPECT_EQ(manager->getTimeoutCount(), queued + 1);
 }
 
+// The hostile texts of tests/fixtures/script/hostile (also the fuzz
+// target's seeds) each end, and leave the game's scripts as they were.
+TEST_F(ScriptManagerTest, HostileTextsLeaveTheGameAsItWas)
+{
+    LuaPlus::LuaState* state = manager->getState();
+    state->setMemoryLimit(size_t(256) << 20);
+    LuaPlus::RestrictedLimits limits;
+    limits.instructions = 200000;
+    limits.seconds = 5;
+    limits.memoryGrowth = size_t(16) << 20;
+    state->setRestrictedLimits(limits);
+    ASSERT_EQ(
+        manager->doString("function game_action() return 'game' end function record(v) recorded = v end "
+                          "config = {speed = 1}"),
+        0);
+    const char* stillTheGames = "assert(type(pairs) == 'function' and type(type) == 'function' "
+                                "and game_action() == 'game' and config.speed == 1 and ('abc'):len() == 3 "
+                                "and getmetatable('').__index == string and string.find('abc', 'b') == 2 "
+                                "and type(table.insert) == 'function' and debug.gethook() == nil "
+                                "and type(io.open) == 'function' and type(_ALERT) == 'function')";
+    int texts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(KELMO_FIXTURES_DIR "/script/hostile")) {
+        ++texts;
+        std::string name = entry.path().filename().string();
+        manager->doStringRestricted(testing_support::readFileBytes(entry.path()), "fixture " + name);
+        EXPECT_EQ(manager->doString(stillTheGames), 0) << name << ": " << lastAlert();
+    }
+    EXPECT_GT(texts, 20);
+}
+
 class ScriptManagerFiles : public ScriptManagerTest {
 protected:
     void SetUp() override
