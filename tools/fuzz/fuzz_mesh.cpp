@@ -2,57 +2,25 @@
 // folder as a mesh file (fuzz_mesh) or a skinned-mesh file (fuzz_skinmesh,
 // built with KELMO_FUZZ_SKINNED), mounted, loaded through the mesh container
 // on a device of the null back end and drawn.
-#include "NullDevice.h"
+#include "FuzzSupport.h"
 
 #include "foundation/vfs/VFSManager.h"
 #include "render/mesh/MeshContainer.h"
 #include "render/mesh/SkinnedMesh.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-struct Engine {
-    Engine()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelmo-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        folder = pattern;
-        startNullDevice();
-    }
-
-    std::string folder;
-};
-
-Engine& engine()
-{
-    static Engine* made = new Engine();
-    return *made;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Engine& e = engine();
+    fuzz::startNullDevice();
 #ifdef KELMO_FUZZ_SKINNED
     const char* const name = "input.skin";
 #else
     const char* const name = "input.bin";
 #endif
-    {
-        std::ofstream out(e.folder + "/" + name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    fuzz::writeScratchFile(name, data, size);
     VFS::VFSManager vfs;
-    vfs.mount(e.folder, "filesystem");
+    vfs.mount(fuzz::scratchFolder(), "filesystem");
     MeshContainer meshes;
 #ifdef KELMO_FUZZ_SKINNED
     SharedPtr<SkinnedMesh> mesh = meshes.getSkinnedMesh(name, 1.0f);
