@@ -155,8 +155,9 @@ void LogStream::flushEntry()
 void LogStream::writeText(const std::string& text, const std::string& fileName)
 {
     if (hasPipe()) {
-        // As with the pipe it stands for, a failed write is simply lost.
-        m_pipe->write(text.data(), text.size());
+        // As with the pipe it stands for, a failed write is simply lost; a
+        // reader that falls behind (or never reads) never holds the game up.
+        m_pipe->write(text.data(), text.size(), false);
         return;
     }
     if (fileName.empty()) {
