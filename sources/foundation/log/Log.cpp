@@ -55,10 +55,7 @@ void textEntry(const char* level, const std::string& text)
 // entries like any other.
 void platformEntry(platform::LogLevel level, const char* text)
 {
-    textEntry(level == platform::LogLevel::Error   ? "ERROR"
-            : level == platform::LogLevel::Warning ? "WARNING"
-                                                   : "MESSAGE",
-        text);
+    textEntry(platform::logLevelName(level), text);
 }
 
 struct LogStreamHolder {
