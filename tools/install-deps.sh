@@ -11,7 +11,7 @@ libogg-dev libtheora-dev libvorbis-dev
 libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1-mesa xvfb xauth
 libopenal-dev libfreetype-dev fonts-dejavu-core
 libgtest-dev libgmock-dev libbenchmark-dev
-gzip imagemagick
+gzip imagemagick ffmpeg sox vorbis-tools
 "
 
 missing=""

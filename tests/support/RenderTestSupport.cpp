@@ -1,7 +1,10 @@
 #include "support/RenderTestSupport.h"
 
+#include "support/MeshFileWriter.h"
+
 #include "platform/Window.h"
 #include "platform/d3d9/D3D9Backend.h"
+#include "platform/d3d9/D3DX9.h"
 #include "render/buffers/VertexPools.h"
 #include "render/device/CD3DDevice.h"
 
@@ -102,45 +105,15 @@ bool makeCube(GeometryBinding& binding, float half)
         float normal[3];
         float uv[2];
     };
-    const float axes[6][3][3] = {
-        { { 0, 0, -1 }, { 1, 0, 0 }, { 0, 1, 0 } },
-        { { 0, 0, 1 }, { 1, 0, 0 }, { 0, 1, 0 } },
-        { { -1, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } },
-        { { 1, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } },
-        { { 0, -1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },
-        { { 0, 1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },
-    };
-    const float corners[4][2] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } };
+    static_assert(sizeof(Vertex) == sizeof(BoxCorner));
+    const float centre[3] = { 0, 0, 0 };
+    std::vector<BoxCorner> corners;
+    std::vector<uint16_t> faces;
+    boxGeometry(half, centre, false, corners, faces);
     Vertex vertices[24];
     uint16_t indices[36];
-    for (int f = 0; f < 6; ++f) {
-        const float* n = axes[f][0];
-        const float* u = axes[f][1];
-        const float* v = axes[f][2];
-        for (int c = 0; c < 4; ++c) {
-            Vertex& vertex = vertices[f * 4 + c];
-            for (int k = 0; k < 3; ++k) {
-                vertex.position[k] = half * (n[k] + corners[c][0] * u[k] + corners[c][1] * v[k]);
-                vertex.normal[k] = n[k];
-            }
-            vertex.uv[0] = (corners[c][0] + 1.0f) * 0.5f;
-            vertex.uv[1] = (corners[c][1] + 1.0f) * 0.5f;
-        }
-        // Clockwise seen from outside: (p1 - p0) x (p2 - p0) points along the normal.
-        const float* p0 = vertices[f * 4].position;
-        const float* p1 = vertices[f * 4 + 1].position;
-        const float* p2 = vertices[f * 4 + 2].position;
-        float a[3] = { p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2] };
-        float b[3] = { p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2] };
-        float cross[3] = { a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0] };
-        bool along = cross[0] * n[0] + cross[1] * n[1] + cross[2] * n[2] > 0.0f;
-        const uint16_t base = static_cast<uint16_t>(f * 4);
-        const uint16_t order[6] = { 0, 1, 2, 0, 2, 3 };
-        const uint16_t reversed[6] = { 0, 2, 1, 0, 3, 2 };
-        for (int i = 0; i < 6; ++i) {
-            indices[f * 6 + i] = static_cast<uint16_t>(base + (along ? order[i] : reversed[i]));
-        }
-    }
+    std::memcpy(vertices, corners.data(), sizeof vertices);
+    std::copy(faces.begin(), faces.end(), indices);
     VertexBlock* block = allocVertexBlock(24, builtinVertexFormat(1));
     IndexBlock* indexBlock = allocIndexBlock(36);
     if (block == nullptr || indexBlock == nullptr) {
@@ -296,6 +269,18 @@ uint32_t backBufferPixel(IDirect3DDevice9* device, int x, int y)
     }
     back->Release();
     return value;
+}
+
+void saveScreenshot(IDirect3DDevice9* device, const std::string& name)
+{
+    const char* folder = std::getenv("KELMO_SCREENSHOT_DIR");
+    IDirect3DSurface9* back = nullptr;
+    if (folder == nullptr || FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
+        return;
+    }
+    const std::string path = std::string(folder) + "/" + name + ".bmp";
+    D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_BMP, back, nullptr, nullptr);
+    back->Release();
 }
 
 bool nearColour(uint32_t a, uint32_t b, int tolerance)

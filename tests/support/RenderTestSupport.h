@@ -90,6 +90,9 @@ bool useGLBackendOn(const VirtualDisplay& display);
 
 // The back buffer's pixel at (x, y) as 0xRRGGBB (0 when it cannot be read).
 uint32_t backBufferPixel(IDirect3DDevice9* device, int x, int y);
+// Writes the back buffer as "<name>.bmp" into the folder KELMO_SCREENSHOT_DIR
+// names, so a person can look at what a test drew; nothing without it.
+void saveScreenshot(IDirect3DDevice9* device, const std::string& name);
 // Every channel within `tolerance` of the other colour's.
 bool nearColour(uint32_t a, uint32_t b, int tolerance = 12);
 
