@@ -20,16 +20,6 @@ namespace {
 // Relative metrics take the buttons as square on a 4:3 screen when dragging.
 constexpr float kRelativeDragFactor = 1.3333334f;
 
-ScrollBarGuiElement* bar(StringInterface* target)
-{
-    return static_cast<ScrollBarGuiElement*>(target);
-}
-
-const ScrollBarGuiElement* bar(const StringInterface* target)
-{
-    return static_cast<const ScrollBarGuiElement*>(target);
-}
-
 } // namespace
 
 class ScrollBarGuiElement::CmdUpButton final : public CCmdString<ScrollBarGuiElement> {
