@@ -148,35 +148,36 @@ void HyperTextGuiElement::releaseWidget(std::unique_ptr<HTBaseWidget> widget)
     } else if (dynamic_cast<HTCarretReturnWidget*>(raw) != nullptr) {
         m_pools[LineBreakPool].push_back(std::move(widget));
     } else {
-        deleteWidget(widget);
-    }
-}
-
-void HyperTextGuiElement::deleteWidget(std::unique_ptr<HTBaseWidget>& widget)
-{
-    if (widget == nullptr) {
-        return;
-    }
-    if (widget->element != nullptr) {
-        if (m_wheelListener != nullptr) {
-            widget->element->removeMouseMotionListener(m_wheelListener.get());
+        if (widget->element != nullptr) {
+            removeChild(widget->element->getName());
         }
-        removeChild(widget->element->getName());
+        widget.reset();
     }
-    widget.reset();
 }
 
 void HyperTextGuiElement::deleteAllWidgets()
 {
     m_lines.clear();
-    for (auto& widget : m_widgets) {
-        deleteWidget(widget);
+    // The elements leave the panel together: one by one, each would renumber the overlay.
+    std::vector<GuiElement*> elements;
+    const auto collect = [&](const WidgetList& list) {
+        for (const auto& widget : list) {
+            if (widget->element == nullptr) {
+                continue;
+            }
+            if (m_wheelListener != nullptr) {
+                widget->element->removeMouseMotionListener(m_wheelListener.get());
+            }
+            elements.push_back(widget->element);
+        }
+    };
+    collect(m_widgets);
+    for (const WidgetList& pool : m_pools) {
+        collect(pool);
     }
+    removeChildren(elements);
     m_widgets.clear();
     for (WidgetList& pool : m_pools) {
-        for (auto& widget : pool) {
-            deleteWidget(widget);
-        }
         pool.clear();
     }
 }

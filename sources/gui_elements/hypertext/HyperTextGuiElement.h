@@ -126,8 +126,6 @@ private:
 
     template <class Widget> std::unique_ptr<Widget> takeFromPool(Pool pool);
     void releaseWidget(std::unique_ptr<ht_elem::HTBaseWidget> widget);
-    // Deletes a widget, its element taken out of the panel first.
-    void deleteWidget(std::unique_ptr<ht_elem::HTBaseWidget>& widget);
     void deleteAllWidgets();
     void splitIntoWords(const ht_elem::HTTextWidget& run, WidgetList& out);
     void breakLines();

@@ -379,7 +379,7 @@ TEST_F(HyperTextTest, AHundredThousandWordsAreLaidOut)
     EXPECT_GT(ht->getScrollBar()->getRange(), ht->getScrollBar()->getPage());
     ht->getScrollBar()->ensureVisible(ht->getScrollBar()->getRange() - 1);
     ht->clear();
-    EXPECT_EQ(ht->getPoolSize(0), 100000u) << "every word waits for reuse";
+    EXPECT_EQ(ht->getPoolSize(0), 100001u) << "the run and every word wait for reuse";
 }
 
 TEST_F(HyperTextTest, ClearedWidgetsAreReused)
