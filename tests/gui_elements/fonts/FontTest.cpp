@@ -213,7 +213,8 @@ TEST_F(FontTest, ACellIsTheSameWhateverWasDrawnBefore)
     const int32_t by = static_cast<int32_t>(b.vMin * 64);
     for (int32_t y = 0; y < busy->cellHeight(a); ++y) {
         for (int32_t x = 0; x < busy->cellWidth(a); ++x) {
-            ASSERT_EQ(texel(*busy, a.page, ax + x, ay + y), texel(*fresh, b.page, bx + x, by + y)) << x << "," << y;
+            ASSERT_EQ(texel(*busy, a.page, ax + x, ay + y), texel(*fresh, b.page, bx + x, by + y))
+                << x << "," << y;
         }
     }
 }
