@@ -192,6 +192,33 @@ TEST_F(FontTest, CellsHoldOpaqueInkOnTransparentGround)
     EXPECT_EQ(texel(*font, 0, x0 + font->cellWidth(glyph), y0), 0u);
 }
 
+TEST_F(FontTest, ACellIsTheSameWhateverWasDrawnBefore)
+{
+    // An italic cell is twice what the glyph paints; on a later page it lies
+    // where earlier glyphs were drawn, and must not show them.
+    std::unique_ptr<Font> busy = makeFont("Busy", 20, true);
+    std::unique_ptr<Font> fresh = makeFont("Fresh", 20, true);
+    ASSERT_TRUE(busy->setTextureSize(64));
+    ASSERT_TRUE(fresh->setTextureSize(64));
+    ASSERT_TRUE(busy->prepareGlyphs(u"MWMWMWMWMWMWMWMW"));
+    ASSERT_TRUE(busy->prepareGlyphs(u"MWQXYZ.l"));
+    ASSERT_TRUE(fresh->prepareGlyphs(u"l"));
+    const FontGlyph& a = *busy->getGlyph(u'l');
+    const FontGlyph& b = *fresh->getGlyph(u'l');
+    ASSERT_GT(a.page, 0) << "drawn on a later page";
+    ASSERT_EQ(busy->cellWidth(a), fresh->cellWidth(b));
+    const int32_t ax = static_cast<int32_t>(a.uMin * 64);
+    const int32_t ay = static_cast<int32_t>(a.vMin * 64);
+    const int32_t bx = static_cast<int32_t>(b.uMin * 64);
+    const int32_t by = static_cast<int32_t>(b.vMin * 64);
+    for (int32_t y = 0; y < busy->cellHeight(a); ++y) {
+        for (int32_t x = 0; x < busy->cellWidth(a); ++x) {
+            ASSERT_EQ(texel(*busy, a.page, ax + x, ay + y), texel(*fresh, b.page, bx + x, by + y))
+                << x << "," << y;
+        }
+    }
+}
+
 TEST_F(FontTest, OversizedGlyphsAreCutToThePage)
 {
     QCC::LogCapture log;

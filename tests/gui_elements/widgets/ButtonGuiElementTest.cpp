@@ -330,6 +330,29 @@ TEST_F(ButtonTest, CaptionAttributeMakesAndRemovesTheCaptionChild)
     EXPECT_EQ(b->getCaption(), u"Text");
 }
 
+TEST_F(ButtonTest, PartsDestroyedThroughTheManagerAreForgotten)
+{
+    GuiToolkitScope::elements()
+        ->createAndRegisterElement("CaptionTpl", "TextArea", ElementMap::Templates)
+        ->setFlag(gui_elements::GEF_TEMPLATE, true);
+    GuiToolkitScope::elements()
+        ->createAndRegisterElement("LightTpl", "Panel", ElementMap::Templates)
+        ->setFlag(gui_elements::GEF_TEMPLATE, true);
+    ButtonGuiElement* b = makeButton("B");
+    b->setParameter("caption", "CaptionTpl OK");
+    b->setParameter("button_light_element_template", "LightTpl");
+    GuiToolkitScope::elements()->destroyElement("B/caption", ElementMap::Instances);
+    GuiToolkitScope::elements()->destroyElement("B/LightElement", ElementMap::Instances);
+    GuiToolkitScope::elements()->destroyPendingElements();
+    EXPECT_EQ(b->getCaptionChild(), nullptr);
+    EXPECT_EQ(b->getLightElement(), nullptr);
+    // The button goes on without them.
+    b->setParameter("caption_colour", "1 0 0 1");
+    mouse(gui_elements::ME_MOVED, kInsideX, kInsideY);
+    EXPECT_EQ(b->getMaterialName(), "Hilite");
+    EXPECT_EQ(b->getCaption(), u"OK");
+}
+
 TEST_F(ButtonTest, CaptionColoursFollowTheState)
 {
     gui_elements::GuiElement* tpl = GuiToolkitScope::elements()->createAndRegisterElement(
