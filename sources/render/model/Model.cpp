@@ -3,6 +3,7 @@
 #include "foundation/files/ByteOrder.h"
 #include "foundation/log/Log.h"
 #include "foundation/math/Quaternion.h"
+#include "foundation/text/StringUtils.h"
 #include "foundation/text/TextTokenizer.h"
 #include "render/effects/EffectCollection.h"
 #include "render/mesh/Mesh.h"
@@ -33,10 +34,10 @@ constexpr uint32_t kMaterialRecordTail = 31;
 constexpr int32_t kSkinnedUsage = VertexUsageBlendWeight;
 constexpr int32_t kFourFloats = D3DDECLTYPE_FLOAT4;
 
-bool endsWith(const std::string& text, const char* ending)
+// Names are compared as the file system does, without case.
+bool isContainerName(const std::string& name)
 {
-    const size_t length = std::strlen(ending);
-    return text.size() >= length && text.compare(text.size() - length, length, ending) == 0;
+    return endsWith(toLower(name), ".lm");
 }
 
 // A zero-terminated text of at most `size` bytes.
@@ -203,7 +204,7 @@ SharedPtr<Model> Model::getModel(MeshContainer* container, const std::string& fi
         return SharedPtr<Model>();
     }
     std::string name = fileName;
-    if (name.size() > 3 && !endsWith(name, ".lm")) {
+    if (name.size() > 3 && !isContainerName(name)) {
         name = name.substr(0, name.size() - 3) + "bin";
     }
     if (SharedPtr<Resource> found = container->findByName(name)) {
@@ -260,7 +261,7 @@ void Model::load(const void*, uint32_t)
         return;
     }
     const std::string& name = getName();
-    if (endsWith(name, ".lm") || name.size() <= 3) {
+    if (isContainerName(name) || name.size() <= 3) {
         TaggedContainer container;
         if (container.read(name) != TaggedContainer::Ok) {
             logWarning("Cannot read file: %s", name.c_str());
