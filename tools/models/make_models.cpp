@@ -325,7 +325,7 @@ Scene::ModelFile crate()
     return model;
 }
 
-// A light field gun of 1914: two spoked-looking wheels on an axle, the
+// A light field gun of 1914: two wooden wheels on an axle, the
 // shield, the barrel over its cradle, and the trail down to the ground.
 Scene::ModelFile fieldGun()
 {
