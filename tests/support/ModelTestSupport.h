@@ -1,11 +1,11 @@
 // Models for tests: a game folder with the engine's shaders and effect
 // collections mounted, a null device with its resources, a model container
-// and a folder of model files; and LM model files of boxes.
+// and a folder of model files.
 #pragma once
 
 #include "foundation/vfs/VFSManager.h"
 #include "render/mesh/MeshContainer.h"
-#include "render/model/ModelContainerWriter.h"
+#include "support/ModelFileSupport.h"
 #include "support/SceneTestSupport.h"
 
 #include <memory>
@@ -35,11 +35,5 @@ public:
     std::unique_ptr<MeshContainer> meshes;
     std::unique_ptr<InstanceBufferContainer> instanceBuffers;
 };
-
-// A box of edge 2 * half around `centre` in the static model vertex, one
-// subset per pair of opposite sides when `subsets` is 3 (materials 0, 1,
-// 2), else one subset on material 0; materials of collection "model", the
-// vertex colour as their option, the box as the model's box.
-Scene::ModelFile boxModelFile(float half, const float centre[3], uint32_t colour, int subsets = 1);
 
 } // namespace testing_support
