@@ -20,22 +20,15 @@
 #include "support/RenderTestSupport.h"
 #include "support/TempDir.h"
 
+#include "CountedAllocations.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <memory>
 #include <random>
 #include <vector>
 
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-}
-
 namespace {
-
-std::atomic<uint64_t> g_allocations { 0 };
 
 constexpr int kInstances = 10000;
 
@@ -45,7 +38,8 @@ struct World {
         , octree(BoxRanges { 0, 1024, -16, 240, 0, 1024 }, 6)
     {
         const float centre[3] = { 0, 0.5f, 0 };
-        Scene::writeModelContainer(folder.file("block.lm"), testing_support::boxModelFile(0.5f, centre, 0xFFFFFFFFu));
+        Scene::writeModelContainer(
+            folder.file("block.lm"), testing_support::boxModelFile(0.5f, centre, 0xFFFFFFFFu));
         vfs.mount(KELMO_DATA_DIR "/Shader", "filesystem");
         vfs.mount(folder.path().string(), "filesystem");
         meshes = std::make_unique<MeshContainer>();
@@ -98,16 +92,17 @@ void BM_OctreeCullAndQueue(benchmark::State& state)
     uint64_t allocations = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        const uint64_t before = allocationCount();
         Scene::ModelInst::findVisible(&world.camera, &world.octree);
         Scene::ModelInst::collectQueue(7, Scene::ModelInst::NearestFirst);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += allocationCount() - before;
         drawQueueCount = 0;
         ++frames;
     }
     perInstance(state);
     state.counters["visible"] = Scene::ModelInst::queueCount(7);
-    state.counters["allocs/frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+    state.counters["allocs/frame"]
+        = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
 }
 BENCHMARK(BM_OctreeCullAndQueue)->Unit(benchmark::kMicrosecond);
 
@@ -165,24 +160,5 @@ void BM_OctreeUpdate(benchmark::State& state)
 BENCHMARK(BM_OctreeUpdate)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-// Every allocation of the program, the engine's included, passes here.
-extern "C" void* malloc(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-
-extern "C" void* calloc(size_t count, size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-
-extern "C" void* realloc(void* block, size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(block, size);
-}
 
 BENCHMARK_MAIN();

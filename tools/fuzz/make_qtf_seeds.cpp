@@ -28,8 +28,10 @@ int main(int argc, char** argv)
         && Scene::writeModelContainer((folder / "sides").string(), sides) == TaggedContainer::Ok;
     for (const auto& [name, type] : { std::pair { "other", "TR" }, std::pair { "bare", "LM" } }) {
         TaggedContainer container;
-        written = written && container.openForWriting((folder / name).string(), type, 1) == TaggedContainer::Ok
-            && container.addTag(7) == TaggedContainer::Ok && container.append(3, 7, "abc") == TaggedContainer::Ok
+        written = written
+            && container.openForWriting((folder / name).string(), type, 1) == TaggedContainer::Ok
+            && container.addTag(7) == TaggedContainer::Ok
+            && container.append(3, 7, "abc") == TaggedContainer::Ok
             && container.close() == TaggedContainer::Ok;
     }
     if (!written) {

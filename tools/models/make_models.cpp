@@ -111,8 +111,8 @@ struct Part {
         for (const V3& p : c) {
             centre = centre + p * 0.125f;
         }
-        const int faces[6][4] = { { 0, 1, 2, 3 }, { 4, 5, 6, 7 }, { 0, 1, 5, 4 }, { 1, 2, 6, 5 }, { 2, 3, 7, 6 },
-            { 3, 0, 4, 7 } };
+        const int faces[6][4] = { { 0, 1, 2, 3 }, { 4, 5, 6, 7 }, { 0, 1, 5, 4 }, { 1, 2, 6, 5 },
+            { 2, 3, 7, 6 }, { 3, 0, 4, 7 } };
         for (const auto& f : faces) {
             V3 p[4] = { c[f[0]], c[f[1]], c[f[2]], c[f[3]] };
             const V3 n = cross(p[1] - p[0], p[3] - p[0]);
@@ -127,9 +127,9 @@ struct Part {
     {
         const V3 lo = centre - half;
         const V3 hi = centre + half;
-        hexahedron({ V3 { lo.x, lo.y, lo.z }, V3 { hi.x, lo.y, lo.z }, V3 { hi.x, lo.y, hi.z }, V3 { lo.x, lo.y, hi.z },
-                       V3 { lo.x, hi.y, lo.z }, V3 { hi.x, hi.y, lo.z }, V3 { hi.x, hi.y, hi.z },
-                       V3 { lo.x, hi.y, hi.z } },
+        hexahedron({ V3 { lo.x, lo.y, lo.z }, V3 { hi.x, lo.y, lo.z }, V3 { hi.x, lo.y, hi.z },
+                       V3 { lo.x, lo.y, hi.z }, V3 { lo.x, hi.y, lo.z }, V3 { hi.x, hi.y, lo.z },
+                       V3 { hi.x, hi.y, hi.z }, V3 { lo.x, hi.y, hi.z } },
             colour, tile);
     }
 
@@ -178,7 +178,8 @@ struct Part {
 // A repeatable hash of a texel and a seed: 0..1.
 float noise(int x, int y, uint32_t seed)
 {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    uint32_t h
+        = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return static_cast<float>(h & 0xFFFF) / 65535.0f;
@@ -203,7 +204,8 @@ Rgb planks(int x, int y)
     if (y % 16 == 0) {
         return { 60, 38, 20 };
     }
-    const float grain = 0.85f + 0.1f * std::sin(static_cast<float>(x) * 0.35f + static_cast<float>(board) * 2.1f)
+    const float grain = 0.85f
+        + 0.1f * std::sin(static_cast<float>(x) * 0.35f + static_cast<float>(board) * 2.1f)
         + 0.08f * noise(x / 4, y, 7);
     return shade({ 150, 104, 62 }, grain * (0.92f + 0.05f * static_cast<float>(board % 2)));
 }
@@ -389,8 +391,9 @@ Scene::ModelFile house()
         const V3 high0 { -rx, ridge, 0 };
         // Thin slabs, so the roof has an underside too.
         const V3 thick { 0, 0.12f, 0 };
-        roof.hexahedron({ low0 - thick, low1 - thick, high1 - thick, high0 - thick, low0, low1, high1, high0 },
-            kWhite, 1.0f);
+        roof.hexahedron(
+            { low0 - thick, low1 - thick, high1 - thick, high0 - thick, low0, low1, high1, high0 }, kWhite,
+            1.0f);
     }
     roof.box({ 1.6f, ridge - 0.3f, 0.9f }, { 0.3f, 1.1f, 0.3f }, 0xFFB0A090u, 1.0f); // chimney
     addSubset(model, "roof", 1, roof);
@@ -432,9 +435,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const std::pair<const char*, Shader> textures[] = { { "crate_wood.tga", planks }, { "gun_paint.tga", paint },
-        { "gun_wood.tga", wheelWood }, { "house_plaster.tga", plaster }, { "house_roof.tga", tiles },
-        { "house_timber.tga", timber } };
+    const std::pair<const char*, Shader> textures[]
+        = { { "crate_wood.tga", planks }, { "gun_paint.tga", paint }, { "gun_wood.tga", wheelWood },
+              { "house_plaster.tga", plaster }, { "house_roof.tga", tiles }, { "house_timber.tga", timber } };
     for (const auto& [name, shader] : textures) {
         if (!writeTexture(folder, name, shader)) {
             return 1;

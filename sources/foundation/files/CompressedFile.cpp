@@ -53,7 +53,8 @@ bool writeCompressedFile(const void* bytes, uint32_t count, const std::string& p
         return false;
     }
     // The header goes in front of the stream, so the file is written in one piece.
-    uint8_t* buffer = static_cast<uint8_t*>(Mem_Alloc(static_cast<int32_t>(capacity + compressedBlobHeaderSize)));
+    uint8_t* buffer
+        = static_cast<uint8_t*>(Mem_Alloc(static_cast<int32_t>(capacity + compressedBlobHeaderSize)));
     if (buffer == nullptr) {
         logError("Compressed file '%s': out of memory for %u bytes", path.c_str(), count);
         return false;
@@ -61,7 +62,8 @@ bool writeCompressedFile(const void* bytes, uint32_t count, const std::string& p
     uLongf compressed = capacity;
     const Bytef* source
         = bytes != nullptr ? static_cast<const Bytef*>(bytes) : reinterpret_cast<const Bytef*>("");
-    if (compress2(buffer + compressedBlobHeaderSize, &compressed, source, count, Z_DEFAULT_COMPRESSION) != Z_OK) {
+    if (compress2(buffer + compressedBlobHeaderSize, &compressed, source, count, Z_DEFAULT_COMPRESSION)
+        != Z_OK) {
         Mem_Free(buffer);
         logError("Compressed file '%s': compression failed", path.c_str());
         return false;

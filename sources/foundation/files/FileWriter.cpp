@@ -66,7 +66,8 @@ void FileWriter::refreshSize()
 bool writeFileReplacing(const std::string& path, const void* bytes, size_t count)
 {
     const std::string temporary = path + ".tmp";
-    const platform::FileHandle file = platform::openFile(temporary, platform::FileOpenMode::createWrite, false);
+    const platform::FileHandle file
+        = platform::openFile(temporary, platform::FileOpenMode::createWrite, false);
     if (file == platform::invalidFileHandle) {
         return false;
     }

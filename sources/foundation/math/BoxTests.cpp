@@ -36,7 +36,7 @@ int classifyBoxInSphere(const BoxRanges& box, const Vector3& centre, float radiu
         const float b = high - c;
         return a * a > b * b ? a * a : b * b;
     };
-    const float farthest
-        = farther(box.x0, box.x1, centre.x) + farther(box.y0, box.y1, centre.y) + farther(box.z0, box.z1, centre.z);
+    const float farthest = farther(box.x0, box.x1, centre.x) + farther(box.y0, box.y1, centre.y)
+        + farther(box.z0, box.z1, centre.z);
     return farthest <= radius * radius ? 1 : 2;
 }

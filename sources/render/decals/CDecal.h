@@ -20,7 +20,8 @@ public:
     // byte) and a reference to the texture. A fade time of 0 skips that
     // phase; with a fade-out time of 0 the decal never expires. The sphere
     // is the centre and half diagonal of the vertices' box.
-    CDecal(float fadeOutTime, float fadeInTime, std::vector<MeshVertex> vertices, SharedPtr<CTexture> texture);
+    CDecal(
+        float fadeOutTime, float fadeInTime, std::vector<MeshVertex> vertices, SharedPtr<CTexture> texture);
     ~CDecal() override;
 
     // Advances the fades by `dt` seconds; false once the decal has expired

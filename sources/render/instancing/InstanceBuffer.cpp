@@ -83,7 +83,8 @@ struct MeshSource {
         mesh = d3dMesh;
         void* v = nullptr;
         void* i = nullptr;
-        if (FAILED(mesh->GetDeclaration(declaration)) || FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &v))) {
+        if (FAILED(mesh->GetDeclaration(declaration))
+            || FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &v))) {
             mesh = nullptr;
             return false;
         }
@@ -110,7 +111,8 @@ struct MeshSource {
     }
     uint32_t index(uint32_t n) const
     {
-        return wideIndices ? static_cast<const uint32_t*>(indices)[n] : static_cast<const uint16_t*>(indices)[n];
+        return wideIndices ? static_cast<const uint32_t*>(indices)[n]
+                           : static_cast<const uint16_t*>(indices)[n];
     }
 };
 
@@ -137,7 +139,8 @@ void copyVertices(const MeshSource& source, const D3DVERTEXELEMENT9* wanted, int
             }
             std::memcpy(vertex + e->Offset, in + m->Offset, size);
             // Bone slots follow the copy's world matrix in the matrix array.
-            if (boneShift > 0 && sourceBlend != nullptr && e->Usage == D3DDECLUSAGE_BLENDINDICES && e->UsageIndex == 0) {
+            if (boneShift > 0 && sourceBlend != nullptr && e->Usage == D3DDECLUSAGE_BLENDINDICES
+                && e->UsageIndex == 0) {
                 for (UINT b = 0; b < std::min<UINT>(size, 4); ++b) {
                     vertex[e->Offset + b] = static_cast<uint8_t>(vertex[e->Offset + b] + boneShift);
                 }
@@ -238,8 +241,8 @@ bool InstanceBuffer::build()
     }
     if (static_cast<uint32_t>(perDraw) * largest > kIndexedVertices) {
         const auto fitting = static_cast<int32_t>(kIndexedVertices / largest);
-        logWarning("Instance buffer '%s': %d copies of %u vertices pass 16-bit indices; %d per draw", name.c_str(),
-            perDraw, largest, fitting);
+        logWarning("Instance buffer '%s': %d copies of %u vertices pass 16-bit indices; %d per draw",
+            name.c_str(), perDraw, largest, fitting);
         perDraw = fitting;
         if (own) {
             copies.resize(static_cast<size_t>(perDraw));
@@ -262,11 +265,13 @@ bool InstanceBuffer::build()
         }
         const auto slot = static_cast<int32_t>(c % static_cast<size_t>(perDraw));
         const size_t firstByte = vertexBytes.size();
-        vertexBytes.resize(firstByte + static_cast<size_t>(source.vertexCount) * static_cast<size_t>(stride), 0);
-        copyVertices(source, wanted, stride, static_cast<float>(slot * matrices), matrices > 1 ? matrices * slot + 1 : 0,
-            vertexBytes.data() + firstByte);
+        vertexBytes.resize(
+            firstByte + static_cast<size_t>(source.vertexCount) * static_cast<size_t>(stride), 0);
+        copyVertices(source, wanted, stride, static_cast<float>(slot * matrices),
+            matrices > 1 ? matrices * slot + 1 : 0, vertexBytes.data() + firstByte);
         for (uint32_t n = 0; n < source.faceCount * 3; ++n) {
-            indexValues.push_back(static_cast<uint16_t>(source.index(n) + static_cast<uint32_t>(current.vertexCount)));
+            indexValues.push_back(
+                static_cast<uint16_t>(source.index(n) + static_cast<uint32_t>(current.vertexCount)));
         }
         source.close();
         current.primitiveCount += static_cast<int32_t>(source.faceCount);
@@ -290,7 +295,8 @@ bool InstanceBuffer::build()
     void* target = nullptr;
     const auto vertexLength = static_cast<UINT>(vertexBytes.size());
     const auto indexLength = static_cast<UINT>(indexValues.size() * sizeof(uint16_t));
-    if (FAILED(device->CreateVertexBuffer(vertexLength, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vertexBuffer, nullptr))
+    if (FAILED(device->CreateVertexBuffer(
+            vertexLength, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vertexBuffer, nullptr))
         || FAILED(vertexBuffer->Lock(0, vertexLength, &target, 0))) {
         logWarning("Instance buffer '%s': no vertex buffer of %u bytes", name.c_str(), vertexLength);
         return false;
@@ -314,7 +320,8 @@ bool InstanceBuffer::build()
     return true;
 }
 
-SharedPtr<InstanceBuffer> ResourceRef::get(const InstanceBufferDesc& description, InstanceBufferContainer* container)
+SharedPtr<InstanceBuffer> ResourceRef::get(
+    const InstanceBufferDesc& description, InstanceBufferContainer* container)
 {
     if (description.name.empty() || container == nullptr) {
         return SharedPtr<InstanceBuffer>();

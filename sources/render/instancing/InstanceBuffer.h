@@ -73,5 +73,6 @@ private:
 // (unregistered again, and empty, when it does not load). Empty for an
 // empty name or without a container.
 struct ResourceRef {
-    static SharedPtr<InstanceBuffer> get(const InstanceBufferDesc& description, InstanceBufferContainer* container);
+    static SharedPtr<InstanceBuffer> get(
+        const InstanceBufferDesc& description, InstanceBufferContainer* container);
 };

@@ -136,8 +136,8 @@ bool InstanceRenderObject::addSkinnedInstance(const SharedPtr<CTexture>& texture
     return add(m_batches, texture, world, bones, boneCount, mesh);
 }
 
-bool InstanceRenderObject::addShadowSkinnedInstance(const SharedPtr<CTexture>& texture, const D3DXMATRIX& world,
-    const D3DXMATRIX* bones, int32_t boneCount, const SharedPtr<Mesh>& mesh)
+bool InstanceRenderObject::addShadowSkinnedInstance(const SharedPtr<CTexture>& texture,
+    const D3DXMATRIX& world, const D3DXMATRIX* bones, int32_t boneCount, const SharedPtr<Mesh>& mesh)
 {
     PROFILE_SCOPE("instance addShadowInstance2");
     if (!mesh || bones == nullptr || boneCount < 1 || boneCount > kMaxBones) {
@@ -163,7 +163,8 @@ void InstanceRenderObject::Render(Effect* effect)
     renderBatches(effect != nullptr && effect == m_shadowEffect ? m_shadowBatches : m_batches, effect);
 }
 
-void InstanceRenderObject::renderBatches(const std::vector<std::unique_ptr<InstanceBatch>>& batches, Effect* effect)
+void InstanceRenderObject::renderBatches(
+    const std::vector<std::unique_ptr<InstanceBatch>>& batches, Effect* effect)
 {
     if (batches.empty() || effect == nullptr || effect->getD3DEffect() == nullptr) {
         return;
@@ -173,8 +174,10 @@ void InstanceRenderObject::renderBatches(const std::vector<std::unique_ptr<Insta
     if (matrixArray == nullptr) {
         return;
     }
-    effect->setVector(SemanticMatDiffuse, D3DXVECTOR4 { parameters[0], parameters[1], parameters[2], parameters[3] });
-    effect->setVector(SemanticMatAmbient, D3DXVECTOR4 { parameters[4], parameters[5], parameters[6], parameters[7] });
+    effect->setVector(
+        SemanticMatDiffuse, D3DXVECTOR4 { parameters[0], parameters[1], parameters[2], parameters[3] });
+    effect->setVector(
+        SemanticMatAmbient, D3DXVECTOR4 { parameters[4], parameters[5], parameters[6], parameters[7] });
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     effect->setWorld(identity);
@@ -203,8 +206,8 @@ void InstanceRenderObject::renderBatches(const std::vector<std::unique_ptr<Insta
             const int32_t count = std::min(remaining, first.instanceCount);
             const int32_t firstRow
                 = std::min(first.instanceCount * batch->rowsPerInstance * k, batch->rowCount - 1);
-            d3dEffect->SetVectorArray(
-                matrixArray, batch->rows.data() + firstRow, static_cast<UINT>(count * batch->rowsPerInstance));
+            d3dEffect->SetVectorArray(matrixArray, batch->rows.data() + firstRow,
+                static_cast<UINT>(count * batch->rowsPerInstance));
             effect->commitChanges();
             int32_t primitives = first.primitiveCount;
             if (remaining < first.instanceCount) {

@@ -48,20 +48,22 @@ public:
     // Draws with the scene's effect `effectName` ("OFSIRenderObject" when
     // empty) and shadows with `shadowEffectName` ("OFSI_ShadowMap" when
     // empty); casts shadows.
-    InstanceRenderObject(const std::string& effectName, CSceneManager* sceneManager,
-        const std::string& shadowEffectName);
+    InstanceRenderObject(
+        const std::string& effectName, CSceneManager* sceneManager, const std::string& shadowEffectName);
     ~InstanceRenderObject() override;
 
     // One plain instance (world matrix in Direct3D's row-vector form) for
     // the normal or the shadow pass; false for a null mesh or one no
     // instance buffer can be made of.
-    bool addInstance(const SharedPtr<CTexture>& texture, const D3DXMATRIX& world, const SharedPtr<Mesh>& mesh);
-    bool addShadowInstance(const SharedPtr<CTexture>& texture, const D3DXMATRIX& world, const SharedPtr<Mesh>& mesh);
+    bool addInstance(
+        const SharedPtr<CTexture>& texture, const D3DXMATRIX& world, const SharedPtr<Mesh>& mesh);
+    bool addShadowInstance(
+        const SharedPtr<CTexture>& texture, const D3DXMATRIX& world, const SharedPtr<Mesh>& mesh);
     // One skinned instance: the world matrix, then `boneCount` bone matrices.
     // Nothing is added (false) for a null mesh or bone array or a bone count
     // outside 1..36.
-    bool addSkinnedInstance(const SharedPtr<CTexture>& texture, const D3DXMATRIX& world, const D3DXMATRIX* bones,
-        int32_t boneCount, const SharedPtr<Mesh>& mesh);
+    bool addSkinnedInstance(const SharedPtr<CTexture>& texture, const D3DXMATRIX& world,
+        const D3DXMATRIX* bones, int32_t boneCount, const SharedPtr<Mesh>& mesh);
     bool addShadowSkinnedInstance(const SharedPtr<CTexture>& texture, const D3DXMATRIX& world,
         const D3DXMATRIX* bones, int32_t boneCount, const SharedPtr<Mesh>& mesh);
 

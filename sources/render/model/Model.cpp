@@ -20,15 +20,7 @@
 
 namespace {
 
-constexpr uint32_t kHeaderSize = 32;
-constexpr uint32_t kSubsetNameSize = 32;
-constexpr uint32_t kFormatSize = 200;
-constexpr uint32_t kMaterialRecordSize = 844;
-constexpr uint32_t kMaterialNameSize = 32;
-constexpr uint32_t kMaterialParams = 16;
-constexpr uint32_t kMaterialParamSize = 44;
-constexpr uint32_t kMaterialStates = 8;
-constexpr uint32_t kParamValueSize = 40;
+using Layout = Scene::ModelContainerLayout;
 // The bytes of a mesh-file material record after its three name lines.
 constexpr uint32_t kMaterialRecordTail = 31;
 constexpr int32_t kSkinnedUsage = VertexUsageBlendWeight;
@@ -239,8 +231,8 @@ Model::~Model()
 
 void Model::resetBox()
 {
-    box = BoxRanges { kEmptyBoxMinimum, kEmptyBoxMaximum, kEmptyBoxMinimum, kEmptyBoxMaximum, kEmptyBoxMinimum,
-        kEmptyBoxMaximum };
+    box = BoxRanges { kEmptyBoxMinimum, kEmptyBoxMaximum, kEmptyBoxMinimum, kEmptyBoxMaximum,
+        kEmptyBoxMinimum, kEmptyBoxMaximum };
 }
 
 bool Model::refuse(const char* format, ...)
@@ -360,8 +352,8 @@ bool Model::parseMeshFile(TextTokenizer& stream)
         vertex.normal[2] = -vertex.normal[2];
     }
 
-    VertexBlock* block = makeVertexBlock(format, vertexCount, vertices.data(),
-        vertexCount * static_cast<uint32_t>(sizeof(MeshVertex)));
+    VertexBlock* block = makeVertexBlock(
+        format, vertexCount, vertices.data(), vertexCount * static_cast<uint32_t>(sizeof(MeshVertex)));
     if (block == nullptr) {
         return refuse("the vertex pools refuse %u vertices", vertexCount);
     }
@@ -377,7 +369,8 @@ bool Model::parseMeshFile(TextTokenizer& stream)
     for (uint32_t i = 0; i < count && bound; ++i) {
         if (lists[i].size() > kMaxIndicesPerMaterial) {
             releaseVertexBlock(block);
-            return refuse("material %u has %zu indices, more than %u", i, lists[i].size(), kMaxIndicesPerMaterial);
+            return refuse(
+                "material %u has %zu indices, more than %u", i, lists[i].size(), kMaxIndicesPerMaterial);
         }
         ModelSubset& subset = subsets[i];
         subset.name = "unknown";
@@ -407,7 +400,8 @@ bool Model::parseContainer(const TaggedContainer& container)
     uint32_t geometrySize = 0;
     const uint8_t* records = nullptr;
     uint32_t recordsSize = 0;
-    if (container.getTag(kHeaderTag, header, headerSize) != TaggedContainer::Ok || headerSize < kHeaderSize) {
+    if (container.getTag(kHeaderTag, header, headerSize) != TaggedContainer::Ok
+        || headerSize < Layout::kHeaderSize) {
         return refuse("the header tag is missing or short");
     }
     const uint32_t subsetTotal = readU32LE(header);
@@ -416,16 +410,15 @@ bool Model::parseContainer(const TaggedContainer& container)
         return refuse("%u subsets and %u materials pass the limits of %u each", subsetTotal, materialTotal,
             kMaxSubsets);
     }
-    if (subsetTotal > 0
-        && (container.getTag(kGeometryTag, geometry, geometrySize) != TaggedContainer::Ok)) {
+    if (subsetTotal > 0 && (container.getTag(kGeometryTag, geometry, geometrySize) != TaggedContainer::Ok)) {
         return refuse("the geometry tag is missing");
     }
-    if (materialTotal > 0
-        && (container.getTag(kMaterialTag, records, recordsSize) != TaggedContainer::Ok)) {
+    if (materialTotal > 0 && (container.getTag(kMaterialTag, records, recordsSize) != TaggedContainer::Ok)) {
         return refuse("the material tag is missing");
     }
     // The materials first: the subsets name them.
-    if (!parseMaterials(records, recordsSize, materialTotal) || !parseSubsets(geometry, geometrySize, subsetTotal)) {
+    if (!parseMaterials(records, recordsSize, materialTotal)
+        || !parseSubsets(geometry, geometrySize, subsetTotal)) {
         return false;
     }
     box = BoxRanges { readF32(header + 8), readF32(header + 20), readF32(header + 12), readF32(header + 24),
@@ -438,12 +431,12 @@ bool Model::parseSubsets(const uint8_t* data, uint32_t size, uint32_t subsetTota
 {
     Cursor cursor(data, size);
     for (uint32_t s = 0; s < subsetTotal; ++s) {
-        const uint8_t* fixed = cursor.take(kSubsetNameSize + 2 + 8 + kFormatSize + 4);
+        const uint8_t* fixed = cursor.take(Layout::kNameSize + 2 + 8 + Layout::kFormatSize + 4);
         if (fixed == nullptr) {
             return refuse("subset %u of %u is cut short", s, subsetTotal);
         }
         ModelSubset& subset = subsets[s];
-        subset.name = fixedText(fixed, kSubsetNameSize);
+        subset.name = fixedText(fixed, Layout::kNameSize);
         const auto materialIndex = static_cast<int16_t>(readU16LE(fixed + 32));
         const uint32_t triangles = readU32LE(fixed + 34);
         const uint32_t vertexCount = readU32LE(fixed + 38);
@@ -482,7 +475,8 @@ bool Model::parseSubsets(const uint8_t* data, uint32_t size, uint32_t subsetTota
                 return refuse("bone %u of subset %u is cut short", b, s);
             }
             const float position[3] = { readF32(pose), readF32(pose + 4), readF32(pose + 8) };
-            const Quaternion rotation(readF32(pose + 12), readF32(pose + 16), readF32(pose + 20), readF32(pose + 24));
+            const Quaternion rotation(
+                readF32(pose + 12), readF32(pose + 16), readF32(pose + 20), readF32(pose + 24));
             Matrix4 inverse;
             if (!inverseBindPose(position, rotation, inverse)) {
                 return refuse("the bind pose of bone %u of subset %u cannot be inverted", b, s);
@@ -494,7 +488,8 @@ bool Model::parseSubsets(const uint8_t* data, uint32_t size, uint32_t subsetTota
         subset.boneCount = bones;
 
         const int32_t stride = vertexFormatStride(formatIndex);
-        const uint8_t* vertexBytes = cursor.take(static_cast<uint64_t>(vertexCount) * static_cast<uint64_t>(stride));
+        const uint8_t* vertexBytes
+            = cursor.take(static_cast<uint64_t>(vertexCount) * static_cast<uint64_t>(stride));
         const uint8_t* indexBytes
             = vertexBytes != nullptr ? cursor.take(static_cast<uint64_t>(triangles) * 6) : nullptr;
         if (indexBytes == nullptr) {
@@ -511,8 +506,8 @@ bool Model::parseSubsets(const uint8_t* data, uint32_t size, uint32_t subsetTota
         if (!indicesWithin(indices, vertexCount)) {
             return refuse("an index of subset %u passes its %u vertices", s, vertexCount);
         }
-        VertexBlock* block
-            = makeVertexBlock(formatIndex, vertexCount, vertexBytes, vertexCount * static_cast<uint32_t>(stride));
+        VertexBlock* block = makeVertexBlock(
+            formatIndex, vertexCount, vertexBytes, vertexCount * static_cast<uint32_t>(stride));
         if (block == nullptr) {
             return refuse("the vertex pools refuse subset %u", s);
         }
@@ -530,30 +525,31 @@ bool Model::parseSubsets(const uint8_t* data, uint32_t size, uint32_t subsetTota
 
 bool Model::parseMaterials(const uint8_t* data, uint32_t size, uint32_t materialTotal)
 {
-    if (static_cast<uint64_t>(materialTotal) * kMaterialRecordSize > size) {
+    if (static_cast<uint64_t>(materialTotal) * Layout::kMaterialRecordSize > size) {
         return refuse("%u material records do not fit the material tag", materialTotal);
     }
     for (uint32_t i = 0; i < materialTotal; ++i) {
-        const uint8_t* record = data + i * kMaterialRecordSize;
+        const uint8_t* record = data + i * Layout::kMaterialRecordSize;
         const uint32_t kind = readU32LE(record + 64);
         const uint32_t params = readU32LE(record + 68);
         const uint32_t states = readU32LE(record + 776);
-        if (params > kMaterialParams || states > kMaterialStates) {
+        if (params > Layout::kMaxParameters || states > Layout::kMaxRenderStates) {
             return refuse("material %u has %u parameters and %u render states (at most %u and %u)", i, params,
-                states, kMaterialParams, kMaterialStates);
+                states, Layout::kMaxParameters, Layout::kMaxRenderStates);
         }
         ModelMaterial& material = materials[i];
-        material.init(fixedText(record, kMaterialNameSize),
-            findOrLoadEffectCollection(fixedText(record + 32, kMaterialNameSize)));
+        material.init(fixedText(record, Layout::kNameSize),
+            findOrLoadEffectCollection(fixedText(record + 32, Layout::kNameSize)));
         material.kind = static_cast<int32_t>(kind);
         material.drawQueue = kind == 1 ? 12 : 7;
         for (uint32_t p = 0; p < params; ++p) {
-            const uint8_t* parameter = record + 72 + p * kMaterialParamSize;
+            const uint8_t* parameter = record + 72 + p * Layout::kParameterSize;
             applyMaterialParameter(material, readU32LE(parameter), parameter + 4);
         }
         for (uint32_t r = 0; r < states; ++r) {
             const uint8_t* state = record + 780 + r * 8;
-            material.setOption(static_cast<int32_t>(readU32LE(state)), static_cast<int32_t>(readU32LE(state + 4)));
+            material.setOption(
+                static_cast<int32_t>(readU32LE(state)), static_cast<int32_t>(readU32LE(state + 4)));
         }
         materialCount = i + 1;
     }
@@ -574,7 +570,7 @@ bool Model::applyMaterialParameter(ModelMaterial& material, uint32_t id, const u
         }
         SharedPtr<CTexture> texture;
         if (CTextureContainer* textures = CTextureContainer::getInstance()) {
-            texture = textures->GetTexture(fixedText(value, kParamValueSize), D3DFMT_UNKNOWN);
+            texture = textures->GetTexture(fixedText(value, Layout::kValueSize), D3DFMT_UNKNOWN);
         }
         material.textures[static_cast<size_t>(paramId - ModelMaterial::kFirstTextureParam)] = texture;
         if (EffectParamValue* slot = material.value(paramId)) {
@@ -583,7 +579,8 @@ bool Model::applyMaterialParameter(ModelMaterial& material, uint32_t id, const u
         return true;
     }
     if (paramId == ParamShakeParams || paramId == ParamMatProp) {
-        const float floats[4] = { readF32(value), readF32(value + 4), readF32(value + 8), readF32(value + 12) };
+        const float floats[4]
+            = { readF32(value), readF32(value + 4), readF32(value + 8), readF32(value + 12) };
         if (EffectParamValue* slot = material.value(paramId)) {
             slot->setFloats(floats, 4);
         }

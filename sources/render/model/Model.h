@@ -38,6 +38,18 @@ class TextTokenizer;
 
 namespace Scene {
 
+// The byte layout of an LM container's records (see ModelContainerWriter.h).
+struct ModelContainerLayout {
+    static constexpr uint32_t kHeaderSize = 32;
+    static constexpr uint32_t kNameSize = 32; // subset, material and collection names
+    static constexpr uint32_t kFormatSize = 200;
+    static constexpr uint32_t kMaterialRecordSize = 844;
+    static constexpr uint32_t kMaxParameters = 16;
+    static constexpr uint32_t kParameterSize = 44;
+    static constexpr uint32_t kValueSize = 40;
+    static constexpr uint32_t kMaxRenderStates = 8;
+};
+
 // A material of a model: the effect material, the draw queue its subsets
 // go to (12 or 7), and the textures its slots point at, held here.
 struct ModelMaterial : EffectMaterial {

@@ -9,11 +9,7 @@
 
 namespace {
 
-constexpr size_t kNameSize = 32;
-constexpr size_t kValueSize = 40;
-constexpr uint32_t kMaterialRecordSize = 844;
-constexpr size_t kMaxParameters = 16;
-constexpr size_t kMaxStates = 8;
+using Layout = Scene::ModelContainerLayout;
 
 void putU32(std::vector<uint8_t>& out, uint32_t value)
 {
@@ -44,7 +40,7 @@ bool fits(const std::string& text, size_t field)
 
 void putSubset(std::vector<uint8_t>& out, const Scene::ModelFileSubset& subset)
 {
-    putText(out, subset.name, kNameSize);
+    putText(out, subset.name, Layout::kNameSize);
     uint8_t index[2];
     writeU16LE(index, static_cast<uint16_t>(subset.materialIndex));
     out.insert(out.end(), index, index + 2);
@@ -53,8 +49,8 @@ void putSubset(std::vector<uint8_t>& out, const Scene::ModelFileSubset& subset)
     putU32(out, 0);
     putU32(out, static_cast<uint32_t>(subset.format.elementCount));
     for (int32_t e = 0; e < kMaxFormatElements; ++e) {
-        const VertexFormatElement element = e < subset.format.elementCount ? subset.format.elements[e]
-                                                                           : VertexFormatElement {};
+        const VertexFormatElement element
+            = e < subset.format.elementCount ? subset.format.elements[e] : VertexFormatElement {};
         putU32(out, static_cast<uint32_t>(element.usage));
         putU32(out, static_cast<uint32_t>(element.type));
         putU32(out, static_cast<uint32_t>(element.usageIndex));
@@ -81,31 +77,32 @@ void putSubset(std::vector<uint8_t>& out, const Scene::ModelFileSubset& subset)
 void putMaterial(std::vector<uint8_t>& out, const Scene::ModelFileMaterial& material)
 {
     const size_t start = out.size();
-    putText(out, material.name, kNameSize);
-    putText(out, material.collection, kNameSize);
+    putText(out, material.name, Layout::kNameSize);
+    putText(out, material.collection, Layout::kNameSize);
     putU32(out, material.kind);
     putU32(out, static_cast<uint32_t>(material.parameters.size()));
-    for (size_t p = 0; p < kMaxParameters; ++p) {
+    for (size_t p = 0; p < Layout::kMaxParameters; ++p) {
         const Scene::ModelFileParameter parameter
             = p < material.parameters.size() ? material.parameters[p] : Scene::ModelFileParameter {};
         putU32(out, parameter.id);
         const size_t value = out.size();
         if (!parameter.texture.empty()) {
-            putText(out, parameter.texture, kValueSize);
+            putText(out, parameter.texture, Layout::kValueSize);
         } else {
             for (float f : parameter.values) {
                 putF32(out, f);
             }
-            out.resize(value + kValueSize, 0);
+            out.resize(value + Layout::kValueSize, 0);
         }
     }
     putU32(out, static_cast<uint32_t>(material.renderStates.size()));
-    for (size_t r = 0; r < kMaxStates; ++r) {
-        const auto state = r < material.renderStates.size() ? material.renderStates[r] : std::pair<uint32_t, uint32_t> {};
+    for (size_t r = 0; r < Layout::kMaxRenderStates; ++r) {
+        const auto state
+            = r < material.renderStates.size() ? material.renderStates[r] : std::pair<uint32_t, uint32_t> {};
         putU32(out, state.first);
         putU32(out, state.second);
     }
-    out.resize(start + kMaterialRecordSize, 0);
+    out.resize(start + Layout::kMaterialRecordSize, 0);
 }
 
 } // namespace
@@ -146,18 +143,19 @@ bool modelContainerTags(const ModelFile& model, std::vector<uint8_t>& header, st
     }
     for (const ModelFileSubset& subset : model.subsets) {
         const uint32_t stride = modelVertexStride(subset.format);
-        if (!fits(subset.name, kNameSize) || subset.format.elementCount > kMaxFormatElements || stride == 0
-            || subset.vertices.size() != static_cast<size_t>(subset.vertexCount) * stride
+        if (!fits(subset.name, Layout::kNameSize) || subset.format.elementCount > kMaxFormatElements
+            || stride == 0 || subset.vertices.size() != static_cast<size_t>(subset.vertexCount) * stride
             || subset.indices.size() % 3 != 0) {
             logWarning("Model writer: subset '%s' does not fit the format", subset.name.c_str());
             return false;
         }
     }
     for (const ModelFileMaterial& material : model.materials) {
-        bool fitting = fits(material.name, kNameSize) && fits(material.collection, kNameSize)
-            && material.parameters.size() <= kMaxParameters && material.renderStates.size() <= kMaxStates;
+        bool fitting = fits(material.name, Layout::kNameSize) && fits(material.collection, Layout::kNameSize)
+            && material.parameters.size() <= Layout::kMaxParameters
+            && material.renderStates.size() <= Layout::kMaxRenderStates;
         for (const ModelFileParameter& parameter : material.parameters) {
-            fitting = fitting && fits(parameter.texture, kValueSize);
+            fitting = fitting && fits(parameter.texture, Layout::kValueSize);
         }
         if (!fitting) {
             logWarning("Model writer: material '%s' does not fit the format", material.name.c_str());

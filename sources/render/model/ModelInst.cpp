@@ -189,9 +189,9 @@ void ModelInst::findVisible(const CBaseCamera* camera, const VisibiltyMgr* visib
             if (count >= kCapacities[static_cast<size_t>(queue)]) {
                 continue;
             }
-            q.items[static_cast<size_t>(kStarts[static_cast<size_t>(queue)] + count++)] = ModelQueueItem {
-                reference, const_cast<GeometryBinding*>(&subset.geometry), &instance->m_materialRefs[s], 0.0f
-            };
+            q.items[static_cast<size_t>(kStarts[static_cast<size_t>(queue)] + count++)]
+                = ModelQueueItem { reference, const_cast<GeometryBinding*>(&subset.geometry),
+                      &instance->m_materialRefs[s], 0.0f };
         }
     }
 }
@@ -241,7 +241,8 @@ int32_t ModelInst::queueCapacity(int32_t queue)
 
 const ModelQueueItem* ModelInst::queueItems(int32_t queue)
 {
-    return validQueue(queue) ? &queues().items[static_cast<size_t>(kStarts[static_cast<size_t>(queue)])] : nullptr;
+    return validQueue(queue) ? &queues().items[static_cast<size_t>(kStarts[static_cast<size_t>(queue)])]
+                             : nullptr;
 }
 
 } // namespace Scene

@@ -55,7 +55,8 @@ int32_t TaggedContainer::read(const std::string& fileName)
         close();
     }
     if (fileName.size() > kMaxFileNameLength) {
-        logWarning("Container '%s': the name is longer than %zu characters", fileName.c_str(), kMaxFileNameLength);
+        logWarning(
+            "Container '%s': the name is longer than %zu characters", fileName.c_str(), kMaxFileNameLength);
         return NoSuchFile;
     }
     m_fileName = fileName;
@@ -140,14 +141,15 @@ int32_t TaggedContainer::getVersion(uint32_t& version) const
     return Ok;
 }
 
-int32_t TaggedContainer::openForWriting(const std::string& fileName, const std::string& type, uint32_t version)
+int32_t TaggedContainer::openForWriting(
+    const std::string& fileName, const std::string& type, uint32_t version)
 {
     if (m_open) {
         return NotOpen;
     }
     if (type.size() > kMaxTypeLength || fileName.size() > kMaxFileNameLength) {
-        logWarning("Container '%s': a type of %zu characters or a name of %zu cannot be written", fileName.c_str(),
-            type.size(), fileName.size());
+        logWarning("Container '%s': a type of %zu characters or a name of %zu cannot be written",
+            fileName.c_str(), type.size(), fileName.size());
         return BadFile;
     }
     m_fileName = fileName;

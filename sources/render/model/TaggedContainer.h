@@ -67,7 +67,8 @@ public:
 
     // Starts a container to write to `fileName` (a disk path); 1 when open
     // already, 3 for a type longer than 7 characters or a name longer than 127.
-    [[nodiscard]] int32_t openForWriting(const std::string& fileName, const std::string& type, uint32_t version);
+    [[nodiscard]] int32_t openForWriting(
+        const std::string& fileName, const std::string& type, uint32_t version);
     // A new empty tag; 7 for an id in use or reserved, or when the table
     // has no room left beside the two reserved tags.
     [[nodiscard]] int32_t addTag(uint32_t id);

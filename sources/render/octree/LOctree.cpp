@@ -50,7 +50,8 @@ int32_t boundedDepth(int32_t depth)
 {
     const int32_t bounded = std::clamp(depth, 0, Scene::LOctree::kMaxDepth);
     if (bounded != depth) {
-        logWarning("octree: a depth of %d is outside 0..%d; %d is used", depth, Scene::LOctree::kMaxDepth, bounded);
+        logWarning(
+            "octree: a depth of %d is outside 0..%d; %d is used", depth, Scene::LOctree::kMaxDepth, bounded);
     }
     return bounded;
 }

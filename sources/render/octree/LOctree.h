@@ -41,10 +41,10 @@ public:
     // Append the entries of the categories whose bit (0..3) the mask sets.
     virtual void queryBox(const BoxRanges& box, uint32_t categoryMask, VisibleQueryResult& result) const = 0;
     virtual void querySphere(
-        const Vector3& centre, float radius, uint32_t categoryMask, VisibleQueryResult& result) const
-        = 0;
+        const Vector3& centre, float radius, uint32_t categoryMask, VisibleQueryResult& result) const = 0;
     // Planes as the camera gives them: a point is in front when its value is positive.
-    virtual void queryFrustum(const Frustum& planes, uint32_t categoryMask, VisibleQueryResult& result) const = 0;
+    virtual void queryFrustum(
+        const Frustum& planes, uint32_t categoryMask, VisibleQueryResult& result) const = 0;
     virtual void queryAll(VisibleQueryResult& result) const = 0;
     // Takes every entry out (each entry's node becomes null); nodes stay.
     virtual void clear() = 0;
@@ -93,9 +93,10 @@ public:
     void remove(Visible* entry) override;
     void update(Visible* entry) override;
     void queryBox(const BoxRanges& box, uint32_t categoryMask, VisibleQueryResult& result) const override;
-    void querySphere(
-        const Vector3& centre, float radius, uint32_t categoryMask, VisibleQueryResult& result) const override;
-    void queryFrustum(const Frustum& planes, uint32_t categoryMask, VisibleQueryResult& result) const override;
+    void querySphere(const Vector3& centre, float radius, uint32_t categoryMask,
+        VisibleQueryResult& result) const override;
+    void queryFrustum(
+        const Frustum& planes, uint32_t categoryMask, VisibleQueryResult& result) const override;
     void queryAll(VisibleQueryResult& result) const override;
     void clear() override;
 

@@ -106,7 +106,8 @@ public:
     bool addRenderable(int32_t layer, Scene::Renderable* renderable);
     // The shared instanced renderer registered under the drawing effect's
     // name, else a new one (with these effects) put into layer 6.
-    InstanceRenderObject* getInstanceRenderObj(const std::string& effectName, const std::string& shadowEffectName);
+    InstanceRenderObject* getInstanceRenderObj(
+        const std::string& effectName, const std::string& shadowEffectName);
     // A new loose octree over the bounds ("w_visMgrDepth" deep) replaces the
     // visibility manager.
     Scene::LOctree* createOctree(const BoxRanges& bounds);

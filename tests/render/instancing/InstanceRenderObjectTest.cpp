@@ -124,7 +124,8 @@ TEST_F(InstancingTest, EightyFiveCopiesDrawInCallsOfForty)
     EXPECT_EQ(batch.rows[7].y, 1.0f);
     EXPECT_EQ(batch.rows[7].w, 0.0f);
     scene->trianglesThisFrame = 0;
-    EXPECT_EQ(drawsOf(renderer->getEffect()), (std::vector<UINT> { 40 * kBoxFaces, 40 * kBoxFaces, 5 * kBoxFaces }));
+    EXPECT_EQ(drawsOf(renderer->getEffect()),
+        (std::vector<UINT> { 40 * kBoxFaces, 40 * kBoxFaces, 5 * kBoxFaces }));
     EXPECT_EQ(scene->trianglesThisFrame, static_cast<int32_t>(85 * kBoxFaces));
 
     renderer->beginFrame(nullptr);
@@ -188,7 +189,8 @@ TEST_F(InstancingTest, SkinnedCopiesMoveTheirBonesPastTheMatricesBefore)
 {
     std::vector<D3DXMATRIX> bones(16, at(0, 1, 0));
     for (int i = 0; i < 7; ++i) {
-        ASSERT_TRUE(renderer->addSkinnedInstance(SharedPtr<CTexture>(), at(0, 0, 0), bones.data(), 16, soldier));
+        ASSERT_TRUE(
+            renderer->addSkinnedInstance(SharedPtr<CTexture>(), at(0, 0, 0), bones.data(), 16, soldier));
     }
     const InstanceBatch& batch = *renderer->getBatches()[0];
     EXPECT_EQ(batch.rowsPerInstance, 51);
@@ -223,7 +225,8 @@ TEST_F(InstancingTest, BadSkinnedInstancesAreRefused)
     EXPECT_FALSE(renderer->addSkinnedInstance(SharedPtr<CTexture>(), at(0, 0, 0), bones.data(), 37, soldier));
     EXPECT_FALSE(renderer->addSkinnedInstance(SharedPtr<CTexture>(), at(0, 0, 0), bones.data(), 0, soldier));
     EXPECT_FALSE(renderer->addSkinnedInstance(SharedPtr<CTexture>(), at(0, 0, 0), nullptr, 4, soldier));
-    EXPECT_FALSE(renderer->addShadowSkinnedInstance(SharedPtr<CTexture>(), at(0, 0, 0), bones.data(), 4, SharedPtr<Mesh>()));
+    EXPECT_FALSE(renderer->addShadowSkinnedInstance(
+        SharedPtr<CTexture>(), at(0, 0, 0), bones.data(), 4, SharedPtr<Mesh>()));
     EXPECT_FALSE(renderer->addInstance(SharedPtr<CTexture>(), at(0, 0, 0), SharedPtr<Mesh>()));
     EXPECT_TRUE(renderer->getBatches().empty());
     EXPECT_TRUE(renderer->getShadowBatches().empty());
@@ -306,7 +309,8 @@ TEST_F(InstancingTest, LargeMeshesDrawFewerCopiesPerCall)
         strip.vertices.push_back({ { float(i / 2), float(i % 2), 0 }, { 0, 0, -1 }, 0xFFFFFFFFu, 0, 0 });
     }
     for (uint16_t i = 0; i + 2 < 2000; ++i) {
-        strip.indices.insert(strip.indices.end(), { i, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + 2) });
+        strip.indices.insert(
+            strip.indices.end(), { i, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + 2) });
         strip.attributes.push_back(0);
     }
     models.writeFile("fence.bin", meshFileBytes(strip));

@@ -44,7 +44,8 @@ protected:
             widened.insert(widened.end(), at + 12, at + 36);
         }
         rigged.subsets[0].vertices = widened;
-        rigged.subsets[0].bones = { { "Geom_Root", { 1, 2, 3 }, { 0, 0, 0, 1 } }, { "Geom_Head", { 0, 1, 0 }, { 0, 0, 0, 1 } } };
+        rigged.subsets[0].bones
+            = { { "Geom_Root", { 1, 2, 3 }, { 0, 0, 0, 1 } }, { "Geom_Head", { 0, 1, 0 }, { 0, 0, 0, 1 } } };
         scene.writeModel("rigged.lm", rigged);
         camera.setAspect(1.0f);
         camera.setNearFar(1.0f, 600.0f);
@@ -73,7 +74,8 @@ protected:
 };
 
 // Where the subsets of an instance went: the instance owning each queued material reference.
-std::vector<const Scene::ModelInst*> owners(const std::vector<std::unique_ptr<Scene::ModelInst>>& instances, int32_t queue)
+std::vector<const Scene::ModelInst*> owners(
+    const std::vector<std::unique_ptr<Scene::ModelInst>>& instances, int32_t queue)
 {
     std::vector<const Scene::ModelInst*> out;
     const Scene::ModelQueueItem* items = Scene::ModelInst::queueItems(queue);
@@ -116,8 +118,11 @@ TEST_F(ModelInstTest, SubsetsGoToTheirMaterialsQueuesUnlessOverridden)
 TEST_F(ModelInstTest, AFullQueueDropsTheRest)
 {
     for (int i = 0; i < 1100; ++i) {
-        place("block.lm", Vector3(400.0f + static_cast<float>(i % 40) * 2.0f, 2, 400.0f + static_cast<float>(i / 40) * 2.0f))
-            .queueOverride = 2;
+        place("block.lm",
+            Vector3(
+                400.0f + static_cast<float>(i % 40) * 2.0f, 2, 400.0f + static_cast<float>(i / 40) * 2.0f))
+            .queueOverride
+            = 2;
     }
     Scene::ModelInst::findVisible(&camera, &octree);
     EXPECT_EQ(Scene::ModelInst::queueCount(2), 1024);

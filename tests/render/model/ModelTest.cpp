@@ -197,7 +197,8 @@ TEST_F(ModelTest, SkinningModeComesFromTheFormat)
         rigid.vertices.insert(rigid.vertices.end(), at + 12, at + 36);
     }
     Scene::ModelFileSubset skinned = file.subsets[0];
-    skinned.format.elements[skinned.format.elementCount++] = { VertexUsageBlendWeight, D3DDECLTYPE_D3DCOLOR, 0 };
+    skinned.format.elements[skinned.format.elementCount++]
+        = { VertexUsageBlendWeight, D3DDECLTYPE_D3DCOLOR, 0 };
     skinned.vertices.clear();
     for (uint32_t v = 0; v < skinned.vertexCount; ++v) {
         const uint8_t* at = file.subsets[0].vertices.data() + v * 36;
@@ -310,16 +311,17 @@ TEST_F(ModelTest, TruncatedAndForgedContainersAreRefused)
     std::vector<uint8_t> materials;
     ASSERT_TRUE(Scene::modelContainerTags(file, header, geometry, materials));
     // Writes the three tags as given.
-    auto write = [&](const std::vector<uint8_t>& h, const std::vector<uint8_t>& g, const std::vector<uint8_t>& m) {
-        TaggedContainer out;
-        ASSERT_EQ(out.openForWriting(scene.pathOf("forged.lm"), "LM", 1), 0);
-        for (auto [id, bytes] : { std::pair { 1u, &g }, std::pair { 2u, &m }, std::pair { 3u, &h } }) {
-            ASSERT_EQ(out.addTag(id), 0);
-            ASSERT_EQ(out.append(static_cast<uint32_t>(bytes->size()), id, bytes->data()), 0);
-        }
-        ASSERT_EQ(out.close(), 0);
-        scene.vfs.rescanArchive(scene.models.path().string());
-    };
+    auto write
+        = [&](const std::vector<uint8_t>& h, const std::vector<uint8_t>& g, const std::vector<uint8_t>& m) {
+              TaggedContainer out;
+              ASSERT_EQ(out.openForWriting(scene.pathOf("forged.lm"), "LM", 1), 0);
+              for (auto [id, bytes] : { std::pair { 1u, &g }, std::pair { 2u, &m }, std::pair { 3u, &h } }) {
+                  ASSERT_EQ(out.addTag(id), 0);
+                  ASSERT_EQ(out.append(static_cast<uint32_t>(bytes->size()), id, bytes->data()), 0);
+              }
+              ASSERT_EQ(out.close(), 0);
+              scene.vfs.rescanArchive(scene.models.path().string());
+          };
     // The first two subsets: 8 vertices and 4 triangles each, no bones.
     const size_t subsetSize = 246 + 8 * 36 + 4 * 6;
     struct Forgery {
@@ -335,13 +337,18 @@ TEST_F(ModelTest, TruncatedAndForgedContainersAreRefused)
         { "9 render states", [](auto&, auto&, auto& m) { writeU32LE(m.data() + 776, 9); } },
         { "material index past the materials", [](auto&, auto& g, auto&) { writeU16LE(g.data() + 32, 3); } },
         { "negative material index", [](auto&, auto& g, auto&) { writeU16LE(g.data() + 32, 0xFFFF); } },
-        { "more triangles than the tag holds", [](auto&, auto& g, auto&) { writeU32LE(g.data() + 34, 1000); } },
-        { "more vertices than the tag holds", [](auto&, auto& g, auto&) { writeU32LE(g.data() + 38, 100000); } },
+        { "more triangles than the tag holds",
+            [](auto&, auto& g, auto&) { writeU32LE(g.data() + 34, 1000); } },
+        { "more vertices than the tag holds",
+            [](auto&, auto& g, auto&) { writeU32LE(g.data() + 38, 100000); } },
         { "17 format elements", [](auto&, auto& g, auto&) { writeU32LE(g.data() + 46, 17); } },
         { "unknown element type", [](auto&, auto& g, auto&) { writeU32LE(g.data() + 50 + 4, 99); } },
-        { "index past the vertices", [subsetSize](auto&, auto& g, auto&) { writeU16LE(g.data() + subsetSize - 2, 500); } },
-        { "2000 bones", [subsetSize](auto&, auto& g, auto&) { writeU32LE(g.data() + 2 * subsetSize + 242, 2000); } },
-        { "bone name past the tag", [subsetSize](auto&, auto& g, auto&) { writeU32LE(g.data() + 2 * subsetSize + 246, 1u << 30); } },
+        { "index past the vertices",
+            [subsetSize](auto&, auto& g, auto&) { writeU16LE(g.data() + subsetSize - 2, 500); } },
+        { "2000 bones",
+            [subsetSize](auto&, auto& g, auto&) { writeU32LE(g.data() + 2 * subsetSize + 242, 2000); } },
+        { "bone name past the tag",
+            [subsetSize](auto&, auto& g, auto&) { writeU32LE(g.data() + 2 * subsetSize + 246, 1u << 30); } },
         { "geometry cut short", [](auto&, auto& g, auto&) { g.pop_back(); } },
     };
     const int32_t vertexBlocks = freeVertexBlocks();

@@ -35,7 +35,8 @@ std::vector<Scene::Visible*> found(const Scene::VisibleQueryResult& result)
 }
 
 template <class Test>
-std::vector<Scene::Visible*> bruteForce(const std::vector<std::unique_ptr<Entry>>& entries, uint32_t mask, Test test)
+std::vector<Scene::Visible*> bruteForce(
+    const std::vector<std::unique_ptr<Entry>>& entries, uint32_t mask, Test test)
 {
     std::vector<Scene::Visible*> list;
     for (const std::unique_ptr<Entry>& e : entries) {
@@ -223,8 +224,8 @@ TEST(LOctree, ResultsStopAtTheirCapacity)
     Scene::LOctree octree(kMap, 6);
     std::vector<std::unique_ptr<Entry>> entries;
     for (int i = 0; i < Scene::VisibleQueryResult::kCapacity + 1; ++i) {
-        entries.push_back(std::make_unique<Entry>(Vector3(100.0f + static_cast<float>(i % 64), 10,
-            100.0f + static_cast<float>(i / 64)), 0.5f));
+        entries.push_back(std::make_unique<Entry>(
+            Vector3(100.0f + static_cast<float>(i % 64), 10, 100.0f + static_cast<float>(i / 64)), 0.5f));
         octree.insert(entries.back().get());
     }
     auto result = std::make_unique<Scene::VisibleQueryResult>();
@@ -261,8 +262,9 @@ TEST(LOctree, QueriesFindWhatAPlainLoopFinds)
             }));
             result->clear();
             octree.queryBox(box, mask, *result);
-            EXPECT_EQ(found(*result),
-                bruteForce(entries, mask, [&](const Entry& e) { return sphereOverlapsBox(box, e.centre, e.radius); }));
+            EXPECT_EQ(found(*result), bruteForce(entries, mask, [&](const Entry& e) {
+                return sphereOverlapsBox(box, e.centre, e.radius);
+            }));
             result->clear();
             octree.querySphere(centre, reach, mask, *result);
             EXPECT_EQ(found(*result), bruteForce(entries, mask, [&](const Entry& e) {
@@ -281,13 +283,15 @@ TEST(LOctree, QueriesFindWhatAPlainLoopFinds)
     for (size_t i = 0; i < entries.size(); i += 3) {
         octree.remove(entries[i].get());
     }
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const auto& e) { return !e->isInserted(); }),
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const auto& e) { return !e->isInserted(); }),
         entries.end());
     check("thinned");
 
     auto all = std::make_unique<Scene::VisibleQueryResult>();
     octree.queryAll(*all);
-    EXPECT_EQ(all->count, std::min<int32_t>(static_cast<int32_t>(entries.size()), Scene::VisibleQueryResult::kCapacity));
+    EXPECT_EQ(all->count,
+        std::min<int32_t>(static_cast<int32_t>(entries.size()), Scene::VisibleQueryResult::kCapacity));
     octree.clear();
     EXPECT_FALSE(entries.front()->isInserted());
     EXPECT_EQ(octree.getRoot().subtreeCounts[0], 0);

@@ -139,7 +139,8 @@ TEST_F(InstancingGL, AFieldOfCratesDrawsInThreeCalls)
     }
     saveScreenshot(gl->device, "instanced_field");
     EXPECT_EQ(instancedDraws, 3);
-    for (const auto& [column, row] : { std::pair { 0, 0 }, std::pair { 9, 0 }, std::pair { 4, 5 }, std::pair { 9, 9 } }) {
+    for (const auto& [column, row] :
+        { std::pair { 0, 0 }, std::pair { 9, 0 }, std::pair { 4, 5 }, std::pair { 9, 9 } }) {
         SCOPED_TRACE(testing::Message() << column << ", " << row);
         EXPECT_PRED3(nearColour, pixelAt(*camera, Vector3(-4.5f + column, 0.4f, -4.5f + row)), kKhaki, 12);
     }
@@ -154,8 +155,8 @@ TEST_F(InstancingGL, TheGamesModelsDrawThroughTheQueues)
     QCC::LogCapture log;
     ASSERT_TRUE(models->vfs.mount(KELMO_DATA_DIR "/Models", "filesystem"));
     Scene::LOctree octree(BoxRanges { -64, 64, -8, 64, -64, 64 }, 6);
-    const std::pair<const char*, Vector3> placed[]
-        = { { "house.lm", Vector3(-5, 0, 2) }, { "fieldgun.lm", Vector3(1.5f, 0, 0) }, { "crate.lm", Vector3(4.5f, 0, -1) } };
+    const std::pair<const char*, Vector3> placed[] = { { "house.lm", Vector3(-5, 0, 2) },
+        { "fieldgun.lm", Vector3(1.5f, 0, 0) }, { "crate.lm", Vector3(4.5f, 0, -1) } };
     std::vector<std::unique_ptr<Scene::ModelInst>> instances;
     for (const auto& [name, at] : placed) {
         instances.push_back(std::make_unique<Scene::ModelInst>());
