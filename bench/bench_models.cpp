@@ -7,6 +7,7 @@
 //    frame after warm-up (goal 0), counted by wrapping the C allocator;
 //  - BM_PlainLoopCullAndQueue: the same work with a plain loop that tests
 //    every instance's sphere and queues the same items, in the same run;
+//  - BM_OctreeCull and BM_PlainLoopCull: the culling alone, both ways;
 //  - BM_OctreeUpdate: moving every instance a little and renewing its place.
 // The octree's goal: at least five times faster than the plain loop.
 #include "foundation/vfs/VFSManager.h"
@@ -142,6 +143,39 @@ void BM_PlainLoopCullAndQueue(benchmark::State& state)
     state.counters["visible"] = static_cast<double>(items.size());
 }
 BENCHMARK(BM_PlainLoopCullAndQueue)->Unit(benchmark::kMicrosecond);
+
+// The culling alone: the octree's frustum query, and the plain loop over every sphere.
+void BM_OctreeCull(benchmark::State& state)
+{
+    World world;
+    auto found = std::make_unique<Scene::VisibleQueryResult>();
+    for (auto _ : state) {
+        found->clear();
+        world.octree.queryFrustum(world.camera.getFrustum(), 1u, *found);
+        benchmark::DoNotOptimize(found->entries);
+    }
+    perInstance(state);
+    state.counters["visible"] = found->count;
+}
+BENCHMARK(BM_OctreeCull)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainLoopCull(benchmark::State& state)
+{
+    World world;
+    auto found = std::make_unique<Scene::VisibleQueryResult>();
+    for (auto _ : state) {
+        found->clear();
+        for (const std::unique_ptr<Scene::ModelInst>& instance : world.instances) {
+            if (isSphereInFrustum(world.camera.getFrustum(), instance->centre, instance->radius)) {
+                found->append(instance.get());
+            }
+        }
+        benchmark::DoNotOptimize(found->entries);
+    }
+    perInstance(state);
+    state.counters["visible"] = found->count;
+}
+BENCHMARK(BM_PlainLoopCull)->Unit(benchmark::kMicrosecond);
 
 void BM_OctreeUpdate(benchmark::State& state)
 {

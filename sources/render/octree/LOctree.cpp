@@ -116,7 +116,7 @@ void LOctreeNode::count(int32_t category, int32_t delta)
 namespace Scene {
 
 LOctree::LOctree(const BoxRanges& bounds, int32_t depth)
-    : m_root(std::make_unique<LOctreeNode>(nullptr, ordered(bounds), 0))
+    : m_root(&m_nodes.emplace_back(nullptr, ordered(bounds), 0))
     , m_maxDepth(boundedDepth(depth))
     , m_splitDepth { m_maxDepth, m_maxDepth, m_maxDepth }
 {
@@ -145,7 +145,7 @@ void LOctree::insert(Visible* entry)
         return;
     }
     if (fits(*entry, m_root->tight)) {
-        insertBelow(entry, m_root.get(), 0);
+        insertBelow(entry, m_root, 0);
     } else {
         m_root->add(entry);
     }
@@ -160,8 +160,8 @@ void LOctree::insertBelow(Visible* entry, LOctreeNode* node, int32_t depth)
             depth < m_splitDepth[1] && node->centre.y < entry->centre.y,
             depth < m_splitDepth[2] && node->centre.z < entry->centre.z };
         const int k = (upper[0] ? 4 : 0) | (upper[1] ? 2 : 0) | (upper[2] ? 1 : 0);
-        std::unique_ptr<LOctreeNode>& child = node->children[static_cast<size_t>(k)];
-        if (!child) {
+        LOctreeNode*& child = node->children[static_cast<size_t>(k)];
+        if (child == nullptr) {
             const BoxRanges& t = node->tight;
             const Vector3& c = node->centre;
             auto range = [depth](int32_t split, bool up, float low, float mid, float high) {
@@ -173,10 +173,10 @@ void LOctree::insertBelow(Visible* entry, LOctreeNode* node, int32_t depth)
             const auto x = range(m_splitDepth[0], upper[0], t.x0, c.x, t.x1);
             const auto y = range(m_splitDepth[1], upper[1], t.y0, c.y, t.y1);
             const auto z = range(m_splitDepth[2], upper[2], t.z0, c.z, t.z1);
-            child = std::make_unique<LOctreeNode>(
+            child = &m_nodes.emplace_back(
                 node, BoxRanges { x.first, x.second, y.first, y.second, z.first, z.second }, node->depth + 1);
         }
-        node = child.get();
+        node = child;
         ++depth;
     }
     node->add(entry);
@@ -222,7 +222,7 @@ void LOctree::update(Visible* entry)
     if (fits(*entry, node->tight)) {
         if (static_cast<int32_t>(node->depth) < m_maxDepth && fitsHalf(*entry, node->halfSize)) {
             detach(entry);
-            insertBelow(entry, m_root.get(), 0);
+            insertBelow(entry, m_root, 0);
         }
         return;
     }
@@ -244,6 +244,12 @@ void LOctree::walk(const LOctreeNode& node, bool inside, uint32_t mask, const Vo
         }
         inside = where == 1;
     }
+    // The children's first lines load while this node's entries are read.
+    for (const LOctreeNode* child : node.children) {
+        if (child != nullptr) {
+            __builtin_prefetch(child);
+        }
+    }
     for (int32_t c = 0; c < Visible::kCategoryCount; ++c) {
         if ((mask & (1u << c)) == 0) {
             continue;
@@ -255,7 +261,7 @@ void LOctree::walk(const LOctreeNode& node, bool inside, uint32_t mask, const Vo
         }
     }
     for (int k : kVisitOrder) {
-        if (const LOctreeNode* child = node.children[static_cast<size_t>(k)].get()) {
+        if (const LOctreeNode* child = node.children[static_cast<size_t>(k)]) {
             walk(*child, inside, mask, volume, result);
         }
     }
@@ -284,7 +290,7 @@ void LOctree::queryAll(VisibleQueryResult& result) const
 
 void LOctree::clear()
 {
-    auto empty = [](auto& self, LOctreeNode& node) -> void {
+    for (LOctreeNode& node : m_nodes) {
         for (std::vector<Visible*>& list : node.entries) {
             for (Visible* entry : list) {
                 entry->node = nullptr;
@@ -292,13 +298,7 @@ void LOctree::clear()
             list.clear();
         }
         node.subtreeCounts.fill(0);
-        for (std::unique_ptr<LOctreeNode>& child : node.children) {
-            if (child) {
-                self(self, *child);
-            }
-        }
-    };
-    empty(empty, *m_root);
+    }
 }
 
 } // namespace Scene

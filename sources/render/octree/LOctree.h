@@ -19,7 +19,7 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <vector>
 
 namespace Scene {
@@ -52,6 +52,8 @@ public:
 
 } // namespace Scene
 
+// A node of the tree. The fields a query reads come first, so a visit
+// touches as few cache lines as it can.
 class LOctreeNode {
 public:
     LOctreeNode(LOctreeNode* parentNode, const BoxRanges& tightBox, uint32_t nodeDepth);
@@ -61,19 +63,19 @@ public:
     // Adds `delta` to the category's count of this node and every ancestor.
     void count(int32_t category, int32_t delta);
 
-    LOctreeNode* parent;
+    // Entries of each category in this node and all below it.
+    std::array<int32_t, Scene::Visible::kCategoryCount> subtreeCounts {};
     // Child k covers the octant with x bit k / 4, y bit (k / 2) % 2, z bit
-    // k % 2 (1: upper half); made on demand.
-    std::array<std::unique_ptr<LOctreeNode>, 8> children;
-    BoxRanges tight;
+    // k % 2 (1: upper half); made on demand, owned by the tree.
+    std::array<LOctreeNode*, 8> children {};
     // The tight box grown by half its extent on every side.
     BoxRanges loose;
+    std::array<std::vector<Scene::Visible*>, Scene::Visible::kCategoryCount> entries;
+    LOctreeNode* parent;
+    BoxRanges tight;
     Vector3 halfSize;
     Vector3 centre;
     uint32_t depth;
-    std::array<std::vector<Scene::Visible*>, Scene::Visible::kCategoryCount> entries;
-    // Entries of each category in this node and all below it.
-    std::array<int32_t, Scene::Visible::kCategoryCount> subtreeCounts {};
 };
 
 namespace Scene {
@@ -107,6 +109,7 @@ public:
     static bool fits(const Visible& entry, const BoxRanges& box);
 
     const BoxRanges& getBounds() const { return m_root->tight; }
+    size_t nodeCount() const { return m_nodes.size(); }
     int32_t getDepth() const { return m_maxDepth; }
     const LOctreeNode& getRoot() const { return *m_root; }
 
@@ -116,7 +119,9 @@ private:
     void walk(const LOctreeNode& node, bool inside, uint32_t mask, const Volume& volume,
         VisibleQueryResult& result) const;
 
-    std::unique_ptr<LOctreeNode> m_root;
+    // Every node, kept together for the queries' sake; addresses never move.
+    std::deque<LOctreeNode> m_nodes;
+    LOctreeNode* m_root;
     int32_t m_maxDepth;
     int32_t m_splitDepth[3];
 };

@@ -89,7 +89,7 @@ TEST(LOctree, CentrePlaneGoesToTheLowerHalf)
     Entry onPlane(Vector3(512, 700, 100), 1);
     octree.insert(&onPlane);
     ASSERT_EQ(onPlane.node->depth, 1u);
-    EXPECT_EQ(onPlane.node, octree.getRoot().children[2].get()); // x low, y high, z low
+    EXPECT_EQ(onPlane.node, octree.getRoot().children[2]); // x low, y high, z low
     EXPECT_EQ(onPlane.node->tight.x1, 512.0f);
     EXPECT_EQ(onPlane.node->tight.y0, 512.0f);
 }
