@@ -1,8 +1,10 @@
-// What the render fuzz targets stand on: a temporary folder for the input
+// What the render fuzz targets stand on: the scratch folder for the input
 // file, a headless window and a device of the null back end with the
 // engine's device resources, and a texture container. Made once per
 // process and kept to its end.
 #pragma once
+
+#include "FuzzSupport.h"
 
 #include "platform/Window.h"
 #include "platform/d3d9/D3D9Backend.h"
@@ -10,19 +12,12 @@
 #include "render/texture/CTexture.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 struct FuzzEngine {
     FuzzEngine()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelmo-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        folder = pattern;
+        folder = fuzz::scratchFolder();
         platform::WindowSettings settings;
         settings.headless = true;
         window = platform::createWindow(settings, nullptr);
@@ -43,8 +38,7 @@ struct FuzzEngine {
     // Writes the input as a file of the folder.
     void write(const std::string& name, const uint8_t* data, size_t size) const
     {
-        std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        fuzz::writeScratchFile(name, data, size);
     }
 
     static FuzzEngine& get()
