@@ -169,7 +169,7 @@ void ModelInst::findVisible(const CBaseCamera* camera, const VisibiltyMgr* visib
     visibilityManager->queryFrustum(camera->getFrustum(), 1u, q.found);
     q.cameraPosition = camera->getPosition();
     for (int32_t i = 0; i < q.found.count; ++i) {
-        auto* instance = dynamic_cast<ModelInst*>(q.found.entries[i]);
+        ModelInst* instance = q.found.entries[i]->asModelInst();
         if (instance == nullptr || !instance->m_model) {
             continue;
         }

@@ -75,6 +75,7 @@ public:
     void updateWorldMatrix() override;
     // The bounding sphere against the camera's planes; false without a camera.
     bool isVisible(const CBaseCamera* camera) override;
+    ModelInst* asModelInst() override { return this; }
 
     // Fills the draw queues with the subsets of the instances the octree
     // finds in the camera's view (category 0); nothing without a camera or

@@ -11,6 +11,8 @@ class LOctreeNode;
 
 namespace Scene {
 
+class ModelInst;
+
 class Visible {
 public:
     static constexpr int32_t kCategoryCount = 4;
@@ -23,6 +25,9 @@ public:
     Visible& operator=(const Visible&) = delete;
 
     bool isInserted() const { return node != nullptr; }
+    // The model instance this entry is, if it is one: a frame's search asks
+    // every entry it finds, so a virtual call instead of a cast.
+    virtual ModelInst* asModelInst() { return nullptr; }
 
     // The node holding the entry; null while not inserted. Written by the octree only.
     LOctreeNode* node = nullptr;

@@ -227,7 +227,7 @@ TEST_F(ModelInstTest, BonesFollowTheirTransformsOnlyWhenDirty)
     EXPECT_EQ(Scene::ModelInst::queueCount(7), 0);
 }
 
-TEST_F(ModelInstTest, AMissingModelDrawsNothing)
+TEST_F(ModelInstTest, AMissingModelOrAnotherEntryDrawsNothing)
 {
     Scene::ModelInst instance;
     QCC::LogCapture log;
@@ -237,8 +237,14 @@ TEST_F(ModelInstTest, AMissingModelDrawsNothing)
     instance.renderPosition = Vector3(420, 2, 420);
     instance.updateWorldMatrix();
     octree.insert(&instance);
+    // Another kind of entry of the same category in view is passed over.
+    Scene::Visible other;
+    other.centre = Vector3(421, 2, 421);
+    other.radius = 1;
+    octree.insert(&other);
     Scene::ModelInst::findVisible(&camera, &octree);
     EXPECT_EQ(Scene::ModelInst::queueCount(7), 0);
+    octree.remove(&other);
     Scene::ModelInst::findVisible(nullptr, &octree);
     Scene::ModelInst::findVisible(&camera, nullptr);
 }
