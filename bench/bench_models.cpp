@@ -56,7 +56,7 @@ struct World {
         }
         camera.setAspect(1.6f);
         camera.setFov(0.7f);
-        camera.setNearFar(1.0f, 500.0f);
+        camera.setNearFar(1.0f, 460.0f);
         camera.updateProjection();
         camera.setLookAt(Vector3(300, 220, 250), Vector3(480, 0, 480), Vector3(0, 1, 0));
     }
