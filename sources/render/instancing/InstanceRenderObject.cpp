@@ -1,5 +1,6 @@
 #include "render/instancing/InstanceRenderObject.h"
 
+#include "foundation/log/Log.h"
 #include "foundation/profiler/Profiler.h"
 #include "render/fx/EffectManager.h"
 #include "render/instancing/InstanceBuffer.h"
@@ -11,6 +12,17 @@
 #include <algorithm>
 
 namespace {
+
+// Skinned copies carry 1..36 bones; the mesh and the bones must be there.
+bool acceptsBones(const SharedPtr<Mesh>& mesh, const D3DXMATRIX* bones, int32_t boneCount)
+{
+    if (boneCount < 1 || boneCount > InstanceRenderObject::kMaxBones) {
+        logWarning("Instanced drawing: a skinned copy of %d bones is refused (1..%d)", boneCount,
+            InstanceRenderObject::kMaxBones);
+        return false;
+    }
+    return mesh && bones != nullptr;
+}
 
 constexpr const char* kDefaultEffect = "OFSIRenderObject";
 constexpr const char* kDefaultShadowEffect = "OFSI_ShadowMap";
@@ -129,7 +141,7 @@ bool InstanceRenderObject::addSkinnedInstance(const SharedPtr<CTexture>& texture
     const D3DXMATRIX* bones, int32_t boneCount, const SharedPtr<Mesh>& mesh)
 {
     PROFILE_SCOPE("instance addInstance2");
-    if (!mesh || bones == nullptr || boneCount < 1 || boneCount > kMaxBones) {
+    if (!acceptsBones(mesh, bones, boneCount)) {
         return false;
     }
     PROFILE_SCOPE("instance add2");
@@ -140,7 +152,7 @@ bool InstanceRenderObject::addShadowSkinnedInstance(const SharedPtr<CTexture>& t
     const D3DXMATRIX& world, const D3DXMATRIX* bones, int32_t boneCount, const SharedPtr<Mesh>& mesh)
 {
     PROFILE_SCOPE("instance addShadowInstance2");
-    if (!mesh || bones == nullptr || boneCount < 1 || boneCount > kMaxBones) {
+    if (!acceptsBones(mesh, bones, boneCount)) {
         return false;
     }
     PROFILE_SCOPE("ddd");

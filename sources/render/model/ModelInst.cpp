@@ -1,5 +1,6 @@
 #include "render/model/ModelInst.h"
 
+#include "foundation/log/Log.h"
 #include "foundation/profiler/Profiler.h"
 #include "render/camera/CBaseCamera.h"
 #include "render/drawqueue/DrawQueue.h"
@@ -39,7 +40,19 @@ struct Queues {
     std::array<uint16_t, kLargestQueue> order {};
     VisibleQueryResult found;
     Vector3 cameraPosition;
+    // Whether the last search filled the queue (or the search result); a
+    // filling is logged when it begins, not every frame it lasts.
+    std::array<bool, ModelInst::kQueueCount> queueFull {};
+    bool foundFull = false;
 };
+
+// True when a search fills what was not full after the search before.
+bool startsFilling(bool& wasFull, bool isFull)
+{
+    const bool starts = isFull && !wasFull;
+    wasFull = isFull;
+    return starts;
+}
 
 Queues& queues()
 {
@@ -168,6 +181,11 @@ void ModelInst::findVisible(const CBaseCamera* camera, const VisibiltyMgr* visib
     }
     visibilityManager->queryFrustum(camera->getFrustum(), 1u, q.found);
     q.cameraPosition = camera->getPosition();
+    if (startsFilling(q.foundFull, q.found.count >= VisibleQueryResult::kCapacity)) {
+        logWarning("Model instances: the search found %d entries or more; the rest are not drawn",
+            VisibleQueryResult::kCapacity);
+    }
+    std::array<bool, kQueueCount> overflowing {};
     for (int32_t i = 0; i < q.found.count; ++i) {
         ModelInst* instance = q.found.entries[i]->asModelInst();
         if (instance == nullptr || !instance->m_model) {
@@ -187,11 +205,18 @@ void ModelInst::findVisible(const CBaseCamera* camera, const VisibiltyMgr* visib
             }
             int32_t& count = q.counts[static_cast<size_t>(queue)];
             if (count >= kCapacities[static_cast<size_t>(queue)]) {
+                overflowing[static_cast<size_t>(queue)] = true;
                 continue;
             }
             q.items[static_cast<size_t>(kStarts[static_cast<size_t>(queue)] + count++)]
                 = ModelQueueItem { reference, const_cast<GeometryBinding*>(&subset.geometry),
                       &instance->m_materialRefs[s], 0.0f };
+        }
+    }
+    for (int32_t queue = 0; queue < kQueueCount; ++queue) {
+        if (startsFilling(q.queueFull[static_cast<size_t>(queue)], overflowing[static_cast<size_t>(queue)])) {
+            logWarning("Model instances: queue %d is full at %d subsets; the rest are not drawn", queue,
+                kCapacities[static_cast<size_t>(queue)]);
         }
     }
 }

@@ -222,7 +222,15 @@ TEST_F(InstancingTest, SkinnedCopiesMoveTheirBonesPastTheMatricesBefore)
 TEST_F(InstancingTest, BadSkinnedInstancesAreRefused)
 {
     std::vector<D3DXMATRIX> bones(37, at(0, 0, 0));
-    EXPECT_FALSE(renderer->addSkinnedInstance(SharedPtr<CTexture>(), at(0, 0, 0), bones.data(), 37, soldier));
+    {
+        QCC::LogCapture log;
+        EXPECT_FALSE(
+            renderer->addSkinnedInstance(SharedPtr<CTexture>(), at(0, 0, 0), bones.data(), 37, soldier));
+        EXPECT_TRUE(log.contains("a skinned copy of 37 bones is refused"));
+        EXPECT_FALSE(
+            renderer->addShadowSkinnedInstance(SharedPtr<CTexture>(), at(0, 0, 0), bones.data(), 0, soldier));
+        EXPECT_TRUE(log.contains("a skinned copy of 0 bones is refused"));
+    }
     EXPECT_FALSE(renderer->addSkinnedInstance(SharedPtr<CTexture>(), at(0, 0, 0), bones.data(), 0, soldier));
     EXPECT_FALSE(renderer->addSkinnedInstance(SharedPtr<CTexture>(), at(0, 0, 0), nullptr, 4, soldier));
     EXPECT_FALSE(renderer->addShadowSkinnedInstance(

@@ -124,8 +124,14 @@ TEST_F(ModelInstTest, AFullQueueDropsTheRest)
             .queueOverride
             = 2;
     }
+    QCC::LogCapture log;
     Scene::ModelInst::findVisible(&camera, &octree);
     EXPECT_EQ(Scene::ModelInst::queueCount(2), 1024);
+    EXPECT_TRUE(log.contains("queue 2 is full at 1024 subsets"));
+    // Logged when the filling begins, not every frame it lasts.
+    log.clear();
+    Scene::ModelInst::findVisible(&camera, &octree);
+    EXPECT_EQ(log.count(), 0u);
     Scene::ModelInst::collectQueue(2, Scene::ModelInst::Unsorted);
     EXPECT_EQ(drawQueueCount, 1024);
     // The queue stays for another collect in the same frame.
