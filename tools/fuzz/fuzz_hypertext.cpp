@@ -2,7 +2,7 @@
 // hypertext document into a panel with a scroll bar, laid out, scrolled to
 // its end, hovered and cleared, with the game's fonts drawn into glyph pages
 // on a device of the null back end.
-#include "FuzzSupport.h"
+#include "FuzzEngine.h"
 
 #include "gui_elements/events/GuiEvent.h"
 #include "gui_elements/fonts/FontManager.h"
@@ -34,7 +34,7 @@ constexpr std::string_view kTemplates = "template container Panel(Thumb)\n{\nmet
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::startNullDevice();
+    FuzzEngine::get();
     gui_elements::startUp();
     gui_elements::FontManager::getInstance()->parseScript(kFonts, "fuzz.font");
     gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
