@@ -46,13 +46,15 @@ struct Scene {
     Scene()
     {
         testing_support::addFont("Body", "Verdana", 10);
-        const char* templates = "template container Panel(Thumb)\n{\nmetrics_mode pixels\nwidth 16\nheight 16\n}\n"
-                                "template container ScrollBar(Bar)\n{\nmetrics_mode pixels\nwidth 16\nheight 50\n"
-                                "scroll_bit Thumb\n}\n";
-        GuiToolkitScope::overlays()->parseScript(templates, std::char_traits<char>::length(templates), "b.overlay");
+        const char* templates
+            = "template container Panel(Thumb)\n{\nmetrics_mode pixels\nwidth 16\nheight 16\n}\n"
+              "template container ScrollBar(Bar)\n{\nmetrics_mode pixels\nwidth 16\nheight 50\n"
+              "scroll_bit Thumb\n}\n";
+        GuiToolkitScope::overlays()->parseScript(
+            templates, std::char_traits<char>::length(templates), "b.overlay");
         overlay = GuiToolkitScope::overlay("Bench");
-        panel = static_cast<HyperTextGuiElement*>(
-            GuiToolkitScope::elements()->createAndRegisterElement("Text", "HyperTextPanel", ElementMap::Instances));
+        panel = static_cast<HyperTextGuiElement*>(GuiToolkitScope::elements()->createAndRegisterElement(
+            "Text", "HyperTextPanel", ElementMap::Instances));
         panel->setMetricsMode(GMM_PIXELS);
         panel->setDimensions(400, 300);
         overlay->add2D(panel);
@@ -62,8 +64,8 @@ struct Scene {
     {
         for (int i = 0; i < kRuns; ++i) {
             const bool link = i < kLinks;
-            panel->addText("", run(i), "Body", link ? "ref" + std::to_string(i) : std::string(), link ? kLinkInk : kInk,
-                0, "");
+            panel->addText("", run(i), "Body", link ? "ref" + std::to_string(i) : std::string(),
+                link ? kLinkInk : kInk, 0, "");
         }
     }
 

@@ -26,9 +26,10 @@ namespace {
 
 constexpr std::string_view kFonts = "Verdana10\n{\nname Verdana\nsize 10\n}\n"
                                     "Verdana10Bold\n{\nname Verdana\nsize 10\nweight 700\n}\n";
-constexpr std::string_view kTemplates = "template container Panel(Thumb)\n{\nmetrics_mode pixels\nwidth 16\n"
-                                        "height 16\n}\ntemplate container ScrollBar(Bar)\n{\nmetrics_mode pixels\n"
-                                        "width 16\nheight 50\nscroll_bit Thumb\n}\n";
+constexpr std::string_view kTemplates
+    = "template container Panel(Thumb)\n{\nmetrics_mode pixels\nwidth 16\n"
+      "height 16\n}\ntemplate container ScrollBar(Bar)\n{\nmetrics_mode pixels\n"
+      "width 16\nheight 50\nscroll_bit Thumb\n}\n";
 
 } // namespace
 

@@ -21,8 +21,8 @@ namespace gui_elements::ht_elem {
 namespace {
 
 // The attribute's text, or the default with a warning when it is missing.
-std::string requiredAttribute(const TiXmlElement* xml, const char* widget, const char* attribute,
-    const std::string& defaultValue)
+std::string requiredAttribute(
+    const TiXmlElement* xml, const char* widget, const char* attribute, const std::string& defaultValue)
 {
     const char* value = xml != nullptr ? xml->Attribute(attribute) : nullptr;
     if (value == nullptr) {
@@ -153,8 +153,8 @@ void HTTextWidget::applyShadow()
     }
     const size_t bar = shadow.find('|');
     if (bar == std::string::npos) {
-        logWarning("hypertext: the shadow \"%s\" has no \"|\" between colour and offset; no shadow",
-            shadow.c_str());
+        logWarning(
+            "hypertext: the shadow \"%s\" has no \"|\" between colour and offset; no shadow", shadow.c_str());
         area->setShadow(Color { 1.0f, 1.0f, 1.0f, 1.0f }, Vector3 { 0.0f, 0.0f, 0.0f }, false);
         return;
     }
@@ -261,7 +261,8 @@ HTPicWidget::~HTPicWidget()
 }
 
 void HTPicWidget::init(const std::string& widgetName, const std::string& materialName,
-    const std::string& widgetReference, int32_t w, int32_t h, HyperTextGuiElement* panel, MouseListener* listener)
+    const std::string& widgetReference, int32_t w, int32_t h, HyperTextGuiElement* panel,
+    MouseListener* listener)
 {
     name = widgetName;
     material = materialName;

@@ -37,7 +37,8 @@ public:
     virtual bool advance(float& x, float& y, float& lineHeight) = 0;
     // Fills the widget from the element's attributes; a missing one takes
     // its default with a warning. True when the widget is usable.
-    virtual bool loadFromXml(const TiXmlElement* xml, HyperTextGuiElement* owner, MouseListener* listener) = 0;
+    virtual bool loadFromXml(const TiXmlElement* xml, HyperTextGuiElement* owner, MouseListener* listener)
+        = 0;
     virtual void show();
     virtual void hide();
     // Destroys the element now and forgets it.
@@ -72,8 +73,8 @@ public:
     bool loadFromXml(const TiXmlElement* xml, HyperTextGuiElement* owner, MouseListener* listener) override;
 
     void init(const std::string& widgetName, const WString& widgetText, const std::string& fontName,
-        const std::string& widgetReference, uint32_t argb, int32_t widgetIndent, const std::string& shadowText,
-        HyperTextGuiElement* panel, MouseListener* listener);
+        const std::string& widgetReference, uint32_t argb, int32_t widgetIndent,
+        const std::string& shadowText, HyperTextGuiElement* panel, MouseListener* listener);
     // Makes the text area when there is none, then font, text, colour,
     // shadow and size; the element stays hidden.
     void refresh();
@@ -105,8 +106,9 @@ public:
     bool advance(float& x, float& y, float& lineHeight) override;
     bool loadFromXml(const TiXmlElement* xml, HyperTextGuiElement* owner, MouseListener* listener) override;
 
-    void init(const std::string& widgetName, const std::string& materialName, const std::string& widgetReference,
-        int32_t w, int32_t h, HyperTextGuiElement* panel, MouseListener* listener);
+    void init(const std::string& widgetName, const std::string& materialName,
+        const std::string& widgetReference, int32_t w, int32_t h, HyperTextGuiElement* panel,
+        MouseListener* listener);
 
     std::string material;
     HyperTextGuiElement* owner = nullptr;

@@ -97,8 +97,8 @@ void HyperTextGuiElement::addBaseParameters()
         return;
     }
     dictionary->addParameter(
-        ParameterDef { "scroll_bar", "The template name of the scroll bar element to be used to show.",
-            PT_STRING },
+        ParameterDef {
+            "scroll_bar", "The template name of the scroll bar element to be used to show.", PT_STRING },
         &cmdScrollBar);
     dictionary->addParameter(ParameterDef { "h_centering_enabled", "", PT_STRING }, &cmdHCentering);
     dictionary->addParameter(ParameterDef { "v_centering_enabled", "", PT_STRING }, &cmdVCentering);
@@ -332,8 +332,8 @@ void HyperTextGuiElement::splitIntoWords(const HTTextWidget& run, WidgetList& ou
             continue;
         }
         std::unique_ptr<HTTextWidget> widget = takeFromPool<HTTextWidget>(TextPool);
-        widget->init(wideToString(word), word, run.font, run.reference, run.colour, run.indent, run.shadow, this,
-            this);
+        widget->init(wideToString(word), word, run.font, run.reference, run.colour, run.indent, run.shadow,
+            this, this);
         if (m_wheelListener != nullptr && widget->element != nullptr) {
             widget->element->addMouseMotionListener(m_wheelListener.get());
             widget->wheelListener = m_wheelListener.get();
@@ -409,9 +409,8 @@ void HyperTextGuiElement::updateLayout(bool allowScrollBar)
     }
 
     if (scrollToEndOnLayout && m_scrollBar != nullptr) {
-        const uint32_t p = contentHeight >= panelHeight
-            ? truncToPosition(0.1f * (contentHeight - panelHeight))
-            : 0;
+        const uint32_t p
+            = contentHeight >= panelHeight ? truncToPosition(0.1f * (contentHeight - panelHeight)) : 0;
         const uint32_t count = m_scrollBar->getRange();
         const uint32_t last = count > 0 ? std::min(p, count - 1) : 0;
         if (count > last) {

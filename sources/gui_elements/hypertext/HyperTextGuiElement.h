@@ -59,8 +59,9 @@ public:
 
     // Each appends a widget to the flow and returns it; none lays out.
     // Null and nothing added for an empty text; an empty font is "Verdana10".
-    ht_elem::HTTextWidget* addText(const std::string& widgetName, const WString& text, const std::string& font,
-        const std::string& reference, uint32_t colour, int32_t indent, const std::string& shadow);
+    ht_elem::HTTextWidget* addText(const std::string& widgetName, const WString& text,
+        const std::string& font, const std::string& reference, uint32_t colour, int32_t indent,
+        const std::string& shadow);
     ht_elem::HTPicWidget* addPicture(const std::string& widgetName, const std::string& material,
         const std::string& reference, int32_t width, int32_t height);
     ht_elem::HTTabWidget* addTab(float offset);

@@ -109,8 +109,7 @@ void CTooltipGuiElement::setCaption(const WString& text)
     float w = 0.0f;
     float h = 0.0f;
     area->layoutText(text, w, h);
-    const float limit
-        = m_recalcSize ? static_cast<float>(viewportWidth()) * 0.5f : 0.8f * getPixelWidth();
+    const float limit = m_recalcSize ? static_cast<float>(viewportWidth()) * 0.5f : 0.8f * getPixelWidth();
     if (w > limit) {
         area->setWordWrap(true);
         float wrapped = limit;

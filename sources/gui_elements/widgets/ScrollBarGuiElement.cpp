@@ -129,7 +129,8 @@ void ScrollBarGuiElement::setScrollBitSize(float size)
     m_scrollBitSizeY = size;
 }
 
-GuiElement* ScrollBarGuiElement::makeButton(GuiElement* old, const std::string& templateName, const char* partName)
+GuiElement* ScrollBarGuiElement::makeButton(
+    GuiElement* old, const std::string& templateName, const char* partName)
 {
     if (old != nullptr) {
         old->removeActionListener(static_cast<ActionListener*>(this));
@@ -261,7 +262,8 @@ void ScrollBarGuiElement::setMaterialName(const std::string& name)
     updateTextureGeometry();
     if (!isTemplate() && m_track == nullptr) {
         GuiManager* gm = GuiManager::getInstance();
-        m_track = gm != nullptr ? gm->createElement(PanelGuiElement::TypeName, m_name + "_scrollline_0") : nullptr;
+        m_track = gm != nullptr ? gm->createElement(PanelGuiElement::TypeName, m_name + "_scrollline_0")
+                                : nullptr;
         if (m_track != nullptr) {
             m_track->addMouseListener(static_cast<MouseListener*>(this));
             m_track->setCloneable(false);
@@ -345,11 +347,11 @@ void ScrollBarGuiElement::placeThumbHorizontal()
         return;
     }
     // A range of one position has nowhere to move: the thumb stays at the start.
-    const float travel = m_range > 1 ? static_cast<float>(m_position) / static_cast<float>(m_range - 1) : 0.0f;
+    const float travel
+        = m_range > 1 ? static_cast<float>(m_position) / static_cast<float>(m_range - 1) : 0.0f;
     m_scrollBit->setPosition(m_buttonLength + (track - f) * travel, getTopBorderSize());
-    m_scrollBit->setWidth(m_scrollBitSizeX >= 0.0f
-            ? f
-            : track * static_cast<float>(m_page) / static_cast<float>(m_range));
+    m_scrollBit->setWidth(
+        m_scrollBitSizeX >= 0.0f ? f : track * static_cast<float>(m_page) / static_cast<float>(m_range));
 }
 
 void ScrollBarGuiElement::placeThumbVertical()
@@ -376,7 +378,8 @@ void ScrollBarGuiElement::placeThumbVertical()
     const float t = track * static_cast<float>(m_page) / range;
     const float g = s_maxThumbLength;
     if (g != -1.0f && g < t && t < track) {
-        m_scrollBit->setPosition(left, m_buttonThickness + track * (position / range) * (track - g) / (track - t));
+        m_scrollBit->setPosition(
+            left, m_buttonThickness + track * (position / range) * (track - g) / (track - t));
         m_scrollBit->setHeight(g);
         return;
     }
@@ -581,7 +584,8 @@ void ScrollBarGuiElement::dragTo(float dx, float dy)
     float p = 0.0f;
     if (isHorizontal()) {
         s = (hasButton ? getHeight() / c : 0.0f) + m_trackOffset + getLeftBorderSize();
-        e = getWidth() - s - getRightBorderSize() - (m_scrollBitSizeX < 0.0f ? m_scrollBit->getWidth() : m_scrollBitSizeX);
+        e = getWidth() - s - getRightBorderSize()
+            - (m_scrollBitSizeX < 0.0f ? m_scrollBit->getWidth() : m_scrollBitSizeX);
         p = m_thumbStartX + dx;
         p = p < s ? s : (p > e ? e : p);
         m_scrollBit->setPosition(p, getTopBorderSize());

@@ -68,10 +68,11 @@ protected:
     {
         ASSERT_TRUE(pages.ready());
         ASSERT_NE(testing_support::addFont("Mono", "Courier New", 10), nullptr);
-        GuiToolkitScope::overlays()->parseScript(kTemplates, std::char_traits<char>::length(kTemplates), "ht.overlay");
+        GuiToolkitScope::overlays()->parseScript(
+            kTemplates, std::char_traits<char>::length(kTemplates), "ht.overlay");
         GuiToolkitScope::materials()->create("Pic");
-        ht = static_cast<HyperTextGuiElement*>(
-            GuiToolkitScope::elements()->createAndRegisterElement("HT", "HyperTextPanel", ElementMap::Instances));
+        ht = static_cast<HyperTextGuiElement*>(GuiToolkitScope::elements()->createAndRegisterElement(
+            "HT", "HyperTextPanel", ElementMap::Instances));
         ht->setParameter("metrics_mode", "pixels");
         ht->setPosition(0, 0);
         ht->setDimensions(200, 100);
@@ -88,7 +89,8 @@ protected:
             if (item.width < 0.0f) {
                 ht->addNewLine();
             } else {
-                ht->addPicture("", "Pic", "", static_cast<int32_t>(item.width), static_cast<int32_t>(item.height));
+                ht->addPicture(
+                    "", "Pic", "", static_cast<int32_t>(item.width), static_cast<int32_t>(item.height));
             }
         }
     }
@@ -123,7 +125,8 @@ protected:
     {
         const float x = element->_getDerivedLeft(false) + element->getRelativeWidth() * 0.5f;
         const float y = element->_getDerivedTop(false) + element->getRelativeHeight() * 0.5f;
-        gui_elements::MouseEvent e = testing_support::mouseEvent(id, x, y, id == gui_elements::ME_MOVED ? -1 : 1);
+        gui_elements::MouseEvent e
+            = testing_support::mouseEvent(id, x, y, id == gui_elements::ME_MOVED ? -1 : 1);
         GuiToolkitScope::overlays()->processEvent(&e);
     }
 
@@ -266,13 +269,15 @@ TEST_F(HyperTextTest, TallTextShowsTheBarAndScrollsByWholeLines)
     ht->getScrollBar()->ensureVisible(3);
     EXPECT_EQ(ht->getScrollBar()->getPosition(), 3u);
     const auto& lines = ht->getLines();
-    EXPECT_FALSE(lines[0].widgets[0]->element->testFlag(gui_elements::GEF_VISIBLE)) << "bottom 20 is above 30";
+    EXPECT_FALSE(lines[0].widgets[0]->element->testFlag(gui_elements::GEF_VISIBLE))
+        << "bottom 20 is above 30";
     for (size_t i = 1; i <= 4; ++i) {
         const gui_elements::GuiElement* e = lines[i].widgets[0]->element;
         EXPECT_TRUE(e->testFlag(gui_elements::GEF_VISIBLE)) << i;
         EXPECT_FLOAT_EQ(e->getTop(), 20.0f * static_cast<float>(i - 1)) << i;
     }
-    EXPECT_FALSE(lines[5].widgets[0]->element->testFlag(gui_elements::GEF_VISIBLE)) << "80 + 20 is not below 100";
+    EXPECT_FALSE(lines[5].widgets[0]->element->testFlag(gui_elements::GEF_VISIBLE))
+        << "80 + 20 is not below 100";
 }
 
 TEST_F(HyperTextTest, ScrollToEndLeavesTheLastLinesInView)

@@ -56,7 +56,8 @@ protected:
     {
         ASSERT_TRUE(pages.ready());
         ASSERT_NE(testing_support::addFont("Mono", "Courier New", 10), nullptr);
-        GuiToolkitScope::overlays()->parseScript(kTemplates, std::char_traits<char>::length(kTemplates), "tt.overlay");
+        GuiToolkitScope::overlays()->parseScript(
+            kTemplates, std::char_traits<char>::length(kTemplates), "tt.overlay");
         GuiToolkitScope::overlays()->createCursorOverlay();
         clock.set(10000);
         tip = static_cast<CTooltipGuiElement*>(
@@ -77,7 +78,8 @@ protected:
     // A movement to (px, py) pixels.
     void moveTo(float px, float py)
     {
-        gui_elements::MouseEvent e = testing_support::mouseEvent(gui_elements::ME_MOVED, px / kWidth, py / kHeight, -1);
+        gui_elements::MouseEvent e
+            = testing_support::mouseEvent(gui_elements::ME_MOVED, px / kWidth, py / kHeight, -1);
         e.x2 = 1.0f;
         GuiToolkitScope::overlays()->processEvent(&e);
     }

@@ -63,7 +63,8 @@ class ScrollBarTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GuiToolkitScope::overlays()->parseScript(kTemplates, std::char_traits<char>::length(kTemplates), "sb.overlay");
+        GuiToolkitScope::overlays()->parseScript(
+            kTemplates, std::char_traits<char>::length(kTemplates), "sb.overlay");
         ASSERT_NE(GuiToolkitScope::elements()->findElement(ElementMap::Templates, "Sb"), nullptr);
     }
     ScrollBarGuiElement* makeBar(float width, float height)
@@ -79,8 +80,8 @@ protected:
     }
     void mouse(int32_t id, float px, float py, float wheel = 0.0f)
     {
-        gui_elements::MouseEvent e
-            = testing_support::mouseEvent(id, px / kWidth, py / kHeight, id == gui_elements::ME_MOVED ? -1 : 1);
+        gui_elements::MouseEvent e = testing_support::mouseEvent(
+            id, px / kWidth, py / kHeight, id == gui_elements::ME_MOVED ? -1 : 1);
         e.z2 = wheel;
         GuiToolkitScope::overlays()->processEvent(&e);
     }
@@ -142,8 +143,7 @@ TEST_F(ScrollBarTest, ButtonsStopAtTheEndsOfTheList)
     } cases[] = {
         { 100, 0, 10, 8, 0, 0 }, // up at 0
         { 100, 90, 10, 114, 90, 0 }, // down at range - page
-        { 100, 89, 10, 114, 90, 1 },
-        { 100, 5, 10, 8, 4, 1 },
+        { 100, 89, 10, 114, 90, 1 }, { 100, 5, 10, 8, 4, 1 },
         { 5, 0, 10, 114, 0, 0 }, // a range below the page has nothing to scroll
     };
     ScrollBarGuiElement* b = makeBar(16, 122);

@@ -151,13 +151,15 @@ TEST_F(HyperTextGL, AReportWithTwoFontsAPictureAScrollBarAndATooltip)
     OverlayManager* overlays = GuiToolkitScope::overlays();
     GuiManager* elements = GuiToolkitScope::elements();
     overlays->createCursorOverlay();
-    auto* tip = static_cast<CTooltipGuiElement*>(elements->createElementFromTemplate("ToolTipWindow", "", "ToolTip", false));
+    auto* tip = static_cast<CTooltipGuiElement*>(
+        elements->createElementFromTemplate("ToolTipWindow", "", "ToolTip", false));
     ASSERT_NE(tip, nullptr);
     tip->hide();
     overlays->setToolTip(tip, tip);
 
     Overlay* overlay = GuiToolkitScope::overlay("Report");
-    auto* text = static_cast<HyperTextGuiElement*>(elements->createElementFromTemplate("HyperText", "", "Report/Text", false));
+    auto* text = static_cast<HyperTextGuiElement*>(
+        elements->createElementFromTemplate("HyperText", "", "Report/Text", false));
     ASSERT_NE(text, nullptr);
     text->setPosition(kLeft, kTop);
     text->setDimensions(kPanelWidth, kPanelHeight);
