@@ -9,8 +9,6 @@
 #include "gui_elements/manager/GuiManager.h"
 #include "gui_elements/text/TextAreaGuiElement.h"
 
-#include <tinyxml.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -24,8 +22,8 @@ namespace {
 std::string requiredAttribute(
     const TiXmlElement* xml, const char* widget, const char* attribute, const std::string& defaultValue)
 {
-    const char* value = xml != nullptr ? xml->Attribute(attribute) : nullptr;
-    if (value == nullptr) {
+    std::string value;
+    if (!xmlFindAttribute(xml, attribute, value)) {
         logWarning("hypertext: a %s has no \"%s\"; it takes \"%s\"", widget, attribute, defaultValue.c_str());
         return defaultValue;
     }
@@ -35,8 +33,7 @@ std::string requiredAttribute(
 // The reference is optional: most words link nowhere.
 std::string optionalAttribute(const TiXmlElement* xml, const char* attribute)
 {
-    const char* value = xml != nullptr ? xml->Attribute(attribute) : nullptr;
-    return value != nullptr ? std::string(value) : std::string();
+    return xmlGetAttribute(xml, attribute, std::string());
 }
 
 // A whole-pixel size from a number text: truncated, and 0 for what is no

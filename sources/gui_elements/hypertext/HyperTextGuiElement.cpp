@@ -3,11 +3,10 @@
 #include "foundation/log/Log.h"
 #include "foundation/math/Color.h"
 #include "foundation/text/StringUtils.h"
+#include "foundation/xml/XmlParse.h"
 #include "gui_elements/events/GuiEvent.h"
 #include "gui_elements/overlays/Overlay.h"
 #include "gui_elements/widgets/ScrollBarGuiElement.h"
-
-#include <tinyxml.h>
 
 #include <algorithm>
 #include <cmath>
@@ -285,40 +284,25 @@ void HyperTextGuiElement::setWidgetText(
 
 bool HyperTextGuiElement::loadXml(const char* data, size_t size, const std::string& fileName)
 {
-    TiXmlDocument document;
-    const std::string text(data != nullptr ? data : "", data != nullptr ? size : 0);
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    if (document.Error()) {
-        logWarning("hypertext %s: \"%s\" is no hypertext: %s (line %d)", m_name.c_str(), fileName.c_str(),
-            document.ErrorDesc(), document.ErrorRow());
-        return false;
-    }
-    const TiXmlElement* root = document.RootElement();
-    if (root == nullptr) {
-        logWarning("hypertext %s: \"%s\" has no root element", m_name.c_str(), fileName.c_str());
-        return false;
-    }
-    for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr;
-         child = child->NextSiblingElement()) {
-        const std::string kind = child->ValueStr();
-        std::unique_ptr<HTBaseWidget> widget;
-        if (kind == "text") {
-            widget = takeFromPool<HTTextWidget>(TextPool);
-        } else if (kind == "picture") {
-            widget = takeFromPool<HTPicWidget>(PicturePool);
-        } else if (kind == "tab") {
-            widget = takeFromPool<HTTabWidget>(TabPool);
-        } else if (kind == "newline") {
-            widget = takeFromPool<HTCarretReturnWidget>(LineBreakPool);
-        } else {
-            logWarning("hypertext %s: \"%s\" line %d: unknown element \"%s\" skipped", m_name.c_str(),
-                fileName.c_str(), child->Row(), kind.c_str());
-            continue;
-        }
-        widget->loadFromXml(child, this, this);
-        m_widgets.push_back(std::move(widget));
-    }
-    return true;
+    return xmlVisitRootChildren(
+        data, size, fileName, [&](const TiXmlElement& child, const std::string& kind, int line) {
+            std::unique_ptr<HTBaseWidget> widget;
+            if (kind == "text") {
+                widget = takeFromPool<HTTextWidget>(TextPool);
+            } else if (kind == "picture") {
+                widget = takeFromPool<HTPicWidget>(PicturePool);
+            } else if (kind == "tab") {
+                widget = takeFromPool<HTTabWidget>(TabPool);
+            } else if (kind == "newline") {
+                widget = takeFromPool<HTCarretReturnWidget>(LineBreakPool);
+            } else {
+                logWarning("hypertext %s: \"%s\" line %d: unknown element \"%s\" skipped", m_name.c_str(),
+                    fileName.c_str(), line, kind.c_str());
+                return;
+            }
+            widget->loadFromXml(&child, this, this);
+            m_widgets.push_back(std::move(widget));
+        });
 }
 
 void HyperTextGuiElement::splitIntoWords(const HTTextWidget& run, WidgetList& out)
