@@ -133,6 +133,9 @@ bool isWindowFullscreen(HWND window);
 void setWindowTitle(HWND window, const std::string& title);
 // Size of the desktop, 1024 x 768 without a display.
 void desktopSize(int& width, int& height);
+// From now on SIGTERM and SIGINT reach every window as WM_CLOSE at the next
+// look at the queue, headless windows included, as closing a window would.
+void closeWindowsOnTerminate();
 
 } // namespace platform
 
