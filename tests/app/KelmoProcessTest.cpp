@@ -1,0 +1,223 @@
+// The real game executable, started in a game folder of its own: a run of
+// ten seconds closed through its window's close, the single-instance rule,
+// a command line that does not parse, and the title picture on screen.
+#include "support/RenderTestSupport.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using testing_support::readFileBytes;
+using testing_support::TempDir;
+using testing_support::writeFileBytes;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game folder: Data linked in, the shipped configuration copied, and
+// the given lines added to "config.own".
+void prepareGameFolder(const fs::path& folder, const std::string& ownLines)
+{
+    const fs::path data(KELMO_DATA_DIR);
+    fs::create_directory_symlink(data, folder / "Data");
+    for (const char* name : { "config.cfg", "config.ai", "config.options", "config.own" }) {
+        fs::copy_file(data.parent_path() / "defaults" / name, folder / name);
+    }
+    std::ofstream(folder / "config.own", std::ios::app) << ownLines;
+}
+
+class GameProcess {
+public:
+    GameProcess(const fs::path& folder, const std::vector<std::string>& arguments,
+        const std::vector<std::string>& environment = {})
+    {
+        m_pid = fork();
+        if (m_pid != 0) {
+            return;
+        }
+        if (chdir(folder.c_str()) != 0) {
+            _exit(127);
+        }
+        for (const std::string& setting : environment) {
+            putenv(strdup(setting.c_str()));
+        }
+        std::vector<char*> argv { const_cast<char*>(KELMO_EXECUTABLE) };
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(KELMO_EXECUTABLE, argv.data());
+        _exit(127);
+    }
+    ~GameProcess()
+    {
+        if (m_pid > 0 && !m_done) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    void close() { kill(m_pid, SIGTERM); }
+    // The exit code, or -1 when the process did not end in time (or died of a signal).
+    int wait(std::chrono::seconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_done = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_done = false;
+};
+
+bool waitForFileText(const fs::path& file, const std::string& text, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (readFileBytes(file).find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(KelmoProcess, TenSecondsOfTicksThenTheCloseEventEndsTheGameCleanly)
+{
+    TempDir game;
+    prepareGameFolder(game.path(), "");
+    fs::remove(game.path() / "config.options");
+    GameProcess process(game.path(), {});
+    // The loop runs once start-up has written its memory report.
+    ASSERT_TRUE(waitForFileText(game.path() / "KelmoLog.log", "state of memory on start application",
+        std::chrono::seconds(60)));
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    process.close();
+    ASSERT_EQ(process.wait(std::chrono::seconds(60)), 0);
+
+    const std::string log = readFileBytes(game.path() / "KelmoLog.log");
+    EXPECT_NE(log.find("0\t"), std::string::npos);
+    EXPECT_NE(log.find("MESSAGE\t----- total physical memory: "), std::string::npos);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(log, match, std::regex("main loop: (\\d+) ticks and (\\d+) frames in (\\d+) ms")))
+        << log;
+    const long ticks = std::stol(match[1]);
+    const long milliseconds = std::stol(match[3]);
+    EXPECT_GE(milliseconds, 10000);
+    // 30 a second at most, the timer's word for how long it ran; no catch-up,
+    // so a busy machine gives fewer, never more.
+    EXPECT_LE(ticks, milliseconds / 33 + 1);
+    EXPECT_GE(ticks, milliseconds / 36);
+    EXPECT_NEAR(ticks, 300, 30);
+    EXPECT_NE(readFileBytes(game.path() / "config.options").find("wndModeScreen\tfalse"), std::string::npos);
+}
+
+TEST(KelmoProcess, ASecondGameEndsAtOnceWithZero)
+{
+    TempDir game;
+    prepareGameFolder(game.path(), "");
+    GameProcess first(game.path(), {});
+    ASSERT_TRUE(waitForFileText(game.path() / "KelmoLog.log", "state of memory", std::chrono::seconds(60)));
+    const std::string logBefore = readFileBytes(game.path() / "KelmoLog.log");
+    GameProcess second(game.path(), {});
+    EXPECT_EQ(second.wait(std::chrono::seconds(30)), 0);
+    EXPECT_FALSE(fs::exists(game.path() / "KelmoLog_WARNING.log") && logBefore.empty());
+    first.close();
+    EXPECT_EQ(first.wait(std::chrono::seconds(60)), 0);
+}
+
+TEST(KelmoProcess, ALockLeftByADeadGameIsTakenOver)
+{
+    TempDir game;
+    prepareGameFolder(game.path(), "");
+    {
+        GameProcess crashed(game.path(), {});
+        ASSERT_TRUE(waitForFileText(game.path() / "KelmoLog.log", "state of memory", std::chrono::seconds(60)));
+        // SIGKILL in the destructor: no shutdown, the lock file stays behind.
+    }
+    ASSERT_TRUE(fs::exists(game.path() / "TorvaneMutex.lock"));
+    fs::remove(game.path() / "KelmoLog.log");
+    GameProcess next(game.path(), {});
+    ASSERT_TRUE(waitForFileText(game.path() / "KelmoLog.log", "state of memory", std::chrono::seconds(60)));
+    next.close();
+    EXPECT_EQ(next.wait(std::chrono::seconds(60)), 0);
+}
+
+TEST(KelmoProcess, ACommandLineThatDoesNotParseEndsWithElevenAfterAFullShutdown)
+{
+    TempDir game;
+    prepareGameFolder(game.path(), "");
+    for (const std::vector<std::string>& arguments :
+        { std::vector<std::string> { "--testName" }, std::vector<std::string> { "-x" } }) {
+        GameProcess process(game.path(), arguments);
+        // The sanitizers' leak check would change the code.
+        EXPECT_EQ(process.wait(std::chrono::seconds(60)), 11) << arguments[0];
+    }
+    EXPECT_FALSE(fs::exists(game.path() / "KelmoLog.log")) << "start-up stopped before the log";
+}
+
+TEST(KelmoProcess, TheTitlePictureShowsWhileTheRestLoads)
+{
+    testing_support::VirtualDisplay display;
+    if (display.display().empty()) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    TempDir game;
+    fs::create_directories(game.path() / "Data");
+    // The game's data, with an init script that keeps start-up on the title for a while.
+    for (const char* folder : { "XmlFiles", "Textures", "Shader" }) {
+        fs::create_directory_symlink(fs::path(KELMO_DATA_DIR) / folder, game.path() / "Data" / folder);
+    }
+    writeFileBytes(game.path() / "Data" / "LuaScripts" / "init_common.lua",
+        "local f = io.open('title_shown', 'w') f:write('yes') f:close()\n"
+        "local t = os.time() while os.time() - t < 4 do end\n");
+    for (const char* name : { "config.cfg", "config.ai", "config.options", "config.own" }) {
+        fs::copy_file(fs::path(KELMO_DATA_DIR).parent_path() / "defaults" / name, game.path() / name);
+    }
+    GameProcess process(game.path(), {}, { "DISPLAY=" + display.display(), "KELMO_RENDER_BACKEND=gl" });
+    ASSERT_TRUE(waitForFileText(game.path() / "title_shown", "yes", std::chrono::seconds(60)));
+    const std::string shot = game.file("shot.png");
+    const std::string command = "import -display " + display.display() + " -window root " + shot;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    // The letters of the name and the sky of the picture (the screen is the picture's 1024 x 768).
+    const auto pixel = [&](int x, int y) {
+        const std::string query = "convert " + shot + " -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' "
+            + "-crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " info:";
+        FILE* pipe = popen(query.c_str(), "r");
+        int r = 0, g = 0, b = 0;
+        if (pipe == nullptr || std::fscanf(pipe, "%d %d %d", &r, &g, &b) != 3) {
+            r = g = b = -1;
+        }
+        if (pipe != nullptr) {
+            pclose(pipe);
+        }
+        return std::array<int, 3> { r, g, b };
+    };
+    const std::array<int, 3> letter = pixel(130, 160);
+    const std::array<int, 3> sky = pixel(512, 20);
+    EXPECT_GT(letter[0], 180) << "the K of the title";
+    EXPECT_GT(letter[1], 150);
+    EXPECT_LT(sky[0], 80) << "the dusk sky above it";
+    EXPECT_LT(sky[2], 100);
+    process.close();
+    EXPECT_EQ(process.wait(std::chrono::seconds(60)), 0);
+}
