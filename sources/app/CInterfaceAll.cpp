@@ -225,8 +225,8 @@ void CInterfaceAll::RepaintWindows(CSceneManager* scene, bool modalOnly, gui_ele
         return;
     }
     if (scene == nullptr) {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kRepaintClearColour,
-            1.0f, 0);
+        device->Clear(
+            0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kRepaintClearColour, 1.0f, 0);
         if (!beginRepaintScene(device)) {
             return;
         }

@@ -60,7 +60,8 @@ bool CTorvane::CreateTacticLevel(const std::string& mapName)
     if (tacticLevel() != nullptr) {
         return true;
     }
-    TacticLevelBase* tactic = askHook(appHooks().createTacticLevel, static_cast<TacticLevelBase*>(nullptr), mapName);
+    TacticLevelBase* tactic
+        = askHook(appHooks().createTacticLevel, static_cast<TacticLevelBase*>(nullptr), mapName);
     if (tactic == nullptr) {
         logError("level switch: no tactical level for the map \"%s\"", mapName.c_str());
         return false;
@@ -78,7 +79,8 @@ bool CTorvane::CreateEditor(const std::string& mapName)
     if (tacticLevel() != nullptr) {
         return false;
     }
-    TacticLevelBase* editor = askHook(appHooks().createEditor, static_cast<TacticLevelBase*>(nullptr), mapName);
+    TacticLevelBase* editor
+        = askHook(appHooks().createEditor, static_cast<TacticLevelBase*>(nullptr), mapName);
     if (editor == nullptr) {
         logError("level switch: there is no editor to start");
         return false;
@@ -187,8 +189,8 @@ bool CTorvane::SwitchToStrategicLevel(const WString& name)
         if (CDirectInput8* input = CDirectInput8::getInstance()) {
             GetMousePos();
             input->mouseSpeed = 1.0f;
-            input->mousePosition = Vector3(
-                static_cast<float>(screenCentre[0]), static_cast<float>(screenCentre[1]), 1000.0f);
+            input->mousePosition
+                = Vector3(static_cast<float>(screenCentre[0]), static_cast<float>(screenCentre[1]), 1000.0f);
         }
     }
     activeLevel = strategicLevel();

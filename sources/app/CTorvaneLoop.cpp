@@ -49,7 +49,8 @@ int CTorvane::Run()
 {
     if (cv_d_existHackHotKey->boolValue() && !testName.empty()) {
         if (!appHooks().runAutoTests) {
-            logError("main loop: automatic tests \"%s\" asked for, but there are none to run", testName.c_str());
+            logError(
+                "main loop: automatic tests \"%s\" asked for, but there are none to run", testName.c_str());
             return 1;
         }
         return appHooks().runAutoTests(testName, testAdditionalName, testParams);
@@ -169,7 +170,8 @@ bool CTorvane::runSimulationSteps()
     CSceneManager* scene = GetSceneManager();
     if (scene != nullptr && askHook(appHooks().soundPlayerExists, false)) {
         // The listener follows the camera once scenes carry one.
-        callHook(appHooks().setSoundListener, Vector3(), Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f));
+        callHook(
+            appHooks().setSoundListener, Vector3(), Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f));
     }
     if (scene != nullptr) {
         scene->update(timeStep);
@@ -312,7 +314,8 @@ void CTorvane::SetVideoMode(int width, int height, bool toggle, bool resetOnly, 
             height = static_cast<int>(modes.back().Height);
             refreshRate = static_cast<int>(modes.back().RefreshRate);
             callHook(appHooks().storeProfileVideoMode,
-                stringToWide(intToStr(width) + " x " + intToStr(height) + " , " + intToStr(refreshRate) + " Hz"));
+                stringToWide(
+                    intToStr(width) + " x " + intToStr(height) + " , " + intToStr(refreshRate) + " Hz"));
         }
     }
     if (application == nullptr) {

@@ -6,9 +6,9 @@
 #include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"
 #include "app/GameTimerManager.h"
+#include "app/ProcessEntry.h"
 #include "app/cursors/CMouseCursorFactory.h"
 #include "app/input/CDirectInput8.h"
-#include "app/ProcessEntry.h"
 #include "commands/common/CommonCmdQueueManager.h"
 #include "foundation/crash/CrashReport.h"
 #include "foundation/log/Log.h"
@@ -253,8 +253,8 @@ SingleInstanceLock::SingleInstanceLock(const std::string& name)
     m_mutex = platform::createNamedMutex(name, &error);
     if (!m_mutex.alreadyExists && m_mutex.handle == platform::invalidFileHandle) {
         // The log is not open yet; a game folder we cannot write to is no reason to stop.
-        std::fprintf(stderr, "kelmo: no single-instance lock \"%s.lock\" (%s); starting anyway\n", name.c_str(),
-            std::strerror(error));
+        std::fprintf(stderr, "kelmo: no single-instance lock \"%s.lock\" (%s); starting anyway\n",
+            name.c_str(), std::strerror(error));
     }
 }
 

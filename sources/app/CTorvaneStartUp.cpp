@@ -285,8 +285,8 @@ bool CTorvane::createGameManagers()
 {
     AppHooks& hooks = appHooks();
     gunsManager = askHook(hooks.createGunsManager, static_cast<GunsManager*>(nullptr), gameParams);
-    nationsManager = askHook(
-        hooks.createNationsManager, static_cast<CNationsManager*>(nullptr), Attr::getChild(gameParams, "Nations"));
+    nationsManager = askHook(hooks.createNationsManager, static_cast<CNationsManager*>(nullptr),
+        Attr::getChild(gameParams, "Nations"));
     indicatorManager = askHook(hooks.createIndicatorManager, static_cast<CIndicatorManager*>(nullptr));
     scriptClasses = new CScriptClasses();
     scriptTimerManager = askHook(hooks.createScriptTimerManager, static_cast<ScriptTimerManager*>(nullptr));
@@ -485,8 +485,8 @@ bool CTorvane::setMouseRange()
     input->mouseMin.y = 0.0f;
     input->mouseMax.x = static_cast<float>(application->getClientWidth());
     input->mouseMax.y = static_cast<float>(application->getClientHeight());
-    input->mousePosition = Vector3(input->mouseMax.x * 0.5f, input->mouseMax.y * 0.5f,
-        (input->mouseMax.z - input->mouseMin.z) * 0.5f);
+    input->mousePosition = Vector3(
+        input->mouseMax.x * 0.5f, input->mouseMax.y * 0.5f, (input->mouseMax.z - input->mouseMin.z) * 0.5f);
     return true;
 }
 
@@ -576,7 +576,8 @@ LRESULT CTorvane::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SYSCOMMAND: {
         const WPARAM command = wParam & 0xFFF0;
         if (!windowed
-            && (command == SC_SIZE || command == SC_MOVE || command == SC_MAXIMIZE || command == SC_MONITORPOWER)) {
+            && (command == SC_SIZE || command == SC_MOVE || command == SC_MAXIMIZE
+                || command == SC_MONITORPOWER)) {
             return 1;
         }
         break;

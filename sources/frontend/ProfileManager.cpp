@@ -21,7 +21,8 @@ UserProfile* ProfileManager::getProfile(const std::string& name)
     return it != m_profiles.end() ? &it->second : nullptr;
 }
 
-WString ProfileManager::getOption(const UserProfile& profile, const std::string& name, const WString& defaultValue)
+WString ProfileManager::getOption(
+    const UserProfile& profile, const std::string& name, const WString& defaultValue)
 {
     auto it = profile.options.find(name);
     return it != profile.options.end() ? it->second : defaultValue;

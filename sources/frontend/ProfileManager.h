@@ -23,7 +23,8 @@ public:
     const std::string& getSaveFolder() const { return m_saveFolder; }
 
     // The option's text, or the default when the profile lacks it.
-    static WString getOption(const UserProfile& profile, const std::string& name, const WString& defaultValue);
+    static WString getOption(
+        const UserProfile& profile, const std::string& name, const WString& defaultValue);
     static void setOption(UserProfile& profile, const std::string& name, const WString& value);
 
     // The option that keeps the video mode: "1024 x 768 , 60 Hz".

@@ -25,7 +25,7 @@ uint64_t addressSpaceLimit()
 MemoryStatus globalMemoryStatus()
 {
     MemoryStatus status;
-    struct sysinfo info {};
+    struct sysinfo info { };
     if (sysinfo(&info) != 0) {
         return status;
     }
@@ -36,7 +36,8 @@ MemoryStatus globalMemoryStatus()
     status.availablePageFile = info.freeswap * unit;
     status.totalVirtual = addressSpaceLimit();
     rusage usage {};
-    const uint64_t used = getrusage(RUSAGE_SELF, &usage) == 0 ? static_cast<uint64_t>(usage.ru_maxrss) * 1024 : 0;
+    const uint64_t used
+        = getrusage(RUSAGE_SELF, &usage) == 0 ? static_cast<uint64_t>(usage.ru_maxrss) * 1024 : 0;
     status.availableVirtual = status.totalVirtual > used ? status.totalVirtual - used : 0;
     return status;
 }

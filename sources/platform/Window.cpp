@@ -383,7 +383,7 @@ void postCloseOnTerminate()
 
 void closeWindowsOnTerminate()
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onTerminateSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);

@@ -33,7 +33,8 @@ void registerManagers(AppHooks& hooks)
 {
     hooks.createGunsManager = [](const Attr::AttributeHandle& params) { return new GunsManager(params); };
     hooks.deleteGunsManager = [](GunsManager* manager) { delete manager; };
-    hooks.createNationsManager = [](const Attr::AttributeHandle& nations) { return new CNationsManager(nations); };
+    hooks.createNationsManager
+        = [](const Attr::AttributeHandle& nations) { return new CNationsManager(nations); };
     hooks.deleteNationsManager = [](CNationsManager* manager) { delete manager; };
     hooks.createIndicatorManager = [] { return new CIndicatorManager(); };
     hooks.deleteIndicatorManager = [](CIndicatorManager* manager) { delete manager; };
@@ -60,7 +61,8 @@ void registerManagers(AppHooks& hooks)
     hooks.deleteGuiScriptManager = deleteInstance<GUIScriptManager>;
     hooks.createSquadManager = [] { (new SLSquadManager())->loadSquadTypes(); };
     hooks.deleteSquadManager = deleteInstance<SLSquadManager>;
-    hooks.createStrategicSceneManager = [](IDirect3DDevice9* device) { return new CStrategicSceneManager(device); };
+    hooks.createStrategicSceneManager
+        = [](IDirect3DDevice9* device) { return new CStrategicSceneManager(device); };
     hooks.deleteSceneManager = [](CSceneManager* scene) { delete scene; };
 }
 

@@ -30,7 +30,8 @@ protected:
         : m_folder(m_temp.path())
     {
         writeFileBytes(m_temp.path() / "data" / "xmlFiles" / "Resources.xml", kMountList);
-        writeFileBytes(m_temp.path() / "Settings" / "config.options", "wndModeScreen\ttrue\t\t// window screen mode\n");
+        writeFileBytes(
+            m_temp.path() / "Settings" / "config.options", "wndModeScreen\ttrue\t\t// window screen mode\n");
         writeFileBytes(m_temp.path() / "Ignored" / "config.cfg", "g_ticksBySec\t7\n");
         record.configFiles.assign(gameConfigFiles().begin(), gameConfigFiles().end());
     }
@@ -88,7 +89,8 @@ TEST_F(EngineFacade, OptionsNotFoundGoToTheConfigFolder)
     std::filesystem::remove(m_temp.path() / "Settings" / "config.options");
     ASSERT_TRUE(CInterfaceAll::startUp(record));
     CInterfaceAll::shutDown();
-    EXPECT_NE(readFileBytes(m_temp.path() / "config" / "config.options").find("wndModeScreen"), std::string::npos);
+    EXPECT_NE(
+        readFileBytes(m_temp.path() / "config" / "config.options").find("wndModeScreen"), std::string::npos);
 }
 
 TEST_F(EngineFacade, ShutDownWithoutStartUpDoesNothing)

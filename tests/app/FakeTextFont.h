@@ -49,7 +49,8 @@ class ScopedFontLookup {
 public:
     ScopedFontLookup(const std::string& name, TextFont& font)
     {
-        setTextFontLookup([name, &font](const std::string& wanted) { return wanted == name ? &font : nullptr; });
+        setTextFontLookup(
+            [name, &font](const std::string& wanted) { return wanted == name ? &font : nullptr; });
     }
     ~ScopedFontLookup() { setTextFontLookup(TextFontLookup()); }
     ScopedFontLookup(const ScopedFontLookup&) = delete;

@@ -109,8 +109,8 @@ TEST(KelmoProcess, TenSecondsOfTicksThenTheCloseEventEndsTheGameCleanly)
     writeFileBytes(game.path() / "config.options", "wndModeScreen\tfalse\n");
     GameProcess process(game.path(), {});
     // The loop runs once start-up has written its memory report.
-    ASSERT_TRUE(waitForFileText(game.path() / "KelmoLog.log", "state of memory on start application",
-        std::chrono::seconds(60)));
+    ASSERT_TRUE(waitForFileText(
+        game.path() / "KelmoLog.log", "state of memory on start application", std::chrono::seconds(60)));
     std::this_thread::sleep_for(std::chrono::seconds(10));
     process.close();
     ASSERT_EQ(process.wait(std::chrono::seconds(60)), 0);
@@ -119,7 +119,8 @@ TEST(KelmoProcess, TenSecondsOfTicksThenTheCloseEventEndsTheGameCleanly)
     EXPECT_NE(log.find("0\t"), std::string::npos);
     EXPECT_NE(log.find("MESSAGE\t----- total physical memory: "), std::string::npos);
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(log, match, std::regex("main loop: (\\d+) ticks and (\\d+) frames in (\\d+) ms")))
+    ASSERT_TRUE(
+        std::regex_search(log, match, std::regex("main loop: (\\d+) ticks and (\\d+) frames in (\\d+) ms")))
         << log;
     const long ticks = std::stol(match[1]);
     const long milliseconds = std::stol(match[3]);
@@ -154,7 +155,8 @@ TEST(KelmoProcess, ALockLeftByADeadGameIsTakenOver)
     prepareGameFolder(game.path(), "");
     {
         GameProcess crashed(game.path(), {});
-        ASSERT_TRUE(waitForFileText(game.path() / "KelmoLog.log", "state of memory", std::chrono::seconds(60)));
+        ASSERT_TRUE(
+            waitForFileText(game.path() / "KelmoLog.log", "state of memory", std::chrono::seconds(60)));
         // SIGKILL in the destructor: no shutdown, the lock file stays behind.
     }
     ASSERT_TRUE(fs::exists(game.path() / "TorvaneMutex.lock"));
@@ -203,8 +205,9 @@ TEST(KelmoProcess, TheTitlePictureShowsWhileTheRestLoads)
     ASSERT_EQ(std::system(command.c_str()), 0);
     // The letters of the name and the sky of the picture (the screen is the picture's 1024 x 768).
     const auto pixel = [&](int x, int y) {
-        const std::string query = "convert " + shot + " -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' "
-            + "-crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " info:";
+        const std::string query = "convert " + shot
+            + " -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' " + "-crop 1x1+"
+            + std::to_string(x) + "+" + std::to_string(y) + " info:";
         FILE* pipe = popen(query.c_str(), "r");
         int r = 0, g = 0, b = 0;
         if (pipe == nullptr || std::fscanf(pipe, "%d %d %d", &r, &g, &b) != 3) {

@@ -36,7 +36,8 @@ TEST_F(MessageList, RefusesEmptyTextLowPositionAndThe31st)
     EXPECT_EQ(messages.AddMessage(0, 768, u"low", 60, 0, false, false), nullptr);
     for (int i = 0; i < TMessage::kCapacity; ++i) {
         // Far enough apart that none moves or ends another.
-        ASSERT_NE(messages.AddMessage(0, -1000 + 25 * i, u"m" + std::u16string(1, u'a' + i), 60, 0, false, false),
+        ASSERT_NE(
+            messages.AddMessage(0, -1000 + 25 * i, u"m" + std::u16string(1, u'a' + i), 60, 0, false, false),
             nullptr);
     }
     EXPECT_EQ(messages.AddMessage(0, 600, u"one too many", 60, 0, false, false), nullptr);
@@ -79,11 +80,13 @@ TEST_P(NeighbourMessages, MoveAwayOrEndTheOther)
 INSTANTIATE_TEST_SUITE_P(TMessage, NeighbourMessages,
     ::testing::Values(
         // Moved once by 15 from its own y.
-        NeighbourCase { 60, false, 100, 105, { 100, 120 }, 60 }, NeighbourCase { 60, true, 100, 105, { 100, 90 }, 60 },
+        NeighbourCase { 60, false, 100, 105, { 100, 120 }, 60 },
+        NeighbourCase { 60, true, 100, 105, { 100, 90 }, 60 },
         // A duration of 1 ends the neighbour instead.
         NeighbourCase { 1, false, 100, 105, { 100, 105 }, 0 },
         // The moved place would leave 1..547: the neighbour is ended, the new one stays.
-        NeighbourCase { 60, false, 540, 540, { 540, 540 }, 0 }, NeighbourCase { 60, true, 10, 10, { 10, 10 }, 0 }));
+        NeighbourCase { 60, false, 540, 540, { 540, 540 }, 0 },
+        NeighbourCase { 60, true, 10, 10, { 10, 10 }, 0 }));
 
 TEST_F(MessageList, RepeatingMessageBlinks)
 {

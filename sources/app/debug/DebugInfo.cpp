@@ -13,8 +13,8 @@
 #include "render/drawqueue/DrawQueue.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -42,8 +42,8 @@ struct DebugInfoState {
     WString reportTitle;
     WString reportHeader;
     WString reportLines[kReportLines];
-    StatsSlot slots[DebugStats::displayedSlots] = { { -1, 750, 400, {}, {} }, { -1, 10, 400, {}, {} },
-        { -1, 750, 80, {}, {} } };
+    StatsSlot slots[DebugStats::displayedSlots]
+        = { { -1, 750, 400, {}, {} }, { -1, 10, 400, {}, {} }, { -1, 750, 80, {}, {} } };
     std::vector<DebugLine> lines;
     std::vector<DebugText> texts;
     int32_t lineFormat = -1;
@@ -178,8 +178,8 @@ std::vector<std::string> profilerReportLines()
     }
     const ProfileSample* node = state().selected;
     lines.push_back(format("%s%s", "PROFILE DATA for ", node != nullptr ? node->name : "none"));
-    lines.push_back(format("%-32s\t%-10s\t%-10s\t%-10s\t%-10s", "profiler name", "ms/f", "call's", "ms/call",
-        "%total"));
+    lines.push_back(
+        format("%-32s\t%-10s\t%-10s\t%-10s\t%-10s", "profiler name", "ms/f", "call's", "ms/call", "%total"));
     const ProfileSample& frame = Profiler::frameSample();
     const double frameMs = milliseconds(frame.average, frame.frequency);
     // The report has room for 32 samples; more are left out.
@@ -254,9 +254,8 @@ void debugDrawBox(const Vector3& min, const Vector3& max, const Color& colour)
         { max.x, max.y, max.z },
         { min.x, max.y, max.z },
     };
-    static constexpr int kEdges[12][2]
-        = { { 0, 1 }, { 1, 2 }, { 2, 3 }, { 3, 0 }, { 4, 5 }, { 5, 6 }, { 6, 7 }, { 7, 4 }, { 0, 4 }, { 1, 5 },
-              { 2, 6 }, { 3, 7 } };
+    static constexpr int kEdges[12][2] = { { 0, 1 }, { 1, 2 }, { 2, 3 }, { 3, 0 }, { 4, 5 }, { 5, 6 },
+        { 6, 7 }, { 7, 4 }, { 0, 4 }, { 1, 5 }, { 2, 6 }, { 3, 7 } };
     for (const auto& edge : kEdges) {
         const Vector3& a = corner[edge[0]];
         const Vector3& b = corner[edge[1]];

@@ -50,8 +50,8 @@ public:
     ScreenMessage getMessage(uint16_t index) const;
 
 private:
-    ScreenMessage* addLocked(
-        int32_t x, int32_t y, const WString& text, uint16_t duration, uint32_t colour, bool moveUp, bool repeat);
+    ScreenMessage* addLocked(int32_t x, int32_t y, const WString& text, uint16_t duration, uint32_t colour,
+        bool moveUp, bool repeat);
 
     std::array<ScreenMessage, kCapacity> m_messages;
     uint16_t m_count = 0;

@@ -111,8 +111,8 @@ void showNumber(int32_t value, const std::string& fontName, int32_t x, int32_t y
     show_text(fontName, x, y, stringToWide(intToStr(value)), colour);
 }
 
-void layoutText2D(TextFont& font, float x, float y, uint32_t colour, const WString& text,
-    std::vector<TextBatch>& batches)
+void layoutText2D(
+    TextFont& font, float x, float y, uint32_t colour, const WString& text, std::vector<TextBatch>& batches)
 {
     font.prepareGlyphs(text);
     for (TextBatch& batch : batches) {
@@ -133,7 +133,8 @@ void layoutText2D(TextFont& font, float x, float y, uint32_t colour, const WStri
         const ScreenTextVertex topLeft { penX, penY, 0.0f, 1.0f, colour, glyph->uMin, glyph->vMin };
         const ScreenTextVertex topRight { penX + w, penY, 0.0f, 1.0f, colour, glyph->uMax, glyph->vMin };
         const ScreenTextVertex bottomLeft { penX, penY + h, 0.0f, 1.0f, colour, glyph->uMin, glyph->vMax };
-        const ScreenTextVertex bottomRight { penX + w, penY + h, 0.0f, 1.0f, colour, glyph->uMax, glyph->vMax };
+        const ScreenTextVertex bottomRight { penX + w, penY + h, 0.0f, 1.0f, colour, glyph->uMax,
+            glyph->vMax };
         batch.vertices.insert(
             batch.vertices.end(), { topLeft, topRight, bottomLeft, topRight, bottomRight, bottomLeft });
         penX += font.isItalic() ? w * 0.5f : w;
@@ -166,7 +167,8 @@ bool drawText2D(TextFont& font, float x, float y, uint32_t colour, const WString
     return true;
 }
 
-bool drawText3D(TextFont& font, Vector3 origin, Vector3 right, Vector3 up, uint32_t colour, const WString& text)
+bool drawText3D(
+    TextFont& font, Vector3 origin, Vector3 right, Vector3 up, uint32_t colour, const WString& text)
 {
     font.prepareGlyphs(text);
     IDirect3DDevice9* device = textDevice();

@@ -65,7 +65,8 @@ void showNumber(int32_t value, const std::string& fontName, int32_t x, int32_t y
 // One line of text with its top left corner at (x, y) pixels. True.
 bool drawText2D(TextFont& font, float x, float y, uint32_t colour, const WString& text);
 // One line in world space from origin along right, glyphs standing along up. True.
-bool drawText3D(TextFont& font, Vector3 origin, Vector3 right, Vector3 up, uint32_t colour, const WString& text);
+bool drawText3D(
+    TextFont& font, Vector3 origin, Vector3 right, Vector3 up, uint32_t colour, const WString& text);
 
 // The glyph quads drawText2D makes, grouped by glyph texture in first-use
 // order; exposed for tests. Each character gives six vertices.
@@ -73,5 +74,5 @@ struct TextBatch {
     CTexture* texture = nullptr;
     std::vector<ScreenTextVertex> vertices;
 };
-void layoutText2D(TextFont& font, float x, float y, uint32_t colour, const WString& text,
-    std::vector<TextBatch>& batches);
+void layoutText2D(
+    TextFont& font, float x, float y, uint32_t colour, const WString& text, std::vector<TextBatch>& batches);

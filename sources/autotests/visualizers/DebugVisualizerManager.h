@@ -38,7 +38,7 @@ public:
     // The Lua text received since the last call, messages joined by line ends.
     std::string takePipeText();
     // Updates the debug visualisers (none are shown yet).
-    void update() {}
+    void update() { }
 
 private:
     void acceptClients();
