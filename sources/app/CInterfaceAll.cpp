@@ -122,6 +122,15 @@ void presentRepaint(IDirect3DDevice9* device)
     }
 }
 
+// The GUI toolkit's render operations of one repaint, at the repaint size:
+// the given overlay's, else the modal overlay's when modalOnly, else those of
+// every shown overlay. The toolkit's overlay manager is joined here once it
+// exists; until then no overlay is shown and nothing is queued.
+size_t queueGuiRenderOperations(int32_t, int32_t, bool, gui_elements::Overlay*)
+{
+    return 0;
+}
+
 // Sets both repaint flags for its life and puts back what they were.
 class RepaintFlagsScope {
 public:
@@ -217,11 +226,13 @@ void CInterfaceAll::RepaintWindows(CSceneManager* scene, bool modalOnly, gui_ele
 {
     RepaintFlagsScope flags;
     IDirect3DDevice9* device = scene != nullptr ? scene->getDevice() : renderDevice;
-    // The queue of the GUI toolkit's render operations is filled here from
-    // the given overlay, the modal one or every shown one; with nothing
-    // queued there is nothing to draw.
-    const size_t queued = 0;
-    if (queued == 0 || device == nullptr) {
+    int32_t width = 1024;
+    int32_t height = 768;
+    if (scene != nullptr) {
+        width = scene->getRenderTargetWidth();
+        height = scene->getRenderTargetHeight();
+    }
+    if (queueGuiRenderOperations(width, height, modalOnly, overlay) == 0 || device == nullptr) {
         return;
     }
     if (scene == nullptr) {

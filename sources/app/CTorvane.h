@@ -74,7 +74,8 @@ public:
     ~CTorvane() override;
 
     // --- Start-up, loop and shutdown ---
-    // False only when the command line does not parse (the usage box was shown).
+    // False when the command line does not parse (the usage box was shown)
+    // or no window and device could be made (the device layer said why).
     bool StartUp(const std::string& commandLine);
     // The message loop; the quit message's code, or the automatic tests' result.
     int Run();

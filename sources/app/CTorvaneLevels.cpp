@@ -85,6 +85,11 @@ bool CTorvane::CreateEditor(const std::string& mapName)
         logError("level switch: there is no editor to start");
         return false;
     }
+    // A map that does not load leaves the editor on a new empty one.
+    if (!mapName.empty()) {
+        editor->mapName = mapName;
+        editor->loadLevel(0);
+    }
     editor->endLoading();
     setFlag(APP_HACK_HOTKEYS, true);
     return true;

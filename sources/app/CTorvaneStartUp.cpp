@@ -31,7 +31,9 @@
 struct CTorvane::StartUpStep {
     const char* name;
     bool (CTorvane::*run)();
-    // Start-up ends when this step fails; every other failure is logged and passed.
+    // Start-up ends when this step fails (a command line that does not
+    // parse; no window or device, which the device layer has reported);
+    // every other failure is logged and passed.
     bool fatal;
 };
 
@@ -172,7 +174,7 @@ bool CTorvane::StartUp(const std::string& commandLine)
         { "command line", &CTorvane::parseCommandLine, true },
         { "script manager", &CTorvane::createScriptManager, false },
         { "test options", &CTorvane::takeTestOptions, false },
-        { "engine", &CTorvane::startEngine, false },
+        { "engine", &CTorvane::startEngine, true },
         { "log", &CTorvane::openLogFile, false },
         { "game managers", &CTorvane::createGameManagers, false },
         { "developer pipe", &CTorvane::startDebugPipe, false },

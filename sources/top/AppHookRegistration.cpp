@@ -1,9 +1,11 @@
 #include "top/AppHookRegistration.h"
 
 #include "StrategicLevel/actors/SLSquadManager.h"
+#include "StrategicLevel/core/CStrategicLevel.h"
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
 #include "autotests/visualizers/DebugVisualizerManager.h"
+#include "editor/CEditor.h"
 #include "frontend/CGameMenu.h"
 #include "frontend/MainMenu.h"
 #include "frontend/ProfileManager.h"
@@ -12,6 +14,7 @@
 #include "gamegui/GUIScriptManager.h"
 #include "scenery/CStrategicSceneManager.h"
 #include "tactical/hud/ScriptTimerManager.h"
+#include "tactical/level/CTacticLevel.h"
 #include "tactical/units/CIndicatorManager.h"
 #include "tactical/units/CNationsManager.h"
 #include "tactical/vehicles/GunsManager.h"
@@ -64,6 +67,22 @@ void registerManagers(AppHooks& hooks)
     hooks.createStrategicSceneManager
         = [](IDirect3DDevice9* device) { return new CStrategicSceneManager(device); };
     hooks.deleteSceneManager = [](CSceneManager* scene) { delete scene; };
+}
+
+void registerLevels(AppHooks& hooks)
+{
+    hooks.strategicLevel = []() -> StrategicLevelBase* { return CStrategicLevel::getInstance(); };
+    hooks.createStrategicLevel = []() -> StrategicLevelBase* { return new CStrategicLevel(); };
+    hooks.deleteStrategicLevel = deleteInstance<CStrategicLevel>;
+    hooks.tacticLevel = []() -> TacticLevelBase* { return CTacticLevel::getInstance(); };
+    hooks.createTacticLevel
+        = [](const std::string& map) -> TacticLevelBase* { return new CTacticLevel(map); };
+    hooks.createEditor = [](const std::string& map) -> TacticLevelBase* {
+        auto* editor = new CEditor("Editor");
+        editor->mapName = map;
+        return editor;
+    };
+    hooks.deleteTacticLevel = deleteInstance<CTacticLevel>;
 }
 
 void registerDeveloperTools(AppHooks& hooks)
@@ -139,6 +158,7 @@ void registerApplicationHooks()
 {
     AppHooks& hooks = appHooks();
     registerManagers(hooks);
+    registerLevels(hooks);
     registerDeveloperTools(hooks);
     registerFrontEnd(hooks);
 }

@@ -23,12 +23,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A game folder: Data linked in, the shipped configuration copied, and
-// the given lines added to "config.own".
-void prepareGameFolder(const fs::path& folder, const std::string& ownLines)
+// A game folder: the game's Data linked in (with an init script of the
+// test's own when one is given), the shipped configuration copied, and the
+// given lines added to "config.own".
+void prepareGameFolder(
+    const fs::path& folder, const std::string& ownLines, const std::string& initScript = "")
 {
     const fs::path data(KELMO_DATA_DIR);
-    fs::create_directory_symlink(data, folder / "Data");
+    if (initScript.empty()) {
+        fs::create_directory_symlink(data, folder / "Data");
+    } else {
+        fs::create_directories(folder / "Data");
+        for (const char* part : { "XmlFiles", "Textures", "Shader" }) {
+            fs::create_directory_symlink(data / part, folder / "Data" / part);
+        }
+        writeFileBytes(folder / "Data" / "LuaScripts" / "init_common.lua", initScript);
+    }
     for (const char* name : { "config.cfg", "config.ai", "config.options", "config.own" }) {
         fs::copy_file(data.parent_path() / "defaults" / name, folder / name);
     }
@@ -180,6 +190,15 @@ TEST(KelmoProcess, ACommandLineThatDoesNotParseEndsWithElevenAfterAFullShutdown)
     EXPECT_FALSE(fs::exists(game.path() / "KelmoLog.log")) << "start-up stopped before the log";
 }
 
+TEST(KelmoProcess, NoWindowForTheScreenEndsWithElevenAfterAFullShutdown)
+{
+    TempDir game;
+    prepareGameFolder(game.path(), "");
+    GameProcess process(game.path(), {},
+        { "KELMO_RENDER_BACKEND=gl", "DISPLAY=", "WAYLAND_DISPLAY=", "KELMO_NO_MESSAGE_BOX=1" });
+    EXPECT_EQ(process.wait(std::chrono::seconds(60)), 11);
+}
+
 TEST(KelmoProcess, TheTitlePictureShowsWhileTheRestLoads)
 {
     testing_support::VirtualDisplay display;
@@ -187,17 +206,10 @@ TEST(KelmoProcess, TheTitlePictureShowsWhileTheRestLoads)
         GTEST_SKIP() << "no Xvfb";
     }
     TempDir game;
-    fs::create_directories(game.path() / "Data");
-    // The game's data, with an init script that keeps start-up on the title for a while.
-    for (const char* folder : { "XmlFiles", "Textures", "Shader" }) {
-        fs::create_directory_symlink(fs::path(KELMO_DATA_DIR) / folder, game.path() / "Data" / folder);
-    }
-    writeFileBytes(game.path() / "Data" / "LuaScripts" / "init_common.lua",
+    // An init script that keeps start-up on the title for a while.
+    prepareGameFolder(game.path(), "",
         "local f = io.open('title_shown', 'w') f:write('yes') f:close()\n"
         "local t = os.time() while os.time() - t < 4 do end\n");
-    for (const char* name : { "config.cfg", "config.ai", "config.options", "config.own" }) {
-        fs::copy_file(fs::path(KELMO_DATA_DIR).parent_path() / "defaults" / name, game.path() / name);
-    }
     GameProcess process(game.path(), {}, { "DISPLAY=" + display.display(), "KELMO_RENDER_BACKEND=gl" });
     ASSERT_TRUE(waitForFileText(game.path() / "title_shown", "yes", std::chrono::seconds(60)));
     const std::string shot = game.file("shot.png");
@@ -226,4 +238,33 @@ TEST(KelmoProcess, TheTitlePictureShowsWhileTheRestLoads)
     EXPECT_LT(sky[2], 100);
     process.close();
     EXPECT_EQ(process.wait(std::chrono::seconds(60)), 0);
+}
+
+TEST(KelmoProcess, WithHackKeysTheStrategicStartRunsOneScriptStepPerTick)
+{
+    TempDir game;
+    // The strategic level's step calls "sl_main"; the script ends the game after 45 steps.
+    prepareGameFolder(game.path(), "d_existHackHotKey\ttrue\nstart\t\"strateg\"\n",
+        "steps = 0\n"
+        "function sl_main() steps = steps + 1 if steps == 45 then exit_from_game() end end\n");
+    GameProcess process(game.path(), {});
+    ASSERT_EQ(process.wait(std::chrono::seconds(120)), 0);
+    const std::string log = readFileBytes(game.path() / "KelmoLog.log");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(log, match, std::regex("main loop: (\\d+) ticks"))) << log;
+    EXPECT_EQ(std::stol(match[1]), 45) << "speed 1: one step a tick, and the loop ends at once";
+}
+
+TEST(KelmoProcess, WithHackKeysTheEditorSwitchStartsTheEditor)
+{
+    TempDir game;
+    prepareGameFolder(game.path(), "d_existHackHotKey\ttrue\nstart\t\"none\"\n");
+    GameProcess process(game.path(), { "-e", "--mapName", "two words" });
+    ASSERT_TRUE(waitForFileText(game.path() / "KelmoLog.log", "the map \"two words\" cannot be loaded yet",
+        std::chrono::seconds(60)));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    process.close();
+    EXPECT_EQ(process.wait(std::chrono::seconds(60)), 0);
+    EXPECT_NE(readFileBytes(game.path() / "KelmoLog.log").find("main loop: "), std::string::npos)
+        << "the editor's scene draws, so the loop ran until the close";
 }
