@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -109,6 +108,24 @@ bool waitForFileText(const fs::path& file, const std::string& text, std::chrono:
     return false;
 }
 
+struct LoopSummary {
+    long ticks = -1;
+    long frames = -1;
+    long milliseconds = -1;
+};
+
+// The line the main loop writes when it ends.
+LoopSummary loopSummary(const std::string& log)
+{
+    LoopSummary summary;
+    const size_t at = log.find("main loop: ");
+    if (at != std::string::npos) {
+        std::sscanf(log.c_str() + at, "main loop: %ld ticks and %ld frames in %ld ms", &summary.ticks,
+            &summary.frames, &summary.milliseconds);
+    }
+    return summary;
+}
+
 } // namespace
 
 TEST(KelmoProcess, TenSecondsOfTicksThenTheCloseEventEndsTheGameCleanly)
@@ -128,12 +145,10 @@ TEST(KelmoProcess, TenSecondsOfTicksThenTheCloseEventEndsTheGameCleanly)
     const std::string log = readFileBytes(game.path() / "KelmoLog.log");
     EXPECT_NE(log.find("0\t"), std::string::npos);
     EXPECT_NE(log.find("MESSAGE\t----- total physical memory: "), std::string::npos);
-    std::smatch match;
-    ASSERT_TRUE(
-        std::regex_search(log, match, std::regex("main loop: (\\d+) ticks and (\\d+) frames in (\\d+) ms")))
-        << log;
-    const long ticks = std::stol(match[1]);
-    const long milliseconds = std::stol(match[3]);
+    const LoopSummary summary = loopSummary(log);
+    ASSERT_GE(summary.ticks, 0) << log;
+    const long ticks = summary.ticks;
+    const long milliseconds = summary.milliseconds;
     EXPECT_GE(milliseconds, 9000);
     // 30 a second at most, the timer's word for how long it ran; no catch-up,
     // so a busy machine gives fewer, never more.
@@ -195,7 +210,7 @@ TEST(KelmoProcess, NoWindowForTheScreenEndsWithElevenAfterAFullShutdown)
     TempDir game;
     prepareGameFolder(game.path(), "");
     GameProcess process(game.path(), {},
-        { "KELMO_RENDER_BACKEND=gl", "DISPLAY=", "WAYLAND_DISPLAY=", "KELMO_NO_MESSAGE_BOX=1" });
+        { "KELMO_RENDER_BACKEND=gl", "SDL_VIDEODRIVER=nosuchdriver", "KELMO_NO_MESSAGE_BOX=1" });
     EXPECT_EQ(process.wait(std::chrono::seconds(60)), 11);
 }
 
@@ -250,9 +265,7 @@ TEST(KelmoProcess, WithHackKeysTheStrategicStartRunsOneScriptStepPerTick)
     GameProcess process(game.path(), {});
     ASSERT_EQ(process.wait(std::chrono::seconds(120)), 0);
     const std::string log = readFileBytes(game.path() / "KelmoLog.log");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(log, match, std::regex("main loop: (\\d+) ticks"))) << log;
-    EXPECT_EQ(std::stol(match[1]), 45) << "speed 1: one step a tick, and the loop ends at once";
+    EXPECT_EQ(loopSummary(log).ticks, 45) << log << "speed 1: one step a tick, and the loop ends at once";
 }
 
 TEST(KelmoProcess, WithHackKeysTheEditorSwitchStartsTheEditor)
