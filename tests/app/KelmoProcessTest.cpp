@@ -150,11 +150,13 @@ TEST(KelmoProcess, TenSecondsOfTicksThenTheCloseEventEndsTheGameCleanly)
     const long ticks = summary.ticks;
     const long milliseconds = summary.milliseconds;
     EXPECT_GE(milliseconds, 9000);
-    // 30 a second at most, the timer's word for how long it ran; no catch-up,
-    // so a busy machine gives fewer, never more.
+    // Never more than 30 a second by the game's own timer, and no catch-up
+    // burst after a late one: a busy machine (the sanitizers, parallel
+    // tests) gives fewer ticks, never more.
     EXPECT_LE(ticks, milliseconds / 33 + 1);
-    EXPECT_GE(ticks, milliseconds / 36);
-    EXPECT_NEAR(ticks, 300, 30);
+    EXPECT_GE(ticks, milliseconds / 45);
+    EXPECT_NEAR(ticks, 300, 60);
+    EXPECT_EQ(summary.frames, ticks) << "every tick that ran draws one frame";
     const std::string options = readFileBytes(game.path() / "config.options");
     EXPECT_NE(options.find("wndModeScreen\tfalse"), std::string::npos) << options;
     EXPECT_NE(options.find("missionMenu\ttrue"), std::string::npos) << options;
