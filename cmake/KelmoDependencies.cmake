@@ -11,3 +11,5 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(CPPUNIT REQUIRED IMPORTED_TARGET cppunit)
 pkg_check_modules(OGGVIDEO REQUIRED IMPORTED_TARGET ogg theoradec vorbis vorbisfile)
+# The video decoder uses libtheora's legacy decoding interface.
+pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET ogg theora vorbis)

@@ -6,21 +6,57 @@ set(KELMO_SOURCE_ROOT ${PROJECT_SOURCE_DIR}/sources)
 # a definition inside the shared library loses to the sanitizer runtime's.
 set(KELMO_GLOBAL_NEW ${KELMO_SOURCE_ROOT}/foundation/memory/GlobalNew.cpp)
 
-# kelmo_subsystem(<library name> <folder below sources/> [LIBS ...])
+# What every subsystem, and everything that links the engine, sees: the
+# sources root, threads, and the libraries whose headers a subsystem's own
+# headers include (INTERFACE_LIBS below).
+add_library(kelmo_common INTERFACE)
+target_include_directories(kelmo_common INTERFACE ${KELMO_SOURCE_ROOT})
+target_link_libraries(kelmo_common INTERFACE Threads::Threads)
+
+# kelmo_subsystem(<library name> <folder below sources/> [LIBS ...] [INTERFACE_LIBS ...])
+# LIBS are the libraries the subsystem alone uses; INTERFACE_LIBS those its
+# headers include, which every floor above may then see. The folder's
+# headers are also compiled one by one (kelmo_header_check).
 function(kelmo_subsystem name folder)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;INTERFACE_LIBS" ${ARGN})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
         ${KELMO_SOURCE_ROOT}/${folder}/*.cpp ${KELMO_SOURCE_ROOT}/${folder}/*.c)
     list(REMOVE_ITEM srcs ${KELMO_GLOBAL_NEW})
+    if(ARG_INTERFACE_LIBS)
+        target_link_libraries(kelmo_common INTERFACE ${ARG_INTERFACE_LIBS})
+    endif()
+    if(KELMO_TESTS)
+        kelmo_header_check(${name} ${folder} ${ARG_LIBS})
+    endif()
     if(NOT srcs)
         return()
     endif()
     add_library(${name} OBJECT ${srcs})
-    target_include_directories(${name} PUBLIC ${KELMO_SOURCE_ROOT})
-    target_link_libraries(${name} PUBLIC
-        PkgConfig::ZLIB PkgConfig::TINYXML PkgConfig::LUAJIT Threads::Threads ${ARG_LIBS})
+    target_link_libraries(${name} PUBLIC kelmo_common ${ARG_LIBS})
     set_property(GLOBAL APPEND PROPERTY KELMO_SUBSYSTEMS ${name})
-    set_property(GLOBAL APPEND PROPERTY KELMO_SUBSYSTEM_LIBS ${ARG_LIBS})
+    set_property(GLOBAL APPEND PROPERTY KELMO_SUBSYSTEM_LIBS ${ARG_LIBS} ${ARG_INTERFACE_LIBS})
+endfunction()
+
+# Every header of a folder compiled on its own, twice over in one unit (so a
+# missing #pragma once shows too), with only what its subsystem sees. The
+# objects are made for the check alone and go nowhere.
+function(kelmo_header_check name folder)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${KELMO_SOURCE_ROOT}/${folder}/*.h)
+    if(NOT headers)
+        return()
+    endif()
+    set(units)
+    foreach(header ${headers})
+        file(RELATIVE_PATH rel ${KELMO_SOURCE_ROOT} ${header})
+        string(REGEX REPLACE "[/.]" "_" stem ${rel})
+        set(unit ${PROJECT_BINARY_DIR}/header_check/${stem}.cpp)
+        file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${rel}\"\n#include \"${rel}\"\n" @ONLY)
+        list(APPEND units ${unit})
+    endforeach()
+    add_library(${name}_headers OBJECT ${units})
+    target_link_libraries(${name}_headers PRIVATE kelmo_common ${ARGN})
+    # Checking compiles and nothing more: no sanitizers, no optimiser.
+    set_property(TARGET ${name}_headers PROPERTY COMPILE_OPTIONS -Wall -Wextra -O0 -g0)
 endfunction()
 
 # kelmo_executable(<name> sources...): links the engine and our operator new.

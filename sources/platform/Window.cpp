@@ -1,11 +1,10 @@
 #include "platform/WindowInternal.h"
 
-#include "foundation/log/Log.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
+#include "platform/LogSink.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -333,7 +332,7 @@ bool ensureSdlVideo()
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        logError("window: no window system (%s)", SDL_GetError());
+        platform::logError("window: no window system (%s)", SDL_GetError());
         s.sdlFailed = true;
         return false;
     }
@@ -435,7 +434,8 @@ HWND createWindow(const WindowSettings& settings, WNDPROC procedure)
         window->sdl = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
             window->width, window->height, flags);
         if (window->sdl == nullptr) {
-            logError("window: \"%s\" could not be opened (%s)", settings.title.c_str(), SDL_GetError());
+            platform::logError(
+                "window: \"%s\" could not be opened (%s)", settings.title.c_str(), SDL_GetError());
             return nullptr;
         }
         SDL_GetWindowSize(window->sdl, &window->width, &window->height);
@@ -492,7 +492,8 @@ bool setWindowMode(HWND window, int clientWidth, int clientHeight, bool fullscre
         SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
         SDL_SetWindowDisplayMode(window->sdl, &mode);
         if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN) != 0) {
-            logWarning("window: full screen %dx%d refused (%s)", clientWidth, clientHeight, SDL_GetError());
+            platform::logWarning(
+                "window: full screen %dx%d refused (%s)", clientWidth, clientHeight, SDL_GetError());
             window->fullscreen = false;
         }
     } else {

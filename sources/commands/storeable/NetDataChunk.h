@@ -9,7 +9,7 @@
 // object; the payload is part of it and starts zero-filled.
 #pragma once
 
-#include "commands/storeable/Storeable.h"
+#include "foundation/data/Storeable.h"
 
 #include <cstdint>
 

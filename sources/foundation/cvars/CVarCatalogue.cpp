@@ -1,7 +1,7 @@
 #include "foundation/cvars/CVarCatalogue.h"
 
 #define KELMO_CVAR(name, type, defaultText, flags, help) CVar* cv_##name = nullptr;
-#include "foundation/cvars/CVarCatalogueTable.h"
+#include "foundation/cvars/CVarCatalogueTable.inc"
 #undef KELMO_CVAR
 
 namespace {
@@ -9,7 +9,7 @@ namespace {
 const CVarDefinition kCatalogue[] = {
 #define KELMO_CVAR(name, type, defaultText, flags, help)                                                     \
     { #name, type, defaultText, flags, help, &cv_##name },
-#include "foundation/cvars/CVarCatalogueTable.h"
+#include "foundation/cvars/CVarCatalogueTable.inc"
 #undef KELMO_CVAR
 };
 

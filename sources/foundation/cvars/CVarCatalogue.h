@@ -12,7 +12,7 @@
 #include <span>
 
 #define KELMO_CVAR(name, type, defaultText, flags, help) extern CVar* cv_##name;
-#include "foundation/cvars/CVarCatalogueTable.h"
+#include "foundation/cvars/CVarCatalogueTable.inc"
 #undef KELMO_CVAR
 
 // One row of the catalogue as it was registered.

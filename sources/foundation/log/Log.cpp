@@ -4,6 +4,7 @@
 #include "platform/FileOS.h"
 #include "platform/FileSystem.h"
 #include "platform/LocalTime.h"
+#include "platform/LogSink.h"
 #include "platform/NamedPipe.h"
 
 #include <algorithm>
@@ -40,9 +41,34 @@ LogState& state()
 // than written into a destroyed object. Constant-initialised, never destroyed.
 bool g_logDestroyed = false;
 
+void textEntry(const char* level, const std::string& text)
+{
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
+    if (g_logDestroyed) {
+        return;
+    }
+    logEntry(level) << text;
+    endLogEntry();
+}
+
+// The platform layer reports through its own hook; its messages become
+// entries like any other.
+void platformEntry(platform::LogLevel level, const char* text)
+{
+    textEntry(level == platform::LogLevel::Error   ? "ERROR"
+            : level == platform::LogLevel::Warning ? "WARNING"
+                                                   : "MESSAGE",
+        text);
+}
+
 struct LogStreamHolder {
+    LogStreamHolder() { platform::setLogSink(&platformEntry); }
+    ~LogStreamHolder()
+    {
+        platform::setLogSink(nullptr);
+        g_logDestroyed = true;
+    }
     QCC::LogStream stream;
-    ~LogStreamHolder() { g_logDestroyed = true; }
 };
 
 // The log exists, and has looked for its pipe, before the main function runs.
@@ -57,12 +83,7 @@ std::ostream& discardStream()
 
 void formattedEntry(const char* level, const char* format, va_list args)
 {
-    std::lock_guard<std::recursive_mutex> lock(state().mutex);
-    if (g_logDestroyed) {
-        return;
-    }
-    logEntry(level) << crtFormatV(format, args);
-    endLogEntry();
+    textEntry(level, crtFormatV(format, args));
 }
 
 } // namespace

@@ -20,7 +20,7 @@
 // its stated size reads as null; each with a log line naming the archive.
 #pragma once
 
-#include "commands/storeable/Storeable.h"
+#include "foundation/data/Storeable.h"
 #include "foundation/files/MappedFile.h"
 #include "foundation/vfs/File.h"
 

@@ -3,7 +3,7 @@
 // 0x80 0x01, 300 is 0xAC 0x02). Version 2 archives store name lengths so.
 #pragma once
 
-#include "commands/storeable/Storeable.h"
+#include "foundation/data/Storeable.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "platform/d3d9/CD3DApplication.h"
 
-#include "foundation/log/Log.h"
+#include "platform/LogSink.h"
 #include "platform/MessageBox.h"
 #include "platform/d3d9/D3D9Backend.h"
 
@@ -152,7 +152,7 @@ HRESULT CD3DApplication::createDevice()
     if (FAILED(confirmDevice(caps, behaviour, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8))) {
         behaviour = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
         if (FAILED(confirmDevice(caps, behaviour, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8))) {
-            logError("d3d application: no device was confirmed");
+            platform::logError("d3d application: no device was confirmed");
             return kErrorNoDevice;
         }
     }
@@ -171,7 +171,8 @@ HRESULT CD3DApplication::createDevice()
     p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     HRESULT hr = m_direct3D->CreateDevice(adapter, type, m_window, behaviour, &p, &m_device);
     if (FAILED(hr)) {
-        logError("d3d application: the device could not be created (0x%08X)", static_cast<uint32_t>(hr));
+        platform::logError(
+            "d3d application: the device could not be created (0x%08X)", static_cast<uint32_t>(hr));
         m_device = nullptr;
         return hr;
     }
@@ -230,7 +231,7 @@ HRESULT CD3DApplication::changeMode(
         }
     }
     if (width <= 0 || height <= 0) {
-        logWarning("d3d application: mode %dx%d refused", width, height);
+        platform::logWarning("d3d application: mode %dx%d refused", width, height);
         return D3DERR_INVALIDCALL;
     }
     if (onlyIfChanged && windowed == m_windowed && width == m_clientWidth && height == m_clientHeight) {
@@ -294,7 +295,7 @@ void CD3DApplication::reportError(HRESULT code)
     } else if (code == D3DERR_OUTOFVIDEOMEMORY) {
         text = "Not enough video memory.";
     }
-    logError("d3d application: %s (0x%08X)", text, static_cast<uint32_t>(code));
+    platform::logError("d3d application: %s (0x%08X)", text, static_cast<uint32_t>(code));
     platform::showMessageBox(m_windowTitle, text, platform::MessageBoxIcon::error);
     if (code == kErrorResetFailed && m_window != nullptr) {
         PostMessageA(m_window, WM_CLOSE, 0, 0);

@@ -1,6 +1,6 @@
 #include "platform/d3d9/D3D9Backend.h"
 
-#include "foundation/log/Log.h"
+#include "platform/LogSink.h"
 #include "platform/Window.h"
 #include "platform/d3d9/DeviceCore.h"
 #include "platform/d3d9/PixelFormats.h"
@@ -22,7 +22,7 @@ BackendKind backendFromEnvironment()
         if (name == "gl") {
             return BackendKind::GL;
         }
-        logWarning("d3d9: unknown KELMO_RENDER_BACKEND \"%s\"; choosing by the display", chosen);
+        platform::logWarning("d3d9: unknown KELMO_RENDER_BACKEND \"%s\"; choosing by the display", chosen);
     }
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -170,12 +170,12 @@ HRESULT Direct3DImpl::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND foc
         return D3DERR_INVALIDCALL;
     }
     if (m_device != nullptr) {
-        logError("d3d9: a second device was asked of one Direct3D object");
+        platform::logError("d3d9: a second device was asked of one Direct3D object");
         return D3DERR_INVALIDCALL;
     }
     HWND window = parameters->hDeviceWindow != nullptr ? parameters->hDeviceWindow : focusWindow;
     if (window == nullptr) {
-        logError("d3d9: CreateDevice without a window");
+        platform::logError("d3d9: CreateDevice without a window");
         return D3DERR_INVALIDCALL;
     }
     D3DPRESENT_PARAMETERS actual = *parameters;
@@ -206,7 +206,7 @@ HRESULT Direct3DImpl::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND foc
 IDirect3D9* Direct3DCreate9(UINT sdkVersion)
 {
     if (sdkVersion != D3D_SDK_VERSION) {
-        logError("d3d9: Direct3DCreate9 asked for version %u", sdkVersion);
+        platform::logError("d3d9: Direct3DCreate9 asked for version %u", sdkVersion);
         return nullptr;
     }
     return d3d9::createDirect3D(d3d9::backendFromEnvironment());

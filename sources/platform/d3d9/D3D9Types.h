@@ -6,19 +6,10 @@
 // keep the numbers the engine's data and code rely on.
 #pragma once
 
+#include "platform/WinTypes.h"
+
 #include <cstdint>
 
-using BYTE = uint8_t;
-using WORD = uint16_t;
-using DWORD = uint32_t;
-using UINT = uint32_t;
-using INT = int32_t;
-using LONG = int32_t;
-using ULONG = uint32_t;
-using BOOL = int32_t;
-using FLOAT = float;
-using HRESULT = int32_t;
-using LPCSTR = const char*;
 using D3DCOLOR = uint32_t;
 
 namespace platform {

@@ -5,7 +5,7 @@
 #include "platform/d3d9/D3DX9Effect.h"
 #include "platform/d3d9/D3DXEffectCompiler.h"
 
-#include "foundation/log/Log.h"
+#include "platform/LogSink.h"
 
 #include <algorithm>
 #include <cstring>
@@ -873,7 +873,7 @@ HRESULT EffectImpl::writeFloats(D3DXHANDLE handle, const float* values, uint32_t
 {
     ValueStore* store = numericStore(handle);
     if (store == nullptr || values == nullptr) {
-        logWarning("d3dx effect: %s on a parameter that is missing or not a number", what);
+        platform::logWarning("d3dx effect: %s on a parameter that is missing or not a number", what);
         return D3DERR_INVALIDCALL;
     }
     uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(store->words.size()));
@@ -909,13 +909,13 @@ HRESULT EffectImpl::SetValue(D3DXHANDLE parameter, LPCVOID data, UINT bytes)
 {
     ValueStore* store = numericStore(parameter);
     if (store == nullptr || data == nullptr) {
-        logWarning("d3dx effect: SetValue on a parameter that is missing or holds no numbers");
+        platform::logWarning("d3dx effect: SetValue on a parameter that is missing or holds no numbers");
         return D3DERR_INVALIDCALL;
     }
     size_t size = store->words.size() * 4;
     size_t count = bytes == D3DX_DEFAULT ? size : bytes;
     if (count > size) {
-        logWarning("d3dx effect: SetValue of %u bytes into a parameter of %zu", bytes, size);
+        platform::logWarning("d3dx effect: SetValue of %u bytes into a parameter of %zu", bytes, size);
         return D3DERR_INVALIDCALL;
     }
     std::memcpy(store->words.data(), data, count);
@@ -1030,7 +1030,7 @@ HRESULT EffectImpl::SetVectorArray(D3DXHANDLE parameter, const D3DXVECTOR4* vect
 {
     ValueStore* store = numericStore(parameter);
     if (store == nullptr || vectors == nullptr) {
-        logWarning("d3dx effect: SetVector on a parameter that is missing or not a number");
+        platform::logWarning("d3dx effect: SetVector on a parameter that is missing or not a number");
         return D3DERR_INVALIDCALL;
     }
     // A vector fills one element (its first components), or a matrix row.
@@ -1062,7 +1062,7 @@ HRESULT EffectImpl::SetMatrixArray(D3DXHANDLE parameter, const D3DXMATRIX* matri
 {
     ValueStore* store = numericStore(parameter);
     if (store == nullptr || matrices == nullptr || store->type != ValueType::Float4x4) {
-        logWarning("d3dx effect: SetMatrix on a parameter that is missing or not a matrix");
+        platform::logWarning("d3dx effect: SetMatrix on a parameter that is missing or not a matrix");
         return D3DERR_INVALIDCALL;
     }
     size_t n = std::min<size_t>(count, store->words.size() / 16);
@@ -1086,7 +1086,7 @@ HRESULT EffectImpl::SetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9* text
     int64_t index = parameterIndex(parameter);
     ValueStore* store = index >= 0 ? m_stores[static_cast<size_t>(index)].get() : nullptr;
     if (store == nullptr || store->type != ValueType::Texture) {
-        logWarning("d3dx effect: SetTexture on a parameter that is missing or not a texture");
+        platform::logWarning("d3dx effect: SetTexture on a parameter that is missing or not a texture");
         return D3DERR_INVALIDCALL;
     }
     if (texture != nullptr) {
@@ -1119,7 +1119,7 @@ HRESULT EffectImpl::SetTechnique(D3DXHANDLE technique)
 {
     int64_t index = techniqueIndex(technique);
     if (index < 0 || m_begun) {
-        logWarning(
+        platform::logWarning(
             "d3dx effect: SetTechnique %s", index < 0 ? "of an unknown technique" : "between Begin and End");
         return D3DERR_INVALIDCALL;
     }
@@ -1291,11 +1291,11 @@ void EffectImpl::sendShader(int32_t index, bool all)
 HRESULT EffectImpl::Begin(UINT* passes, DWORD flags)
 {
     if (m_technique < 0 || m_begun) {
-        logWarning("d3dx effect: Begin %s", m_begun ? "twice without End" : "without a technique");
+        platform::logWarning("d3dx effect: Begin %s", m_begun ? "twice without End" : "without a technique");
         return D3DERR_INVALIDCALL;
     }
     if (m_lost) {
-        logWarning("d3dx effect: Begin between OnLostDevice and OnResetDevice");
+        platform::logWarning("d3dx effect: Begin between OnLostDevice and OnResetDevice");
         return D3DERR_INVALIDCALL;
     }
     m_beginFlags = flags;
@@ -1362,12 +1362,12 @@ HRESULT EffectImpl::Begin(UINT* passes, DWORD flags)
 HRESULT EffectImpl::BeginPass(UINT pass)
 {
     if (!m_begun || m_pass >= 0) {
-        logWarning("d3dx effect: BeginPass %s", m_begun ? "inside a pass" : "without Begin");
+        platform::logWarning("d3dx effect: BeginPass %s", m_begun ? "inside a pass" : "without Begin");
         return D3DERR_INVALIDCALL;
     }
     const Technique& technique = m_program.techniques[static_cast<size_t>(m_technique)];
     if (pass >= technique.passes.size()) {
-        logWarning("d3dx effect: BeginPass %u of technique \"%s\" with %zu passes", pass,
+        platform::logWarning("d3dx effect: BeginPass %u of technique \"%s\" with %zu passes", pass,
             technique.name.c_str(), technique.passes.size());
         return D3DERR_INVALIDCALL;
     }
@@ -1395,7 +1395,7 @@ HRESULT EffectImpl::BeginPass(UINT pass)
 HRESULT EffectImpl::CommitChanges()
 {
     if (m_pass < 0) {
-        logWarning("d3dx effect: CommitChanges outside a pass");
+        platform::logWarning("d3dx effect: CommitChanges outside a pass");
         return D3DERR_INVALIDCALL;
     }
     const Pass& p = passOf(static_cast<uint32_t>(m_technique), static_cast<uint32_t>(m_pass));
@@ -1407,7 +1407,7 @@ HRESULT EffectImpl::CommitChanges()
 HRESULT EffectImpl::EndPass()
 {
     if (m_pass < 0) {
-        logWarning("d3dx effect: EndPass without BeginPass");
+        platform::logWarning("d3dx effect: EndPass without BeginPass");
         return D3DERR_INVALIDCALL;
     }
     m_pass = -1;
@@ -1417,7 +1417,7 @@ HRESULT EffectImpl::EndPass()
 HRESULT EffectImpl::End()
 {
     if (!m_begun) {
-        logWarning("d3dx effect: End without Begin");
+        platform::logWarning("d3dx effect: End without Begin");
         return D3DERR_INVALIDCALL;
     }
     m_pass = -1;
@@ -1527,7 +1527,7 @@ HRESULT D3DXGetShaderConstantTable(const DWORD* function, ID3DXConstantTable** t
     bool vertex = true;
     std::vector<d3dxfx::TableConstant> constants;
     if (!d3dxfx::readConstantTable(text, vertex, constants)) {
-        logWarning("d3dx: the shader function holds no constant table");
+        platform::logWarning("d3dx: the shader function holds no constant table");
         return D3DERR_INVALIDCALL;
     }
     *table = new d3dxfx::ConstantTableImpl(text, vertex, std::move(constants));
@@ -1547,7 +1547,7 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, LPCVOID sourceData, UINT sour
     }
     *effect = nullptr;
     if (device == nullptr || sourceData == nullptr) {
-        logWarning("d3dx: D3DXCreateEffect without a device or a text");
+        platform::logWarning("d3dx: D3DXCreateEffect without a device or a text");
         return D3DERR_INVALIDCALL;
     }
     d3dxfx::Program program;

@@ -2,8 +2,8 @@
 // and mip builder, and the BMP and DDS writers.
 #include "platform/d3d9/D3DX9.h"
 
-#include "foundation/log/Log.h"
 #include "platform/FileSystem.h"
+#include "platform/LogSink.h"
 #include "platform/d3d9/DeviceCore.h"
 #include "platform/d3d9/PixelFormats.h"
 
@@ -564,7 +564,7 @@ bool readImage(const void* data, UINT size, Image& image, bool infoOnly)
 {
     std::string error;
     if (data == nullptr || size == 0) {
-        logWarning("d3dx: no image data given");
+        platform::logWarning("d3dx: no image data given");
         return false;
     }
     Reader in(static_cast<const uint8_t*>(data), size);
@@ -581,7 +581,7 @@ bool readImage(const void* data, UINT size, Image& image, bool infoOnly)
         }
     }
     if (!ok) {
-        logWarning("d3dx: image refused (%u bytes): %s", size, error.c_str());
+        platform::logWarning("d3dx: image refused (%u bytes): %s", size, error.c_str());
     }
     return ok;
 }
@@ -803,13 +803,13 @@ bool writeFile(LPCSTR fileName, const std::vector<uint8_t>& bytes)
     std::string path = platform::resolvePath(fileName);
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
-        logWarning("d3dx: cannot write \"%s\"", fileName);
+        platform::logWarning("d3dx: cannot write \"%s\"", fileName);
         return false;
     }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
-        logWarning("d3dx: writing \"%s\" failed", fileName);
+        platform::logWarning("d3dx: writing \"%s\" failed", fileName);
     }
     return ok;
 }
@@ -1016,8 +1016,8 @@ HRESULT readTextureImage(
         return D3DXERR_INVALIDDATA;
     }
     if (image.faces != faces) {
-        logWarning(faces == 6 ? "d3dx: the image is not a cube map"
-                              : "d3dx: a cube map was asked for as a 2D texture");
+        platform::logWarning(faces == 6 ? "d3dx: the image is not a cube map"
+                                        : "d3dx: a cube map was asked for as a 2D texture");
         return D3DXERR_INVALIDDATA;
     }
     return D3D_OK;

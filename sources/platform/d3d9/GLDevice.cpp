@@ -9,7 +9,7 @@
 #include "platform/d3d9/DeviceCore.h"
 #include "platform/d3d9/PixelFormats.h"
 
-#include "foundation/log/Log.h"
+#include "platform/LogSink.h"
 
 #include <epoxy/gl.h>
 
@@ -567,17 +567,18 @@ public:
     {
         m_sdlWindow = platform::sdlWindow(window);
         if (m_sdlWindow == nullptr) {
-            logError("d3d9 gl: the device window has no window system window");
+            platform::logError("d3d9 gl: the device window has no window system window");
             return false;
         }
         m_context = SDL_GL_CreateContext(m_sdlWindow);
         if (m_context == nullptr) {
-            logError("d3d9 gl: no OpenGL 3.3 core context (%s)", SDL_GetError());
+            platform::logError("d3d9 gl: no OpenGL 3.3 core context (%s)", SDL_GetError());
             return false;
         }
         SDL_GL_MakeCurrent(m_sdlWindow, m_context);
         if (epoxy_gl_version() < 33) {
-            logError("d3d9 gl: OpenGL %d.%d is too old", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+            platform::logError(
+                "d3d9 gl: OpenGL %d.%d is too old", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
             return false;
         }
         SDL_GL_SetSwapInterval(0);
@@ -595,7 +596,7 @@ public:
             }
         }
         if (m_fixedProgram == 0 || m_blitProgram == 0) {
-            logError("d3d9 gl: the layer's shaders do not build: %s", log.c_str());
+            platform::logError("d3d9 gl: the layer's shaders do not build: %s", log.c_str());
             return false;
         }
         glGenVertexArrays(1, &m_vao);
@@ -762,7 +763,8 @@ public:
         std::string log;
         GLuint shader = compileShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, source, log);
         if (shader == 0) {
-            logWarning("d3d9 gl: %s shader does not compile: %s", vertex ? "vertex" : "pixel", log.c_str());
+            platform::logWarning(
+                "d3d9 gl: %s shader does not compile: %s", vertex ? "vertex" : "pixel", log.c_str());
             return false;
         }
         auto holder = std::make_unique<GLShader>();
@@ -1047,7 +1049,8 @@ private:
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             static int warned = 0;
             if (warned++ < 10) {
-                logWarning("d3d9 gl: the render target of format %u cannot be drawn to", target->desc.Format);
+                platform::logWarning(
+                    "d3d9 gl: the render target of format %u cannot be drawn to", target->desc.Format);
             }
             return false;
         }
@@ -1167,7 +1170,7 @@ private:
         std::string log;
         GLuint program = linkProgram(vsObject->name, psObject->name, log);
         if (program == 0) {
-            logWarning("d3d9 gl: shaders do not link: %s", log.c_str());
+            platform::logWarning("d3d9 gl: shaders do not link: %s", log.c_str());
         } else {
             // Sampler N always reads texture unit N: set once, at link time.
             glUseProgram(program);

@@ -492,6 +492,17 @@ void LuaObject::registerFunction(std::string_view key, lua_CFunction function)
     finishFieldWrite();
 }
 
+void LuaObject::registerFunction(std::string_view key, lua_CFunction function, std::string_view upvalue)
+{
+    lua_State* L = function ? beginFieldWrite(key) : nullptr;
+    if (L == nullptr) {
+        return;
+    }
+    lua_pushlstring(L, upvalue.data(), upvalue.size());
+    lua_pushcclosure(L, function, 1);
+    finishFieldWrite();
+}
+
 LuaObject LuaObject::createTable(std::string_view key)
 {
     lua_State* L = beginFieldWrite(key);

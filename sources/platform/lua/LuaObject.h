@@ -119,6 +119,9 @@ public:
     void setWString(std::string_view key, std::u16string_view value);
     void setLightUserData(std::string_view key, void* value);
     void registerFunction(std::string_view key, lua_CFunction function);
+    // The same with the text `upvalue` as the closure's one upvalue, for a
+    // native body shared by several names (LuaStackObject::upvalue reads it).
+    void registerFunction(std::string_view key, lua_CFunction function, std::string_view upvalue);
     // A new empty table stored under the key; nil when this is no table.
     LuaObject createTable(std::string_view key);
     // The length of a table or string without metamethods.

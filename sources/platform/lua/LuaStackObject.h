@@ -38,6 +38,9 @@ public:
     {
     }
 
+    // Upvalue `n` (from 1) of the native closure Lua is calling.
+    static LuaStackObject upvalue(lua_State* L, int n) { return LuaStackObject(L, lua_upvalueindex(n)); }
+
     lua_State* getCState() const { return m_L; }
     int getIndex() const { return m_index; }
     int getType() const { return lua_type(m_L, m_index); }

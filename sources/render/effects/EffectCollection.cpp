@@ -5,13 +5,13 @@
 #include "foundation/log/Log.h"
 #include "foundation/memory/Memory.h"
 #include "foundation/script/ScriptFunctions.h"
+#include "foundation/text/StringUtils.h"
 #include "foundation/vfs/VFSManager.h"
 #include "render/device/CD3DDevice.h"
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <strings.h>
 
 ID3DXEffectPool* effectPool = nullptr;
 
@@ -61,7 +61,7 @@ SharedPtr<VFS::File> findFile(const std::string& name)
 
 bool sameName(const std::string& a, const std::string& b)
 {
-    return strcasecmp(a.c_str(), b.c_str()) == 0;
+    return toLower(a) == toLower(b);
 }
 
 // Position of a value number in an entry's list; "not_used" (-1) is searched for.

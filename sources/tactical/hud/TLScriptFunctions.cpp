@@ -3,9 +3,9 @@
 
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
+#include "platform/lua/LuaStackObject.h"
 #include "platform/lua/LuaState.h"
 
-#include <lua.hpp>
 #include <new>
 #include <utility>
 #include <vector>
@@ -33,11 +33,7 @@ TLScriptFunctionToken* registerTacticalScriptFunction(const char* name, TLScript
             body == nullptr ? "it has no body" : "there is no script manager");
         return token;
     }
-    lua_State* L = state->getCState();
-    lua_pushstring(L, name);
-    lua_pushstring(L, name);
-    lua_pushcclosure(L, body, 1);
-    lua_rawset(L, LUA_GLOBALSINDEX);
+    manager->getGlobals().registerFunction(name, body, name);
     return token;
 }
 
@@ -60,8 +56,8 @@ TLScriptFunctions::~TLScriptFunctions() = default;
 
 int TLScriptFunctions::waitingForItsSubsystem(lua_State* L)
 {
-    const char* name = lua_tostring(L, lua_upvalueindex(1));
+    const std::string name = LuaPlus::LuaStackObject::upvalue(L, 1).getText();
     logWarning("TLScriptFunctions: \"%s\" waits for the battle's subsystems; nothing done",
-        name != nullptr ? name : "?");
+        name.empty() ? "?" : name.c_str());
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "foundation/log/Log.h"
 
+#include "platform/LogSink.h"
 #include "platform/NamedPipe.h"
 #include "support/TempDir.h"
 
@@ -189,6 +190,17 @@ TEST_F(LogTest, CaptureSeesLevelAndText)
     EXPECT_EQ(records[0].level, "WARNING");
     EXPECT_EQ(records[0].text, "archive 'bad.sma' refused");
     EXPECT_EQ(records[1].text, "after");
+}
+
+TEST_F(LogTest, PlatformMessagesBecomeEntriesOfTheirLevel)
+{
+    openLog("KelmoLog.log", false);
+    platform::logMessage("window: %d x %d", 640, 480);
+    platform::logWarning("d3d9: %s", "refused");
+    platform::logError("gl: none");
+    EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog.log")),
+        entry(0, "MESSAGE", "window: 640 x 480") + entry(1, "WARNING", "d3d9: refused")
+            + entry(2, "ERROR", "gl: none"));
 }
 
 TEST_F(LogTest, PipeServedByOurUserTakesEveryEntry)

@@ -592,6 +592,8 @@ TEST_F(D3DXEffectTest, BadSourcesFailWithALineAndAReason)
         { "float4 many[300];\nvertexshader vs { void main() { many(0); } }\n"
           "technique T { pass P { vertexshader = vs; } }",
             "needs more than 256 constant registers" },
+        { "float x = 1e999;", "\"1e999\" is not a number" },
+        { "float x = 1.5e;", "\"1.5e\" is not a number" },
         { "float4 vsC;", "\"vsC\" is a reserved name" },
         { "sampler2D s { texture = nothing; }", "\"nothing\" is not a texture parameter" },
         { "technique T { pass P { vertexshader = ps_3_0 vs; } }", "does not fit a vertex shader" },

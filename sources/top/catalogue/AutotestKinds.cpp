@@ -12,7 +12,7 @@
 #include "autotests/visualizers/DebugVisualizer.h"
 #include "autotests/visualizers/MapObjectPanels.h"
 #include "autotests/visualizers/UnitDebugPanels.h"
-#include "commands/factory/catalogue/Catalogue.h"
+#include "top/catalogue/Catalogue.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// The command framework's script functions over the command debugger's
-// profiling records: "log_profiler_info" and "reset_profiler_info". Both take
-// no arguments (extra ones are ignored) and give no results. Main thread only.
+// The profiler script functions over the command debugger's profiling
+// records: "log_profiler_info" and "reset_profiler_info", entered by the
+// registration catalogue. Both take no arguments (extra ones are ignored) and
+// give no results. Main thread only.
 #pragma once
 
 #include <vector>

@@ -1,5 +1,5 @@
 // The profiler script functions of the command framework.
-#include "commands/factory/ProfilerScriptFunctions.h"
+#include "top/ProfilerScriptFunctions.h"
 
 #include "autotests/CmdDebugger.h"
 

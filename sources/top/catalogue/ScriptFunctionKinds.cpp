@@ -1,11 +1,11 @@
 // Script functions of the tactical level in the registration catalogue, in
 // registration order. Each creator defines its global script function and
-// hands back a token. The first two are the command framework's own; the
+// hands back a token. The first two are the profiler's (top/); the
 // others belong to the battle's subsystems and, until those are built, log a
 // warning naming themselves and do nothing.
-#include "commands/factory/ProfilerScriptFunctions.h"
-#include "commands/factory/catalogue/Catalogue.h"
 #include "tactical/hud/TLScriptFunctions.h"
+#include "top/ProfilerScriptFunctions.h"
+#include "top/catalogue/Catalogue.h"
 
 namespace {
 

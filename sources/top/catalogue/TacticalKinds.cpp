@@ -1,6 +1,5 @@
 // Tactical kinds of the registration catalogue, in registration order: units,
 // squads, call functions and the areas of battle maps.
-#include "commands/factory/catalogue/Catalogue.h"
 #include "tactical/battlefield/TLArrangeArea.h"
 #include "tactical/battlefield/changeAreaColorPercent.h"
 #include "tactical/infantry/TLAnimalUnit.h"
@@ -17,6 +16,7 @@
 #include "tactical/vehicles/TLPlaneUnitEx.h"
 #include "tactical/vehicles/TLRotateUnit.h"
 #include "tactical/vehicles/TLTankUnit.h"
+#include "top/catalogue/Catalogue.h"
 
 namespace {
 

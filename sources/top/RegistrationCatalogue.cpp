@@ -7,11 +7,11 @@
 #include "autotests/visualizers/DebugVisualizer.h"
 #include "commands/factory/CommandFactory.h"
 #include "commands/factory/EnumCategory.h"
-#include "commands/factory/catalogue/Catalogue.h"
 #include "tactical/battlefield/TLArrangeArea.h"
 #include "tactical/hud/TLScriptFunctions.h"
 #include "tactical/units/TLBaseSquad.h"
 #include "tactical/units/TLBaseUnit.h"
+#include "top/catalogue/Catalogue.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "commands/factory/ProfilerScriptFunctions.h"
+#include "top/ProfilerScriptFunctions.h"
 
 #include "autotests/CmdDebugger.h"
 #include "foundation/log/Log.h"

@@ -2,7 +2,7 @@
 // category in registration order; the order gives the values, except where a
 // row gives its own bit value.
 #include "commands/factory/StringEnumValues.h"
-#include "commands/factory/catalogue/Catalogue.h"
+#include "top/catalogue/Catalogue.h"
 
 namespace AnimationType {
 int32_t breath = -1;

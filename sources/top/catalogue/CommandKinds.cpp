@@ -11,7 +11,7 @@
 #include "commands/blocks/CommandIF.h"
 #include "commands/blocks/CommandLoop.h"
 #include "commands/blocks/LastCmdExitCode.h"
-#include "commands/factory/catalogue/Catalogue.h"
+#include "top/catalogue/Catalogue.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "commands/factory/CommandFactory.h"
 #include "commands/factory/EnumCategory.h"
 #include "commands/factory/StringEnumValues.h"
-#include "commands/factory/catalogue/Catalogue.h"
 #include "commands/queue/AbstractCmdQueue.h"
 #include "commands/queue/GlobalFunction.h"
 #include "commands/queue/RuntimeClassName.h"
@@ -19,6 +18,7 @@
 #include "tactical/hud/TLScriptFunctions.h"
 #include "tactical/units/TLBaseSquad.h"
 #include "tactical/units/TLBaseUnit.h"
+#include "top/catalogue/Catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ void expectRegistry(const Factory<Base>& registry, std::span<const CatalogueRow<
 
 } // namespace
 
-TEST(RegistrationCatalogue, CommandKindsAreThePartsThirtyTwoThenTheLoops)
+TEST(RegistrationCatalogue, CommandKindsAreTheThirtyTwoKindsThenTheLoops)
 {
     const std::vector<std::string> kinds = { "CommandBlockOR", "CommandBlockAND", "CommandBlockSerial",
         "CommandBlockParallel", "CommandIF", "LastCmdExitCode", "SLPlayerTimerCmd", "SLGoToPointActionCmd",

@@ -1,0 +1,144 @@
+// Texel work on surface memory: fills, depth clears and stretched copies.
+#include "platform/d3d9/DeviceCore.h"
+
+#include "platform/d3d9/DeviceCoreInternal.h"
+#include "platform/d3d9/PixelFormats.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace d3d9 {
+
+void fillSurface(SurfaceImpl& surface, const RECT& rect, D3DCOLOR colour)
+{
+    const FormatInfo* info = formatInfo(surface.desc.Format);
+    if (info == nullptr || info->depth) {
+        return;
+    }
+    surface.synchronise();
+    uint8_t* base = surface.memory();
+    if (base == nullptr) {
+        return;
+    }
+    if (info->blockSize > 1) {
+        // Whole blocks only: encode one block of the colour and repeat it.
+        uint32_t pixels[16];
+        std::fill(pixels, pixels + 16, colour);
+        uint8_t block[16];
+        encodeFromArgb(surface.desc.Format, pixels, 4, 4, block, info->blockBytes);
+        for (LONG by = rect.top / 4; by < (rect.bottom + 3) / 4; ++by) {
+            for (LONG bx = rect.left / 4; bx < (rect.right + 3) / 4; ++bx) {
+                std::memcpy(base + by * surface.pitch + bx * info->blockBytes, block, info->blockBytes);
+            }
+        }
+        return;
+    }
+    uint8_t texel[16];
+    encodeFromArgb(surface.desc.Format, &colour, 1, 1, texel, info->blockBytes);
+    for (LONG y = rect.top; y < rect.bottom; ++y) {
+        uint8_t* row = base + y * surface.pitch;
+        for (LONG x = rect.left; x < rect.right; ++x) {
+            std::memcpy(row + x * info->blockBytes, texel, info->blockBytes);
+        }
+    }
+}
+
+void fillDepth(SurfaceImpl& surface, const RECT& rect, float z, DWORD stencil, DWORD flags)
+{
+    uint8_t* base = surface.memory();
+    const FormatInfo* info = formatInfo(surface.desc.Format);
+    if (base == nullptr || info == nullptr) {
+        return;
+    }
+    z = std::clamp(z, 0.0f, 1.0f);
+    for (LONG y = rect.top; y < rect.bottom; ++y) {
+        uint8_t* row = base + y * surface.pitch;
+        for (LONG x = rect.left; x < rect.right; ++x) {
+            uint8_t* p = row + x * info->blockBytes;
+            if (info->blockBytes == 2) {
+                if (flags & D3DCLEAR_ZBUFFER) {
+                    uint16_t v = static_cast<uint16_t>(z * 65535.0f);
+                    std::memcpy(p, &v, 2);
+                }
+                continue;
+            }
+            uint32_t word = 0;
+            std::memcpy(&word, p, 4);
+            if (surface.desc.Format == D3DFMT_D32 || surface.desc.Format == D3DFMT_D32F_LOCKABLE) {
+                if (flags & D3DCLEAR_ZBUFFER) {
+                    word = surface.desc.Format == D3DFMT_D32 ? static_cast<uint32_t>(z * 4294967295.0)
+                                                             : floatBits(z);
+                }
+            } else {
+                if (flags & D3DCLEAR_ZBUFFER) {
+                    word = (word & 0xFF) | (static_cast<uint32_t>(z * 16777215.0f) << 8);
+                }
+                if (flags & D3DCLEAR_STENCIL) {
+                    word = (word & 0xFFFFFF00u) | (stencil & 0xFF);
+                }
+            }
+            std::memcpy(p, &word, 4);
+        }
+    }
+}
+
+HRESULT copySurfaceMemory(
+    SurfaceImpl& source, const RECT& sr, SurfaceImpl& dest, const RECT& dr, D3DTEXTUREFILTERTYPE filter)
+{
+    source.synchronise();
+    dest.synchronise();
+    uint8_t* from = source.memory();
+    uint8_t* to = dest.memory();
+    if (from == nullptr || to == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    const D3DSURFACE_DESC& sd = source.desc;
+    const D3DSURFACE_DESC& dd = dest.desc;
+    std::vector<uint32_t> in(static_cast<size_t>(sd.Width) * sd.Height);
+    if (!decodeToArgb(sd.Format, from, source.pitch, sd.Width, sd.Height, in.data())) {
+        return D3DERR_INVALIDCALL;
+    }
+    std::vector<uint32_t> out(static_cast<size_t>(dd.Width) * dd.Height);
+    if (!decodeToArgb(dd.Format, to, dest.pitch, dd.Width, dd.Height, out.data())) {
+        return D3DERR_INVALIDCALL;
+    }
+    LONG sw = sr.right - sr.left;
+    LONG sh = sr.bottom - sr.top;
+    LONG dw = dr.right - dr.left;
+    LONG dh = dr.bottom - dr.top;
+    for (LONG y = 0; y < dh; ++y) {
+        for (LONG x = 0; x < dw; ++x) {
+            uint32_t pixel = 0;
+            if (filter == D3DTEXF_LINEAR && (sw != dw || sh != dh)) {
+                float fx = (static_cast<float>(x) + 0.5f) * sw / dw - 0.5f;
+                float fy = (static_cast<float>(y) + 0.5f) * sh / dh - 0.5f;
+                LONG x0 = std::clamp(static_cast<LONG>(std::floor(fx)), 0, sw - 1);
+                LONG y0 = std::clamp(static_cast<LONG>(std::floor(fy)), 0, sh - 1);
+                LONG x1 = std::min(x0 + 1, sw - 1);
+                LONG y1 = std::min(y0 + 1, sh - 1);
+                float tx = std::clamp(fx - static_cast<float>(x0), 0.0f, 1.0f);
+                float ty = std::clamp(fy - static_cast<float>(y0), 0.0f, 1.0f);
+                auto at = [&](LONG px, LONG py) { return in[(sr.top + py) * sd.Width + sr.left + px]; };
+                for (int shift = 0; shift < 32; shift += 8) {
+                    float a = static_cast<float>((at(x0, y0) >> shift) & 0xFF);
+                    float b = static_cast<float>((at(x1, y0) >> shift) & 0xFF);
+                    float c = static_cast<float>((at(x0, y1) >> shift) & 0xFF);
+                    float d = static_cast<float>((at(x1, y1) >> shift) & 0xFF);
+                    float v = (a * (1 - tx) + b * tx) * (1 - ty) + (c * (1 - tx) + d * tx) * ty;
+                    pixel |= static_cast<uint32_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)) << shift;
+                }
+            } else {
+                LONG px = sr.left + x * sw / dw;
+                LONG py = sr.top + y * sh / dh;
+                pixel = in[py * sd.Width + px];
+            }
+            out[(dr.top + y) * dd.Width + dr.left + x] = pixel;
+        }
+    }
+    if (!encodeFromArgb(dd.Format, out.data(), dd.Width, dd.Height, to, dest.pitch)) {
+        return D3DERR_INVALIDCALL;
+    }
+    return D3D_OK;
+}
+
+} // namespace d3d9
