@@ -10,6 +10,7 @@
 
 #include "platform/CodePage.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>

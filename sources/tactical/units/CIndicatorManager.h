@@ -5,6 +5,7 @@
 
 #include "foundation/Singleton.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 
