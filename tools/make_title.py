@@ -63,8 +63,10 @@ def picture():
 
 
 def dds(pixels):
+    """The rows of (r, g, b) pixels as an uncompressed R5G6B5 DDS file."""
+    height, width = len(pixels), len(pixels[0])
     flags = 0x1 | 0x2 | 0x4 | 0x1000 | 0x8  # caps, height, width, pixel format, pitch
-    header = struct.pack("<4sIIIIIII44x", b"DDS ", 124, flags, HEIGHT, WIDTH, WIDTH * 2, 0, 1)
+    header = struct.pack("<4sIIIIIII44x", b"DDS ", 124, flags, height, width, width * 2, 0, 1)
     pixel_format = struct.pack("<IIIIIIII", 32, 0x40, 0, 16, 0xF800, 0x07E0, 0x001F, 0)
     caps = struct.pack("<IIII4x", 0x1000, 0, 0, 0)
     body = bytearray()

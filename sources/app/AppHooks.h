@@ -27,6 +27,10 @@ class ScriptTimerManager;
 class ArgStringTable;
 struct IDirect3DDevice9;
 
+namespace gui_types {
+class MediaCenter;
+}
+
 // A stored video mode of the player's profile.
 struct ProfileVideoMode {
     int32_t width = 0;
@@ -105,6 +109,8 @@ struct AppHooks {
 
     // Media. The video player draws its own frames while it plays.
     std::function<void()> createMediaCenter;
+    // The media centre as the GUI's player of interface sounds (null: silent GUI).
+    std::function<gui_types::MediaCenter*()> guiSoundPlayer;
     std::function<void()> deleteMediaCenter;
     std::function<void()> updateMedia;
     std::function<bool()> isVideoPlaying;

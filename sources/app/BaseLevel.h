@@ -16,8 +16,8 @@ class CSceneManager;
 struct IDirect3DDevice9;
 
 namespace gui_elements {
-class MouseEvent;
-class KeyEvent;
+struct MouseEvent;
+struct KeyEvent;
 } // namespace gui_elements
 
 // The level types of the application.

@@ -2,6 +2,7 @@
 
 #include "app/debug/DebugInfo.h"
 #include "app/messages/TMessage.h"
+#include "app/messages/TextDrawing.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/dump/StateDump.h"
 #include "foundation/log/Log.h"
@@ -9,10 +10,15 @@
 #include "foundation/script/ScriptManager.h"
 #include "foundation/vfs/MountList.h"
 #include "foundation/vfs/VFSManager.h"
+#include "gui_elements/manager/GuiToolkit.h"
+#include "gui_elements/overlays/Overlay.h"
+#include "gui_elements/overlays/OverlayManager.h"
+#include "gui_elements/render/GuiRenderer.h"
 #include "render/device/CD3DDevice.h"
 #include "render/device/CMyD3DApplication.h"
 #include "render/drawqueue/DrawQueue.h"
 #include "render/effects/EffectCollection.h"
+#include "render/mesh/MeshContainer.h"
 #include "render/scene/CSceneManager.h"
 #include "render/texture/CTexture.h"
 
@@ -36,6 +42,8 @@ struct EngineState {
     std::unique_ptr<CMyD3DApplication> application;
     std::unique_ptr<ScriptMgr::ScriptFunctionSet> scriptFunctions;
     EngineScriptFunctions scriptTarget;
+    // Kept so that its sorting and batching storage lasts from repaint to repaint.
+    gui_elements::GuiRenderer guiRenderer;
 };
 
 EngineState& engine()
@@ -122,34 +130,54 @@ void presentRepaint(IDirect3DDevice9* device)
     }
 }
 
-// The GUI toolkit's render operations of one repaint, at the repaint size:
-// the given overlay's, else the modal overlay's when modalOnly, else those of
-// every shown overlay. The toolkit's overlay manager is joined here once it
-// exists; until then no overlay is shown and nothing is queued.
-size_t queueGuiRenderOperations(int32_t, int32_t, bool, gui_elements::Overlay*)
+// Fills the overlay manager's queue for one repaint at the repaint size:
+// the given overlay's elements, else the modal overlay's when modalOnly,
+// else those of every shown overlay.
+void queueGuiRenderOperations(gui_elements::OverlayManager& overlays, int32_t width, int32_t height,
+    bool modalOnly, gui_elements::Overlay* overlay)
 {
-    return 0;
+    gui_elements::GuiRenderQueue& queue = overlays.getRenderQueue();
+    queue.clear();
+    overlays.setViewportSize(width, height);
+    if (overlay != nullptr) {
+        overlay->_findVisibleObjects(&queue);
+    } else if (modalOnly) {
+        if (gui_elements::Overlay* modal = overlays.getModalOverlay()) {
+            modal->_findVisibleObjects(&queue);
+        }
+    } else {
+        overlays._queueOverlaysForRendering(width, height);
+    }
 }
 
-// Sets both repaint flags for its life and puts back what they were.
-class RepaintFlagsScope {
+// The text lines of the GUI go through the application's text drawing.
+void drawGuiTextLine(const std::string& font, float x, float y, const WString& text, uint32_t argb)
+{
+    show_text(font, static_cast<int32_t>(x), static_cast<int32_t>(y), text, argb);
+}
+
+// GUI textures load at full size whatever the level's texture quality: the
+// divisor and the minimum size are 1 for the repaint and put back after it.
+class FullTextureQualityScope {
 public:
-    RepaintFlagsScope()
-        : m_saved { repaintFlags[0], repaintFlags[1] }
+    FullTextureQualityScope()
+        : m_divisor(textureSizeDivisor)
+        , m_minSize(textureMinSize)
     {
-        repaintFlags[0] = 1;
-        repaintFlags[1] = 1;
+        textureSizeDivisor = 1;
+        textureMinSize = 1;
     }
-    ~RepaintFlagsScope()
+    ~FullTextureQualityScope()
     {
-        repaintFlags[0] = m_saved[0];
-        repaintFlags[1] = m_saved[1];
+        textureSizeDivisor = m_divisor;
+        textureMinSize = m_minSize;
     }
-    RepaintFlagsScope(const RepaintFlagsScope&) = delete;
-    RepaintFlagsScope& operator=(const RepaintFlagsScope&) = delete;
+    FullTextureQualityScope(const FullTextureQualityScope&) = delete;
+    FullTextureQualityScope& operator=(const FullTextureQualityScope&) = delete;
 
 private:
-    int32_t m_saved[2];
+    int32_t m_divisor;
+    int32_t m_minSize;
 };
 
 } // namespace
@@ -173,6 +201,7 @@ bool CInterfaceAll::startUp(const EngineStartUpRecord& record)
     for (const ConfigFile& file : record.configFiles) {
         loadConfigFile(file.name);
     }
+    gui_elements::startUp();
     if (!createWindowAndDevice(record)) {
         return false;
     }
@@ -180,9 +209,12 @@ bool CInterfaceAll::startUp(const EngineStartUpRecord& record)
     initDebugDrawing();
     setTileSizes(cv_w_tileSize->intValue());
     new CTextureContainer();
+    new MeshContainer();
     auto* wrapper = new CD3DDevice(1.0f, 0.0f);
     wrapper->setDevice(renderDevice);
-    guiRepaintFunction() = repaintGuiLayer;
+    setRepaintWindowsHook(repaintSceneWindows);
+    setDebugInfoHook(drawDebugInformation);
+    setDebugGeometryHook(drawDebugGeometry);
     registerEngineScriptFunctions();
     return true;
 }
@@ -199,7 +231,11 @@ void CInterfaceAll::shutDown()
         }
     }
     s.scriptFunctions.reset();
+    setRepaintWindowsHook(nullptr);
+    setDebugInfoHook(nullptr);
+    setDebugGeometryHook(nullptr);
     delete CD3DDevice::getInstance();
+    delete MeshContainer::getInstance();
     delete CTextureContainer::getInstance();
     if (s.application) {
         releaseDebugDrawing();
@@ -207,32 +243,48 @@ void CInterfaceAll::shutDown()
         destroyRenderResources();
         s.application.reset();
     }
-    guiRepaintFunction() = nullptr;
     renderDevice = nullptr;
     renderDirect3D = nullptr;
     renderWindow = nullptr;
+    gui_elements::shutDown();
     delete VFS::VFSManager::getInstance();
     delete TMessage::getInstance();
     delete CInterfaceAll::getInstance();
     s.record = EngineStartUpRecord();
 }
 
-void repaintGuiLayer(CSceneManager* scene, CBaseCamera*)
+void repaintSceneWindows(CSceneManager* scene, bool cursor)
 {
-    CInterfaceAll::RepaintWindows(scene, false, nullptr);
+    if (!cursor) {
+        CInterfaceAll::RepaintWindows(scene, false, nullptr);
+        return;
+    }
+    // The cursor overlay is in no draw index: it is drawn by itself, over the rest.
+    gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
+    if (overlays != nullptr && overlays->getCursorOverlay() != nullptr) {
+        CInterfaceAll::RepaintWindows(scene, false, overlays->getCursorOverlay());
+    }
 }
 
 void CInterfaceAll::RepaintWindows(CSceneManager* scene, bool modalOnly, gui_elements::Overlay* overlay)
 {
-    RepaintFlagsScope flags;
+    FullTextureQualityScope quality;
+    gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
     IDirect3DDevice9* device = scene != nullptr ? scene->getDevice() : renderDevice;
-    int32_t width = 1024;
-    int32_t height = 768;
-    if (scene != nullptr) {
-        width = scene->getRenderTargetWidth();
-        height = scene->getRenderTargetHeight();
+    if (overlays == nullptr || device == nullptr) {
+        return;
     }
-    if (queueGuiRenderOperations(width, height, modalOnly, overlay) == 0 || device == nullptr) {
+    int32_t width = overlays->getViewportWidth();
+    int32_t height = overlays->getViewportHeight();
+    if (scene != nullptr) {
+        D3DVIEWPORT9 viewport {};
+        device->GetViewport(&viewport);
+        width = static_cast<int32_t>(viewport.Width);
+        height = static_cast<int32_t>(viewport.Height);
+    }
+    queueGuiRenderOperations(*overlays, width, height, modalOnly, overlay);
+    gui_elements::GuiRenderQueue& queue = overlays->getRenderQueue();
+    if (queue.empty()) {
         return;
     }
     if (scene == nullptr) {
@@ -242,8 +294,14 @@ void CInterfaceAll::RepaintWindows(CSceneManager* scene, bool modalOnly, gui_ele
             return;
         }
     }
-    device->SetRenderState(D3DRS_ZENABLE, FALSE);
-    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    const gui_elements::GuiDrawStats drawn
+        = engine().guiRenderer.drawRenderQueue(device, queue, drawGuiTextLine);
+    if (CMyD3DApplication* application = d3dApplication()) {
+        application->drawPrimitiveUPCount += static_cast<int32_t>(drawn.drawCalls);
+    }
+    if (scene != nullptr) {
+        scene->trianglesThisFrame += static_cast<int32_t>(drawn.triangles);
+    }
     if (overlay == nullptr && !modalOnly) {
         if (TMessage* messages = TMessage::getInstance()) {
             messages->drawMessages();

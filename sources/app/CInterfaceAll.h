@@ -1,13 +1,14 @@
 // CInterfaceAll: the engine facade. Start-up brings the engine up in a fixed
 // order (on-screen messages, the virtual file system with its mounts, the
 // configuration files, the GUI toolkit's managers, the window and device,
-// the texture container and the device wrapper); shut-down saves the
-// configuration files that have a save mask and takes it all down again.
-// RepaintWindows draws the GUI of a frame: the scene managers call it, and
-// the loading screen and the video player call it without a scene.
+// the texture and mesh containers and the device wrapper); shut-down saves
+// the configuration files that have a save mask and takes it all down again.
+// RepaintWindows draws the GUI of a frame: the scene managers call it
+// through their repaint hook, and the loading screen and the video player
+// call it without a scene.
 //
-// The facade sits with the application, above the renderer, because it
-// draws the GUI and the on-screen messages. Main thread only.
+// The facade sits with the application, above the renderer and the GUI
+// toolkit, because it draws the GUI and the on-screen messages. Main thread.
 #pragma once
 
 #include "foundation/Singleton.h"
@@ -19,7 +20,6 @@
 
 class CMyD3DApplication;
 class CSceneManager;
-class CBaseCamera;
 
 namespace gui_elements {
 class Overlay;
@@ -56,18 +56,21 @@ public:
     // whatever startUp made. Safe to call when startUp did not run or failed.
     static void shutDown();
 
-    // Draws the GUI: the given overlay only, or the modal one only, or every
-    // shown overlay, then the on-screen messages (not for an overlay or the
-    // modal one). Without a scene manager it also clears, begins and ends
-    // the scene and presents.
+    // Draws the GUI at the scene's viewport size (without a scene, the
+    // overlay manager's viewport size): the given overlay only, or the modal
+    // one only, or every shown overlay, then the on-screen messages (not for
+    // an overlay or the modal one). Nothing when no element is queued.
+    // Without a scene manager it also clears, begins and ends the scene and
+    // presents.
     static void RepaintWindows(CSceneManager* scene, bool modalOnly, gui_elements::Overlay* overlay);
 
 private:
     CInterfaceAll() = default;
 };
 
-// The scene managers' repaint callback (layer 16): RepaintWindows with the scene.
-void repaintGuiLayer(CSceneManager* scene, CBaseCamera* camera);
+// The scene managers' repaint hook: the GUI windows of layer 16, or (cursor
+// true) the cursor overlay, each through RepaintWindows with the scene.
+void repaintSceneWindows(CSceneManager* scene, bool cursor);
 
 // The application window and device; null before engine start-up and after shut-down.
 CMyD3DApplication* d3dApplication();

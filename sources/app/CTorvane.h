@@ -39,7 +39,10 @@ struct UserProfile;
 
 namespace gui_elements {
 class GuiElement;
-}
+struct GuiEvent;
+struct KeyEvent;
+struct MouseEvent;
+} // namespace gui_elements
 
 // The application's flag bits.
 enum : uint32_t {
@@ -112,6 +115,12 @@ public:
     // The six integers mousePos, screenCentre, screenSize, refreshed.
     int32_t* GetMousePos();
 
+    // --- Input routing ---
+    // The input's mouse and key events (freed when the call returns): the
+    // GUI first, then the camera and the active level.
+    void OnMouseEvent(gui_elements::MouseEvent* event);
+    void OnKeyDown(gui_elements::KeyEvent* event);
+
     // --- Pause and speed ---
     void set_pause(bool on);
     bool is_paused() const;
@@ -176,7 +185,6 @@ private:
     bool recreateContainers();
     bool registerScriptFunctions();
     bool setBackgroundUpdate();
-    bool loadKeyBindings();
     bool chooseStartMode();
     bool setScreenSizes();
     bool setStartVideoMode();
@@ -193,14 +201,11 @@ private:
     bool applyProfile();
     bool createSaveLoadPanel();
     bool runStartAction();
-    bool createConsole();
     bool registerFinishTacticLevel();
     bool setMouseRange();
     bool hideHardwareCursor();
     bool releaseTitle();
-    bool registerVerboseLevels();
     bool runInitScript();
-    bool setScrollBarThumbs();
 
     // The shutdown steps, in their order (CTorvaneShutDown.cpp).
     void restoreGamma();
@@ -233,6 +238,10 @@ private:
     static void onHotkeyCvarChanged(CVar* variable);
     static void onTicksBySecChanged(CVar* variable);
     bool runSimulationSteps();
+    // The GUI's share of an input event, in its relative units.
+    void passEventToGui(gui_elements::GuiEvent* event);
+    // Steps 3 of the key handler: the profiler keys and the cheat-mode key.
+    void onReleasedDeveloperKey(const gui_elements::KeyEvent& event);
     void returnFromBattle();
     void startRequestedBattle();
 

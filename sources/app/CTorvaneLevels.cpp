@@ -10,6 +10,8 @@
 #include "commands/common/CommonCmdQueueManager.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
+#include "gui_elements/elements/GuiElement.h"
+#include "gui_elements/manager/GuiManager.h"
 #include "render/device/CD3DDevice.h"
 #include "render/scene/CSceneManager.h"
 
@@ -18,6 +20,8 @@ namespace {
 const char* const kTacticalWeights
     = "0.1  0.01 0.025 0.015 0.025 0.025  0.1  0.05  0.1  0.1  0.05  0.05  0.05  0.1  0.1  0.05  0.05  0.05";
 const char* const kStrategicWeights = "0.2 0.2 0.2 0.2 0.2";
+// The still picture behind the main menu, hidden while a map runs there.
+const char* const kMainMenuBackground = "MainMenuBackground";
 
 void setCursor(const char* name)
 {
@@ -257,6 +261,15 @@ void CTorvane::show_main_menu()
     }
     set_pause(false);
     callHook(appHooks().showMainMenu);
+    if (gui_elements::GuiManager* elements = gui_elements::GuiManager::getInstance()) {
+        if (gui_elements::GuiElement* background = elements->findElement(kMainMenuBackground)) {
+            if (menuMapActive) {
+                background->hide();
+            } else {
+                background->show();
+            }
+        }
+    }
     set_pause(false);
     if (activeLevel != nullptr) {
         activeLevel->setGameSpeed(1);

@@ -13,6 +13,8 @@
 #include "foundation/profiler/Profiler.h"
 #include "foundation/script/ScriptManager.h"
 #include "foundation/text/StringUtils.h"
+#include "gui_elements/overlays/OverlayManager.h"
+#include "render/camera/CGameCamera.h"
 #include "render/device/CD3DDevice.h"
 #include "render/device/CMyD3DApplication.h"
 #include "render/scene/CSceneManager.h"
@@ -87,7 +89,6 @@ int CTorvane::Run()
                 SetVideoMode(-1, -1, false, true, true);
             }
             if (!videoPlaying && Tick()) {
-                // The tooltip is refreshed here once the GUI toolkit gives one.
                 if (!Render()) {
                     PostMessageA(window, WM_CLOSE, 0, 0);
                 }
@@ -106,7 +107,7 @@ int CTorvane::Run()
 
 bool CTorvane::Tick()
 {
-    if (hasFlag(APP_SHOW_MAIN_MENU)) {
+    if (testFlag(APP_SHOW_MAIN_MENU)) {
         show_main_menu();
         return false;
     }
@@ -168,10 +169,9 @@ bool CTorvane::runSimulationSteps()
         timers->update(timeStep);
     }
     CSceneManager* scene = GetSceneManager();
-    if (scene != nullptr && askHook(appHooks().soundPlayerExists, false)) {
-        // The listener follows the camera once scenes carry one.
-        callHook(
-            appHooks().setSoundListener, Vector3(), Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f));
+    CGameCamera* camera = scene != nullptr ? scene->getCamera() : nullptr;
+    if (camera != nullptr && askHook(appHooks().soundPlayerExists, false)) {
+        callHook(appHooks().setSoundListener, camera->getPosition(), camera->getUp(), camera->getDirection());
     }
     if (scene != nullptr) {
         scene->update(timeStep);
@@ -277,7 +277,7 @@ bool CTorvane::Render()
     }
     scene->beginRender(true);
     scene->renderScene();
-    if (scene->drawGui && hasFlag(APP_DEVELOPER_HOTKEYS)) {
+    if (scene->drawGui && testFlag(APP_DEVELOPER_HOTKEYS)) {
         scene->renderDebugInfo();
     }
     if (CD3DDevice* wrapper = CD3DDevice::getInstance()) {
@@ -362,7 +362,15 @@ void CTorvane::AfterDeviceReset()
         input->mouseMax.x = width;
         input->mouseMax.y = height;
     }
+    if (gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance()) {
+        overlays->setViewportSize(application->getClientWidth(), application->getClientHeight());
+    }
     GetMousePos();
+    CSceneManager* scene = GetSceneManager();
+    if (CGameCamera* camera = scene != nullptr ? scene->getCamera() : nullptr; camera != nullptr && screenSize[1] > 0) {
+        // Setting the aspect rebuilds the projection.
+        camera->setAspect(static_cast<float>(screenSize[0]) / static_cast<float>(screenSize[1]));
+    }
     if (TacticLevelBase* tactic = tacticLevel()) {
         tactic->onResetDevice(renderDevice);
     }

@@ -17,7 +17,7 @@
 #include "platform/NamedMutex.h"
 #include "render/animation/AnimationContainer.h"
 #include "render/device/CD3DDevice.h"
-#include "render/instancing/InstanceBufferContainer.h"
+#include "render/mesh/MeshContainer.h"
 #include "render/scene/CSceneManager.h"
 
 #include <cstdio>

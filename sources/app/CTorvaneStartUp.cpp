@@ -16,12 +16,18 @@
 #include "foundation/math/TrigTables.h"
 #include "foundation/script/CScriptClasses.h"
 #include "foundation/script/ScriptManager.h"
+#include "gamegui/CStringTable.h"
+#include "gui_elements/elements/GuiElement.h"
+#include "gui_elements/events/EventListener.h"
+#include "gui_elements/manager/GuiManager.h"
+#include "gui_elements/materials/MaterialManager.h"
+#include "gui_elements/overlays/OverlayManager.h"
 #include "platform/FileOS.h"
 #include "platform/MemoryStatus.h"
 #include "render/animation/AnimationContainer.h"
 #include "render/device/CD3DDevice.h"
 #include "render/device/CMyD3DApplication.h"
-#include "render/instancing/InstanceBufferContainer.h"
+#include "render/mesh/MeshContainer.h"
 #include "render/texture/CTexture.h"
 
 #include <cinttypes>
@@ -41,8 +47,13 @@ namespace {
 
 const char* const kTitleTexture = "title.dds";
 const char* const kInitScript = "data\\LuaScripts\\init_common.lua";
+const char* const kToolTipTemplate = "MainToolTipTemplate";
+const char* const kToolTipName = "KelmoToolTip";
 constexpr int32_t kTitleWidth = 1024;
 constexpr int32_t kTitleHeight = 768;
+// The overlay scripts are laid out for this screen.
+constexpr int32_t kGuiWidth = 1024;
+constexpr int32_t kGuiHeight = 768;
 constexpr UINT kAltEnterCommand = 40003;
 constexpr UINT kIgnoredCommand = 40006;
 constexpr WPARAM SC_SIZE = 0xF000;
@@ -186,9 +197,12 @@ bool CTorvane::StartUp(const std::string& commandLine)
         { "screen sizes", &CTorvane::setScreenSizes, false },
         { "video mode", &CTorvane::setStartVideoMode, false },
         { "title screen", &CTorvane::drawTitle, false },
+        { "GUI", &CTorvane::loadGui, false },
         { "media centre", &CTorvane::createMediaCenter, false },
+        { "tooltip", &CTorvane::createTooltip, false },
         { "game menu", &CTorvane::createGameMenu, false },
         { "sound effects resumed", &CTorvane::resumeSounds, false },
+        { "overlay viewport", &CTorvane::setOverlayViewport, false },
         { "cursors and squads", &CTorvane::createCursorsAndSquads, false },
         { "inter-module data", &CTorvane::createInterModuleData, false },
         { "profiles", &CTorvane::createProfiles, false },
@@ -366,6 +380,11 @@ bool CTorvane::setScreenSizes()
     if (cv_g_fsSizes->callback != nullptr) {
         cv_g_fsSizes->callback->onChanged(cv_g_fsSizes);
     }
+    gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
+    if (overlays == nullptr || m_desktopHeight <= 0) {
+        return false;
+    }
+    overlays->setViewportAspect(static_cast<float>(m_desktopWidth) / static_cast<float>(m_desktopHeight));
     return true;
 }
 
@@ -384,9 +403,44 @@ bool CTorvane::drawTitle()
     return true;
 }
 
+bool CTorvane::loadGui()
+{
+    gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
+    gui_elements::MaterialManager* materials = gui_elements::MaterialManager::getInstance();
+    if (overlays == nullptr || materials == nullptr) {
+        logError("start-up: the GUI toolkit is not there; no overlay is loaded");
+        return false;
+    }
+    overlays->setViewportSize(kGuiWidth, kGuiHeight);
+    materials->initialise();
+    overlays->setTextTranslator(&CStringTable::instance());
+    overlays->loadScripts(".overlay");
+    return true;
+}
+
 bool CTorvane::createMediaCenter()
 {
     callHook(appHooks().createMediaCenter);
+    if (gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance()) {
+        overlays->setSoundPlayer(askHook(appHooks().guiSoundPlayer, static_cast<gui_types::MediaCenter*>(nullptr)));
+    }
+    return true;
+}
+
+bool CTorvane::createTooltip()
+{
+    gui_elements::GuiManager* elements = gui_elements::GuiManager::getInstance();
+    gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
+    if (elements == nullptr || overlays == nullptr) {
+        return false;
+    }
+    tooltip = elements->createElementFromTemplate(kToolTipTemplate, "", kToolTipName, false);
+    if (tooltip == nullptr) {
+        logWarning("start-up: no tooltip, the template \"%s\" is missing", kToolTipTemplate);
+        return false;
+    }
+    overlays->setToolTip(tooltip, dynamic_cast<gui_elements::MouseMotionListener*>(tooltip));
+    tooltip->hide();
     return true;
 }
 
@@ -399,6 +453,17 @@ bool CTorvane::createGameMenu()
 bool CTorvane::resumeSounds()
 {
     callHook(appHooks().resumeAllSounds);
+    return true;
+}
+
+bool CTorvane::setOverlayViewport()
+{
+    gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
+    CMyD3DApplication* application = d3dApplication();
+    if (overlays == nullptr || application == nullptr) {
+        return false;
+    }
+    overlays->setViewportSize(application->getClientWidth(), application->getClientHeight());
     return true;
 }
 
@@ -533,7 +598,7 @@ LRESULT CTorvane::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     switch (message) {
     case WM_ACTIVATE: {
         CDirectInput8* input = CDirectInput8::getInstance();
-        if (!application->hasFlag(APP_UPDATE_IN_BACKGROUND) && d3d != nullptr) {
+        if (!application->testFlag(APP_UPDATE_IN_BACKGROUND) && d3d != nullptr) {
             d3d->setActive(loWord(wParam) != WA_INACTIVE);
         }
         if (input != nullptr) {

@@ -1,5 +1,7 @@
-// MainMenu: the main menu. So far it is made, shown and hidden; its overlay,
-// campaign choice, options and credits come with the front end's own work.
+// MainMenu: the main menu, the screen shown whenever no game runs. So far it
+// shows and hides its overlay "MainMenu" (a placeholder layout in
+// Data/Gui/MainMenu.overlay); its buttons, campaign choice, options and
+// credits come with the front end's own work.
 #pragma once
 
 #include "foundation/Singleton.h"
@@ -7,9 +9,13 @@
 class MainMenu : public QCC::Singleton<MainMenu> {
 public:
     MainMenu() = default;
+    // Hides the overlay.
+    ~MainMenu() override;
 
-    void show() { m_visible = true; }
-    void hide() { m_visible = false; }
+    // Shows, respectively hides, the overlay "MainMenu" (nothing for it when
+    // no such overlay is loaded; the menu still counts as visible).
+    void show();
+    void hide();
     bool isVisible() const { return m_visible; }
 
 private:

@@ -78,9 +78,9 @@ TEST_F(Application, HotkeyFlagsFollowTheirVariablesFromConstruction)
     cv_g_GameHackHotkeys->setBool(true);
     cv_g_GameCheatCodes->setBool(false);
     application = std::make_unique<CTorvane>(u"Torvane", 0.0001f);
-    EXPECT_EQ(application->flags, 0x8u);
+    EXPECT_EQ(application->getFlags(), 0x8u);
     cv_g_GameCheatCodes->setBool(true);
-    EXPECT_EQ(application->flags, 0x28u);
+    EXPECT_EQ(application->getFlags(), 0x28u);
     EXPECT_EQ(application->difficultyKey, "OptionsDifficulty_Easy");
     EXPECT_EQ(application->gameSpeed, 1);
     EXPECT_FALSE(application->gameParams) << "no GameParams.xml in this folder";
@@ -197,7 +197,7 @@ TEST_F(Application, TheFirstTickAfterStartOpensTheMainMenu)
 {
     application->setFlag(APP_SHOW_MAIN_MENU, true);
     EXPECT_FALSE(application->Tick());
-    EXPECT_FALSE(application->hasFlag(APP_SHOW_MAIN_MENU));
+    EXPECT_FALSE(application->testFlag(APP_SHOW_MAIN_MENU));
     EXPECT_EQ(application->levelType, LEVEL_STRATEGIC);
     EXPECT_EQ(application->gameMode, GAME_MODE_NONE);
     ASSERT_NE(application->strategicSceneManager, nullptr);

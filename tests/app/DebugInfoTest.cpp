@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -31,10 +33,15 @@ protected:
 
     static void select(const char* node) { cv_d_profile->setString(node, std::strlen(node)); }
 
-    // One frame in which the sample ran directly under the frame.
-    static ProfileSample* frameWithSample(const char* name)
+    // One frame in which the sample of that name ran directly under the
+    // frame. Pool samples are never freed, so each name is made once.
+    static ProfileSample* frameWithSample(const std::string& name)
     {
-        static ProfileSample* sample = Profiler::createSample(name);
+        static std::map<std::string, ProfileSample*> made;
+        ProfileSample*& sample = made[name];
+        if (sample == nullptr) {
+            sample = Profiler::createSample(name.c_str());
+        }
         Profiler::beginFrame();
         {
             ProfileScope scope(sample);

@@ -1,7 +1,10 @@
 #include "support/RenderTestSupport.h"
 
+#include "support/MeshFileWriter.h"
+
 #include "platform/Window.h"
 #include "platform/d3d9/D3D9Backend.h"
+#include "platform/d3d9/D3DX9.h"
 #include "render/buffers/VertexPools.h"
 #include "render/device/CD3DDevice.h"
 
@@ -9,8 +12,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace testing_support {
@@ -100,45 +105,15 @@ bool makeCube(GeometryBinding& binding, float half)
         float normal[3];
         float uv[2];
     };
-    const float axes[6][3][3] = {
-        { { 0, 0, -1 }, { 1, 0, 0 }, { 0, 1, 0 } },
-        { { 0, 0, 1 }, { 1, 0, 0 }, { 0, 1, 0 } },
-        { { -1, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } },
-        { { 1, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } },
-        { { 0, -1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },
-        { { 0, 1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },
-    };
-    const float corners[4][2] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } };
+    static_assert(sizeof(Vertex) == sizeof(BoxCorner));
+    const float centre[3] = { 0, 0, 0 };
+    std::vector<BoxCorner> corners;
+    std::vector<uint16_t> faces;
+    boxGeometry(half, centre, false, corners, faces);
     Vertex vertices[24];
     uint16_t indices[36];
-    for (int f = 0; f < 6; ++f) {
-        const float* n = axes[f][0];
-        const float* u = axes[f][1];
-        const float* v = axes[f][2];
-        for (int c = 0; c < 4; ++c) {
-            Vertex& vertex = vertices[f * 4 + c];
-            for (int k = 0; k < 3; ++k) {
-                vertex.position[k] = half * (n[k] + corners[c][0] * u[k] + corners[c][1] * v[k]);
-                vertex.normal[k] = n[k];
-            }
-            vertex.uv[0] = (corners[c][0] + 1.0f) * 0.5f;
-            vertex.uv[1] = (corners[c][1] + 1.0f) * 0.5f;
-        }
-        // Clockwise seen from outside: (p1 - p0) x (p2 - p0) points along the normal.
-        const float* p0 = vertices[f * 4].position;
-        const float* p1 = vertices[f * 4 + 1].position;
-        const float* p2 = vertices[f * 4 + 2].position;
-        float a[3] = { p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2] };
-        float b[3] = { p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2] };
-        float cross[3] = { a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0] };
-        bool along = cross[0] * n[0] + cross[1] * n[1] + cross[2] * n[2] > 0.0f;
-        const uint16_t base = static_cast<uint16_t>(f * 4);
-        const uint16_t order[6] = { 0, 1, 2, 0, 2, 3 };
-        const uint16_t reversed[6] = { 0, 2, 1, 0, 3, 2 };
-        for (int i = 0; i < 6; ++i) {
-            indices[f * 6 + i] = static_cast<uint16_t>(base + (along ? order[i] : reversed[i]));
-        }
-    }
+    std::memcpy(vertices, corners.data(), sizeof vertices);
+    std::copy(faces.begin(), faces.end(), indices);
     VertexBlock* block = allocVertexBlock(24, builtinVertexFormat(1));
     IndexBlock* indexBlock = allocIndexBlock(36);
     if (block == nullptr || indexBlock == nullptr) {
@@ -165,33 +140,92 @@ bool makeCube(GeometryBinding& binding, float half)
     return true;
 }
 
+namespace {
+
+// The program of that name on the PATH; empty when there is none.
+std::string findProgram(const char* name)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) {
+            end = folders.size();
+        }
+        std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return std::string();
+}
+
+// One line from the descriptor, without its line feed; false when the
+// writer closes it or nothing comes within the time-out.
+bool readLine(int fd, std::string& line, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd waiting { fd, POLLIN, 0 };
+        if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0) {
+            return false;
+        }
+        char c = 0;
+        if (read(fd, &c, 1) != 1) {
+            return false;
+        }
+        if (c == '\n') {
+            return true;
+        }
+        line += c;
+    }
+}
+
+} // namespace
+
 VirtualDisplay::VirtualDisplay()
 {
-    for (int number = 90; number < 110 && m_pid <= 0; ++number) {
-        std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        if (access(lock.c_str(), F_OK) == 0) {
-            continue;
-        }
-        pid_t pid = fork();
-        if (pid == 0) {
-            std::string display = ":" + std::to_string(number);
-            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 50; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (access(lock.c_str(), F_OK) == 0) {
-                m_pid = pid;
-                m_display = ":" + std::to_string(number);
-                break;
-            }
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                break;
-            }
-        }
+    const std::string program = findProgram("Xvfb");
+    int fds[2];
+    if (program.empty() || pipe2(fds, O_CLOEXEC) != 0) {
+        return;
     }
+    // Xvfb picks a free display itself and writes its number when it is
+    // ready, so parallel test programs never race for one.
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The server goes when this process does, however it ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(1);
+        }
+        // It keeps none of our descriptors but the one it answers on: a
+        // pipe of ours held open would keep its reader waiting.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet < 0 || dup2(quiet, STDOUT_FILENO) < 0 || dup2(quiet, STDERR_FILENO) < 0
+            || dup2(fds[1], 3) < 0 || fcntl(3, F_SETFD, 0) != 0) {
+            _exit(126);
+        }
+        close_range(4, ~0u, 0);
+        execl(program.c_str(), "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    if (pid > 0 && readLine(fds[0], number, 20000) && !number.empty()) {
+        m_pid = pid;
+        m_display = ":" + number;
+    } else if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    close(fds[0]);
 }
 
 VirtualDisplay::~VirtualDisplay()
@@ -235,6 +269,18 @@ uint32_t backBufferPixel(IDirect3DDevice9* device, int x, int y)
     }
     back->Release();
     return value;
+}
+
+void saveScreenshot(IDirect3DDevice9* device, const std::string& name)
+{
+    const char* folder = std::getenv("KELMO_SCREENSHOT_DIR");
+    IDirect3DSurface9* back = nullptr;
+    if (folder == nullptr || FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
+        return;
+    }
+    const std::string path = std::string(folder) + "/" + name + ".bmp";
+    D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_BMP, back, nullptr, nullptr);
+    back->Release();
 }
 
 bool nearColour(uint32_t a, uint32_t b, int tolerance)

@@ -367,3 +367,15 @@ int32_t renderDebugDrawing()
     s.texts.clear();
     return batches;
 }
+
+void drawDebugInformation()
+{
+    installDebugInfoCallbacks();
+    drawProfilerReport();
+    drawStatsBlocks();
+}
+
+void drawDebugGeometry()
+{
+    renderDebugDrawing();
+}

@@ -75,3 +75,9 @@ void initDebugDrawing();
 void releaseDebugDrawing();
 // Draws and empties both lists; the number of line batches drawn.
 int32_t renderDebugDrawing();
+
+// The scene's debug hooks: the end of its debug-information pass (the
+// callbacks installed once, the profiler report, the statistics pages), and
+// its debug geometry pass (renderDebugDrawing).
+void drawDebugInformation();
+void drawDebugGeometry();

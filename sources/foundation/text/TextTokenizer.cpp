@@ -101,3 +101,22 @@ int32_t TextTokenizer::readLine(std::string& line)
     }
     return count;
 }
+
+uint32_t TextTokenizer::read(void* out, uint32_t count)
+{
+    const uint32_t available = remaining();
+    const uint32_t copied = count < available ? count : available;
+    if (copied > 0) {
+        std::memcpy(out, data + position, copied);
+        position += static_cast<int32_t>(copied);
+    }
+    return copied;
+}
+
+uint32_t TextTokenizer::remaining() const
+{
+    if (data == nullptr || position >= size || position < 0) {
+        return 0;
+    }
+    return static_cast<uint32_t>(size - position);
+}

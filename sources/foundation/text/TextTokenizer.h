@@ -32,6 +32,11 @@ public:
     // 0 leaves `line` as it was. The position moves past the line feed.
     // Returns the count, or -1 without a buffer or with size 0.
     int32_t readLine(std::string& line);
+    // Copies min(count, bytes left) bytes to `out` and moves past them;
+    // returns how many were copied (0 at the end or without a buffer).
+    uint32_t read(void* out, uint32_t count);
+    // Bytes between the position and the end.
+    uint32_t remaining() const;
 
     const uint8_t* data = nullptr;
     int32_t size = 0;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "platform/d3d9/D3D9.h"
+#include "platform/d3d9/D3DXMath.h"
 
 constexpr IID IID_ID3DXEffectStateManager
     = { 0x79AAB587, 0x6DBC, 0x4FA7, { 0x82, 0xDE, 0x37, 0xFA, 0x17, 0x81, 0xC5, 0xCE } };
@@ -45,12 +46,8 @@ struct ID3DXEffectStateManager : IUnknown {
 using D3DXHANDLE = const char*;
 using LPCVOID = const void*;
 
-// Vectors and matrices as the effect setters take them (a matrix is the
-// Direct3D record; its 16 floats are used in memory order).
-struct D3DXVECTOR4 {
-    float x, y, z, w;
-};
-using D3DXMATRIX = D3DMATRIX;
+// The effect setters take the vectors and matrices of D3DXMath.h; a
+// matrix's 16 floats are used in memory order.
 
 struct D3DXMACRO {
     LPCSTR Name;
@@ -292,3 +289,9 @@ struct ID3DXEffect : ID3DXBaseEffect {
 HRESULT D3DXCreateEffect(IDirect3DDevice9* device, LPCVOID sourceData, UINT sourceLength,
     const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool, ID3DXEffect** effect,
     ID3DXBuffer** errors);
+
+// The same for the text of a file read from the disk as the path names it
+// (not through the virtual file system). A file that cannot be read gives
+// E_FAIL with "path(0): error: ..." in `errors`.
+HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR fileName, const D3DXMACRO* defines,
+    ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool, ID3DXEffect** effect, ID3DXBuffer** errors);

@@ -1,0 +1,23 @@
+#include "render/camera/CBoundingSphere.h"
+
+#include "foundation/math/Frustum.h"
+#include "render/camera/CBaseCamera.h"
+
+CBoundingSphere::CBoundingSphere(const Vector3& sphereCentre, float sphereRadius)
+    : radius(sphereRadius)
+{
+    centre = sphereCentre;
+}
+
+bool CBoundingSphere::isInView(const CBaseCamera* camera) const
+{
+    if (camera == nullptr) {
+        return false;
+    }
+    return isSphereInFrustum(camera->getFrustum(), centre, radius);
+}
+
+bool CBoundingSphere::contains(const Vector3& point) const
+{
+    return (point - centre).length() <= radius;
+}

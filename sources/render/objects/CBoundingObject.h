@@ -1,0 +1,24 @@
+// Bounding volumes of placed objects: a movable object owns one and tells it
+// of every move; the scene asks it whether the object can be seen.
+#pragma once
+
+#include "foundation/math/Vector3.h"
+
+class CBaseCamera;
+
+class CBoundingObject {
+public:
+    CBoundingObject() = default;
+    CBoundingObject(const CBoundingObject&) = delete;
+    CBoundingObject& operator=(const CBoundingObject&) = delete;
+
+    // Called after the centre or the size changed; true when the volume is usable.
+    virtual bool update() { return true; }
+    virtual ~CBoundingObject() = default;
+    // Whether the volume touches the camera's view volume; false for a null camera.
+    virtual bool isInView(const CBaseCamera* camera) const = 0;
+    virtual bool contains(const Vector3& point) const = 0;
+
+    Vector3 centre;
+    bool moved = false;
+};

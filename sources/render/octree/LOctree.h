@@ -1,0 +1,34 @@
+// The visibility manager of a scene's model instances: a loose octree over
+// the map's bounds. Only its construction is here so far: the scene makes
+// and replaces it (CSceneManager::createOctree); entries and queries come
+// with the model instances.
+#pragma once
+
+#include "foundation/math/Frustum.h"
+
+#include <cstdint>
+
+namespace Scene {
+
+class VisibiltyMgr {
+public:
+    VisibiltyMgr() = default;
+    virtual ~VisibiltyMgr() = default;
+    VisibiltyMgr(const VisibiltyMgr&) = delete;
+    VisibiltyMgr& operator=(const VisibiltyMgr&) = delete;
+};
+
+class LOctree : public VisibiltyMgr {
+public:
+    // A tree over the bounds, `depth` levels deep (at least 1).
+    LOctree(const BoxRanges& bounds, int32_t depth);
+
+    const BoxRanges& getBounds() const { return m_bounds; }
+    int32_t getDepth() const { return m_depth; }
+
+private:
+    BoxRanges m_bounds;
+    int32_t m_depth;
+};
+
+} // namespace Scene
