@@ -4,6 +4,7 @@
 #include "app/messages/TextDrawing.h"
 #include "render/texture/CTexture.h"
 
+#include <functional>
 #include <map>
 
 namespace testing_support {
@@ -18,7 +19,13 @@ public:
         , m_italic(italic)
     {
     }
-    void prepareGlyphs(const WString& text) override { prepared += text; }
+    void prepareGlyphs(const WString& text) override
+    {
+        prepared += text;
+        if (onPrepare) {
+            onPrepare();
+        }
+    }
     const TextGlyph* getGlyph(char16_t character) const override
     {
         m_glyph.texture = textures.count(character) != 0 ? textures.at(character) : 0;
@@ -36,6 +43,8 @@ public:
     static constexpr float kTextureSize = 256.0f;
     std::map<char16_t, int32_t> textures;
     WString prepared;
+    // Runs whenever text is prepared, that is drawn or measured.
+    std::function<void()> onPrepare;
 
 private:
     float m_width;

@@ -1,17 +1,22 @@
 // The real game executable, started in a game folder of its own: a run of
 // ten seconds closed through its window's close, the single-instance rule,
-// a command line that does not parse, and the title picture on screen.
+// a command line that does not parse, and on screen the title picture and
+// the main menu.
 #include "support/RenderTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 using testing_support::readFileBytes;
@@ -33,8 +38,10 @@ void prepareGameFolder(
         fs::create_directory_symlink(data, folder / "Data");
     } else {
         fs::create_directories(folder / "Data");
-        for (const char* part : { "XmlFiles", "Textures", "Shader" }) {
-            fs::create_directory_symlink(data / part, folder / "Data" / part);
+        for (const fs::directory_entry& part : fs::directory_iterator(data)) {
+            if (part.path().filename() != "LuaScripts") {
+                fs::create_directory_symlink(part.path(), folder / "Data" / part.path().filename());
+            }
         }
         writeFileBytes(folder / "Data" / "LuaScripts" / "init_common.lua", initScript);
     }
@@ -95,6 +102,65 @@ private:
     pid_t m_pid = -1;
     bool m_done = false;
 };
+
+// One virtual display for the games of this program that draw with GL,
+// made when the first asks for it.
+const testing_support::VirtualDisplay& sharedDisplay()
+{
+    static testing_support::VirtualDisplay display;
+    return display;
+}
+
+// What a game needs to draw on the shared display. Mesa's software driver
+// leaves a few bytes of its own behind and is unloaded with the window, so
+// its frames cannot be told apart for the leak report: the leak check of a
+// start and stop is the null back end's (the other cases).
+std::vector<std::string> glEnvironment()
+{
+    return { "DISPLAY=" + sharedDisplay().display(), "KELMO_RENDER_BACKEND=gl",
+        "LSAN_OPTIONS=detect_leaks=0" };
+}
+
+// The screen's pixel at (x, y) as { r, g, b }; -1s when it cannot be read.
+class Screenshot {
+public:
+    explicit Screenshot(const std::string& file)
+        : m_file(file)
+    {
+        const std::string command = "import -display " + sharedDisplay().display() + " -window root " + file;
+        m_taken = std::system(command.c_str()) == 0;
+    }
+    bool taken() const { return m_taken; }
+    std::array<int, 3> pixel(int x, int y) const
+    {
+        const std::string query = "convert " + m_file
+            + " -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' -crop 1x1+" + std::to_string(x)
+            + "+" + std::to_string(y) + " info:";
+        FILE* pipe = popen(query.c_str(), "r");
+        int r = -1, g = -1, b = -1;
+        if (pipe == nullptr || std::fscanf(pipe, "%d %d %d", &r, &g, &b) != 3) {
+            r = g = b = -1;
+        }
+        if (pipe != nullptr) {
+            pclose(pipe);
+        }
+        return { r, g, b };
+    }
+
+private:
+    std::string m_file;
+    bool m_taken = false;
+};
+
+bool near(const std::array<int, 3>& pixel, const std::array<int, 3>& expected, int tolerance = 12)
+{
+    for (size_t i = 0; i < 3; ++i) {
+        if (std::abs(pixel[i] - expected[i]) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool waitForFileText(const fs::path& file, const std::string& text, std::chrono::seconds limit)
 {
@@ -218,8 +284,7 @@ TEST(KelmoProcess, NoWindowForTheScreenEndsWithElevenAfterAFullShutdown)
 
 TEST(KelmoProcess, TheTitlePictureShowsWhileTheRestLoads)
 {
-    testing_support::VirtualDisplay display;
-    if (display.display().empty()) {
+    if (sharedDisplay().display().empty()) {
         GTEST_SKIP() << "no Xvfb";
     }
     TempDir game;
@@ -227,32 +292,49 @@ TEST(KelmoProcess, TheTitlePictureShowsWhileTheRestLoads)
     prepareGameFolder(game.path(), "",
         "local f = io.open('title_shown', 'w') f:write('yes') f:close()\n"
         "local t = os.time() while os.time() - t < 4 do end\n");
-    GameProcess process(game.path(), {}, { "DISPLAY=" + display.display(), "KELMO_RENDER_BACKEND=gl" });
+    GameProcess process(game.path(), {}, glEnvironment());
     ASSERT_TRUE(waitForFileText(game.path() / "title_shown", "yes", std::chrono::seconds(60)));
-    const std::string shot = game.file("shot.png");
-    const std::string command = "import -display " + display.display() + " -window root " + shot;
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Screenshot shot(game.file("shot.png"));
+    ASSERT_TRUE(shot.taken());
     // The letters of the name and the sky of the picture (the screen is the picture's 1024 x 768).
-    const auto pixel = [&](int x, int y) {
-        const std::string query = "convert " + shot
-            + " -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' " + "-crop 1x1+"
-            + std::to_string(x) + "+" + std::to_string(y) + " info:";
-        FILE* pipe = popen(query.c_str(), "r");
-        int r = 0, g = 0, b = 0;
-        if (pipe == nullptr || std::fscanf(pipe, "%d %d %d", &r, &g, &b) != 3) {
-            r = g = b = -1;
-        }
-        if (pipe != nullptr) {
-            pclose(pipe);
-        }
-        return std::array<int, 3> { r, g, b };
-    };
-    const std::array<int, 3> letter = pixel(130, 160);
-    const std::array<int, 3> sky = pixel(512, 20);
+    const std::array<int, 3> letter = shot.pixel(130, 160);
+    const std::array<int, 3> sky = shot.pixel(512, 20);
     EXPECT_GT(letter[0], 180) << "the K of the title";
     EXPECT_GT(letter[1], 150);
     EXPECT_LT(sky[0], 80) << "the dusk sky above it";
     EXPECT_LT(sky[2], 100);
+    process.close();
+    EXPECT_EQ(process.wait(std::chrono::seconds(60)), 0);
+}
+
+TEST(KelmoProcess, TheMainMenuIsDrawnByTheGuiWhereItsOverlayPutsIt)
+{
+    if (sharedDisplay().display().empty()) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    TempDir game;
+    // The script runs at the end of start-up.
+    prepareGameFolder(game.path(), "",
+        "local f = io.open('started', 'w') f:write('yes') f:close()\n");
+    GameProcess process(game.path(), {}, glEnvironment());
+    ASSERT_TRUE(waitForFileText(game.path() / "started", "yes", std::chrono::seconds(60)));
+    // Start-up has ended; the menu opens at the first tick and is drawn every frame.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const Screenshot shot(game.file("menu.png"));
+    ASSERT_TRUE(shot.taken());
+    // The panel, 256 x 448 pixels centred on the 1024 x 768 screen, from
+    // (384, 160): its frame, its dark inside, a brass plaque; and the
+    // picture behind it, stretched over the whole screen.
+    EXPECT_TRUE(near(shot.pixel(386, 300), { 70, 62, 50 })) << "the panel's frame at its left edge";
+    EXPECT_TRUE(near(shot.pixel(400, 300), { 38, 36, 32 })) << "the panel's inside";
+    EXPECT_TRUE(near(shot.pixel(420, 232), { 176, 144, 84 })) << "the first plaque";
+    EXPECT_TRUE(near(shot.pixel(637, 600), { 70, 62, 50 })) << "the frame at the bottom right";
+    const std::array<int, 3> leftOfPanel = shot.pixel(380, 300);
+    EXPECT_FALSE(near(leftOfPanel, { 70, 62, 50 })) << "the background just left of the panel";
+    const std::array<int, 3> sky = shot.pixel(200, 10);
+    EXPECT_TRUE(near(sky, { 92, 100, 98 }, 16)) << "the overcast sky at the top of the picture";
+    const std::array<int, 3> field = shot.pixel(200, 740);
+    EXPECT_LT(field[2], field[0]) << "the brown field at the bottom";
     process.close();
     EXPECT_EQ(process.wait(std::chrono::seconds(60)), 0);
 }
