@@ -367,7 +367,8 @@ void CTorvane::AfterDeviceReset()
     }
     GetMousePos();
     CSceneManager* scene = GetSceneManager();
-    if (CGameCamera* camera = scene != nullptr ? scene->getCamera() : nullptr; camera != nullptr && screenSize[1] > 0) {
+    if (CGameCamera* camera = scene != nullptr ? scene->getCamera() : nullptr;
+        camera != nullptr && screenSize[1] > 0) {
         // Setting the aspect rebuilds the projection.
         camera->setAspect(static_cast<float>(screenSize[0]) / static_cast<float>(screenSize[1]));
     }

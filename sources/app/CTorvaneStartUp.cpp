@@ -422,7 +422,8 @@ bool CTorvane::createMediaCenter()
 {
     callHook(appHooks().createMediaCenter);
     if (gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance()) {
-        overlays->setSoundPlayer(askHook(appHooks().guiSoundPlayer, static_cast<gui_types::MediaCenter*>(nullptr)));
+        overlays->setSoundPlayer(
+            askHook(appHooks().guiSoundPlayer, static_cast<gui_types::MediaCenter*>(nullptr)));
     }
     return true;
 }

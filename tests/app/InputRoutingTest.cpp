@@ -2,6 +2,7 @@
 // GUI sees them first in its relative units, then (unless something stops
 // them) the camera and the active level in pixels; modal overlays block
 // the game; the cheat-mode key.
+#include "IdleStrategicLevel.h"
 #include "app/AppHooks.h"
 #include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"
@@ -29,37 +30,22 @@ using testing_support::TempDir;
 namespace {
 
 // A strategic level that writes the events it gets into the journal.
-struct JournalLevel : StrategicLevelBase {
+struct JournalLevel : testing_support::IdleStrategicLevel {
     explicit JournalLevel(Journal& j)
         : journal(j)
     {
     }
-    void oneCadrUpdate(float) override { }
-    void guiUpdate(float) override { }
-    void update(float) override { }
     void onMouseEvent(gui_elements::MouseEvent* e) override
     {
         journal.push_back("level:" + std::to_string(e->id));
         lastX = e->x;
         lastY = e->y;
     }
-    void onKeyEvent(gui_elements::KeyEvent* e) override { journal.push_back("level:" + std::to_string(e->id)); }
+    void onKeyEvent(gui_elements::KeyEvent* e) override
+    {
+        journal.push_back("level:" + std::to_string(e->id));
+    }
     void setPause(bool on) override { paused = on; }
-    void setGameSpeed(int32_t) override { }
-    int32_t getMyPlayerNum() const override { return 0; }
-    void setMyPlayerNum(int32_t) override { }
-    void activate(const WString&) override { }
-    void deactivate() override { }
-    void showFigures() override { }
-    void refreshFigures() override { }
-    bool isBattleReady() const override { return false; }
-    int32_t getBattleState() const override { return 0; }
-    void setBattleState(int32_t) override { }
-    void writeBattleInterModuleData() override { }
-    std::string chooseBattleMap() override { return std::string(); }
-    void readBattleResults() override { }
-    void afterBattle() override { }
-    void layoutLeftPanel() override { }
 
     Journal& journal;
     float lastX = 0.0f;
@@ -85,7 +71,8 @@ protected:
         ASSERT_TRUE(CInterfaceAll::startUp(EngineStartUpRecord()));
         application = std::make_unique<CTorvane>(u"Torvane", 0.0001f);
         input = new CDirectInput8();
-        ASSERT_TRUE(input->create(nullptr) && input->createKeyboard(renderWindow) && input->createMouse(renderWindow));
+        ASSERT_TRUE(input->create(nullptr) && input->createKeyboard(renderWindow)
+            && input->createMouse(renderWindow));
         appHooks().strategicLevel = [this] { return &level; };
         application->activeLevel = &level;
         ASSERT_EQ(d3dApplication()->getClientWidth(), 1024);
@@ -142,7 +129,8 @@ TEST_F(InputRouting, TheGuiHearsAPressInItsUnitsThenTheLevelInPixels)
     EXPECT_FLOAT_EQ(level.lastY, 200.0f);
     journal.clear();
     click(gui_elements::ME_RELEASED, 900.0f, 700.0f);
-    EXPECT_EQ(journal, (Journal { "A:506", "A:502", "level:502" })) << "outside the quarter: 900 / 1024 > 0.5";
+    EXPECT_EQ(journal, (Journal { "A:506", "A:502", "level:502" }))
+        << "outside the quarter: 900 / 1024 > 0.5";
 }
 
 TEST_F(InputRouting, WhatStopsAMouseEventOnItsWay)
@@ -153,13 +141,11 @@ TEST_F(InputRouting, WhatStopsAMouseEventOnItsWay)
         Journal expected;
     };
     const Case cases[] = {
-        { "a map behind the main menu: the GUI only",
-            [this] { application->gameMode = GAME_MODE_MENU_MAP; },
+        { "a map behind the main menu: the GUI only", [this] { application->gameMode = GAME_MODE_MENU_MAP; },
             { "A:505", "A:501" } },
-        { "a fading level: nobody",
-            [this] { level.fadeIn = true; }, {} },
-        { "a modal overlay with an element under the mouse: not the level",
-            [this] { overlay->showModal(); }, { "A:505", "A:501" } },
+        { "a fading level: nobody", [this] { level.fadeIn = true; }, {} },
+        { "a modal overlay with an element under the mouse: not the level", [this] { overlay->showModal(); },
+            { "A:505", "A:501" } },
         { "a modal overlay under the main menu: the level too",
             [this] {
                 overlay->showModal();
@@ -197,7 +183,8 @@ TEST_F(InputRouting, AKeyTheGuiTakesStopsThereAndOtherKeysReachTheLevel)
 
 TEST_F(InputRouting, ShiftControlAltHTogglesTheCheatCodesAndSaysSo)
 {
-    constexpr uint32_t all = gui_elements::ME_BTN_SHIFT | gui_elements::ME_BTN_CTRL | gui_elements::ME_BTN_ALT;
+    constexpr uint32_t all
+        = gui_elements::ME_BTN_SHIFT | gui_elements::ME_BTN_CTRL | gui_elements::ME_BTN_ALT;
     key(gui_elements::KE_RELEASED, 35, all & ~gui_elements::ME_BTN_ALT);
     EXPECT_FALSE(application->testFlag(APP_CHEAT_CODES)) << "all three modifiers are needed";
     key(gui_elements::KE_RELEASED, 35, all);
