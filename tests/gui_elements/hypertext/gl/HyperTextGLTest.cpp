@@ -152,7 +152,7 @@ TEST_F(HyperTextGL, AReportWithTwoFontsAPictureAScrollBarAndATooltip)
     GuiManager* elements = GuiToolkitScope::elements();
     overlays->createCursorOverlay();
     auto* tip = static_cast<CTooltipGuiElement*>(
-        elements->createElementFromTemplate("ToolTipWindow", "", "ToolTip", false));
+        elements->createElementFromTemplate("MainToolTipTemplate", "", "ToolTip", false));
     ASSERT_NE(tip, nullptr);
     tip->hide();
     overlays->setToolTip(tip, tip);
