@@ -1,12 +1,8 @@
-// What the fuzz targets share: a scratch folder of their own, files of the
-// virtual file system held in memory, and a device of the null back end.
+// What the fuzz targets share: a scratch folder of their own, and files of
+// the virtual file system held in memory.
 #pragma once
 
 #include "foundation/vfs/File.h"
-#include "platform/Window.h"
-#include "platform/d3d9/D3D9Backend.h"
-#include "render/device/CD3DDevice.h"
-#include "render/texture/CTexture.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -61,28 +57,5 @@ public:
 private:
     std::vector<uint8_t> m_bytes;
 };
-
-// The engine's device on the null back end, on a headless window, with a
-// texture container: made on first use and never freed (the fuzzer ends
-// the process).
-inline void startNullDevice()
-{
-    static const bool started = [] {
-        platform::WindowSettings settings;
-        settings.headless = true;
-        HWND window = platform::createWindow(settings, nullptr);
-        IDirect3D9* direct3D = d3d9::createDirect3D(d3d9::BackendKind::Null);
-        D3DPRESENT_PARAMETERS params {};
-        params.Windowed = TRUE;
-        params.hDeviceWindow = window;
-        if (window == nullptr || direct3D == nullptr
-            || FAILED(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &params, &renderDevice))) {
-            std::abort();
-        }
-        new CTextureContainer();
-        return true;
-    }();
-    (void)started;
-}
 
 } // namespace fuzz

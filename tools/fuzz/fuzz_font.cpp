@@ -2,7 +2,7 @@
 // a script; every font it made is then read back and measures a Latin and
 // Cyrillic text on a device of the null back end, so that whatever sizes
 // and faces a script gives are drawn into glyph pages.
-#include "FuzzSupport.h"
+#include "FuzzEngine.h"
 
 #include "gui_elements/fonts/FontManager.h"
 
@@ -17,7 +17,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::startNullDevice();
+    FuzzEngine::get();
     gui_elements::FontManager fonts;
     fonts.parseScript(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.font");
     int64_t sum = 0;

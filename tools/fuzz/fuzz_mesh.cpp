@@ -2,25 +2,26 @@
 // folder as a mesh file (fuzz_mesh) or a skinned-mesh file (fuzz_skinmesh,
 // built with KELMO_FUZZ_SKINNED), mounted, loaded through the mesh container
 // on a device of the null back end and drawn.
-#include "FuzzSupport.h"
-
 #include "foundation/vfs/VFSManager.h"
 #include "render/mesh/MeshContainer.h"
 #include "render/mesh/SkinnedMesh.h"
 
+#include "FuzzEngine.h"
+
 #include <cstdint>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::startNullDevice();
+    FuzzEngine& e = FuzzEngine::get();
 #ifdef KELMO_FUZZ_SKINNED
     const char* const name = "input.skin";
 #else
     const char* const name = "input.bin";
 #endif
-    fuzz::writeScratchFile(name, data, size);
+    e.write(name, data, size);
     VFS::VFSManager vfs;
-    vfs.mount(fuzz::scratchFolder(), "filesystem");
+    vfs.mount(e.folder, "filesystem");
     MeshContainer meshes;
 #ifdef KELMO_FUZZ_SKINNED
     SharedPtr<SkinnedMesh> mesh = meshes.getSkinnedMesh(name, 1.0f);
