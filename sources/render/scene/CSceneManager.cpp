@@ -25,10 +25,13 @@
 #include <functional>
 
 int32_t wireframeMode = 0;
+CSceneManager* currentSceneManager = nullptr;
 
 namespace {
 
 RepaintWindowsHook g_repaintWindows = nullptr;
+SceneDebugHook g_debugInfo = nullptr;
+SceneDebugHook g_debugGeometry = nullptr;
 // One clock for every scene: particles and water move on with it across levels.
 float g_sceneTime = 0.0f;
 
@@ -60,6 +63,26 @@ void setRepaintWindowsHook(RepaintWindowsHook hook)
 RepaintWindowsHook repaintWindowsHook()
 {
     return g_repaintWindows;
+}
+
+void setDebugInfoHook(SceneDebugHook hook)
+{
+    g_debugInfo = hook;
+}
+
+void setDebugGeometryHook(SceneDebugHook hook)
+{
+    g_debugGeometry = hook;
+}
+
+SceneDebugHook debugInfoHook()
+{
+    return g_debugInfo;
+}
+
+SceneDebugHook debugGeometryHook()
+{
+    return g_debugGeometry;
 }
 
 CSceneManager::CSceneManager(IDirect3DDevice9* device)
@@ -103,6 +126,9 @@ CSceneManager::CSceneManager(IDirect3DDevice9* device)
 
 CSceneManager::~CSceneManager()
 {
+    if (currentSceneManager == this) {
+        currentSceneManager = nullptr;
+    }
     delete m_camera;
     m_camera = nullptr;
     CSceneManager::onLostDevice();

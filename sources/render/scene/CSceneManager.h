@@ -60,8 +60,21 @@ using RepaintWindowsHook = void (*)(CSceneManager* scene, bool cursor);
 void setRepaintWindowsHook(RepaintWindowsHook hook);
 RepaintWindowsHook repaintWindowsHook();
 
+// The application's debug drawing: the profiler report and the statistics
+// pages at the end of renderDebugInfo, and the debug geometry queued during
+// the frame, drawn after the GUI layers. Empty hooks draw nothing.
+using SceneDebugHook = void (*)();
+void setDebugInfoHook(SceneDebugHook hook);
+SceneDebugHook debugInfoHook();
+void setDebugGeometryHook(SceneDebugHook hook);
+SceneDebugHook debugGeometryHook();
+
 // The developer's wireframe switch: while 1 the frame is drawn in wireframe.
 extern int32_t wireframeMode;
+
+// The scene in use: the application sets it when it makes the strategic
+// scene and clears it at shutdown; a scene that goes clears it as well.
+extern CSceneManager* currentSceneManager;
 
 class CSceneManager {
 public:
