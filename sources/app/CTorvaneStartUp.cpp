@@ -19,6 +19,7 @@
 #include "gamegui/CStringTable.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/events/EventListener.h"
+#include "gui_elements/fonts/FontManager.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "gui_elements/materials/MaterialManager.h"
 #include "gui_elements/overlays/OverlayManager.h"
@@ -417,6 +418,9 @@ bool CTorvane::loadGui()
     }
     overlays->setViewportSize(kGuiWidth, kGuiHeight);
     materials->initialise();
+    if (gui_elements::FontManager* fonts = gui_elements::FontManager::getInstance()) {
+        fonts->loadScripts(".font");
+    }
     overlays->setTextTranslator(&CStringTable::instance());
     overlays->loadScripts(".overlay");
     return true;
