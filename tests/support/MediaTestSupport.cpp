@@ -1,5 +1,6 @@
 #include "support/MediaTestSupport.h"
 
+#include "platform/sound/AudioOutput.h"
 #include "support/TempDir.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace testing_support {
 
@@ -174,6 +176,28 @@ std::vector<SignalSpan> findSignalRuns(const std::vector<float>& channel, size_t
         }
     }
     return runs;
+}
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool waitForMixed(const platform::AudioOutput& output, double milliseconds)
+{
+    const int64_t start = output.mixedFrames();
+    if (start < 0) {
+        return false;
+    }
+    const auto frames = static_cast<int64_t>(std::ceil(milliseconds * output.frequency() / 1000.0));
+    return waitFor([&] { return output.mixedFrames() - start >= frames; });
 }
 
 bool runSox(const std::string& arguments)
