@@ -48,8 +48,8 @@ void useOpenALWaveOutput(const std::string& configPath, const std::string& waveP
 {
     std::ofstream config(configPath);
     config << "drivers=wave\nsample-type=int16\nchannels=stereo\nfrequency=44100\n"
-              "dither=false\noutput-limiter=false\nhrtf=false\n[wave]\nfile="
-           << wavePath << "\n";
+              "dither=false\noutput-limiter=false\nhrtf=false\nperiod_size="
+           << kMixStepFrames << "\n[wave]\nfile=" << wavePath << "\n";
     config.close();
     setenv("ALSOFT_CONF", configPath.c_str(), 1);
     // The null driver the tests run with would win over the config.

@@ -62,9 +62,14 @@ private:
     bool m_atEnd = false;
 };
 
-// Points OpenAL Soft at its wave-file output (16-bit stereo at 44100 Hz, no
-// dither, limiter or HRTF) writing to `wavePath`, through a config file
-// written beside it. Only works before the process first touches OpenAL.
+// Frames the wave-file output mixes in one step: a change made between two
+// steps is heard from the next one on.
+constexpr int64_t kMixStepFrames = 512;
+
+// Points OpenAL Soft at its wave-file output (16-bit stereo at 44100 Hz,
+// mixed in steps of kMixStepFrames, no dither, limiter or HRTF) writing to
+// `wavePath`, through a config file written beside it. Only works before the
+// process first touches OpenAL.
 void useOpenALWaveOutput(const std::string& configPath, const std::string& wavePath);
 
 struct WaveData {

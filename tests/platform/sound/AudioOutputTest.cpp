@@ -54,9 +54,9 @@ TEST(AudioOutput, MixedFramesTellWhereASoundStartedNowIsHeard)
 
     EXPECT_GE(before, heard.framesOf(100));
     const SignalSpan span = findSignal(heard.left);
-    // Heard from the first mixing step after the call, within one step.
+    // Heard from the first mixing step after the call.
     EXPECT_GE(static_cast<int64_t>(span.begin), before);
-    EXPECT_LE(static_cast<int64_t>(span.begin), after + 2048);
+    EXPECT_LE(static_cast<int64_t>(span.begin), after + testing_support::kMixStepFrames);
     EXPECT_LE(static_cast<int64_t>(span.end), atStop);
     EXPECT_GE(static_cast<int64_t>(heard.frames()), atStop);
 }
