@@ -404,9 +404,8 @@ TEST_F(BackgroundMusicTest, AFadeOutNearTheEndEndsWithTheTrack)
     music->setTracks({ folder.makeTrack("a.ogg", 1.0) });
     music->playTrack(0);
     const int32_t length = music->stream->getLength();
-    while (music->stream->getPosition() < length * 96 / 100 && music->stream->isPlaying()) {
-        sleepMs(2);
-    }
+    ASSERT_TRUE(testing_support::waitFor(
+        [&] { return music->stream->getPosition() >= length * 96 / 100 || !music->stream->isPlaying(); }));
     music->setFlag(BackgroundMusic::kFadeOut, true);
     EXPECT_GT(music->fadeStart, length * 95 / 100);
     EXPECT_EQ(music->fadeEnd, length);

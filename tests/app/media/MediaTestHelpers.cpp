@@ -1,6 +1,7 @@
 #include "app/media/MediaTestHelpers.h"
 
 #include "foundation/attr/AttributeXml.h"
+#include "platform/sound/AudioOutput.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -63,6 +64,12 @@ Attr::AttributeHandle treeFromXml(const std::string& objectElement)
     Attr::AttributeHandle tree = Attr::parseAttributeXml(text.c_str());
     EXPECT_TRUE(tree) << objectElement;
     return tree;
+}
+
+bool mixFor(double milliseconds)
+{
+    const std::shared_ptr<platform::AudioOutput> output = platform::AudioOutput::acquire();
+    return output && testing_support::waitForMixed(*output, milliseconds);
 }
 
 void sleepMs(int milliseconds)

@@ -44,4 +44,9 @@ Attr::AttributeHandle treeFromXml(const std::string& objectElement);
 
 void sleepMs(int milliseconds);
 
+// Waits until the sound output has mixed that much more (see
+// testing_support::waitForMixed). Something the test plays must hold the
+// output open: opening it here would start a new recording.
+bool mixFor(double milliseconds);
+
 } // namespace media_test
