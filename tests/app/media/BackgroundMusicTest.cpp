@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using media_test::MediaFolder;
 using media_test::sleepMs;
@@ -325,31 +327,63 @@ TEST_F(BackgroundMusicTest, ATimedFadeOutBlocksForItsDuration)
     ASSERT_TRUE(pumpPast(13230));
     music->setFlag(BackgroundMusic::kFadeOut, true);
     music->fadeDuration = 400;
+    // The fade follows the clock; a watcher notes when the output had mixed
+    // how much, to tell when each part of the recording was mixed.
+    const platform::AudioOutput* output = music->device.get();
+    std::vector<std::pair<uint32_t, int64_t>> mixedAt;
+    std::atomic<bool> watching { true };
+    std::thread watcher([&] {
+        while (watching) {
+            mixedAt.emplace_back(platform::getTickCount(), output->mixedFrames());
+            sleepMs(1);
+        }
+    });
+    const int64_t mixedBefore = mixed();
     const uint32_t begin = platform::getTickCount();
     music->update();
-    EXPECT_GE(platform::getTickCount() - begin, 400u);
+    const uint32_t took = platform::getTickCount() - begin;
+    const int64_t mixedAfter = mixed();
+    watching = false;
+    watcher.join();
+    EXPECT_GE(took, 400u);
     music->fadeDuration = 0;
     EXPECT_FALSE(music->testFlag(BackgroundMusic::kFadeOut));
     EXPECT_EQ(music->fadeLevel, 0.0f);
     ASSERT_TRUE(pumpUntil([&, start = mixed()] { return mixed() - start > 4410; }));
     const WaveRecording heard = finish();
 
-    // Found on the output: the level leaves full and falls, linearly in
-    // amplitude, to silence over the 400 ms (half way down is -6 dB).
+    // Found on the output: full up to the call, silent once it returned.
     const SignalSpan span = findSignal(heard.left, 0.001f);
     const double full = levelDb(heard.left, span.begin + heard.framesOf(100), heard.framesOf(100));
     EXPECT_NEAR(full, kToneDb, 0.3);
-    const size_t step = heard.framesOf(5);
-    auto firstBelow = [&](double level) {
-        size_t at = span.begin + heard.framesOf(100);
-        while (at + step < span.end && levelDb(heard.left, at, step) > level) {
-            at += step;
+    const size_t window = heard.framesOf(10);
+    const auto fadeFrom = static_cast<size_t>(mixedBefore);
+    const auto silentFrom = static_cast<size_t>(mixedAfter + 2 * kMixStepFrames);
+    EXPECT_NEAR(levelDb(heard.left, fadeFrom - heard.framesOf(50), heard.framesOf(50)), full, 0.3);
+    EXPECT_LT(levelDb(heard.left, silentFrom, heard.framesOf(50)), full - 40.0);
+    // Between, it falls, linearly in amplitude over the 400 ms and never
+    // faster: each stretch is at least as loud as the clock allows when it
+    // was mixed.
+    auto mixedBy = [&](size_t frame) {
+        for (const auto& [tick, frames] : mixedAt) {
+            if (frames >= static_cast<int64_t>(frame)) {
+                return tick;
+            }
         }
-        return heard.milliseconds(at - span.begin);
+        return begin + took;
     };
-    const double leaves = firstBelow(full - 0.5);
-    EXPECT_NEAR(firstBelow(full - 6.0) - leaves, 178.0, 60.0);
-    EXPECT_NEAR(firstBelow(full - 40.0) - leaves, 374.0, 60.0);
+    double previous = full;
+    for (size_t at = fadeFrom; at + window <= silentFrom; at += window) {
+        const double level = levelDb(heard.left, at, window);
+        EXPECT_LT(level, previous + 0.5) << "at frame " << at;
+        previous = level;
+        const double elapsed = static_cast<double>(mixedBy(at + window) - begin) + 2.0;
+        const double least = 1.0 - elapsed / 400.0;
+        if (least > 0.05) {
+            EXPECT_GT(std::pow(10.0, (level - full) / 20.0), least - 0.03)
+                << "at frame " << at << ", " << elapsed << " ms in";
+        }
+    }
 }
 
 TEST_F(BackgroundMusicTest, AFadeOutByPositionStopsTheTrackAndTheNextOneFollows)

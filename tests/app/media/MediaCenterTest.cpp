@@ -39,18 +39,6 @@ protected:
         centre->setSoundFXEnabled(true);
     }
 
-    bool waitUntilQuiet()
-    {
-        return waitFor([this] {
-            for (const auto& slot : centre->getSoundFX()->slots) {
-                if (slot && slot->isPlaying()) {
-                    return false;
-                }
-            }
-            return true;
-        });
-    }
-
     WaveRecording finish()
     {
         centre.reset();
@@ -123,7 +111,7 @@ TEST_F(MediaCenterTest, ResultSoundsComeFromTheFirstGroupThatNamesThem)
     // Result sounds play at a quarter of the volume.
     askedKeys.clear();
     centre->getSoundFX()->recycle();
-    ASSERT_TRUE(waitUntilQuiet());
+    ASSERT_TRUE(media_test::waitUntilQuiet(*centre->getSoundFX()));
     centre->getSoundFX()->recycle();
     centre->playResultSound("Mill", true);
     const SoundFXSlot* slot = centre->getSoundFX()->getSlot(0);

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <string>
 
+class SoundFXManager;
+
 namespace media_test {
 
 class MediaFolder {
@@ -48,5 +50,8 @@ void sleepMs(int milliseconds);
 // testing_support::waitForMixed). Something the test plays must hold the
 // output open: opening it here would start a new recording.
 bool mixFor(double milliseconds);
+
+// Waits until no slot of the player plays any more.
+bool waitUntilQuiet(const SoundFXManager& manager);
 
 } // namespace media_test

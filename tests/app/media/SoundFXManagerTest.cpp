@@ -50,18 +50,6 @@ protected:
         return volume;
     }
 
-    bool waitUntilQuiet()
-    {
-        return waitFor([this] {
-            for (const auto& slot : manager->slots) {
-                if (slot && slot->isPlaying()) {
-                    return false;
-                }
-            }
-            return true;
-        });
-    }
-
     // Waits until the slot's sound is past the share of its length and the
     // milliseconds since it started.
     bool waitUntilPast(int index, float fraction, uint32_t milliseconds)
@@ -109,7 +97,7 @@ TEST_P(SoundFXVolume, IsAppliedInWholeDecibelsOfMasterTimesVolume)
     const int index = manager->play("click", kHere, false, kGui, false, level.volume);
     ASSERT_EQ(index, 0);
     EXPECT_EQ(volumeOf(index), level.millibels);
-    ASSERT_TRUE(waitUntilQuiet());
+    ASSERT_TRUE(media_test::waitUntilQuiet(*manager));
     const WaveRecording heard = finish();
 
     const testing_support::SignalSpan span = findSignal(heard.left, 0.001f);
@@ -165,7 +153,7 @@ TEST_F(SoundFXManagerTest, FiftySlotsAreNeverExceeded)
     EXPECT_EQ(manager->slots.size(), 50u);
     EXPECT_EQ(occupied(), 50u);
 
-    ASSERT_TRUE(waitUntilQuiet());
+    ASSERT_TRUE(media_test::waitUntilQuiet(*manager));
     manager->recycle();
     EXPECT_EQ(occupied(), 0u);
 
