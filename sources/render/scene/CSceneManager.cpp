@@ -25,10 +25,13 @@
 #include <functional>
 
 int32_t wireframeMode = 0;
+CSceneManager* currentSceneManager = nullptr;
 
 namespace {
 
 RepaintWindowsHook g_repaintWindows = nullptr;
+SceneDebugHook g_debugInfo = nullptr;
+SceneDebugHook g_debugGeometry = nullptr;
 // One clock for every scene: particles and water move on with it across levels.
 float g_sceneTime = 0.0f;
 
@@ -60,6 +63,26 @@ void setRepaintWindowsHook(RepaintWindowsHook hook)
 RepaintWindowsHook repaintWindowsHook()
 {
     return g_repaintWindows;
+}
+
+void setDebugInfoHook(SceneDebugHook hook)
+{
+    g_debugInfo = hook;
+}
+
+void setDebugGeometryHook(SceneDebugHook hook)
+{
+    g_debugGeometry = hook;
+}
+
+SceneDebugHook debugInfoHook()
+{
+    return g_debugInfo;
+}
+
+SceneDebugHook debugGeometryHook()
+{
+    return g_debugGeometry;
 }
 
 CSceneManager::CSceneManager(IDirect3DDevice9* device)
@@ -103,6 +126,9 @@ CSceneManager::CSceneManager(IDirect3DDevice9* device)
 
 CSceneManager::~CSceneManager()
 {
+    if (currentSceneManager == this) {
+        currentSceneManager = nullptr;
+    }
     delete m_camera;
     m_camera = nullptr;
     CSceneManager::onLostDevice();
@@ -189,15 +215,16 @@ bool CSceneManager::deleteAllRenderables()
     return true;
 }
 
-InstanceRenderObject* CSceneManager::getInstanceRenderObj(const std::string& modelName, int32_t extra)
+InstanceRenderObject* CSceneManager::getInstanceRenderObj(
+    const std::string& effectName, const std::string& shadowEffectName)
 {
     PROFILE_SCOPE("CSceneManager::getInstanceRenderObj");
-    auto found = m_instancedObjects.find(modelName);
+    auto found = m_instancedObjects.find(effectName);
     if (found != m_instancedObjects.end()) {
         return found->second;
     }
-    auto* created = new InstanceRenderObject(modelName, this, extra);
-    m_instancedObjects[modelName] = created;
+    auto* created = new InstanceRenderObject(effectName, this, shadowEffectName);
+    m_instancedObjects[effectName] = created;
     addRenderable(kInstanceLayer, created);
     return created;
 }
@@ -346,15 +373,7 @@ int32_t CSceneManager::allocLight()
 int32_t CSceneManager::addLight(const D3DLIGHT9& description)
 {
     const int32_t index = allocLight();
-    CLight& light = m_lights[static_cast<size_t>(index)];
-    light.description = description;
-    light.viewDirty = true;
-    light.projectionDirty = true;
-    light.viewProjDirty = true;
-    light.viewProjTexDirty = true;
-    if (light.biasDirty) {
-        light.viewProjTexDirty = true;
-    }
+    m_lights[static_cast<size_t>(index)].setDescription(description);
     return index;
 }
 

@@ -60,8 +60,21 @@ using RepaintWindowsHook = void (*)(CSceneManager* scene, bool cursor);
 void setRepaintWindowsHook(RepaintWindowsHook hook);
 RepaintWindowsHook repaintWindowsHook();
 
+// The application's debug drawing: the profiler report and the statistics
+// pages at the end of renderDebugInfo, and the debug geometry queued during
+// the frame, drawn after the GUI layers. Empty hooks draw nothing.
+using SceneDebugHook = void (*)();
+void setDebugInfoHook(SceneDebugHook hook);
+SceneDebugHook debugInfoHook();
+void setDebugGeometryHook(SceneDebugHook hook);
+SceneDebugHook debugGeometryHook();
+
 // The developer's wireframe switch: while 1 the frame is drawn in wireframe.
 extern int32_t wireframeMode;
+
+// The scene in use: the application sets it when it makes the strategic
+// scene and clears it at shutdown; a scene that goes clears it as well.
+extern CSceneManager* currentSceneManager;
 
 class CSceneManager {
 public:
@@ -104,8 +117,10 @@ public:
 
     // Appends to the layer; false for null or a layer outside 0..19 (logged).
     bool addRenderable(int32_t layer, Scene::Renderable* renderable);
-    // The registered object of the model, else a new one put into layer 6.
-    InstanceRenderObject* getInstanceRenderObj(const std::string& modelName, int32_t extra);
+    // The shared instanced renderer registered under the drawing effect's
+    // name, else a new one (with these effects) put into layer 6.
+    InstanceRenderObject* getInstanceRenderObj(
+        const std::string& effectName, const std::string& shadowEffectName);
     // A new loose octree over the bounds ("w_visMgrDepth" deep) replaces the
     // visibility manager.
     Scene::LOctree* createOctree(const BoxRanges& bounds);

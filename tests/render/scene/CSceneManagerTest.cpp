@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 using testing_support::SquareObject;
@@ -268,18 +269,18 @@ TEST_F(SceneTest, InstancedRenderablesAreListedNowhere)
     EXPECT_EQ(scene->getShadowList(), (std::vector<Scene::Renderable*> { single }));
 }
 
-TEST_F(SceneTest, InstanceObjectsAreSharedPerModel)
+TEST_F(SceneTest, InstanceObjectsAreSharedPerEffect)
 {
-    InstanceRenderObject* tank = scene->getInstanceRenderObj("tank.obj", 0);
-    ASSERT_NE(tank, nullptr);
-    EXPECT_EQ(scene->getInstanceRenderObj("tank.obj", 3), tank);
+    InstanceRenderObject* trees = scene->getInstanceRenderObj("TreesRenderObject", "Trees_ShadowMap");
+    ASSERT_NE(trees, nullptr);
+    EXPECT_EQ(scene->getInstanceRenderObj("TreesRenderObject", ""), trees);
     EXPECT_EQ(scene->getLayer(6).size(), 1u);
-    EXPECT_NE(scene->getInstanceRenderObj("gun.obj", 0), tank);
+    EXPECT_NE(scene->getInstanceRenderObj("", ""), trees);
     EXPECT_EQ(scene->getLayer(6).size(), 2u);
     EXPECT_TRUE(scene->deleteAllRenderables());
     EXPECT_TRUE(scene->getLayer(6).empty());
     // The registry forgot them with the layer.
-    EXPECT_NE(scene->getInstanceRenderObj("tank.obj", 0), nullptr);
+    EXPECT_NE(scene->getInstanceRenderObj("TreesRenderObject", ""), nullptr);
     EXPECT_EQ(scene->getLayer(6).size(), 1u);
 }
 
@@ -404,6 +405,56 @@ TEST_F(SceneTest, FrameDrawsEachVisibleObjectOnce)
     scene->endRender();
     EXPECT_EQ(gui->drawn, 1);
     EXPECT_EQ(inside->drawn, 2);
+}
+
+// The application's hooks in the order the frame calls them, and the pages
+// the debug information sees.
+std::vector<std::string>& hookJournal()
+{
+    static std::vector<std::string> journal;
+    return journal;
+}
+
+TEST_F(SceneTest, TheApplicationsHooksRunInTheirPlacesOfTheFrame)
+{
+    makeCamera(Vector3(0, 0, -20), Vector3(0, 0, 0));
+    hookJournal().clear();
+    setRepaintWindowsHook(
+        [](CSceneManager*, bool cursor) { hookJournal().push_back(cursor ? "cursor" : "gui"); });
+    setDebugGeometryHook([] { hookJournal().push_back("geometry"); });
+    setDebugInfoHook([] { hookJournal().push_back("info"); });
+
+    scene->beginRender(true);
+    scene->renderScene();
+    scene->renderDebugInfo();
+    scene->endRender();
+    EXPECT_EQ(hookJournal(), (std::vector<std::string> { "gui", "geometry", "cursor", "info" }));
+
+    hookJournal().clear();
+    scene->drawGui = false;
+    scene->drawCursor = false;
+    scene->beginRender(true);
+    scene->renderScene();
+    scene->endRender();
+    EXPECT_EQ(hookJournal(), (std::vector<std::string> { "geometry" }));
+
+    setRepaintWindowsHook(nullptr);
+    setDebugGeometryHook(nullptr);
+    setDebugInfoHook(nullptr);
+}
+
+TEST_F(SceneTest, ASceneThatGoesIsNoLongerTheSceneInUse)
+{
+    currentSceneManager = scene.get();
+    scene.reset();
+    EXPECT_EQ(currentSceneManager, nullptr);
+    CSceneManager other(device.device());
+    currentSceneManager = &other;
+    {
+        CSceneManager third(device.device());
+    }
+    EXPECT_EQ(currentSceneManager, &other) << "another scene's end leaves it";
+    currentSceneManager = nullptr;
 }
 
 TEST_F(SceneTest, DeviceLossReachesEveryRenderable)
