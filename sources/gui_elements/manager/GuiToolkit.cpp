@@ -12,6 +12,9 @@
 #include "gui_elements/text/TextAreaGuiElement.h"
 #include "gui_elements/widgets/BorderPanelGuiElement.h"
 #include "gui_elements/widgets/ButtonGuiElement.h"
+#include "gui_elements/widgets/CCheckBoxGuiElement.h"
+#include "gui_elements/widgets/CListBoxGuiElement.h"
+#include "gui_elements/widgets/CPictTextGuiElement.h"
 #include "gui_elements/widgets/CTooltipGuiElement.h"
 #include "gui_elements/widgets/ScrollBarGuiElement.h"
 
@@ -41,6 +44,9 @@ const FactoryMaker kFactoryTable[] = {
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ScrollBarGuiElementFactory>()); },
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<CTooltipGuiElementFactory>()); },
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<HyperTextGuiElementFactory>()); },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<CPictTextGuiElement>>()); },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<CCheckBoxGuiElement>>()); },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<CListBoxGuiElement>>()); },
 };
 
 struct Toolkit {
