@@ -14,8 +14,8 @@
 #include "gui_elements/widgets/ButtonGuiElement.h"
 #include "gui_elements/widgets/CCheckBoxGuiElement.h"
 #include "gui_elements/widgets/CComboBoxGuiElement.h"
-#include "gui_elements/widgets/CMultiStringGuiElement.h"
 #include "gui_elements/widgets/CListBoxGuiElement.h"
+#include "gui_elements/widgets/CMultiStringGuiElement.h"
 #include "gui_elements/widgets/CPictTextGuiElement.h"
 #include "gui_elements/widgets/CTooltipGuiElement.h"
 #include "gui_elements/widgets/ScrollBarGuiElement.h"
@@ -47,12 +47,18 @@ const FactoryMaker kFactoryTable[] = {
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ScrollBarGuiElementFactory>()); },
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<CTooltipGuiElementFactory>()); },
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<HyperTextGuiElementFactory>()); },
-    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<CPictTextGuiElement>>()); },
-    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<CCheckBoxGuiElement>>()); },
+    [] {
+        return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<CPictTextGuiElement>>());
+    },
+    [] {
+        return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<CCheckBoxGuiElement>>());
+    },
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<CListBoxGuiElement>>()); },
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<CComboBoxGuiElement::Factory>()); },
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<TextBoxGuiElement>>()); },
-    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<CMultiStringGuiElement>>()); },
+    [] {
+        return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<CMultiStringGuiElement>>());
+    },
 };
 
 struct Toolkit {

@@ -37,7 +37,7 @@ CComboBoxGuiElement::~CComboBoxGuiElement()
     }
 }
 
-void CComboBoxGuiElement::addBaseParameters()
+void CComboBoxGuiElement::addParameters(ParamDictionary& dictionary)
 {
     static const CCmdString<CComboBoxGuiElement> cmdButton(
         &CComboBoxGuiElement::getExpandButtonTemplate, &CComboBoxGuiElement::setExpandButtonTemplate);
@@ -52,11 +52,6 @@ void CComboBoxGuiElement::addBaseParameters()
     static const CCmdFloat<CComboBoxGuiElement> cmdRows(
         &CComboBoxGuiElement::getListRowCountValue, &CComboBoxGuiElement::setListRowCountValue);
 
-    BorderPanelGuiElement::addBaseParameters();
-    ParamDictionary* dictionary = getParamDictionary();
-    if (dictionary == nullptr) {
-        return;
-    }
     const struct {
         const char* name;
         const char* help;
@@ -72,7 +67,7 @@ void CComboBoxGuiElement::addBaseParameters()
         { "list_field_height", "The list field height of the element.", PT_REAL, &cmdRows },
     };
     for (const auto& p : parameters) {
-        dictionary->addParameter(ParameterDef { p.name, p.help, p.type }, p.command);
+        dictionary.addParameter(ParameterDef { p.name, p.help, p.type }, p.command);
     }
 }
 

@@ -34,7 +34,7 @@ public:
     explicit CComboBoxGuiElement(const std::string& name);
     ~CComboBoxGuiElement() override;
 
-    void addBaseParameters() override;
+    void addParameters(ParamDictionary& dictionary) override;
     void destroyChildren() override;
     void layoutChildren() override;
     // Mouse events go first to the parts under the cursor (the open list

@@ -82,9 +82,10 @@ CListBoxGuiElement::~CListBoxGuiElement()
     }
 }
 
-void CListBoxGuiElement::addBaseParameters()
+void CListBoxGuiElement::addParameters(ParamDictionary& dictionary)
 {
-    static const CmdListText cmdScrollBar([](const CListBoxGuiElement& l) { return l.getScrollBarTemplate(); },
+    static const CmdListText cmdScrollBar(
+        [](const CListBoxGuiElement& l) { return l.getScrollBarTemplate(); },
         [](CListBoxGuiElement& l, const std::string& v) { l.setScrollBarTemplate(v); });
     static const CmdListText cmdItemList([](const CListBoxGuiElement& l) { return l.getItemListText(); },
         [](CListBoxGuiElement& l, const std::string& v) { l.setItemList(v); });
@@ -96,9 +97,11 @@ void CListBoxGuiElement::addBaseParameters()
     static const CmdListText cmdSelectMaterial(
         [](const CListBoxGuiElement& l) { return l.getSelectedItemMaterial(); },
         [](CListBoxGuiElement& l, const std::string& v) { l.setSelectedItemMaterial(v); });
-    static const CmdListText cmdSelectColour([](const CListBoxGuiElement& l) { return l.getSelectColourText(); },
+    static const CmdListText cmdSelectColour(
+        [](const CListBoxGuiElement& l) { return l.getSelectColourText(); },
         [](CListBoxGuiElement& l, const std::string& v) { l.setSelectColourText(v); });
-    static const CmdListText cmdAlways([](const CListBoxGuiElement& l) { return boolToString(l.getAlwaysScrollBar()); },
+    static const CmdListText cmdAlways(
+        [](const CListBoxGuiElement& l) { return boolToString(l.getAlwaysScrollBar()); },
         [](CListBoxGuiElement& l, const std::string& v) { l.setAlwaysScrollBar(stringToBool(v)); });
     static const CmdListText cmdMultistring(
         [](const CListBoxGuiElement& l) { return boolToString(l.getMultistring()); },
@@ -113,11 +116,6 @@ void CListBoxGuiElement::addBaseParameters()
     static const CCmdFloat<CListBoxGuiElement> cmdBarHeight(
         &CListBoxGuiElement::getScrollbarHeight, &CListBoxGuiElement::setScrollbarHeight);
 
-    BorderPanelGuiElement::addBaseParameters();
-    ParamDictionary* dictionary = getParamDictionary();
-    if (dictionary == nullptr) {
-        return;
-    }
     const struct {
         const char* name;
         const char* help;
@@ -139,7 +137,7 @@ void CListBoxGuiElement::addBaseParameters()
         { "scrollbar_height", "", PT_REAL, &cmdBarHeight },
     };
     for (const auto& p : parameters) {
-        dictionary->addParameter(ParameterDef { p.name, p.help, p.type }, p.command);
+        dictionary.addParameter(ParameterDef { p.name, p.help, p.type }, p.command);
     }
 }
 
@@ -532,7 +530,8 @@ void CListBoxGuiElement::measureItems()
                 }
                 item.caption = op.lines[0];
                 shiftSelected(k + 1, static_cast<int32_t>(copies.size()));
-                m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(k) + 1, copies.begin(), copies.end());
+                m_items.insert(
+                    m_items.begin() + static_cast<std::ptrdiff_t>(k) + 1, copies.begin(), copies.end());
                 k += copies.size();
             }
         }
@@ -668,9 +667,11 @@ void CListBoxGuiElement::layoutChildren()
         return;
     }
     if (m_scrollBar != nullptr) {
-        m_scrollBar->setPosition(getWidth() - m_scrollBar->getWidth() - getRightBorderSize(), getTopBorderSize());
-        m_scrollBar->setHeight(m_scrollbarHeight >= 0.0f ? m_scrollbarHeight
-                                                          : getHeight() - getTopBorderSize() - getBottomBorderSize());
+        m_scrollBar->setPosition(
+            getWidth() - m_scrollBar->getWidth() - getRightBorderSize(), getTopBorderSize());
+        m_scrollBar->setHeight(m_scrollbarHeight >= 0.0f
+                ? m_scrollbarHeight
+                : getHeight() - getTopBorderSize() - getBottomBorderSize());
     }
     updateRows();
     updateScrollRange();
@@ -850,13 +851,14 @@ void CListBoxGuiElement::selectByUser(int32_t index, int32_t button)
 
 void CListBoxGuiElement::setSelectedIndex(int32_t index)
 {
-    m_selectedIndex = std::min(index, getItemCount() - 1);
-    if (m_selectedIndex < getItemCount()) {
+    const int32_t clamped = std::min(index, getItemCount() - 1);
+    m_selectedIndex = clamped;
+    if (clamped < getItemCount()) {
         deselectAll();
-        select(m_selectedIndex);
-        requestScrollTo(m_selectedIndex);
+        select(clamped);
+        requestScrollTo(clamped);
     }
-    fireAction(rowOf(m_selectedIndex), 0);
+    fireAction(rowOf(clamped), 0);
 }
 
 void CListBoxGuiElement::restoreHover()

@@ -53,7 +53,7 @@ public:
     explicit CListBoxGuiElement(const std::string& name);
     ~CListBoxGuiElement() override;
 
-    void addBaseParameters() override;
+    void addParameters(ParamDictionary& dictionary) override;
     void destroyChildren() override;
     void layoutChildren() override;
     virtual const std::string& getItemMaterial(int32_t index) const;
@@ -71,7 +71,8 @@ public:
     // Items. An index out of range is ignored. insertItem appends for a
     // negative position or one past the end; both return count - 1.
     int32_t insertItem(const WString& caption, int32_t position, const WString& tooltip);
-    int32_t addPictureItem(const WString& caption, const std::string& pictureMaterial, const WString& tooltip);
+    int32_t addPictureItem(
+        const WString& caption, const std::string& pictureMaterial, const WString& tooltip);
     // One item per non-empty line.
     int32_t addItemsFromText(const std::string& text);
     // Replaces every item by the blank-separated words of the text.

@@ -33,7 +33,8 @@ void CMultiStringGuiElement::addParameters(ParamDictionary& dictionary)
         &CMultiStringGuiElement::getScrollBarTemplate, &CMultiStringGuiElement::setScrollBarTemplate);
     static const CCmdString<CMultiStringGuiElement> cmdTextArea(
         &CMultiStringGuiElement::getTextAreaTemplate, &CMultiStringGuiElement::setTextAreaTemplate);
-    dictionary.addParameter(ParameterDef { "scroll_bar", "Scroll bar template name", PT_STRING }, &cmdScrollBar);
+    dictionary.addParameter(
+        ParameterDef { "scroll_bar", "Scroll bar template name", PT_STRING }, &cmdScrollBar);
     dictionary.addParameter(ParameterDef { "text_area", "Text area template name", PT_STRING }, &cmdTextArea);
 }
 
@@ -152,7 +153,8 @@ void CMultiStringGuiElement::updateScrollBar()
         const int32_t total = m_textArea->getTotalLines();
         const int32_t page = total - m_textArea->getScrollRange();
         static_cast<ScrollBarGuiElement*>(m_scrollBar)
-            ->setRange(static_cast<uint32_t>(std::max(total, 0)), static_cast<uint32_t>(std::max(m_scrollPosition, 0)),
+            ->setRange(static_cast<uint32_t>(std::max(total, 0)),
+                static_cast<uint32_t>(std::max(m_scrollPosition, 0)),
                 static_cast<uint32_t>(std::max(page, 0)));
     }
 }

@@ -58,7 +58,10 @@ const TextBoxGuiElement* textBox(const StringInterface* target)
 
 class TextBoxGuiElement::CmdTextArea final : public ParamCommand {
 public:
-    std::string doGet(const StringInterface* target) const override { return textBox(target)->getTextAreaTemplate(); }
+    std::string doGet(const StringInterface* target) const override
+    {
+        return textBox(target)->getTextAreaTemplate();
+    }
     void doSet(StringInterface* target, const std::string& value) const override
     {
         const std::vector<std::string> pieces = split(value, "\t\n ", 1);
@@ -127,10 +130,11 @@ void TextBoxGuiElement::addBaseParameters()
     dictionary->addParameter(
         ParameterDef { "text_area", "The template name of the textArea to be used for the text.", PT_STRING },
         &cmdTextArea);
-    dictionary->addParameter(ParameterDef { "type",
-                                 "The type of the textbox. The textbox can be multistring or singlestring. (multi "
-                                 "and single accordingly)",
-                                 PT_STRING },
+    dictionary->addParameter(
+        ParameterDef { "type",
+            "The type of the textbox. The textbox can be multistring or singlestring. (multi "
+            "and single accordingly)",
+            PT_STRING },
         &cmdType);
     dictionary->addParameter(ParameterDef { "max_symbols", "set max symbols in box", kTypeInteger }, &cmdMax);
     dictionary->addParameter(ParameterDef { "only_digits", "set only digits in box", PT_BOOL }, &cmdDigits);
