@@ -89,6 +89,8 @@ public:
     virtual void onResetDevice(IDirect3DDevice9* device) = 0;
     virtual CSceneManager* getSceneManager() const = 0;
     virtual bool isEditor() const { return false; }
+    // Forgets the unit the "attack" cursor was chosen for (a cursor switch).
+    virtual void clearAttackCursorUnit() { }
 
     int32_t state = 0;
     std::string mapName;

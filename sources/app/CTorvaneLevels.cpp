@@ -45,7 +45,7 @@ bool CTorvane::CreateStrategicSceneManager()
     currentSceneManager = strategicSceneManager;
     strategicSceneManager->createCamera("GameCamera");
     if (CDirectInput8* input = CDirectInput8::getInstance()) {
-        input->mousePosition.z = 0.0f;
+        input->mouse.CurPos.z = 0.0f;
     }
     return true;
 }
@@ -197,8 +197,8 @@ bool CTorvane::SwitchToStrategicLevel(const WString& name)
         strategicLevel()->activate(name);
         if (CDirectInput8* input = CDirectInput8::getInstance()) {
             GetMousePos();
-            input->mouseSpeed = 1.0f;
-            input->mousePosition
+            input->mouse.Speed = 1.0f;
+            input->mouse.CurPos
                 = Vector3(static_cast<float>(screenCentre[0]), static_cast<float>(screenCentre[1]), 1000.0f);
         }
     }

@@ -325,12 +325,13 @@ bool CTorvane::createInput()
 {
     auto* input = new CDirectInput8();
     HWND window = renderWindow;
-    const bool made = input->create(nullptr) && input->createKeyboard(window) && input->createMouse(window);
-    input->acquire();
-    if (!made) {
-        logWarning("start-up: no keyboard or mouse without a window");
+    // A device that cannot be made is never polled; start-up goes on.
+    if (input->create(nullptr) == DI_OK) {
+        input->createKeyboard(window);
+        input->createMouse(window);
     }
-    return made;
+    input->acquire();
+    return true;
 }
 
 bool CTorvane::recreateContainers()
@@ -422,7 +423,8 @@ bool CTorvane::createMediaCenter()
 {
     callHook(appHooks().createMediaCenter);
     if (gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance()) {
-        overlays->setSoundPlayer(askHook(appHooks().guiSoundPlayer, static_cast<gui_types::MediaCenter*>(nullptr)));
+        overlays->setSoundPlayer(
+            askHook(appHooks().guiSoundPlayer, static_cast<gui_types::MediaCenter*>(nullptr)));
     }
     return true;
 }
@@ -548,12 +550,12 @@ bool CTorvane::setMouseRange()
     if (input == nullptr || application == nullptr) {
         return false;
     }
-    input->mouseMin.x = 0.0f;
-    input->mouseMin.y = 0.0f;
-    input->mouseMax.x = static_cast<float>(application->getClientWidth());
-    input->mouseMax.y = static_cast<float>(application->getClientHeight());
-    input->mousePosition = Vector3(
-        input->mouseMax.x * 0.5f, input->mouseMax.y * 0.5f, (input->mouseMax.z - input->mouseMin.z) * 0.5f);
+    input->mouse.PosRangeMin.x = 0.0f;
+    input->mouse.PosRangeMin.y = 0.0f;
+    input->mouse.PosRangeMax.x = static_cast<float>(application->getClientWidth());
+    input->mouse.PosRangeMax.y = static_cast<float>(application->getClientHeight());
+    input->mouse.CurPos = Vector3(input->mouse.PosRangeMax.x * 0.5f, input->mouse.PosRangeMax.y * 0.5f,
+        (input->mouse.PosRangeMax.z - input->mouse.PosRangeMin.z) * 0.5f);
     return true;
 }
 
@@ -602,6 +604,8 @@ LRESULT CTorvane::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             d3d->setActive(loWord(wParam) != WA_INACTIVE);
         }
         if (input != nullptr) {
+            // Keys and buttons held across the switch would stay down forever.
+            input->clearState();
             if (d3d == nullptr || d3d->isActive()) {
                 input->acquire();
             } else {

@@ -43,7 +43,10 @@ struct JournalLevel : StrategicLevelBase {
         lastX = e->x;
         lastY = e->y;
     }
-    void onKeyEvent(gui_elements::KeyEvent* e) override { journal.push_back("level:" + std::to_string(e->id)); }
+    void onKeyEvent(gui_elements::KeyEvent* e) override
+    {
+        journal.push_back("level:" + std::to_string(e->id));
+    }
     void setPause(bool on) override { paused = on; }
     void setGameSpeed(int32_t) override { }
     int32_t getMyPlayerNum() const override { return 0; }
@@ -85,7 +88,9 @@ protected:
         ASSERT_TRUE(CInterfaceAll::startUp(EngineStartUpRecord()));
         application = std::make_unique<CTorvane>(u"Torvane", 0.0001f);
         input = new CDirectInput8();
-        ASSERT_TRUE(input->create(nullptr) && input->createKeyboard(renderWindow) && input->createMouse(renderWindow));
+        ASSERT_EQ(input->create(nullptr), DI_OK);
+        ASSERT_EQ(input->createKeyboard(renderWindow), 0);
+        ASSERT_EQ(input->createMouse(renderWindow), 0);
         appHooks().strategicLevel = [this] { return &level; };
         application->activeLevel = &level;
         ASSERT_EQ(d3dApplication()->getClientWidth(), 1024);
@@ -110,14 +115,14 @@ protected:
     void click(int32_t id, float x, float y)
     {
         gui_elements::MouseEvent event = mouseEvent(id, x, y);
-        input->mousePosition = Vector3(x, y, 0.0f);
-        input->mouseCallback(&event);
+        input->mouse.CurPos = Vector3(x, y, 0.0f);
+        input->mouse.callback(&event);
     }
     void key(int32_t id, int32_t code, uint32_t modifiers = 0)
     {
         gui_elements::KeyEvent event = keyEvent(id, code);
         event.modifiers = modifiers;
-        input->keyCallback(&event);
+        input->keyboard.callback(&event);
     }
 
     TempDir temp;
@@ -142,7 +147,8 @@ TEST_F(InputRouting, TheGuiHearsAPressInItsUnitsThenTheLevelInPixels)
     EXPECT_FLOAT_EQ(level.lastY, 200.0f);
     journal.clear();
     click(gui_elements::ME_RELEASED, 900.0f, 700.0f);
-    EXPECT_EQ(journal, (Journal { "A:506", "A:502", "level:502" })) << "outside the quarter: 900 / 1024 > 0.5";
+    EXPECT_EQ(journal, (Journal { "A:506", "A:502", "level:502" }))
+        << "outside the quarter: 900 / 1024 > 0.5";
 }
 
 TEST_F(InputRouting, WhatStopsAMouseEventOnItsWay)
@@ -153,13 +159,11 @@ TEST_F(InputRouting, WhatStopsAMouseEventOnItsWay)
         Journal expected;
     };
     const Case cases[] = {
-        { "a map behind the main menu: the GUI only",
-            [this] { application->gameMode = GAME_MODE_MENU_MAP; },
+        { "a map behind the main menu: the GUI only", [this] { application->gameMode = GAME_MODE_MENU_MAP; },
             { "A:505", "A:501" } },
-        { "a fading level: nobody",
-            [this] { level.fadeIn = true; }, {} },
-        { "a modal overlay with an element under the mouse: not the level",
-            [this] { overlay->showModal(); }, { "A:505", "A:501" } },
+        { "a fading level: nobody", [this] { level.fadeIn = true; }, {} },
+        { "a modal overlay with an element under the mouse: not the level", [this] { overlay->showModal(); },
+            { "A:505", "A:501" } },
         { "a modal overlay under the main menu: the level too",
             [this] {
                 overlay->showModal();
@@ -197,7 +201,8 @@ TEST_F(InputRouting, AKeyTheGuiTakesStopsThereAndOtherKeysReachTheLevel)
 
 TEST_F(InputRouting, ShiftControlAltHTogglesTheCheatCodesAndSaysSo)
 {
-    constexpr uint32_t all = gui_elements::ME_BTN_SHIFT | gui_elements::ME_BTN_CTRL | gui_elements::ME_BTN_ALT;
+    constexpr uint32_t all
+        = gui_elements::ME_BTN_SHIFT | gui_elements::ME_BTN_CTRL | gui_elements::ME_BTN_ALT;
     key(gui_elements::KE_RELEASED, 35, all & ~gui_elements::ME_BTN_ALT);
     EXPECT_FALSE(application->testFlag(APP_CHEAT_CODES)) << "all three modifiers are needed";
     key(gui_elements::KE_RELEASED, 35, all);
