@@ -8,8 +8,12 @@
 #include "app/input/CDirectInput8.h"
 #include "app/messages/TMessage.h"
 #include "commands/common/CommonCmdQueueManager.h"
+#include "foundation/attr/AttributeTree.h"
+#include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
+#include "foundation/math/RandomTables.h"
+#include "gamegui/CStringTable.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "render/device/CD3DDevice.h"
@@ -22,6 +26,29 @@ const char* const kTacticalWeights
 const char* const kStrategicWeights = "0.2 0.2 0.2 0.2 0.2";
 // The still picture behind the main menu, hidden while a map runs there.
 const char* const kMainMenuBackground = "MainMenuBackground";
+const char* const kLandTextureSet = "Data\\LandTextures\\LandTexSet.xml";
+constexpr int32_t kEmptyMapSize = 150;
+// The music's flag that lets it play on.
+constexpr uint8_t kMusicPlayFlag = 0x01;
+
+// A battle whose map does not load is fought on one of the campaign's other
+// maps, picked at random; when none loads, on an empty map.
+bool loadCampaignMap(TacticLevelBase& tactic, StrategicLevelBase& strategic, const std::string& requested)
+{
+    std::vector<std::string>& names = strategic.tacticMapNames;
+    while (!names.empty()) {
+        const size_t index = nextRandomTableValue() % names.size();
+        tactic.mapName = names[index];
+        if (tactic.loadLevel(0)) {
+            return true;
+        }
+        logWarning("level switch: the map \"%s\" did not load either", names[index].c_str());
+        names.erase(names.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    callHook(appHooks().loadLandTextureSet, std::string(kLandTextureSet));
+    tactic.makeEmptyMap(requested, kEmptyMapSize);
+    return true;
+}
 
 void setCursor(const char* name)
 {
@@ -71,10 +98,18 @@ bool CTorvane::CreateTacticLevel(const std::string& mapName)
         return false;
     }
     tactic->mapName = mapName;
-    if (!tactic->loadLevel(0)) {
-        logWarning("level switch: the map \"%s\" did not load", mapName.c_str());
+    bool loaded = tactic->loadLevel(0);
+    StrategicLevelBase* strategic = strategicLevel();
+    if (!loaded && strategic != nullptr) {
+        loaded = loadCampaignMap(*tactic, *strategic, mapName);
+    }
+    if (loaded && strategic != nullptr) {
+        tactic->takeBattleData();
     }
     tactic->endLoading();
+    if (tactic->hasMap()) {
+        callHook(appHooks().deleteLandscapeAuxiliary);
+    }
     return true;
 }
 
@@ -122,10 +157,27 @@ bool CTorvane::LeaveLevels()
     return true;
 }
 
-void CTorvane::ShowLoadingScreen(const std::string&, int32_t mode, const std::string& weights)
+void CTorvane::ShowLoadingScreen(const std::string& textKey, int32_t mode, const std::string& weights)
 {
-    callHook(appHooks().showLoadingScreen, mode, WString());
+    CSceneManager* scene = getCurrentSceneManager();
+    if (cv_fadeIn->boolValue() && scene != nullptr && scene->drawGui) {
+        callHook(appHooks().setMusicPlaylist, std::string("BackgroundMusic.Tracks.Load"));
+        callHook(appHooks().restartMusicTrack);
+        callHook(appHooks().setLoadingScreenFade, 1.0f);
+        callHook(appHooks().showLoadingScreen, mode, WString());
+        callHook(appHooks().setLoadingScreenText, CStringTable::instance().getText(textKey));
+        callHook(appHooks().loadingScreenFadeLoop, -0.001f);
+    } else {
+        callHook(appHooks().showLoadingScreen, mode, WString());
+    }
     callHook(appHooks().setLoadingStageWeights, weights);
+}
+
+void CTorvane::startLevelFadeIn()
+{
+    callHook(appHooks().setMusicFlag, kMusicPlayFlag, true);
+    callHook(appHooks().setLoadingScreenFade, 0.0f);
+    callHook(appHooks().loadingScreenFadeLoop, 0.001f);
 }
 
 bool CTorvane::SwitchToTacticLevel(const std::string& mapName, bool leaveFirst)
@@ -166,8 +218,23 @@ bool CTorvane::SwitchToTacticLevel(const std::string& mapName, bool leaveFirst)
     activeLevel = tactic;
     if (tactic != nullptr) {
         tactic->activate("IDS_SS_PROGRESS_ACTIVATE_TL");
+        if (tactic->hasMap()) {
+            tactic->refreshMiniMap();
+        }
     }
     callHook(appHooks().loadingScreenStep, std::string("IDS_SS_PROGRESS_INIT_GUI"));
+    if (cv_fadeIn->boolValue() && tactic != nullptr) {
+        startLevelFadeIn();
+        tactic->fadeIn = true;
+        tactic->setAIDisabled(true);
+        // Neither the cursor nor the GUI is drawn until the level's fade-in ends.
+        if (CSceneManager* scene = tactic->getSceneManager()) {
+            scene->setDefaultPostProcess(true);
+            scene->setFadeOutValue(0.0f);
+            scene->drawCursor = false;
+            scene->drawGui = false;
+        }
+    }
     callHook(appHooks().hideLoadingScreen);
     return true;
 }
@@ -209,11 +276,20 @@ bool CTorvane::SwitchToStrategicLevel(const WString& name)
 
 void CTorvane::StartEditor(const std::string& mapName)
 {
+    callHook(appHooks().setMusicPlaylist, std::string("BackgroundMusic.Tracks.Tactic"));
+    callHook(appHooks().setMusicFlag, kMusicPlayFlag, true);
+    callHook(appHooks().startMusic);
     if (levelType != LEVEL_EDITOR || tacticLevel() == nullptr) {
         activeLevel = tacticLevel();
         levelType = LEVEL_EDITOR;
         CreateEditor(mapName);
         setCursor("default");
+        if (TacticLevelBase* editor = tacticLevel()) {
+            editor->activate(std::string());
+            if (editor->hasMap()) {
+                editor->refreshMiniMap();
+            }
+        }
     }
     activeLevel = tacticLevel();
 }
@@ -277,4 +353,55 @@ void CTorvane::show_main_menu()
     gameSpeed = 1;
     paused = false;
     setFlag(APP_SHOW_MAIN_MENU, false);
+}
+
+const std::vector<TacticMission*>& CTorvane::getTacticMissions()
+{
+    if (!tacticMissions.empty()) {
+        return tacticMissions;
+    }
+    const Attr::AttributeHandle missions = Attr::getChild(gameParams, "TacticMissions");
+    for (auto it = Attr::childrenBegin(missions); it != Attr::childrenEnd(missions); ++it) {
+        const Attr::AttributeHandle& node = it->second;
+        auto* mission = new TacticMission();
+        mission->id = node->name;
+        mission->mapName = Attr::getStringValue(Attr::findChild(node, "MapName"), "");
+        mission->scriptName = Attr::getStringValue(Attr::findChild(node, "ScriptName"), "");
+        if (mission->scriptName.empty()) {
+            mission->scriptName = mission->mapName;
+        }
+        mission->mapName += ".mpa";
+        tacticMissions.push_back(mission);
+    }
+    return tacticMissions;
+}
+
+TacticMission* CTorvane::getTacticMission(int32_t index)
+{
+    const std::vector<TacticMission*>& missions = getTacticMissions();
+    if (index < 0 || static_cast<size_t>(index) >= missions.size()) {
+        return nullptr;
+    }
+    return missions[static_cast<size_t>(index)];
+}
+
+bool CTorvane::canLoadSave(const std::string& saveName)
+{
+    const std::string path = askHook(appHooks().saveFilePath, std::string(), saveName);
+    if (path.empty()) {
+        return false;
+    }
+    const Attr::AttributeHandle save = Attr::loadFromXmlFile(path);
+    if (save.isNull()) {
+        return false;
+    }
+    const Attr::AttributeHandle module = Attr::getChild(save, "StrategLevelModule");
+    if (module.isNull()) {
+        return false;
+    }
+    if (Attr::getIntegerValue(Attr::findChild(module, "SaveVersion"), 0) > 0) {
+        return true;
+    }
+    callHook(appHooks().showMessageBox, 0, std::string("IDS_MSG_SaveVersionNotSupported"));
+    return false;
 }
