@@ -108,6 +108,8 @@ public:
     // The battle's sides and forces from the application's inter-module data.
     virtual void takeBattleData() { }
     virtual void refreshMiniMap() { }
+    // Clears the local player's selection of units.
+    virtual void clearSelection() { }
     virtual void setAIDisabled(bool disabled) { aiDisabled = disabled; }
 
     int32_t state = 0;

@@ -251,6 +251,7 @@ bool CTorvane::SwitchToStrategicLevel(const WString& name)
         strategic->activate(name);
     } else {
         if (TacticLevelBase* tactic = tacticLevel()) {
+            tactic->clearSelection();
             tactic->deactivate();
         }
         DestroyTacticLevel();
