@@ -104,6 +104,20 @@ TEST_F(CMouseCursorFactoryTest, AnUnknownNameChangesNothing)
     }
 }
 
+TEST_F(CMouseCursorFactoryTest, EverySwitchHidesTheDevicesOwnCursorAgain)
+{
+    testing_support::NullRenderDevice device;
+    ASSERT_NE(device.device, nullptr);
+    IDirect3DDevice9* previous = renderDevice;
+    renderDevice = device.device;
+    for (const char* name : { "default", "move", "default" }) {
+        renderDevice->ShowCursor(TRUE);
+        ASSERT_TRUE(factory->SetCursor(name));
+        EXPECT_EQ(renderDevice->ShowCursor(TRUE), FALSE) << name;
+    }
+    renderDevice = previous;
+}
+
 TEST(CMouseCursorTable, EntriesNeedTypeAndMaterialAndALaterTypeWins)
 {
     const Attr::AttributeHandle params = Attr::parseAttributeXml(R"(<root><object name="GameParams">
