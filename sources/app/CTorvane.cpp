@@ -307,7 +307,8 @@ void CTorvane::onReleasedDeveloperKey(const gui_elements::KeyEvent& event)
     const uint32_t mask = cv_d_existHackHotKey->boolValue() ? APP_HACK_HOTKEYS : APP_CHEAT_CODES;
     const bool on = (getFlags() & mask) == 0;
     setFlag(mask, on);
-    const WString text = CStringTable::instance().getText(on ? "IDS_MSG_CheatModeOn" : "IDS_MSG_CheatModeOff");
+    const WString text
+        = CStringTable::instance().getText(on ? "IDS_MSG_CheatModeOn" : "IDS_MSG_CheatModeOff");
     TMessage* messages = TMessage::getInstance();
     if (!text.empty() && messages != nullptr) {
         messages->AddMessage(30, 488, text, 60, 0xFFFFFFFF, false, false);

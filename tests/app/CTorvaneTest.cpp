@@ -1,5 +1,6 @@
 #include "app/CTorvane.h"
 
+#include "IdleStrategicLevel.h"
 #include "app/AppHooks.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
@@ -16,28 +17,9 @@ using testing_support::TempDir;
 namespace {
 
 // A strategic level that counts what the loop asks of it.
-struct CountingLevel : StrategicLevelBase {
+struct CountingLevel : testing_support::IdleStrategicLevel {
     void oneCadrUpdate(float) override { ++frames; }
-    void guiUpdate(float) override { }
     void update(float) override { ++steps; }
-    void onMouseEvent(gui_elements::MouseEvent*) override { }
-    void onKeyEvent(gui_elements::KeyEvent*) override { }
-    void setPause(bool) override { }
-    void setGameSpeed(int32_t) override { }
-    int32_t getMyPlayerNum() const override { return 0; }
-    void setMyPlayerNum(int32_t) override { }
-    void activate(const WString&) override { }
-    void deactivate() override { }
-    void showFigures() override { }
-    void refreshFigures() override { }
-    bool isBattleReady() const override { return false; }
-    int32_t getBattleState() const override { return 0; }
-    void setBattleState(int32_t) override { }
-    void writeBattleInterModuleData() override { }
-    std::string chooseBattleMap() override { return std::string(); }
-    void readBattleResults() override { }
-    void afterBattle() override { }
-    void layoutLeftPanel() override { }
 
     int frames = 0;
     int steps = 0;

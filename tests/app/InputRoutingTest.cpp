@@ -2,6 +2,7 @@
 // GUI sees them first in its relative units, then (unless something stops
 // them) the camera and the active level in pixels; modal overlays block
 // the game; the cheat-mode key.
+#include "IdleStrategicLevel.h"
 #include "app/AppHooks.h"
 #include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"
@@ -29,14 +30,11 @@ using testing_support::TempDir;
 namespace {
 
 // A strategic level that writes the events it gets into the journal.
-struct JournalLevel : StrategicLevelBase {
+struct JournalLevel : testing_support::IdleStrategicLevel {
     explicit JournalLevel(Journal& j)
         : journal(j)
     {
     }
-    void oneCadrUpdate(float) override { }
-    void guiUpdate(float) override { }
-    void update(float) override { }
     void onMouseEvent(gui_elements::MouseEvent* e) override
     {
         journal.push_back("level:" + std::to_string(e->id));
@@ -48,21 +46,6 @@ struct JournalLevel : StrategicLevelBase {
         journal.push_back("level:" + std::to_string(e->id));
     }
     void setPause(bool on) override { paused = on; }
-    void setGameSpeed(int32_t) override { }
-    int32_t getMyPlayerNum() const override { return 0; }
-    void setMyPlayerNum(int32_t) override { }
-    void activate(const WString&) override { }
-    void deactivate() override { }
-    void showFigures() override { }
-    void refreshFigures() override { }
-    bool isBattleReady() const override { return false; }
-    int32_t getBattleState() const override { return 0; }
-    void setBattleState(int32_t) override { }
-    void writeBattleInterModuleData() override { }
-    std::string chooseBattleMap() override { return std::string(); }
-    void readBattleResults() override { }
-    void afterBattle() override { }
-    void layoutLeftPanel() override { }
 
     Journal& journal;
     float lastX = 0.0f;

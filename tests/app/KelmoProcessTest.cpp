@@ -16,8 +16,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 using testing_support::readFileBytes;
 using testing_support::TempDir;
@@ -314,8 +314,7 @@ TEST(KelmoProcess, TheMainMenuIsDrawnByTheGuiWhereItsOverlayPutsIt)
     }
     TempDir game;
     // The script runs at the end of start-up.
-    prepareGameFolder(game.path(), "",
-        "local f = io.open('started', 'w') f:write('yes') f:close()\n");
+    prepareGameFolder(game.path(), "", "local f = io.open('started', 'w') f:write('yes') f:close()\n");
     GameProcess process(game.path(), {}, glEnvironment());
     ASSERT_TRUE(waitForFileText(game.path() / "started", "yes", std::chrono::seconds(60)));
     // Start-up has ended; the menu opens at the first tick and is drawn every frame.

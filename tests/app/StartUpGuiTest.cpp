@@ -96,7 +96,8 @@ TEST_F(StartUpGui, TheFirstTickShowsTheMainMenuAndTheFrameDrawsIt)
     gui_elements::Overlay* menu = overlays()->getOverlay("MainMenu");
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isShown());
-    gui_elements::GuiElement* background = gui_elements::GuiManager::getInstance()->findElement("MainMenuBackground");
+    gui_elements::GuiElement* background
+        = gui_elements::GuiManager::getInstance()->findElement("MainMenuBackground");
     ASSERT_NE(background, nullptr);
     EXPECT_TRUE(background->isVisible()) << "no map runs behind the menu";
 

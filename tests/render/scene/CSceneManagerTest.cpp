@@ -419,7 +419,8 @@ TEST_F(SceneTest, TheApplicationsHooksRunInTheirPlacesOfTheFrame)
 {
     makeCamera(Vector3(0, 0, -20), Vector3(0, 0, 0));
     hookJournal().clear();
-    setRepaintWindowsHook([](CSceneManager*, bool cursor) { hookJournal().push_back(cursor ? "cursor" : "gui"); });
+    setRepaintWindowsHook(
+        [](CSceneManager*, bool cursor) { hookJournal().push_back(cursor ? "cursor" : "gui"); });
     setDebugGeometryHook([] { hookJournal().push_back("geometry"); });
     setDebugInfoHook([] { hookJournal().push_back("info"); });
 
