@@ -129,12 +129,6 @@ struct AppHooks {
     std::function<void(bool paused)> pauseAllSounds;
     std::function<bool()> soundPlayerExists;
     std::function<void(const Vector3& position, const Vector3& up, const Vector3& forward)> setSoundListener;
-    // Background music: the playlist of a media-configuration node, the fade
-    // level cleared with the track restarted, a flag bit of the music, start.
-    std::function<void(const std::string& playlistPath)> setMusicPlaylist;
-    std::function<void()> restartMusicTrack;
-    std::function<void(uint8_t flag, bool on)> setMusicFlag;
-    std::function<void()> startMusic;
     // Land texture sets and the landscape's cached auxiliary object.
     std::function<void(const std::string& path)> loadLandTextureSet;
     std::function<void()> deleteLandscapeAuxiliary;

@@ -6,6 +6,8 @@
 #include "app/CTorvane.h"
 #include "app/cursors/CMouseCursorFactory.h"
 #include "app/input/CDirectInput8.h"
+#include "app/media/BackgroundMusic.h"
+#include "app/media/MediaCenter.h"
 #include "app/messages/TMessage.h"
 #include "commands/common/CommonCmdQueueManager.h"
 #include "foundation/attr/AttributeTree.h"
@@ -28,8 +30,8 @@ const char* const kStrategicWeights = "0.2 0.2 0.2 0.2 0.2";
 const char* const kMainMenuBackground = "MainMenuBackground";
 const char* const kLandTextureSet = "Data\\LandTextures\\LandTexSet.xml";
 constexpr int32_t kEmptyMapSize = 150;
-// The music's flag that lets it play on.
-constexpr uint8_t kMusicPlayFlag = 0x01;
+// The music's flag a level's fade-in and the editor switch on.
+constexpr unsigned int kMusicFadeFlag = 0x01;
 
 // A battle whose map does not load is fought on one of the campaign's other
 // maps, picked at random; when none loads, on an empty map.
@@ -48,6 +50,24 @@ bool loadCampaignMap(TacticLevelBase& tactic, StrategicLevelBase& strategic, con
     callHook(appHooks().loadLandTextureSet, std::string(kLandTextureSet));
     tactic.makeEmptyMap(requested, kEmptyMapSize);
     return true;
+}
+
+BackgroundMusic* backgroundMusic()
+{
+    MediaCenter* media = MediaCenter::getInstance();
+    return media != nullptr ? media->getMusic() : nullptr;
+}
+
+// The playlist of the media configuration's node at the path; the music,
+// or null without a media centre.
+BackgroundMusic* setMusicPlaylist(const Attr::AttributeHandle& mediaConfig, const char* path)
+{
+    MediaCenter* media = MediaCenter::getInstance();
+    if (media == nullptr) {
+        return nullptr;
+    }
+    media->setPlaylist(Attr::findPath(mediaConfig, path));
+    return media->getMusic();
 }
 
 void setCursor(const char* name)
@@ -161,8 +181,10 @@ void CTorvane::ShowLoadingScreen(const std::string& textKey, int32_t mode, const
 {
     CSceneManager* scene = getCurrentSceneManager();
     if (cv_fadeIn->boolValue() && scene != nullptr && scene->drawGui) {
-        callHook(appHooks().setMusicPlaylist, std::string("BackgroundMusic.Tracks.Load"));
-        callHook(appHooks().restartMusicTrack);
+        if (BackgroundMusic* music = setMusicPlaylist(mediaConfig, "BackgroundMusic.Tracks.Load")) {
+            music->fadeLevel = 0.0f;
+            music->startTrack(true);
+        }
         callHook(appHooks().setLoadingScreenFade, 1.0f);
         callHook(appHooks().showLoadingScreen, mode, WString());
         callHook(appHooks().setLoadingScreenText, CStringTable::instance().getText(textKey));
@@ -175,7 +197,9 @@ void CTorvane::ShowLoadingScreen(const std::string& textKey, int32_t mode, const
 
 void CTorvane::startLevelFadeIn()
 {
-    callHook(appHooks().setMusicFlag, kMusicPlayFlag, true);
+    if (BackgroundMusic* music = backgroundMusic()) {
+        music->setFlag(kMusicFadeFlag, true);
+    }
     callHook(appHooks().setLoadingScreenFade, 0.0f);
     callHook(appHooks().loadingScreenFadeLoop, 0.001f);
 }
@@ -277,9 +301,10 @@ bool CTorvane::SwitchToStrategicLevel(const WString& name)
 
 void CTorvane::StartEditor(const std::string& mapName)
 {
-    callHook(appHooks().setMusicPlaylist, std::string("BackgroundMusic.Tracks.Tactic"));
-    callHook(appHooks().setMusicFlag, kMusicPlayFlag, true);
-    callHook(appHooks().startMusic);
+    if (BackgroundMusic* music = setMusicPlaylist(mediaConfig, "BackgroundMusic.Tracks.Tactic")) {
+        music->setFlag(kMusicFadeFlag, true);
+        music->playTrack(0);
+    }
     if (levelType != LEVEL_EDITOR || tacticLevel() == nullptr) {
         activeLevel = tacticLevel();
         levelType = LEVEL_EDITOR;

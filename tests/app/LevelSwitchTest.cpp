@@ -2,6 +2,8 @@
 // with its fade-in, the single missions, and checking a save before loading.
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
+#include "app/media/BackgroundMusic.h"
+#include "app/media/MediaCenter.h"
 
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
@@ -247,4 +249,43 @@ TEST_F(LevelSwitch, ASaveIsCheckedBeforeItLoads)
     }
     EXPECT_EQ(boxes, (std::vector<std::string> { "IDS_MSG_SaveVersionNotSupported" }))
         << "only the old save says why";
+}
+
+TEST_F(LevelSwitch, TheLoadingScreenFadesWithTheLoadingMusicWhileTheGuiIsDrawn)
+{
+    const std::string track = std::string(KELMO_DATA_DIR) + "/Media/Music/lament.ogg";
+    application->mediaConfig = Attr::parseAttributeXml(
+        ("<root><object name=\"mediacfg\"><object name=\"BackgroundMusic\"><object name=\"Tracks\">"
+         "<object name=\"Load\"><string name=\"01\" value=\""
+            + track + "\" /></object></object></object></object></root>")
+            .c_str());
+    MediaCenter media;
+    std::vector<std::string> calls;
+    appHooks().showLoadingScreen
+        = [&calls](int32_t mode, const WString&) { calls.push_back("show " + std::to_string(mode)); };
+    appHooks().setLoadingScreenFade
+        = [&calls](float value) { calls.push_back("fade " + std::to_string(value)); };
+    appHooks().loadingScreenFadeLoop
+        = [&calls](float step) { calls.push_back("loop " + std::to_string(step)); };
+    appHooks().setLoadingScreenText = [&calls](const WString&) { calls.push_back("text"); };
+    appHooks().setLoadingStageWeights
+        = [&calls](const std::string& weights) { calls.push_back("weights " + weights); };
+    application->CreateTacticLevel("field.mpa");
+    application->levelType = LEVEL_TACTICAL;
+
+    application->ShowLoadingScreen("IDS_SS_PROGRESS_LOAD_TACTIC_MAP", 0, "0.5 0.5");
+    EXPECT_EQ(calls,
+        (std::vector<std::string> {
+            "fade 1.000000", "show 0", "text", "loop -0.001000", "weights 0.5 0.5" }));
+    EXPECT_EQ(media.getMusic()->playlist, (std::vector<std::string> { track }));
+
+    calls.clear();
+    battle->scene.drawGui = false;
+    application->ShowLoadingScreen("IDS_SS_PROGRESS_CREATE_SL", 1, "1");
+    EXPECT_EQ(calls, (std::vector<std::string> { "show 1", "weights 1" })) << "no fade while no GUI is drawn";
+
+    calls.clear();
+    application->startLevelFadeIn();
+    EXPECT_EQ(calls, (std::vector<std::string> { "fade 0.000000", "loop 0.001000" }));
+    EXPECT_TRUE(media.getMusic()->testFlag(0x01));
 }
