@@ -193,6 +193,7 @@ private:
     bool recreateContainers();
     bool registerScriptFunctions();
     bool setBackgroundUpdate();
+    bool loadKeyBinds();
     bool chooseStartMode();
     bool setScreenSizes();
     bool setStartVideoMode();

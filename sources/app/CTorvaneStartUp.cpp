@@ -19,6 +19,7 @@
 #include "gamegui/CStringTable.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/events/EventListener.h"
+#include "gui_elements/fonts/FontManager.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "gui_elements/materials/MaterialManager.h"
 #include "gui_elements/overlays/OverlayManager.h"
@@ -193,6 +194,7 @@ bool CTorvane::StartUp(const std::string& commandLine)
         { "animation and instance-buffer containers", &CTorvane::recreateContainers, false },
         { "script functions", &CTorvane::registerScriptFunctions, false },
         { "background update", &CTorvane::setBackgroundUpdate, false },
+        { "key bindings", &CTorvane::loadKeyBinds, false },
         { "start mode", &CTorvane::chooseStartMode, false },
         { "screen sizes", &CTorvane::setScreenSizes, false },
         { "video mode", &CTorvane::setStartVideoMode, false },
@@ -358,6 +360,14 @@ bool CTorvane::setBackgroundUpdate()
     return true;
 }
 
+bool CTorvane::loadKeyBinds()
+{
+    if (CDirectInput8* input = CDirectInput8::getInstance()) {
+        input->loadKeyBinds();
+    }
+    return true;
+}
+
 bool CTorvane::chooseStartMode()
 {
     const std::string& start = cv_start->text;
@@ -414,6 +424,9 @@ bool CTorvane::loadGui()
     }
     overlays->setViewportSize(kGuiWidth, kGuiHeight);
     materials->initialise();
+    if (gui_elements::FontManager* fonts = gui_elements::FontManager::getInstance()) {
+        fonts->loadScripts(".font");
+    }
     overlays->setTextTranslator(&CStringTable::instance());
     overlays->loadScripts(".overlay");
     return true;

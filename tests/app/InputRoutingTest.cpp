@@ -10,6 +10,8 @@
 #include "app/messages/TMessage.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "gui_elements/overlays/OverlayManager.h"
+#include "gui_elements/widgets/ButtonGuiElement.h"
+#include "platform/DirectInputFeed.h"
 #include "render/device/CD3DDevice.h"
 #include "render/device/CMyD3DApplication.h"
 #include "support/GuiTestSupport.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using testing_support::GuiToolkitScope;
@@ -218,4 +221,41 @@ TEST_F(InputRouting, AModalOverlayOutsideTheMainMenuHoldsThePause)
     overlay->showModal();
     appHooks().mainMenuVisible = [] { return true; };
     EXPECT_FALSE(application->is_paused()) << "the main menu's own dialogs do not pause";
+}
+
+TEST_F(InputRouting, AKeyFromTheKeyboardPressesTheButtonOfItsHotkeyAndGoesNoFurther)
+{
+    auto* button
+        = static_cast<gui_elements::ButtonGuiElement*>(GuiToolkitScope::elements()->createAndRegisterElement(
+            "B", "Button", gui_elements::ElementMap::Instances));
+    ASSERT_NE(button, nullptr);
+    button->setHotkey("f|ctrl");
+    overlay->add2D(button);
+    RecordingListener heard { "B", journal };
+    button->addMouseListener(&heard);
+    input->acquire();
+    auto key = [](SDL_Scancode scancode, bool down) {
+        SDL_Event event {};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = scancode;
+        platform::dispatchInputEvent(event);
+    };
+
+    key(SDL_SCANCODE_F, true);
+    key(SDL_SCANCODE_F, false);
+    input->pollKeyboard();
+    EXPECT_EQ(journal, (Journal { "level:2502", "level:2500" })) << "without control the key is the level's";
+
+    journal.clear();
+    key(SDL_SCANCODE_LCTRL, true);
+    key(SDL_SCANCODE_F, true);
+    key(SDL_SCANCODE_F, false);
+    input->pollKeyboard();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "B:500"), journal.end())
+        << ::testing::PrintToString(journal);
+    EXPECT_EQ(std::find(journal.begin(), journal.end(), "level:2500"), journal.end()) << "the button took it";
+    key(SDL_SCANCODE_LCTRL, false);
+    input->pollKeyboard();
+    button->removeMouseListener(&heard);
 }

@@ -8,6 +8,7 @@
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
 #include "gui_elements/events/GuiEvent.h"
+#include "gui_elements/hotkeys/HotkeysManager.h"
 #include "gui_elements/overlays/OverlayManager.h"
 #include "platform/Clock.h"
 
@@ -561,14 +562,19 @@ void CDirectInput8::clampPosition()
     }
 }
 
-bool CDirectInput8::loadKeyBinds(const std::function<int32_t(const std::string&)>& keyCode)
+bool CDirectInput8::loadKeyBinds()
 {
     keyboard.keyBinds.clear();
+    const gui_elements::HotkeysManager* names = gui_elements::HotkeysManager::getInstance();
+    if (names == nullptr) {
+        logError("input: no key names without the GUI toolkit; no key bindings");
+        return false;
+    }
     const Attr::AttributeHandle root = Attr::loadFromXmlFile(kKeyBindsPath);
     if (root.isNull()) {
         return false;
     }
-    loadKeyBinds(root, keyCode);
+    loadKeyBinds(root, [names](const std::string& name) { return names->getKeyCode(name); });
     return true;
 }
 

@@ -120,10 +120,10 @@ public:
     bool isKeyboardReady() const { return keyboard.created != 0 && keyboard.usable != 0; }
     bool isMouseReady() const { return mouse.created != 0 && mouse.usable != 0; }
 
-    // Reads "Data\XmlFiles\KeyBinds.xml", naming keys as hotkeys do
-    // (keyCode: the code of a name, -1 unknown); a missing file leaves the
-    // table empty. False when there was no file.
-    bool loadKeyBinds(const std::function<int32_t(const std::string&)>& keyCode);
+    // Reads "Data\XmlFiles\KeyBinds.xml", naming keys by the hotkey names
+    // (gui_elements::HotkeysManager); a missing file leaves the table empty.
+    // False when there was no file or no name table.
+    bool loadKeyBinds();
     // The same from a loaded tree with the given name look-up (-1 unknown).
     // Bindings with an unknown name or a code outside 0 to 255 are dropped
     // with a warning.

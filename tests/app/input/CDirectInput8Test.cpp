@@ -7,11 +7,16 @@
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/log/Log.h"
 #include "gui_elements/events/GuiEvent.h"
+#include "gui_elements/hotkeys/HotkeysManager.h"
 #include "platform/DirectInputFeed.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -449,6 +454,39 @@ TEST_F(CDirectInput8Test, TheMouseStateGoesThroughATree)
 
     other->loadMouseState(Attr::createAttribute("Empty", Attr::TYPE_OBJECT));
     EXPECT_EQ(other->mouse.CurPos, Vector3(12.5f, 40.0f, -3.0f));
+}
+
+TEST(CDirectInput8Bindings, AHostileFileLoadsWhatIsSoundAndDropsTheRest)
+{
+    gui_elements::HotkeysManager names;
+    CDirectInput8 input;
+    QCC::LogCapture log;
+    input.loadKeyBinds(Attr::loadFromXmlFile(KELMO_FIXTURES_DIR "/input/KeyBinds.xml"),
+        [&names](const std::string& name) { return names.getKeyCode(name); });
+    // "A" and "57" are sound; of "Q" and "q" (one key) the later in name order wins.
+    const std::map<int32_t, int32_t> expected { { DIK_A, DIK_ESCAPE }, { DIK_SPACE, DIK_A },
+        { DIK_Q, DIK_E } };
+    EXPECT_EQ(input.keyboard.keyBinds, expected);
+    size_t skipped = 0;
+    for (const auto& record : log.records()) {
+        skipped += record.text.find("names no key; skipped") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(skipped, 8u) << "each unsound binding says so once";
+}
+
+TEST(CDirectInput8Bindings, TheGamesOwnFileLoadsAndAMissingOneLeavesNone)
+{
+    testing_support::TempDir temp;
+    testing_support::ScopedCurrentDirectory folder(temp.path());
+    gui_elements::HotkeysManager names;
+    CDirectInput8 input;
+    input.keyboard.keyBinds[1] = 2;
+    EXPECT_FALSE(input.loadKeyBinds());
+    EXPECT_TRUE(input.keyboard.keyBinds.empty());
+
+    std::filesystem::create_directory_symlink(KELMO_DATA_DIR, temp.path() / "Data");
+    ASSERT_TRUE(input.loadKeyBinds());
+    EXPECT_EQ(input.keyboard.keyBinds, (std::map<int32_t, int32_t> { { DIK_NUMPADENTER, DIK_RETURN } }));
 }
 
 } // namespace
