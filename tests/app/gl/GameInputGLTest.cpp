@@ -28,13 +28,6 @@
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempDir;
 
-// Mesa's software rasteriser keeps worker threads alive until the process
-// ends, which the leak checker cannot stop at exit.
-extern "C" const char* __lsan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace {
 
 namespace fs = std::filesystem;
