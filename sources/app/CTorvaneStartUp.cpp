@@ -23,6 +23,7 @@
 #include "gui_elements/manager/GuiManager.h"
 #include "gui_elements/materials/MaterialManager.h"
 #include "gui_elements/overlays/OverlayManager.h"
+#include "gui_elements/widgets/ScrollBarGuiElement.h"
 #include "platform/FileOS.h"
 #include "platform/MemoryStatus.h"
 #include "render/animation/AnimationContainer.h"
@@ -50,6 +51,8 @@ const char* const kTitleTexture = "title.dds";
 const char* const kInitScript = "data\\LuaScripts\\init_common.lua";
 const char* const kToolTipTemplate = "MainToolTipTemplate";
 const char* const kToolTipName = "KelmoToolTip";
+// The longest proportional thumb of a vertical scroll bar.
+constexpr float kMaxScrollBarThumb = 100.0f;
 constexpr int32_t kTitleWidth = 1024;
 constexpr int32_t kTitleHeight = 768;
 // The overlay scripts are laid out for this screen.
@@ -216,6 +219,7 @@ bool CTorvane::StartUp(const std::string& commandLine)
         { "hardware cursor", &CTorvane::hideHardwareCursor, false },
         { "title released", &CTorvane::releaseTitle, false },
         { "init script", &CTorvane::runInitScript, false },
+        { "scroll bar thumbs", &CTorvane::limitScrollBarThumbs, false },
     };
     m_commandLine = commandLine;
     for (const StartUpStep& step : steps) {
@@ -600,6 +604,12 @@ bool CTorvane::runInitScript()
         logWarning("start-up: \"%s\" ended with status %d", kInitScript, status);
     }
     return status == 0;
+}
+
+bool CTorvane::limitScrollBarThumbs()
+{
+    gui_elements::ScrollBarGuiElement::setMaxThumbLength(kMaxScrollBarThumb);
+    return true;
 }
 
 LRESULT CTorvane::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
