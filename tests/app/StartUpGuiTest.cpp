@@ -122,7 +122,7 @@ TEST_F(StartUpGui, TheFirstTickShowsTheMainMenuAndTheFrameDrawsIt)
             ++guiDraws;
         }
     }
-    EXPECT_EQ(guiDraws, 2u) << "the picture behind the menu and the menu's panel";
+    EXPECT_EQ(guiDraws, 3u) << "the picture behind the menu, the menu's panel and the cursor over them";
 }
 
 TEST_F(StartUpGui, TheGameFontsAreLoadedAndMessagesAreDrawnWithTheirGlyphPages)
