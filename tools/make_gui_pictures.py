@@ -186,7 +186,7 @@ def roundel(size):
 
 
 def sunken_field(width, height, ground, seed):
-    """A field set into the panel: a dark rim, shaded at the top and left
+    """A dark field set into the panel, for pale text: a black rim, shaded at the top and left
     edges as if lit from the top left, and a faintly grained ground."""
     rnd = random.Random(seed)
     rows = []
@@ -195,9 +195,9 @@ def sunken_field(width, height, ground, seed):
         for x in range(width):
             edge = min(x, y, width - 1 - x, height - 1 - y)
             if edge == 0:
-                colour = (48, 44, 28)
+                colour = (16, 14, 8)
             elif edge == 1 and (x == 1 or y == 1):
-                colour = mix(ground, (48, 44, 28), 0.55)
+                colour = mix(ground, (16, 14, 8), 0.6)
             else:
                 grain = rnd.uniform(-3, 3)
                 colour = tuple(c + grain for c in ground)
@@ -207,11 +207,11 @@ def sunken_field(width, height, ground, seed):
 
 
 def chosen_row(width, height):
-    """The ground of a chosen list row: olive, lighter at the middle."""
+    """The ground of a chosen list row: brass, brighter at the middle."""
     rows = []
     for y in range(height):
         t = 1.0 - abs(y - (height - 1) / 2) / (height / 2)
-        colour = tuple(clamp(c) for c in mix((70, 74, 40), (104, 110, 60), t))
+        colour = tuple(clamp(c) for c in mix((150, 116, 52), (206, 170, 92), t))
         rows.append([colour + (255,)] * width)
     return rows
 
@@ -263,7 +263,7 @@ def main():
     write_tga(os.path.join(out, "scroll_track.tga"), 16, 64, groove(16, 64))
     write_tga(os.path.join(out, "tooltip_paper.tga"), 32, 32, note_paper(32))
     write_tga(os.path.join(out, "roundel.tga"), 32, 32, roundel(32))
-    write_tga(os.path.join(out, "field_sunken.tga"), 64, 32, sunken_field(64, 32, (242, 234, 204), 31))
+    write_tga(os.path.join(out, "field_sunken.tga"), 64, 32, sunken_field(256, 64, (46, 44, 30), 31))
     write_tga(os.path.join(out, "list_chosen.tga"), 16, 16, chosen_row(16, 16))
     for name, (ground, rim, ticked) in CHECK_STATES.items():
         write_tga(os.path.join(out, "check_%s.tga" % name), 16, 16, check_box(16, ground, rim, ticked))
