@@ -499,14 +499,15 @@ ClockReading readSoundClock(Decoder& decoder, const platform::AudioOutput& outpu
 // the clock reading it was shown by (the last of its pass) and where the
 // recording stood at that reading, whatever the scheduling. `mixedSeconds`
 // is how much the output mixed meanwhile; `readings`, when given, gets every
-// reading of the clock.
+// reading of the clock; `missed` counts the passes that ended with a newer
+// frame due than the last one shown and showed none.
 struct Shown {
     int frame;
     ClockReading when;
 };
 
 std::vector<Shown> playRealTime(Decoder& decoder, const platform::AudioOutput& output, double& mixedSeconds,
-    std::vector<ClockReading>* readings = nullptr)
+    std::vector<ClockReading>* readings = nullptr, int* missed = nullptr)
 {
     const int64_t mixedBefore = output.mixedFrames();
     ClockReading last;
@@ -527,6 +528,9 @@ std::vector<Shown> playRealTime(Decoder& decoder, const platform::AudioOutput& o
         if (decoder.hasNewFrame()) {
             shown.push_back({ DecoderInspector::decodedFrames(decoder) - 1, last });
             decoder.decodeFrame(nullptr);
+        } else if (missed != nullptr && !shown.empty()
+            && std::min(static_cast<int>(last.clock * kFps), 49) > shown.back().frame) {
+            ++*missed;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -556,6 +560,7 @@ TEST(Decoder, SoundReachesTheWaveOutputInStepWithThePictures)
     std::vector<Shown> shown;
     double clockAtEnd = 0.0;
     std::vector<ClockReading> readings;
+    int missed = 0;
     {
         MemoryDataStream stream(media().bytes("bars"));
         Decoder decoder(&stream, true, Decoder::FORMAT_BGRX, false);
@@ -563,12 +568,17 @@ TEST(Decoder, SoundReachesTheWaveOutputInStepWithThePictures)
         // The output the decoder's wave output plays on.
         std::shared_ptr<platform::AudioOutput> output = platform::AudioOutput::acquire();
         ASSERT_GE(output->mixedFrames(), 0);
-        shown = playRealTime(decoder, *output, mixed, &readings);
+        shown = playRealTime(decoder, *output, mixed, &readings, &missed);
         clockAtEnd = DecoderInspector::soundClock(decoder);
     }
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().frame, 49);
-    EXPECT_GT(shown.size(), 40u) << "frames are shown one by one, not in bursts";
+    // Frames are shown one by one, not in bursts: a pass skips frames only
+    // when it comes late, after their time (a player held back).
+    EXPECT_EQ(missed, 0) << "passes that showed no frame though one was due";
+    for (size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_GT(shown[i].frame, shown[i - 1].frame);
+    }
     EXPECT_GE(mixed, 2.0);
     EXPECT_LT(mixed, 2.0 + kEndWithin);
     const double frame = 1.0 / kFps;
