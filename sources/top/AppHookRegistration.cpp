@@ -4,6 +4,9 @@
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
+#include "app/media/MediaCenter.h"
+#include "app/media/MediaHost.h"
+#include "app/media/SoundFXManager.h"
 #include "autotests/visualizers/DebugVisualizerManager.h"
 #include "editor/CEditor.h"
 #include "frontend/CGameMenu.h"
@@ -134,6 +137,14 @@ void registerFrontEnd(AppHooks& hooks)
             ProfileManager::setOption(*profile, ProfileManager::kVideoModeOption, text);
         }
     };
+    hooks.readProfileOption = [](const std::string& name, WString& value) {
+        const UserProfile* profile = defaultProfile();
+        if (profile == nullptr || profile->options.count(name) == 0) {
+            return false;
+        }
+        value = profile->options.at(name);
+        return true;
+    };
     hooks.mainMenuExists = [] { return MainMenu::getInstance() != nullptr; };
     hooks.mainMenuVisible = [] {
         MainMenu* menu = MainMenu::getInstance();
@@ -152,6 +163,64 @@ void registerFrontEnd(AppHooks& hooks)
     hooks.deleteMainMenu = deleteInstance<MainMenu>;
 }
 
+SoundFXManager* soundPlayer()
+{
+    MediaCenter* media = MediaCenter::getInstance();
+    return media != nullptr ? media->getSoundFX() : nullptr;
+}
+
+void registerMedia(AppHooks& hooks)
+{
+    hooks.createMediaCenter = [] {
+        // The media centre reads its trees and resolves sound keys through the application.
+        if (CTorvane* application = CTorvane::getInstance()) {
+            setMediaHost({ application->mediaConfig, application->gameParams,
+                [](const std::string& key) { return CTorvane::getInstance()->GetSoundFXPath(key); } });
+        }
+        if (MediaCenter::getInstance() == nullptr) {
+            new MediaCenter();
+        }
+    };
+    hooks.guiSoundPlayer = []() -> gui_types::MediaCenter* { return MediaCenter::getInstance(); };
+    hooks.deleteMediaCenter = [] {
+        deleteInstance<MediaCenter>();
+        setMediaHost({});
+    };
+    hooks.updateMedia = [] {
+        if (MediaCenter* media = MediaCenter::getInstance()) {
+            media->update();
+        }
+    };
+    // No video player yet: nothing plays, so there is nothing to skip.
+    hooks.isVideoPlaying = [] {
+        MediaCenter* media = MediaCenter::getInstance();
+        return media != nullptr && media->isVideoPlaying();
+    };
+    hooks.skipVideo = [] {};
+    hooks.playVideoClips = [](const Attr::AttributeHandle&) {};
+    hooks.resumeAllSounds = [] {
+        if (SoundFXManager* sounds = soundPlayer()) {
+            sounds->resumeAll();
+        }
+    };
+    hooks.pauseAllSounds = [](bool paused) {
+        if (SoundFXManager* sounds = soundPlayer()) {
+            if (paused) {
+                sounds->pauseAll();
+            } else {
+                sounds->resumeAll();
+            }
+        }
+    };
+    hooks.soundPlayerExists = [] { return soundPlayer() != nullptr; };
+    hooks.setSoundListener = [](const Vector3& position, const Vector3& up, const Vector3& forward) {
+        if (SoundFXManager* sounds = soundPlayer()) {
+            sounds->setListenerPosition(position);
+            sounds->setListenerOrientation(up, forward);
+        }
+    };
+}
+
 } // namespace
 
 void registerApplicationHooks()
@@ -161,4 +230,5 @@ void registerApplicationHooks()
     registerLevels(hooks);
     registerDeveloperTools(hooks);
     registerFrontEnd(hooks);
+    registerMedia(hooks);
 }
