@@ -122,7 +122,8 @@ struct AppHooks {
     // Shows the hypertext message box, or queues it behind the one on
     // screen, its text made from the argument-string record of the key;
     // false when there is no box to fill.
-    std::function<bool(int32_t kind, const WString& title, const std::string& actions, const std::string& argKey)>
+    std::function<bool(
+        int32_t kind, const WString& title, const std::string& actions, const std::string& argKey)>
         showMsgBoxHT;
     // The text of a named text widget of the box just filled (none: nothing).
     std::function<void(const std::string& widget, const WString& text)> setMsgBoxHTWidgetText;

@@ -144,7 +144,8 @@ public:
     const std::string& GetSoundFXPath(const std::string& key) const;
     // The key's file key with its "Begin" and "End" companions, all of one
     // random variant; the variant count, 0 (outputs untouched) without a path.
-    int32_t GetSoundFXPathSet(const std::string& key, std::string& main, std::string& begin, std::string& end) const;
+    int32_t GetSoundFXPathSet(
+        const std::string& key, std::string& main, std::string& begin, std::string& end) const;
     // The hypertext message box of the argument-string key, its named text
     // widgets set from "name|text|name|text..."; none in automatic mode.
     void showMsgBoxHT(const std::string& argKey, const WString& widgetTexts, const WString& title);

@@ -252,8 +252,8 @@ void CTorvane::showMsgBoxHT(const std::string& argKey, const WString& widgetText
 void CTorvane::applyProfileSettings()
 {
     const bool musicDefault = readConfigBool(mediaConfig, "BackgroundMusic.Enabled", false);
-    const auto musicVolumeDefault
-        = static_cast<float>(Attr::getFloatValue(Attr::findPath(mediaConfig, "BackgroundMusic.Volume"), 50.0));
+    const auto musicVolumeDefault = static_cast<float>(
+        Attr::getFloatValue(Attr::findPath(mediaConfig, "BackgroundMusic.Volume"), 50.0));
     const bool effectsDefault = readConfigBool(mediaConfig, "SoundFX.SFXEnabled", false);
     const auto effectsVolumeDefault
         = static_cast<float>(Attr::getFloatValue(Attr::findPath(mediaConfig, "SoundFX.Volume"), 70.0));

@@ -214,7 +214,8 @@ TEST_F(ScriptFunctions, ShowMessageBoxes)
     }
 
     box = {};
-    EXPECT_EQ(run("show_msg_box_ht({ ids = 'IDS_War', args = wstring.new('city|Paris'), title = wstring.new('War'), "
+    EXPECT_EQ(run("show_msg_box_ht({ ids = 'IDS_War', args = wstring.new('city|Paris'), title = "
+                  "wstring.new('War'), "
                   "mbt = 'mbtYesNo', hndl = 'yes()|no()' })"),
         "nil ");
     EXPECT_EQ(box.kind, 1);
@@ -225,7 +226,9 @@ TEST_F(ScriptFunctions, ShowMessageBoxes)
 
     // Three parts fill nothing; fields of another type count as empty.
     widgetTexts.clear();
-    EXPECT_EQ(run("show_msg_box_ht({ ids = 'IDS_War', args = wstring.new('a|b|c'), title = 'narrow', mbt = 3 })"), "nil ");
+    EXPECT_EQ(
+        run("show_msg_box_ht({ ids = 'IDS_War', args = wstring.new('a|b|c'), title = 'narrow', mbt = 3 })"),
+        "nil ");
     EXPECT_TRUE(widgetTexts.empty());
     EXPECT_EQ(box.kind, 0);
     EXPECT_EQ(box.text, u"");
@@ -251,7 +254,8 @@ TEST_F(ScriptFunctions, FlashAButtonOfTheBoxOnTop)
     EXPECT_EQ(button->getLightingMaterialName(), "default_lighting_mat");
     EXPECT_EQ(button->getBlinkInterval(), 500u);
     EXPECT_EQ(button->getBlinkDuration(), 0u);
-    EXPECT_EQ(run("flash_top_msg_box_ht_button('Ok', false) flash_top_msg_box_ht_button('Missing', true)"), "nil ");
+    EXPECT_EQ(
+        run("flash_top_msg_box_ht_button('Ok', false) flash_top_msg_box_ht_button('Missing', true)"), "nil ");
     EXPECT_FALSE(button->testFlag(gui_elements::GEF_LIGHTING));
 }
 

@@ -1,10 +1,10 @@
+#include "IdleStrategicLevel.h"
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
 #include "app/media/BackgroundMusic.h"
 #include "app/media/MediaCenter.h"
 #include "app/media/MediaHost.h"
 #include "app/media/SoundFXManager.h"
-#include "IdleStrategicLevel.h"
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/log/Log.h"
 #include "support/GuiTestSupport.h"
@@ -244,13 +244,15 @@ TEST_F(Services, DumpsStayInsideTheGameFolder)
     QCC::LogCapture log;
     GuiToolkitScope::overlay("Shown");
     gui.overlays()->create("Hidden");
-    const char* refused[] = { "/tmp/overlays.txt", "..\\overlays.txt", "../overlays.txt", "a/../../overlays.txt",
-        "save\\..\\..\\overlays.txt", "C:\\overlays.txt", "\\\\host\\share\\overlays.txt", "" };
+    const char* refused[]
+        = { "/tmp/overlays.txt", "..\\overlays.txt", "../overlays.txt", "a/../../overlays.txt",
+              "save\\..\\..\\overlays.txt", "C:\\overlays.txt", "\\\\host\\share\\overlays.txt", "" };
     for (const char* path : refused) {
         EXPECT_FALSE(application->save_visible_overlays(path)) << path;
         EXPECT_FALSE(application->save_loaded_textures(path)) << path;
     }
-    EXPECT_TRUE(log.contains("save_visible_overlays: \"/tmp/overlays.txt\" is outside the game folder", "WARNING"));
+    EXPECT_TRUE(
+        log.contains("save_visible_overlays: \"/tmp/overlays.txt\" is outside the game folder", "WARNING"));
     EXPECT_FALSE(std::filesystem::exists(m_temp.path().parent_path() / "overlays.txt"));
 
     ASSERT_TRUE(application->save_visible_overlays("overlays.txt"));
@@ -271,13 +273,13 @@ TEST_F(Services, TheHyperTextBoxTakesPairsOfWidgetTexts)
     std::vector<std::pair<std::string, WString>> texts;
     int layouts = 0;
     bool automatic = false;
-    appHooks().showMsgBoxHT = [&](int32_t kind, const WString& title, const std::string&, const std::string& key) {
-        boxes.push_back({ kind, title, key });
-        return true;
-    };
-    appHooks().setMsgBoxHTWidgetText = [&](const std::string& name, const WString& text) {
-        texts.emplace_back(name, text);
-    };
+    appHooks().showMsgBoxHT
+        = [&](int32_t kind, const WString& title, const std::string&, const std::string& key) {
+              boxes.push_back({ kind, title, key });
+              return true;
+          };
+    appHooks().setMsgBoxHTWidgetText
+        = [&](const std::string& name, const WString& text) { texts.emplace_back(name, text); };
     appHooks().layoutMsgBoxHT = [&] { ++layouts; };
     appHooks().playersAutomaticMode = [&] { return automatic; };
 
@@ -286,7 +288,8 @@ TEST_F(Services, TheHyperTextBoxTakesPairsOfWidgetTexts)
     EXPECT_EQ(boxes[0].kind, 0);
     EXPECT_EQ(boxes[0].title, u"Hint");
     EXPECT_EQ(boxes[0].key, "IDS_Hint");
-    EXPECT_EQ(texts, (std::vector<std::pair<std::string, WString>> { { "city", u"Paris" }, { "army", u"Second" } }));
+    EXPECT_EQ(texts,
+        (std::vector<std::pair<std::string, WString>> { { "city", u"Paris" }, { "army", u"Second" } }));
     EXPECT_EQ(layouts, 1);
 
     texts.clear();
