@@ -1,6 +1,7 @@
 #include "app/CInterfaceAll.h"
 
 #include "app/debug/DebugInfo.h"
+#include "app/messages/GuiTextFont.h"
 #include "app/messages/TMessage.h"
 #include "app/messages/TextDrawing.h"
 #include "foundation/cvars/CVarCatalogue.h"
@@ -202,6 +203,7 @@ bool CInterfaceAll::startUp(const EngineStartUpRecord& record)
         loadConfigFile(file.name);
     }
     gui_elements::startUp();
+    installGuiTextFonts();
     if (!createWindowAndDevice(record)) {
         return false;
     }
@@ -246,6 +248,7 @@ void CInterfaceAll::shutDown()
     renderDevice = nullptr;
     renderDirect3D = nullptr;
     renderWindow = nullptr;
+    setTextFontLookup(TextFontLookup());
     gui_elements::shutDown();
     delete VFS::VFSManager::getInstance();
     delete TMessage::getInstance();

@@ -240,6 +240,7 @@ private:
     bool hideHardwareCursor();
     bool releaseTitle();
     bool runInitScript();
+    bool limitScrollBarThumbs();
 
     // The shutdown steps, in their order (CTorvaneShutDown.cpp).
     void restoreGamma();

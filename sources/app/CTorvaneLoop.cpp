@@ -14,6 +14,7 @@
 #include "foundation/script/ScriptManager.h"
 #include "foundation/text/StringUtils.h"
 #include "gui_elements/overlays/OverlayManager.h"
+#include "gui_elements/widgets/CTooltipGuiElement.h"
 #include "render/camera/CGameCamera.h"
 #include "render/device/CD3DDevice.h"
 #include "render/device/CMyD3DApplication.h"
@@ -89,6 +90,12 @@ int CTorvane::Run()
                 SetVideoMode(-1, -1, false, true, true);
             }
             if (!videoPlaying && Tick()) {
+                if (tooltip != nullptr && tooltipRefreshPending) {
+                    if (auto* tip = dynamic_cast<gui_elements::CTooltipGuiElement*>(tooltip)) {
+                        tip->prepare(true);
+                    }
+                    tooltipRefreshPending = false;
+                }
                 if (!Render()) {
                     PostMessageA(window, WM_CLOSE, 0, 0);
                 }

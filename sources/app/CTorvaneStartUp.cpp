@@ -19,9 +19,11 @@
 #include "gamegui/CStringTable.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/events/EventListener.h"
+#include "gui_elements/fonts/FontManager.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "gui_elements/materials/MaterialManager.h"
 #include "gui_elements/overlays/OverlayManager.h"
+#include "gui_elements/widgets/ScrollBarGuiElement.h"
 #include "platform/FileOS.h"
 #include "platform/MemoryStatus.h"
 #include "render/animation/AnimationContainer.h"
@@ -49,6 +51,8 @@ const char* const kTitleTexture = "title.dds";
 const char* const kInitScript = "data\\LuaScripts\\init_common.lua";
 const char* const kToolTipTemplate = "MainToolTipTemplate";
 const char* const kToolTipName = "KelmoToolTip";
+// The longest proportional thumb of a vertical scroll bar.
+constexpr float kMaxScrollBarThumb = 100.0f;
 constexpr int32_t kTitleWidth = 1024;
 constexpr int32_t kTitleHeight = 768;
 // The overlay scripts are laid out for this screen.
@@ -214,6 +218,7 @@ bool CTorvane::StartUp(const std::string& commandLine)
         { "hardware cursor", &CTorvane::hideHardwareCursor, false },
         { "title released", &CTorvane::releaseTitle, false },
         { "init script", &CTorvane::runInitScript, false },
+        { "scroll bar thumbs", &CTorvane::limitScrollBarThumbs, false },
     };
     m_commandLine = commandLine;
     for (const StartUpStep& step : steps) {
@@ -413,6 +418,9 @@ bool CTorvane::loadGui()
     }
     overlays->setViewportSize(kGuiWidth, kGuiHeight);
     materials->initialise();
+    if (gui_elements::FontManager* fonts = gui_elements::FontManager::getInstance()) {
+        fonts->loadScripts(".font");
+    }
     overlays->setTextTranslator(&CStringTable::instance());
     overlays->loadScripts(".overlay");
     return true;
@@ -587,6 +595,12 @@ bool CTorvane::runInitScript()
         logWarning("start-up: \"%s\" ended with status %d", kInitScript, status);
     }
     return status == 0;
+}
+
+bool CTorvane::limitScrollBarThumbs()
+{
+    gui_elements::ScrollBarGuiElement::setMaxThumbLength(kMaxScrollBarThumb);
+    return true;
 }
 
 LRESULT CTorvane::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 using testing_support::readFileBytes;
@@ -129,6 +130,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(CInterfaceAll::startUp(record));
+        // Over the GUI's fonts, which the engine's start-up makes the drawers use.
+        fontLookup = std::make_unique<testing_support::ScopedFontLookup>(TMessage::kFont, font);
         control = d3d9::control(renderDevice);
         ASSERT_NE(control, nullptr);
         overlays = gui_elements::OverlayManager::getInstance();
@@ -179,7 +182,7 @@ protected:
     gui_elements::OverlayManager* overlays = nullptr;
     std::map<std::string, IDirect3DBaseTexture9*> textures;
     testing_support::FakeTextFont font { 8.0f, 12.0f };
-    testing_support::ScopedFontLookup fontLookup { TMessage::kFont, font };
+    std::unique_ptr<testing_support::ScopedFontLookup> fontLookup;
 };
 
 } // namespace

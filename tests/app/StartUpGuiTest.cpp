@@ -4,17 +4,22 @@
 #include "app/AppHooks.h"
 #include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"
+#include "app/messages/TMessage.h"
+#include "app/messages/TextDrawing.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
 #include "gamegui/CStringTable.h"
 #include "gui_elements/GuiTypes.h"
 #include "gui_elements/elements/GuiElement.h"
+#include "gui_elements/fonts/FontManager.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "gui_elements/materials/MaterialManager.h"
 #include "gui_elements/overlays/Overlay.h"
 #include "gui_elements/overlays/OverlayManager.h"
+#include "gui_elements/widgets/ScrollBarGuiElement.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
+#include "render/texture/CTexture.h"
 #include "support/TempDir.h"
 #include "top/AppHookRegistration.h"
 
@@ -80,8 +85,13 @@ TEST_F(StartUpGui, TheToolkitIsLoadedAndSetUpForTheScreen)
     gui_elements::Overlay* menu = overlays()->getOverlay("MainMenu");
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->isShown()) << "until the first tick opens the main menu";
-    EXPECT_EQ(application->tooltip, nullptr);
-    EXPECT_TRUE(log.contains("\"MainToolTipTemplate\" is missing", "WARNING"));
+    ASSERT_NE(application->tooltip, nullptr) << "made from the game's \"MainToolTipTemplate\"";
+    EXPECT_EQ(application->tooltip->getName(), "KelmoToolTip");
+    EXPECT_EQ(application->tooltip->getTypeName(), "ToolTip");
+    EXPECT_EQ(overlays()->getToolTipElement(), application->tooltip);
+    EXPECT_FALSE(application->tooltip->testFlag(gui_elements::GEF_VISIBLE));
+    EXPECT_FALSE(log.contains("\"MainToolTipTemplate\" is missing"));
+    EXPECT_FLOAT_EQ(gui_elements::ScrollBarGuiElement::getMaxThumbLength(), 100.0f);
 
     overlays()->setViewportSize(10, 10);
     application->AfterDeviceReset();
@@ -113,4 +123,37 @@ TEST_F(StartUpGui, TheFirstTickShowsTheMainMenuAndTheFrameDrawsIt)
         }
     }
     EXPECT_EQ(guiDraws, 2u) << "the picture behind the menu and the menu's panel";
+}
+
+TEST_F(StartUpGui, TheGameFontsAreLoadedAndMessagesAreDrawnWithTheirGlyphPages)
+{
+    ASSERT_TRUE(application->StartUp(""));
+    gui_elements::FontManager* fonts = gui_elements::FontManager::getInstance();
+    ASSERT_NE(fonts, nullptr);
+    for (const char* name : { "Verdana7", "Verdana10", "Verdana12Bold", "ArialUnicodeMS10" }) {
+        EXPECT_NE(fonts->getFont(name), nullptr) << name;
+    }
+    gui_elements::Font* font = fonts->getFont(TMessage::kFont);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(findTextFont(TMessage::kFont), findTextFont("arialunicodems10"));
+    application->Tick();
+
+    ASSERT_NE(
+        TMessage::getInstance()->AddMessage(30, 488, u"Cheat mode", 60, 0xFFFFFFFF, false, false), nullptr);
+    d3d9::DeviceControl* control = d3d9::control(renderDevice);
+    ASSERT_NE(control, nullptr);
+    control->clearDraws();
+    ASSERT_TRUE(application->Render());
+    ASSERT_EQ(font->getPages().size(), 1u);
+    const IDirect3DBaseTexture9* page = font->getPages()[0]->getTexture();
+    ASSERT_NE(page, nullptr);
+    size_t textDraws = 0;
+    for (const d3d9::DrawRecord& draw : control->draws()) {
+        if (draw.call == d3d9::Call::DrawPrimitiveUP && draw.texture0 == page) {
+            ++textDraws;
+            EXPECT_EQ(draw.primitiveCount, 20u) << "two triangles for each of the ten characters";
+        }
+    }
+    EXPECT_EQ(textDraws, 1u);
+    EXPECT_EQ(TMessage::getInstance()->getMessage(0).remaining, 59);
 }

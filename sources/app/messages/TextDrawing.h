@@ -3,7 +3,8 @@
 // glyph quads in world space (drawText3D, debug labels of the scenery).
 //
 // Glyphs come from a GUI font seen through TextFont. Fonts are found by name
-// through the lookup that the GUI toolkit installs (setTextFontLookup);
+// through the lookup that the engine's start-up installs over the GUI's
+// font manager (installGuiTextFonts, GuiTextFont.h; setTextFontLookup);
 // without one every font is unknown and nothing is drawn. The drawers set
 // their states on the device directly and draw from memory; main thread only.
 #pragma once
