@@ -16,6 +16,7 @@
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/overlays/Overlay.h"
 #include "gui_elements/overlays/OverlayManager.h"
+#include "gui_elements/widgets/CTooltipGuiElement.h"
 #include "render/device/CD3DDevice.h"
 #include "render/texture/CTexture.h"
 
@@ -119,7 +120,10 @@ bool CTorvane::show_overlay(const std::string& name, bool modal)
     if (name.empty()) {
         return false;
     }
-    if (tooltip != nullptr) {
+    // A tooltip left showing would float over the overlay that changes.
+    if (auto* tip = dynamic_cast<gui_elements::CTooltipGuiElement*>(tooltip)) {
+        tip->reset();
+    } else if (tooltip != nullptr) {
         tooltip->hide();
     }
     gui_elements::Overlay* overlay = findOverlay(name);

@@ -15,6 +15,8 @@
 #include "frontend/SaveLoadPanel.h"
 #include "gamegui/ArgStringTable.h"
 #include "gamegui/GUIScriptManager.h"
+#include "gamegui/MsgBox.h"
+#include "gui_elements/hypertext/HyperTextGuiElement.h"
 #include "scenery/CStrategicSceneManager.h"
 #include "tactical/hud/ScriptTimerManager.h"
 #include "tactical/level/CTacticLevel.h"
@@ -221,6 +223,57 @@ void registerMedia(AppHooks& hooks)
     };
 }
 
+// The game GUI's message boxes; the hypertext box's text comes from the
+// argument-string record of a key.
+void registerMessageBoxes(AppHooks& hooks)
+{
+    setMsgBoxServices({ [] { return askHook(appHooks().playersAutomaticMode, false); },
+        [] {
+            // Looked up once: the box's sound does not change while the game runs.
+            static const std::string path = CTorvane::getInstance() != nullptr
+                ? CTorvane::getInstance()->GetSoundFXPath("MessageBox")
+                : "";
+            MediaCenter* media = MediaCenter::getInstance();
+            if (!path.empty() && soundPlayer() != nullptr && media->areEffectsOn()) {
+                media->playSound(path, false, 1, 1.0f);
+            }
+        } });
+    hooks.showMsgBox = [](int32_t kind, const WString& text, const std::string& action) {
+        MsgBox::show(kind, text, action);
+    };
+    hooks.showMsgBoxHT
+        = [](int32_t kind, const WString& title, const std::string& actions, const std::string& argKey) {
+              MsgBoxHT& boxes = MsgBoxHT::instance();
+              const std::string before = boxes.getLastBoxName();
+              boxes.show(WString(), WString(), 1, kind, title, actions, std::string());
+              gui_elements::HyperTextGuiElement* text = boxes.getHyperText();
+              if (boxes.getLastBoxName() == before || text == nullptr) {
+                  return false;
+              }
+              if (const ArgStringTable* table = ArgStringTable::getInstance()) {
+                  table->fillHyperText(argKey, text);
+              }
+              return true;
+          };
+    hooks.setMsgBoxHTWidgetText = [](const std::string& widget, const WString& text) {
+        if (gui_elements::HyperTextGuiElement* element = MsgBoxHT::instance().getHyperText()) {
+            element->setWidgetText(std::string(), widget, text, false);
+        }
+    };
+    hooks.layoutMsgBoxHT = [] {
+        if (gui_elements::HyperTextGuiElement* element = MsgBoxHT::instance().getHyperText()) {
+            element->updateLayout(true);
+        }
+    };
+    hooks.msgBoxHTVisible = [] { return MsgBoxHT::instance().isShown(); };
+    hooks.msgBoxHTName = [] { return MsgBoxHT::instance().getLastBoxName(); };
+    hooks.clearHyperTextMessageBoxes = [] {
+        if (MsgBoxHT* boxes = MsgBoxHT::getInstance()) {
+            boxes->releaseAll();
+        }
+    };
+}
+
 } // namespace
 
 void registerApplicationHooks()
@@ -231,4 +284,5 @@ void registerApplicationHooks()
     registerDeveloperTools(hooks);
     registerFrontEnd(hooks);
     registerMedia(hooks);
+    registerMessageBoxes(hooks);
 }

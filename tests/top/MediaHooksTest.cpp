@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 using testing_support::GuiToolkitScope;
 
@@ -72,16 +73,22 @@ TEST(MediaHooks, AButtonPressPlaysItsGuiSoundThroughTheMediaConfiguration)
         gui_elements::MouseEvent press;
         press.id = gui_elements::ME_PRESSED;
         button->processEvent(&press);
-        int playing = 0;
+        std::vector<int> playing;
         for (int slot = 0; slot < MediaCenter::kDefaultSlotLimit; ++slot) {
-            playing += media->isSoundPlaying(slot) ? 1 : 0;
+            if (media->isSoundPlaying(slot)) {
+                playing.push_back(slot);
+            }
         }
-        EXPECT_EQ(playing, 1);
+        ASSERT_EQ(playing.size(), 1u);
 
-        // A pause halts the effects; the loop's update runs without a video.
+        // A pause halts the effects and the resume goes on; the loop's update
+        // runs without a video until the click has played out.
         hooks.pauseAllSounds(true);
         hooks.pauseAllSounds(false);
-        hooks.updateMedia();
+        EXPECT_TRUE(testing_support::waitFor([&] {
+            hooks.updateMedia();
+            return !media->isSoundPlaying(playing[0]);
+        }));
         button->removeMouseListener(&listener);
         gui.overlays()->setSoundPlayer(nullptr);
         hooks.deleteMediaCenter();
