@@ -3,6 +3,7 @@
 #include "app/AppHooks.h"
 #include "foundation/text/StringUtils.h"
 #include "gui_elements/elements/GuiElement.h"
+#include "gui_elements/hypertext/HyperTextGuiElement.h"
 #include "gui_elements/manager/GuiManager.h"
 
 #include <vector>
@@ -58,6 +59,29 @@ void setMsgBoxArgs(const std::string& list, const WidgetTextSetter& setText)
 void setMsgBoxArgsW(const WString& list, const WidgetTextSetter& setText)
 {
     applyWidgetTexts(list, u", ", setText);
+}
+
+namespace {
+
+WidgetTextSetter widgetsOf(gui_elements::HyperTextGuiElement* element)
+{
+    return [element](const std::string& name, const WString& text) {
+        if (element != nullptr) {
+            element->setWidgetText(std::string(), name, text, true);
+        }
+    };
+}
+
+} // namespace
+
+void setMsgBoxArgs(const std::string& list, gui_elements::HyperTextGuiElement* element)
+{
+    setMsgBoxArgs(list, widgetsOf(element));
+}
+
+void setMsgBoxArgsW(const WString& list, gui_elements::HyperTextGuiElement* element)
+{
+    setMsgBoxArgsW(list, widgetsOf(element));
 }
 
 int32_t msgBoxKind(const std::string& name)

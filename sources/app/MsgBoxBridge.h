@@ -12,6 +12,10 @@
 #include <functional>
 #include <string>
 
+namespace gui_elements {
+class HyperTextGuiElement;
+}
+
 // Sets the text of one named text widget of a hypertext element.
 using WidgetTextSetter = std::function<void(const std::string& name, const WString& text)>;
 
@@ -23,6 +27,10 @@ void applyWidgetTexts(const WString& texts, const WString& separator, const Widg
 // value..." (", " between parts), each value widened for a narrow list.
 void setMsgBoxArgs(const std::string& list, const WidgetTextSetter& setText);
 void setMsgBoxArgsW(const WString& list, const WidgetTextSetter& setText);
+// The same into the named text widgets of a hypertext element; each filled
+// widget loses its name, so a name given twice reaches the next widget.
+void setMsgBoxArgs(const std::string& list, gui_elements::HyperTextGuiElement* element);
+void setMsgBoxArgsW(const WString& list, gui_elements::HyperTextGuiElement* element);
 
 // 1 for "mbtYesNo", 2 for "mbtThreeButtons", else 0 (one button).
 int32_t msgBoxKind(const std::string& name);

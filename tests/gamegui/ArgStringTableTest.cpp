@@ -1,5 +1,6 @@
 #include "gamegui/ArgStringTable.h"
 
+#include "app/MsgBoxBridge.h"
 #include "gui_elements/hypertext/HTBaseWidget.h"
 #include "gui_elements/hypertext/HyperTextGuiElement.h"
 #include "platform/CodePage.h"
@@ -290,6 +291,28 @@ TEST_F(FormatHyperTextTest, EdgeTextsAndColours)
     ArgStringTable::formatHyperText(
         ht, ArgStringText(u"x"), HyperTextStyleTable(u"def%color=[1 1]"), false, 1, 1, 1, 1);
     EXPECT_EQ(dynamic_cast<const HTTextWidget*>(ht->getWidgets()[0].get())->colour, 0xFF000000u);
+}
+
+TEST_F(FormatHyperTextTest, ArgumentListsFillTheNamedSlots)
+{
+    const auto fill = [this](const auto& list) {
+        ht->clear();
+        ArgStringTable::formatHyperText(
+            ht, ArgStringText(u"{a} and {b}"), HyperTextStyleTable(), false, 1, 1, 1, 1);
+        setMsgBoxArgsW(list, ht);
+        return narrow(text("a") != nullptr ? text("a")->text : u"-") + "/"
+            + narrow(text("b") != nullptr ? text("b")->text : u"-");
+    };
+    // A filled widget loses its name: found no more by it.
+    EXPECT_EQ(fill(WString(u"a, 12, b, 7")), "-/-");
+    EXPECT_EQ(narrow(dynamic_cast<const HTTextWidget*>(ht->getWidgets()[0].get())->text), "12");
+    EXPECT_EQ(fill(WString(u"a, 12, b")), "a/b") << "an odd list fills nothing";
+    EXPECT_EQ(fill(WString()), "a/b");
+    ht->clear();
+    ArgStringTable::formatHyperText(ht, ArgStringText(u"{a}"), HyperTextStyleTable(), false, 1, 1, 1, 1);
+    setMsgBoxArgs(std::string("a, \xE4"), ht);
+    EXPECT_EQ(dynamic_cast<const HTTextWidget*>(ht->getWidgets()[0].get())->text, WString(u"\u0434"))
+        << "narrow values are widened from the game's code page";
 }
 
 } // namespace
