@@ -1,7 +1,8 @@
 // The visibility manager of a scene's model instances: a loose octree over
-// the map's bounds. Only its construction is here so far: the scene makes
-// and replaces it (CSceneManager::createOctree); entries and queries come
-// with the model instances.
+// the map's bounds. So far the scene makes and replaces it
+// (CSceneManager::createOctree) and hands it the entries whose placement
+// changed; the entries and their queries come with the model instances,
+// and until then the tree holds nothing.
 #pragma once
 
 #include "foundation/math/Frustum.h"
@@ -10,12 +11,17 @@
 
 namespace Scene {
 
+class Visible;
+
 class VisibiltyMgr {
 public:
     VisibiltyMgr() = default;
     virtual ~VisibiltyMgr() = default;
     VisibiltyMgr(const VisibiltyMgr&) = delete;
     VisibiltyMgr& operator=(const VisibiltyMgr&) = delete;
+
+    // Renews the placement of an entry after it moved ("loctree update").
+    virtual void update(Visible* entry);
 };
 
 class LOctree : public VisibiltyMgr {

@@ -28,7 +28,6 @@ int32_t wireframeMode = 0;
 
 namespace {
 
-RepaintWindowsHook g_repaintWindows = nullptr;
 // One clock for every scene: particles and water move on with it across levels.
 float g_sceneTime = 0.0f;
 
@@ -38,8 +37,8 @@ constexpr int32_t kUseDepthTextureOption = 12;
 
 void repaintGuiWindows(CSceneManager* scene, CGameCamera*)
 {
-    if (g_repaintWindows != nullptr) {
-        g_repaintWindows(scene, false);
+    if (RepaintWindowsHook hook = repaintWindowsHook()) {
+        hook(scene, false);
     }
 }
 
@@ -51,16 +50,6 @@ void collectAllocsOnChange(CVar*)
 const std::vector<Scene::Renderable*> g_emptyList;
 
 } // namespace
-
-void setRepaintWindowsHook(RepaintWindowsHook hook)
-{
-    g_repaintWindows = hook;
-}
-
-RepaintWindowsHook repaintWindowsHook()
-{
-    return g_repaintWindows;
-}
 
 CSceneManager::CSceneManager(IDirect3DDevice9* device)
     : m_device(device)
@@ -98,6 +87,7 @@ CSceneManager::CSceneManager(IDirect3DDevice9* device)
     m_lightCamera = std::make_unique<CGameCamera>();
     if (cv_d_memStackDepth != nullptr) {
         cv_d_memStackDepth->setCallback(collectAllocsOnChange);
+        collectAllocsOnChange(cv_d_memStackDepth);
     }
 }
 
@@ -115,6 +105,8 @@ CSceneManager::~CSceneManager()
     m_visibilityManager.reset();
     m_renderTargets.clear();
     m_shadowDepthTexture = SharedPtr<CTexture>();
+    m_pendingVisibilityUpdates.clear();
+    forgetGlobalTextures();
 }
 
 // ---------------------------------------------------------------------------
@@ -146,6 +138,7 @@ bool CSceneManager::removeRenderable(Scene::Renderable* renderable, bool deleteI
         *found = layer.back();
         layer.pop_back();
         forgetVisible(renderable);
+        forgetVisibilityUpdate(renderable);
         for (auto it = m_instancedObjects.begin(); it != m_instancedObjects.end(); ++it) {
             if (it->second == renderable) {
                 m_instancedObjects.erase(it);
@@ -182,6 +175,7 @@ bool CSceneManager::deleteAllRenderables()
             Scene::Renderable* renderable = layer.front();
             renderable->deletedByScene = true;
             layer.erase(layer.begin());
+            forgetVisibilityUpdate(renderable);
             delete renderable;
         }
     }
