@@ -76,14 +76,16 @@ glsl
         return dot(c, vec3(0.299, 0.587, 0.114));
     }
 
-    // A Gaussian of nine taps, one texel of the glow texture apart along step.
+    // A Gaussian of thirteen taps a texel and a half apart along step: a
+    // halo of some ten texels of the glow texture.
     vec3 blurGlow(vec2 uv, vec2 step)
     {
-        const float weights[5] = float[5](0.227027, 0.1945946, 0.1216216, 0.054054, 0.016216);
+        const float weights[7] = float[7](0.1610, 0.1486, 0.1169, 0.0784, 0.0448, 0.0217, 0.0090);
         vec3 sum = texture(sGlow, uv).rgb * weights[0];
-        for (int i = 1; i < 5; ++i) {
-            sum += texture(sGlow, uv + step * float(i)).rgb * weights[i];
-            sum += texture(sGlow, uv - step * float(i)).rgb * weights[i];
+        for (int i = 1; i < 7; ++i) {
+            vec2 offset = step * (1.5 * float(i));
+            sum += texture(sGlow, uv + offset).rgb * weights[i];
+            sum += texture(sGlow, uv - offset).rgb * weights[i];
         }
         return sum;
     }

@@ -7,6 +7,8 @@
 //          its surface rippled over time.
 
 shared float4x4 gViewProj : VIEWPROJ;
+// The shadow matrix is this times the world, made as the world is set.
+shared float4x4 gLightViewProjTex : LIGHTVIEWPROJTEX;
 shared float4 gCameraPos : CAMERAPOS;
 shared float4 gFogColor : FOGCOLOR;
 shared float4 gFogParams : FOGPARAMS;

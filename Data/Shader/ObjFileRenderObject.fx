@@ -5,6 +5,8 @@
 // (ENVIRONMENTTEXTURE), mirrored in as an environment map.
 
 shared float4x4 gViewProj : VIEWPROJ;
+// The shadow matrix is this times the world, made as the world is set.
+shared float4x4 gLightViewProjTex : LIGHTVIEWPROJTEX;
 shared float4 gCameraPos : CAMERAPOS;
 shared float4 gFogColor : FOGCOLOR;
 shared float4 gFogParams : FOGPARAMS;

@@ -97,12 +97,17 @@ CObjFileRenderObject::CObjFileRenderObject(CSceneManager* sceneManager, const st
     m_auxFlag = true;
     m_textureFormat = D3DFMT_A8R8G8B8;
     m_mipLevels = kObjFileMipLevels;
+    // An empty text splits into one empty word, which is no file and no distance.
     for (const std::string& file : split(modelFiles, " ")) {
-        m_modelFiles.push_back(pathPrefix + file);
+        if (!file.empty()) {
+            m_modelFiles.push_back(pathPrefix + file);
+        }
     }
     std::vector<float> distances;
     for (const std::string& distance : split(lodDistances, " ")) {
-        distances.push_back(stringToFloat(distance));
+        if (!distance.empty()) {
+            distances.push_back(stringToFloat(distance));
+        }
     }
     std::sort(distances.begin(), distances.end());
     setLodDistances(std::move(distances));

@@ -666,6 +666,13 @@ HRESULT CSceneManager::onLostDevice()
     if (m_particleManager != nullptr) {
         m_particleManager->onLostDevice();
     }
+    // The effect holds the targets it was given; held there they would
+    // outlive the loss and the device could not be reset.
+    if (m_commonEffect != nullptr) {
+        m_commonEffect->setShadowMapTexture(SharedPtr<CTexture>());
+        m_commonEffect->setModelTexture(SharedPtr<CTexture>());
+        m_commonEffect->setSpecularTexture(SharedPtr<CTexture>());
+    }
     m_renderTargets.clear();
     HRESULT result = S_OK;
     if (m_effectManager != nullptr) {

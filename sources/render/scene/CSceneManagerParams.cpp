@@ -122,7 +122,7 @@ SharedPtr<CTexture> CSceneManager::shadowMapTexture() const
 void CSceneManager::setCommonFrameParams(CGameCamera* camera)
 {
     Effect* common = m_commonEffect;
-    common->setTexture(common->handle(SemanticShadowMap), shadowMapTexture());
+    common->setShadowMapTexture(shadowMapTexture());
     setShadowMapSize(common);
 
     const Matrix4& view = camera->getView();
