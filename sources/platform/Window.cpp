@@ -32,8 +32,8 @@ struct WindowSystem {
     std::deque<MSG> queue;
     std::map<int, std::function<void(const SDL_Event&)>> observers;
     int nextObserver = 1;
-    bool sdlVideo = false;
-    bool sdlFailed = false;
+    int sdlVideoHolds = 0;
+    bool sdlFailureLogged = false;
     bool quitPosted = false;
     int quitCode = 0;
 };
@@ -321,22 +321,36 @@ bool takeMessage(MSG* message, HWND window, bool remove)
 
 } // namespace
 
-bool ensureSdlVideo()
+bool holdSdlVideo()
 {
     auto& s = windowSystem();
-    if (s.sdlVideo) {
-        return true;
-    }
-    if (s.sdlFailed) {
+    if (s.sdlVideoHolds == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!s.sdlFailureLogged) {
+            platform::logError("window: no window system (%s)", SDL_GetError());
+            s.sdlFailureLogged = true;
+        }
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        platform::logError("window: no window system (%s)", SDL_GetError());
-        s.sdlFailed = true;
-        return false;
-    }
-    s.sdlVideo = true;
+    s.sdlFailureLogged = false;
+    ++s.sdlVideoHolds;
     return true;
+}
+
+bool windowSystemOpen()
+{
+    return windowSystem().sdlVideoHolds > 0;
+}
+
+void releaseSdlVideo()
+{
+    auto& s = windowSystem();
+    if (s.sdlVideoHolds == 0 || --s.sdlVideoHolds > 0) {
+        return;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+        SDL_Quit();
+    }
 }
 
 SDL_Window* sdlWindow(HWND window)
@@ -360,7 +374,7 @@ void removeSdlEventObserver(int id)
 void pumpSdlEvents()
 {
     auto& s = windowSystem();
-    if (!s.sdlVideo) {
+    if (s.sdlVideoHolds == 0) {
         return;
     }
     SDL_Event event;
@@ -383,7 +397,7 @@ HWND createWindow(const WindowSettings& settings, WNDPROC procedure)
     window->height = std::max(1, settings.clientHeight);
     window->fullscreen = settings.fullscreen;
     if (!settings.headless) {
-        if (!ensureSdlVideo()) {
+        if (!holdSdlVideo()) {
             return nullptr;
         }
         Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL;
@@ -403,6 +417,7 @@ HWND createWindow(const WindowSettings& settings, WNDPROC procedure)
         if (window->sdl == nullptr) {
             platform::logError(
                 "window: \"%s\" could not be opened (%s)", settings.title.c_str(), SDL_GetError());
+            releaseSdlVideo();
             return nullptr;
         }
         SDL_GetWindowSize(window->sdl, &window->width, &window->height);
@@ -492,11 +507,11 @@ void desktopSize(int& width, int& height)
 {
     width = 1024;
     height = 768;
-    if (!windowSystem().sdlVideo
+    if (windowSystem().sdlVideoHolds == 0
         && (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)) {
         return;
     }
-    if (!ensureSdlVideo()) {
+    if (!holdSdlVideo()) {
         return;
     }
     SDL_DisplayMode mode {};
@@ -504,6 +519,7 @@ void desktopSize(int& width, int& height)
         width = mode.w;
         height = mode.h;
     }
+    releaseSdlVideo();
 }
 
 } // namespace platform
@@ -530,7 +546,7 @@ BOOL GetMessageA(MSG* message, HWND window, UINT, UINT)
         if (takeMessage(message, window, true)) {
             return message->message == WM_QUIT ? FALSE : TRUE;
         }
-        if (windowSystem().sdlVideo) {
+        if (windowSystem().sdlVideoHolds > 0) {
             SDL_WaitEventTimeout(nullptr, 10);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -615,6 +631,7 @@ BOOL DestroyWindow(HWND window)
         s.queue.end());
     if (window->sdl != nullptr) {
         SDL_DestroyWindow(window->sdl);
+        platform::releaseSdlVideo();
     }
     delete window;
     return TRUE;

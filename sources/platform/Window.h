@@ -133,6 +133,9 @@ bool isWindowFullscreen(HWND window);
 void setWindowTitle(HWND window, const std::string& title);
 // Size of the desktop, 1024 x 768 without a display.
 void desktopSize(int& width, int& height);
+// Whether the window system is open: from the first real window or GL device
+// to the last one gone, after which its connection to the display is closed.
+bool windowSystemOpen();
 
 } // namespace platform
 

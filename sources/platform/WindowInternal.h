@@ -12,8 +12,13 @@ namespace platform {
 
 // The SDL window of a real window; null for headless ones.
 SDL_Window* sdlWindow(HWND window);
-// Makes sure SDL's video is up; false (logged once) when there is no display.
-bool ensureSdlVideo();
+// SDL's video is up while anything holds it: every real window and every GL
+// device holds it, and when the last hold goes SDL shuts down, closing the
+// connection to the display (so a display may go away after its last
+// window, and the game ends with SDL closed). holdSdlVideo is false, and
+// holds nothing, when there is no display (logged once until one appears).
+bool holdSdlVideo();
+void releaseSdlVideo();
 // Called with every SDL event the message pump reads, before it becomes a
 // message. Returns an id for removeSdlEventObserver.
 int addSdlEventObserver(std::function<void(const SDL_Event&)> observer);

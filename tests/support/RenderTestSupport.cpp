@@ -12,8 +12,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace testing_support {
@@ -138,33 +140,92 @@ bool makeCube(GeometryBinding& binding, float half)
     return true;
 }
 
+namespace {
+
+// The program of that name on the PATH; empty when there is none.
+std::string findProgram(const char* name)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) {
+            end = folders.size();
+        }
+        std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return std::string();
+}
+
+// One line from the descriptor, without its line feed; false when the
+// writer closes it or nothing comes within the time-out.
+bool readLine(int fd, std::string& line, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd waiting { fd, POLLIN, 0 };
+        if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0) {
+            return false;
+        }
+        char c = 0;
+        if (read(fd, &c, 1) != 1) {
+            return false;
+        }
+        if (c == '\n') {
+            return true;
+        }
+        line += c;
+    }
+}
+
+} // namespace
+
 VirtualDisplay::VirtualDisplay()
 {
-    for (int number = 90; number < 110 && m_pid <= 0; ++number) {
-        std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        if (access(lock.c_str(), F_OK) == 0) {
-            continue;
-        }
-        pid_t pid = fork();
-        if (pid == 0) {
-            std::string display = ":" + std::to_string(number);
-            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 50; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (access(lock.c_str(), F_OK) == 0) {
-                m_pid = pid;
-                m_display = ":" + std::to_string(number);
-                break;
-            }
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                break;
-            }
-        }
+    const std::string program = findProgram("Xvfb");
+    int fds[2];
+    if (program.empty() || pipe2(fds, O_CLOEXEC) != 0) {
+        return;
     }
+    // Xvfb picks a free display itself and writes its number when it is
+    // ready, so parallel test programs never race for one.
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The server goes when this process does, however it ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(1);
+        }
+        // It keeps none of our descriptors but the one it answers on: a
+        // pipe of ours held open would keep its reader waiting.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet < 0 || dup2(quiet, STDOUT_FILENO) < 0 || dup2(quiet, STDERR_FILENO) < 0
+            || dup2(fds[1], 3) < 0 || fcntl(3, F_SETFD, 0) != 0) {
+            _exit(126);
+        }
+        close_range(4, ~0u, 0);
+        execl(program.c_str(), "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    if (pid > 0 && readLine(fds[0], number, 20000) && !number.empty()) {
+        m_pid = pid;
+        m_display = ":" + number;
+    } else if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    close(fds[0]);
 }
 
 VirtualDisplay::~VirtualDisplay()

@@ -64,8 +64,10 @@ public:
 // pools refuse.
 bool makeCube(GeometryBinding& binding, float half);
 
-// Starts Xvfb on a free display number for the object's lifetime; the
-// display text stays empty when it cannot start.
+// Xvfb on a display number it picks itself, for the object's lifetime; it
+// goes with this process however the process ends. The display text stays
+// empty when it cannot start. Test programs share one through
+// GLTestEnvironment.h.
 class VirtualDisplay {
 public:
     VirtualDisplay();
@@ -73,6 +75,8 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
     const std::string& display() const { return m_display; }
+    // The server's process; -1 when it did not start.
+    pid_t serverPid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

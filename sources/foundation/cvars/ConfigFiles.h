@@ -2,9 +2,10 @@
 // "config.own", read in that order at engine start-up (a later file has the
 // last word) and written back at shut-down when their save mask is not 0.
 //
-// Files are found through the virtual file system when one exists, else in
-// the current folder. A missing file is skipped quietly; problems inside a
-// file are logged with its name and line, and what was read before stays set.
+// Files are found through the virtual file system, else on disk in the
+// current folder or its "config" folder. A missing file is skipped quietly;
+// problems inside a file are logged with its name and line, and what was read
+// before stays set.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,11 @@ const char* const kSeparators = "\t\n ";
 
 } // namespace
 
+std::string floatToText(float value)
+{
+    return crtFormat("%g", static_cast<double>(value));
+}
+
 std::string vector3ToString(const Vector3& vector)
 {
     return crtFormat("%g %g %g", static_cast<double>(vector.x), static_cast<double>(vector.y),

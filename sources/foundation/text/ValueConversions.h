@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+// The float with 6 significant digits ("%g": "0.25", "100", "1e+006").
+std::string floatToText(float value);
 // x, y and z with 6 significant digits ("%g"), separated by single blanks.
 std::string vector3ToString(const Vector3& vector);
 // r, g, b and a formatted the same way.

@@ -190,6 +190,19 @@ uint32_t mountTree(VFSManager& manager, const std::string& folder, const std::st
 
 } // namespace
 
+SharedPtr<File> openGameFile(const std::string& pathOrName, FileMatch match)
+{
+    if (const VFSManager* manager = VFSManager::getInstance()) {
+        const SharedPtr<File>& file
+            = match == FileMatch::Earliest ? manager->findFile(pathOrName) : manager->getFile(pathOrName);
+        if (file) {
+            return file;
+        }
+    }
+    ArchiveFS disk;
+    return disk.openFile(pathOrName);
+}
+
 uint32_t mountFolderTree(const std::string& folder, const std::string& skip)
 {
     VFSManager* manager = VFSManager::getInstance();

@@ -67,6 +67,16 @@ private:
     FileIndex pathIndex;
 };
 
+// Which of several files held under one key a look-up gives: the one
+// registered last (getFile), or first (findFile).
+enum class FileMatch { Latest, Earliest };
+
+// The file a loader asks for by path or name: the virtual file system's when
+// there is one and it holds it (by name, then by path), else the file at
+// that game path on disk, read straight and not registered. VFS::nullFile
+// when neither has it.
+SharedPtr<File> openGameFile(const std::string& pathOrName, FileMatch match = FileMatch::Latest);
+
 // Mounts the folder and every folder below it as "filesystem" sources, each
 // under its own composed path text. Folders whose name contains `skip`
 // anywhere (an empty text is contained in every name) are left out with

@@ -1,6 +1,6 @@
 #include "platform/d3d9/D3DXMesh.h"
 
-#include "foundation/log/Log.h"
+#include "platform/LogSink.h"
 #include "platform/d3d9/CountedObject.h"
 #include "platform/d3d9/DeviceCore.h"
 
@@ -505,12 +505,13 @@ HRESULT MeshImpl::OptimizeInplace(
     std::vector<uint32_t> indices;
     std::vector<uint8_t> vertices;
     if (!readIndices(indices) || !readVertices(vertices)) {
-        logWarning("d3dx mesh: OptimizeInplace cannot read the mesh's buffers");
+        platform::logWarning("d3dx mesh: OptimizeInplace cannot read the mesh's buffers");
         return D3DERR_INVALIDCALL;
     }
     for (uint32_t index : indices) {
         if (index >= m_vertices) {
-            logWarning("d3dx mesh: index %u past the %u vertices; not optimised", index, m_vertices);
+            platform::logWarning(
+                "d3dx mesh: index %u past the %u vertices; not optimised", index, m_vertices);
             return D3DERR_INVALIDCALL;
         }
     }
@@ -563,7 +564,7 @@ HRESULT MeshImpl::OptimizeInplace(
         oldOfNew = newOfOld;
     }
     if (oldOfNew.empty()) {
-        logWarning("d3dx mesh: compaction would leave no vertex");
+        platform::logWarning("d3dx mesh: compaction would leave no vertex");
         return D3DERR_INVALIDCALL;
     }
 
@@ -638,21 +639,23 @@ HRESULT createMesh(DWORD faces, DWORD vertices, DWORD options, DWORD fvf,
     const uint64_t indexBytes = static_cast<uint64_t>(faces) * 3 * ((options & D3DXMESH_32BIT) != 0 ? 4 : 2);
     const uint64_t vertexBytes = static_cast<uint64_t>(vertices) * stride;
     if (faces == 0 || vertices == 0 || stride == 0) {
-        logWarning("d3dx mesh: %u faces and %u vertices of %u bytes make no mesh", faces, vertices, stride);
+        platform::logWarning(
+            "d3dx mesh: %u faces and %u vertices of %u bytes make no mesh", faces, vertices, stride);
         return D3DERR_INVALIDCALL;
     }
     if ((options & D3DXMESH_32BIT) == 0 && vertices > 0xFFFF) {
-        logWarning("d3dx mesh: %u vertices do not fit 16-bit indices", vertices);
+        platform::logWarning("d3dx mesh: %u vertices do not fit 16-bit indices", vertices);
         return D3DERR_INVALIDCALL;
     }
     if (indexBytes > kMaxBufferBytes || vertexBytes > kMaxBufferBytes) {
-        logWarning("d3dx mesh: %u faces and %u vertices are too large a mesh", faces, vertices);
+        platform::logWarning("d3dx mesh: %u faces and %u vertices are too large a mesh", faces, vertices);
         return E_OUTOFMEMORY;
     }
     auto* created = new MeshImpl(device, options, fvf, std::move(elements), stride, faces, vertices);
     HRESULT hr = created->createBuffers();
     if (FAILED(hr)) {
-        logWarning("d3dx mesh: the buffers of %u faces and %u vertices cannot be made", faces, vertices);
+        platform::logWarning(
+            "d3dx mesh: the buffers of %u faces and %u vertices cannot be made", faces, vertices);
         created->Release();
         return hr;
     }
@@ -671,7 +674,7 @@ HRESULT D3DXCreateMesh(DWORD faces, DWORD vertices, DWORD options, const D3DVERT
     *mesh = nullptr;
     std::vector<D3DVERTEXELEMENT9> elements;
     if (device == nullptr || declaration == nullptr || !readDeclaration(declaration, elements)) {
-        logWarning("d3dx mesh: a declaration with an unknown type or without an end");
+        platform::logWarning("d3dx mesh: a declaration with an unknown type or without an end");
         return D3DERR_INVALIDCALL;
     }
     return createMesh(faces, vertices, options, 0, std::move(elements), device, mesh);
@@ -687,7 +690,7 @@ HRESULT D3DXCreateMeshFVF(
     std::vector<D3DVERTEXELEMENT9> elements;
     UINT stride = 0;
     if (device == nullptr || !d3d9::elementsFromFvf(fvf, elements, stride)) {
-        logWarning("d3dx mesh: FVF code 0x%x has no vertex layout", fvf);
+        platform::logWarning("d3dx mesh: FVF code 0x%x has no vertex layout", fvf);
         return D3DERR_INVALIDCALL;
     }
     return createMesh(faces, vertices, options, fvf, std::move(elements), device, mesh);

@@ -570,6 +570,8 @@ public:
             platform::logError("d3d9 gl: the device window has no window system window");
             return false;
         }
+        // The context must go before SDL does, whatever happens to the window.
+        m_holdsVideo = platform::holdSdlVideo();
         m_context = SDL_GL_CreateContext(m_sdlWindow);
         if (m_context == nullptr) {
             platform::logError("d3d9 gl: no OpenGL 3.3 core context (%s)", SDL_GetError());
@@ -628,6 +630,7 @@ public:
             m_observer = 0;
         }
         if (m_context == nullptr) {
+            releaseVideo();
             return;
         }
         SDL_GL_MakeCurrent(m_sdlWindow, m_context);
@@ -647,6 +650,15 @@ public:
         // Objects still held elsewhere keep dead names: the context takes them along.
         SDL_GL_DeleteContext(m_context);
         m_context = nullptr;
+        releaseVideo();
+    }
+
+    void releaseVideo()
+    {
+        if (m_holdsVideo) {
+            platform::releaseSdlVideo();
+            m_holdsVideo = false;
+        }
     }
 
     bool backendReset(const D3DPRESENT_PARAMETERS&) override { return m_context != nullptr; }
@@ -1439,6 +1451,7 @@ private:
 
     SDL_Window* m_sdlWindow = nullptr;
     SDL_GLContext m_context = nullptr;
+    bool m_holdsVideo = false;
     bool m_s3tc = false;
     bool m_hasDepth = false;
     bool m_boundTargetsValid = false;
@@ -1466,7 +1479,7 @@ DeviceCore* createGLDevice(Direct3DImpl* direct3D)
 std::vector<D3DDISPLAYMODE> glDisplayModes()
 {
     std::vector<D3DDISPLAYMODE> modes;
-    if (!platform::ensureSdlVideo()) {
+    if (!platform::holdSdlVideo()) {
         return modes;
     }
     int count = SDL_GetNumDisplayModes(0);
@@ -1477,6 +1490,7 @@ std::vector<D3DDISPLAYMODE> glDisplayModes()
                 static_cast<UINT>(mode.refresh_rate), D3DFMT_X8R8G8B8 });
         }
     }
+    platform::releaseSdlVideo();
     return modes;
 }
 

@@ -123,6 +123,21 @@ TEST_F(ConfigFilesTest, ReadsThroughTheVirtualFileSystemWhenThereIsOne)
     EXPECT_EQ(readFileBytes(m_dir.path() / "config.own"), "g_delayKey 66\n");
 }
 
+TEST_F(ConfigFilesTest, AFileTheVirtualFileSystemLacksIsReadFromDisk)
+{
+    writeFileBytes(m_dir.path() / "Settings" / "config.own", "g_delayKey 55\n");
+    writeFileBytes(m_dir.path() / "config" / "config.ai", "g_delayKey 77\n");
+    VFS::VFSManager vfs;
+    ASSERT_TRUE(vfs.mount("Settings", "filesystem"));
+    EXPECT_TRUE(loadConfigFile("config.ai"));
+    EXPECT_EQ(cv_g_delayKey->intValue(), 77);
+
+    cv_g_delayKey->setInt(2);
+    EXPECT_TRUE(saveConfigFile("config.ai", CVAR_SETTING));
+    EXPECT_NE(
+        readFileBytes(m_dir.path() / "config" / "config.ai").find("g_delayKey\t2\t"), std::string::npos);
+}
+
 TEST_F(ConfigFilesTest, BrokenFileKeepsWhatWasReadBeforeTheFault)
 {
     std::string text = "g_delayKey 12\ng_playMission \"m\xE0p\"\n";

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(ValueConversions, NumbersAsTheStreamWritesThem)
 {
     EXPECT_EQ(vector3ToString(Vector3(1.0f, 0.5f, -2.0f)), "1 0.5 -2");
     EXPECT_EQ(vector3ToString(Vector3(1e20f, 0.1f, 1234567.0f)), "1e+020 0.1 1.23457e+006");
     EXPECT_EQ(colorToString(1.0f, 0.25f, 0.0f, 1.0f), "1 0.25 0 1");
+    EXPECT_EQ(floatToText(0.25f), "0.25");
+    EXPECT_EQ(floatToText(-11.0f), "-11");
+    EXPECT_EQ(floatToText(1000000.0f), "1e+006");
     EXPECT_EQ(boolToString(true), "true");
     EXPECT_EQ(boolToString(false), "false");
 }
@@ -30,6 +35,15 @@ TEST(ValueConversions, ScalarsAsTheCRuntimeReadsThem)
     for (const auto& [text, expected] : flags) {
         EXPECT_EQ(stringToBool(text), expected) << text;
     }
+}
+
+TEST(ValueConversions, NumbersBeyondTheRangeAreInfinite)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(stringToFloat("1e999"), infinity);
+    EXPECT_EQ(stringToFloat("-1e999"), -infinity);
+    EXPECT_EQ(stringToFloat("1e39"), infinity);
+    EXPECT_EQ(stringToVector3("1e999 2 -1.8e308"), Vector3(infinity, 2.0f, -infinity));
 }
 
 TEST(ValueConversions, VectorsAndColoursFromBlankSeparatedParts)

@@ -4,6 +4,8 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <tinyxml.h>
 
 using testing_support::TempDir;
@@ -54,6 +56,8 @@ TEST(XmlValues, TextToBool)
     EXPECT_EQ(xmlTextToDouble("", 7.0), 7.0);
     EXPECT_EQ(xmlTextToDouble("2,5", 7.0), 2.5);
     EXPECT_EQ(xmlTextToDouble("x", 7.0), 0.0);
+    EXPECT_EQ(xmlTextToDouble("1e999", 7.0), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(xmlTextToDouble("-1,8e308", 7.0), -std::numeric_limits<double>::infinity());
 }
 
 TEST_F(XmlSnippet, ValueFallsBackToNumber)

@@ -5,6 +5,7 @@
 #include "platform/d3d9/D3DX9.h"
 #include "platform/d3d9/D3DX9Effect.h"
 
+#include "support/GLTestEnvironment.h"
 #include "support/RenderTestSupport.h"
 #include "support/TempDir.h"
 
@@ -14,9 +15,9 @@
 #include <string>
 
 using testing_support::GLRenderDevice;
+using testing_support::GLTestEnvironment;
 using testing_support::readFileBytes;
 using testing_support::TempDir;
-using testing_support::VirtualDisplay;
 
 // Mesa's software rasteriser keeps worker threads alive until the process
 // ends, which the leak checker cannot stop at exit; this program alone runs
@@ -60,8 +61,7 @@ bool nearColour(uint32_t a, uint32_t b)
 
 TEST(GLDevice, DrawsTexturedQuadsFromImageFilesAndSurvivesReset)
 {
-    VirtualDisplay xvfb;
-    if (!testing_support::useGLBackendOn(xvfb)) {
+    if (!GLTestEnvironment::ready()) {
         GTEST_SKIP() << "Xvfb could not be started; the GL back end needs a display";
     }
     TempDir dir;
@@ -136,8 +136,7 @@ TEST(GLDevice, DrawsTexturedQuadsFromImageFilesAndSurvivesReset)
 // does) draw with their own code, never a program linked from earlier ones.
 TEST(GLDevice, ShadersMadeAgainDrawWithTheirOwnCode)
 {
-    VirtualDisplay xvfb;
-    if (!testing_support::useGLBackendOn(xvfb)) {
+    if (!GLTestEnvironment::ready()) {
         GTEST_SKIP() << "Xvfb could not be started; the GL back end needs a display";
     }
     GLRenderDevice gl("gl shaders", 64, 64);

@@ -8,6 +8,7 @@
 #include "render/drawqueue/DrawQueue.h"
 #include "render/texture/CTexture.h"
 
+#include "support/GLTestEnvironment.h"
 #include "support/RenderTestSupport.h"
 #include "support/TempDir.h"
 
@@ -20,7 +21,7 @@
 #include <vector>
 
 using testing_support::GLRenderDevice;
-using testing_support::VirtualDisplay;
+using testing_support::GLTestEnvironment;
 
 // Mesa's software rasteriser keeps worker threads alive until the process
 // ends, which the leak checker cannot stop at exit; this program alone runs
@@ -60,8 +61,7 @@ int pixelOf(int g, bool vertical)
 
 TEST(DrawQueueGL, DrawsAnInstancedGridOfLitCubes)
 {
-    VirtualDisplay xvfb;
-    if (!testing_support::useGLBackendOn(xvfb)) {
+    if (!GLTestEnvironment::ready()) {
         GTEST_SKIP() << "Xvfb could not be started; the GL back end needs a display";
     }
 

@@ -1,0 +1,93 @@
+// The parts of an element that events and listeners attach to. An element
+// is a mouse target, a motion target and an action target at once; each part
+// keeps one listener pointer, the head of its chain (EventMulticaster).
+#pragma once
+
+#include <cstdint>
+
+namespace gui_elements {
+
+struct GuiEvent;
+class ActionListener;
+class MouseListener;
+class MouseMotionListener;
+
+class EventTarget {
+public:
+    virtual ~EventTarget() = default;
+    virtual void processEvent(GuiEvent* event) = 0;
+};
+
+// A target with a place on screen and a parent, as the dispatcher sees it.
+class PositionTarget : public EventTarget {
+public:
+    // Left and top in the target's own metrics.
+    virtual float getLeft() const = 0;
+    virtual float getTop() const = 0;
+    // The parent's mouse-target part; null for a root.
+    virtual PositionTarget* getPositionTargetParent() const = 0;
+    virtual bool acceptsKeys() const { return false; }
+    // Told as the keyboard focus moves across the chain of parents.
+    virtual void onKeyFocus(bool) { }
+};
+
+class MouseTarget : public PositionTarget {
+public:
+    // Null is ignored. The target is recorded in the listener's target set.
+    void addMouseListener(MouseListener* listener);
+    void removeMouseListener(MouseListener* listener);
+    MouseListener* getMouseListener() const { return m_mouseListener; }
+    // The pointer is over the element (or a drag is).
+    bool isMouseOver() const { return m_mouseOver; }
+
+protected:
+    MouseTarget() = default;
+    // Deletes the chain's nodes; the listeners are their owners'.
+    ~MouseTarget() override;
+
+    MouseListener* m_mouseListener = nullptr;
+    bool m_mouseOver = false;
+};
+
+class MouseMotionTarget : public PositionTarget {
+public:
+    // Returns the new chain; null is ignored.
+    MouseMotionListener* addMouseMotionListener(MouseMotionListener* listener);
+    void removeMouseMotionListener(MouseMotionListener* listener);
+    MouseMotionListener* getMouseMotionListener() const { return m_motionListener; }
+    // 503 and 504 to mouseMoved, 507 to mouseDragged, 510 to mouseDragMoved;
+    // any event reaching a chain becomes consumed. Nothing without a chain.
+    void deliverMotionEvent(GuiEvent* event);
+
+protected:
+    MouseMotionTarget() = default;
+    ~MouseMotionTarget() override;
+
+    MouseMotionListener* m_motionListener = nullptr;
+};
+
+class ActionTarget : public EventTarget {
+public:
+    void addActionListener(ActionListener* listener);
+    void removeActionListener(ActionListener* listener);
+    ActionListener* getActionListener() const { return m_actionListener; }
+
+protected:
+    ActionTarget() = default;
+    ~ActionTarget() override;
+
+    ActionListener* m_actionListener = nullptr;
+};
+
+// Finds the target under a point for the dispatcher (the overlay manager).
+class TargetManager {
+public:
+    // The mouse-target part of the topmost element at (x, y), in relative
+    // screen units, or null.
+    virtual PositionTarget* getPositionTargetAt(float x, float y, bool skipTransparent) = 0;
+
+protected:
+    ~TargetManager() = default;
+};
+
+} // namespace gui_elements

@@ -1,0 +1,67 @@
+#include "gui_elements/manager/GuiToolkit.h"
+
+#include "foundation/log/Log.h"
+#include "gui_elements/containers/PanelGuiElement.h"
+#include "gui_elements/manager/GuiElementFactory.h"
+#include "gui_elements/manager/GuiManager.h"
+#include "gui_elements/materials/MaterialManager.h"
+#include "gui_elements/overlays/OverlayManager.h"
+
+#include <memory>
+#include <vector>
+
+namespace gui_elements {
+
+namespace {
+
+using PanelGuiElementFactory = ElementFactory<PanelGuiElement>;
+
+// The element factories in registration order; each widget family adds its
+// row here ("Button", "BorderPanel", "TextArea", ...).
+using FactoryMaker = std::unique_ptr<GuiElementFactory> (*)();
+const FactoryMaker kFactoryTable[] = {
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<PanelGuiElementFactory>()); },
+};
+
+struct Toolkit {
+    std::unique_ptr<OverlayManager> overlays;
+    std::unique_ptr<GuiManager> elements;
+    std::unique_ptr<MaterialManager> materials;
+    std::vector<std::unique_ptr<GuiElementFactory>> factories;
+};
+
+Toolkit& toolkit()
+{
+    static Toolkit instance;
+    return instance;
+}
+
+} // namespace
+
+bool startUp()
+{
+    Toolkit& t = toolkit();
+    if (t.elements != nullptr) {
+        logWarning("GUI: the toolkit is started already");
+        return false;
+    }
+    t.overlays = std::make_unique<OverlayManager>();
+    t.elements = std::make_unique<GuiManager>();
+    t.materials = std::make_unique<MaterialManager>();
+    for (FactoryMaker make : kFactoryTable) {
+        t.factories.push_back(make());
+        t.elements->registerFactory(t.factories.back().get());
+    }
+    return true;
+}
+
+void shutDown()
+{
+    Toolkit& t = toolkit();
+    t.elements.reset();
+    t.factories.clear();
+    t.overlays.reset();
+    t.materials.reset();
+}
+
+} // namespace gui_elements
