@@ -256,6 +256,10 @@ uint32_t backBufferPixel(IDirect3DDevice9* device, int x, int y)
     back->GetDesc(&desc);
     IDirect3DSurface9* copy = nullptr;
     uint32_t value = 0;
+    if (x < 0 || y < 0 || static_cast<UINT>(x) >= desc.Width || static_cast<UINT>(y) >= desc.Height) {
+        back->Release();
+        return 0;
+    }
     if (SUCCEEDED(device->CreateOffscreenPlainSurface(
             desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr))) {
         if (SUCCEEDED(device->GetRenderTargetData(back, copy))) {

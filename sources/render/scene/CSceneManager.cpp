@@ -183,15 +183,16 @@ bool CSceneManager::deleteAllRenderables()
     return true;
 }
 
-InstanceRenderObject* CSceneManager::getInstanceRenderObj(const std::string& modelName, int32_t extra)
+InstanceRenderObject* CSceneManager::getInstanceRenderObj(
+    const std::string& effectName, const std::string& shadowEffectName)
 {
     PROFILE_SCOPE("CSceneManager::getInstanceRenderObj");
-    auto found = m_instancedObjects.find(modelName);
+    auto found = m_instancedObjects.find(effectName);
     if (found != m_instancedObjects.end()) {
         return found->second;
     }
-    auto* created = new InstanceRenderObject(modelName, this, extra);
-    m_instancedObjects[modelName] = created;
+    auto* created = new InstanceRenderObject(effectName, this, shadowEffectName);
+    m_instancedObjects[effectName] = created;
     addRenderable(kInstanceLayer, created);
     return created;
 }
@@ -340,15 +341,7 @@ int32_t CSceneManager::allocLight()
 int32_t CSceneManager::addLight(const D3DLIGHT9& description)
 {
     const int32_t index = allocLight();
-    CLight& light = m_lights[static_cast<size_t>(index)];
-    light.description = description;
-    light.viewDirty = true;
-    light.projectionDirty = true;
-    light.viewProjDirty = true;
-    light.viewProjTexDirty = true;
-    if (light.biasDirty) {
-        light.viewProjTexDirty = true;
-    }
+    m_lights[static_cast<size_t>(index)].setDescription(description);
     return index;
 }
 

@@ -112,8 +112,10 @@ public:
 
     // Appends to the layer; false for null or a layer outside 0..19 (logged).
     bool addRenderable(int32_t layer, Scene::Renderable* renderable);
-    // The registered object of the model, else a new one put into layer 6.
-    InstanceRenderObject* getInstanceRenderObj(const std::string& modelName, int32_t extra);
+    // The shared instanced renderer registered under the drawing effect's
+    // name, else a new one (with these effects) put into layer 6.
+    InstanceRenderObject* getInstanceRenderObj(
+        const std::string& effectName, const std::string& shadowEffectName);
     // A new loose octree over the bounds ("w_visMgrDepth" deep) replaces the
     // visibility manager.
     Scene::LOctree* createOctree(const BoxRanges& bounds);

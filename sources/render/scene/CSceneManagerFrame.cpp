@@ -16,7 +16,7 @@
 #include "render/device/CD3DDevice.h"
 #include "render/drawqueue/DrawQueue.h"
 #include "render/fx/EffectManager.h"
-#include "render/instancing/ModelInst.h"
+#include "render/model/ModelInst.h"
 #include "render/objects/Renderable.h"
 #include "render/octree/LOctree.h"
 #include "render/scene/SceneParticles.h"
@@ -32,10 +32,6 @@ namespace {
 constexpr int32_t kParticleLayer = 14;
 constexpr DWORD kScreenQuadFVF = D3DFVF_XYZ | D3DFVF_TEX1;
 constexpr D3DCOLOR kShadowClear = 0xFFFFFFFF;
-
-// Model-instance queue collection modes.
-constexpr int32_t kInGatheringOrder = 0;
-constexpr int32_t kNearestFirst = 1;
 
 // A render target of the texture container, created (or the registered one).
 SharedPtr<CTexture> makeTarget(const char* name, int32_t width, int32_t height, D3DFORMAT format, DWORD usage)
@@ -271,10 +267,10 @@ void CSceneManager::renderModelShadows()
     PROFILE_SCOPE("new render shadows");
     setupGlobalParams(m_lightCamera.get());
     Scene::ModelInst::findVisible(m_lightCamera.get(), m_visibilityManager.get());
-    Scene::ModelInst::collectQueue(2, kInGatheringOrder);
+    Scene::ModelInst::collectQueue(2, Scene::ModelInst::Unsorted);
     flushDrawQueue(TechniqueShadowcast, false);
-    Scene::ModelInst::collectQueue(7, kInGatheringOrder);
-    Scene::ModelInst::collectQueue(12, kInGatheringOrder);
+    Scene::ModelInst::collectQueue(7, Scene::ModelInst::Unsorted);
+    Scene::ModelInst::collectQueue(12, Scene::ModelInst::Unsorted);
     flushDrawQueue(TechniqueShadowcast, true);
     unbindShaders(m_device);
 }
@@ -290,19 +286,19 @@ void CSceneManager::renderModelCategories(int32_t layer, CGameCamera* camera)
     if (layer == 1) {
         SharedPtr<CTexture> screen = findTarget("fsRT0");
         if (screen && setRenderTarget(screen.get())) {
-            Scene::ModelInst::collectQueue(1, kInGatheringOrder);
+            Scene::ModelInst::collectQueue(1, Scene::ModelInst::Unsorted);
             flushDrawQueue(TechniqueOpaque, true);
             setRenderTarget(mainSurfaceTexture);
         }
-        Scene::ModelInst::collectQueue(1, kInGatheringOrder);
+        Scene::ModelInst::collectQueue(1, Scene::ModelInst::Unsorted);
         flushDrawQueue(TechniqueOpaque, true);
         if (cv_w_lsRender == nullptr || cv_w_lsRender->boolValue()) {
             // Queued nearest first; the flush keeps that order.
-            Scene::ModelInst::collectQueue(2, kNearestFirst);
+            Scene::ModelInst::collectQueue(2, Scene::ModelInst::NearestFirst);
             flushDrawQueue(TechniqueOpaque, false);
         }
     } else {
-        Scene::ModelInst::collectQueue(11, kInGatheringOrder);
+        Scene::ModelInst::collectQueue(11, Scene::ModelInst::Unsorted);
         flushDrawQueue(TechniqueOpaque, true);
     }
     unbindShaders(m_device);

@@ -500,11 +500,9 @@ void CSceneManager::fitShadowCamera(CGameCamera* camera, CLight* light)
     }
 
     const Vector3 moved = position + centreX * right + centreY * up + (depth.low - shadowBackOff) * along;
-    light->description.Position = D3DVECTOR { moved.x, moved.y, moved.z };
-    light->viewDirty = true;
-    light->projectionDirty = true;
-    light->viewProjDirty = true;
-    light->viewProjTexDirty = true;
+    D3DLIGHT9 placed = light->description;
+    placed.Position = D3DVECTOR { moved.x, moved.y, moved.z };
+    light->setDescription(placed);
     light->setShadowProjection(width, height, 0.0f, shadowBackOff + depthRange);
 
     D3DXMATRIX look {};

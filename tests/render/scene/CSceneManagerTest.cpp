@@ -271,18 +271,18 @@ TEST_F(SceneTest, InstancedRenderablesAreListedNowhere)
     EXPECT_EQ(scene->getShadowList(), (std::vector<Scene::Renderable*> { single }));
 }
 
-TEST_F(SceneTest, InstanceObjectsAreSharedPerModel)
+TEST_F(SceneTest, InstanceObjectsAreSharedPerEffect)
 {
-    InstanceRenderObject* tank = scene->getInstanceRenderObj("tank.obj", 0);
-    ASSERT_NE(tank, nullptr);
-    EXPECT_EQ(scene->getInstanceRenderObj("tank.obj", 3), tank);
+    InstanceRenderObject* trees = scene->getInstanceRenderObj("TreesRenderObject", "Trees_ShadowMap");
+    ASSERT_NE(trees, nullptr);
+    EXPECT_EQ(scene->getInstanceRenderObj("TreesRenderObject", ""), trees);
     EXPECT_EQ(scene->getLayer(6).size(), 1u);
-    EXPECT_NE(scene->getInstanceRenderObj("gun.obj", 0), tank);
+    EXPECT_NE(scene->getInstanceRenderObj("", ""), trees);
     EXPECT_EQ(scene->getLayer(6).size(), 2u);
     EXPECT_TRUE(scene->deleteAllRenderables());
     EXPECT_TRUE(scene->getLayer(6).empty());
     // The registry forgot them with the layer.
-    EXPECT_NE(scene->getInstanceRenderObj("tank.obj", 0), nullptr);
+    EXPECT_NE(scene->getInstanceRenderObj("TreesRenderObject", ""), nullptr);
     EXPECT_EQ(scene->getLayer(6).size(), 1u);
 }
 

@@ -9,6 +9,7 @@
 #include "render/texture/CTexture.h"
 
 #include "support/FrameDemoScene.h"
+#include "support/GLTestEnvironment.h"
 #include "support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ class FrameGL : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!useGLBackendOn(xvfb)) {
+        if (!GLTestEnvironment::ready()) {
             GTEST_SKIP() << "Xvfb could not be started; the GL back end needs a display";
         }
         gl = std::make_unique<GLRenderDevice>("frame", kWidth, kHeight);
@@ -95,7 +96,6 @@ protected:
         gl.reset();
     }
 
-    VirtualDisplay xvfb;
     std::unique_ptr<GLRenderDevice> gl;
     std::unique_ptr<SceneDevice> device;
     std::unique_ptr<FrameDemo> demo;
