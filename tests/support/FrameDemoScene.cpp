@@ -21,7 +21,8 @@ constexpr float kSymbolSize = 12.0f;
 
 // An 8-bit-a-channel texture registered in the container under the name,
 // its pixels from the function (0xRRGGBB, opaque).
-void makeTexture(const std::string& name, int width, int height, const std::function<uint32_t(int, int)>& pixel)
+void makeTexture(
+    const std::string& name, int width, int height, const std::function<uint32_t(int, int)>& pixel)
 {
     CTextureContainer* container = CTextureContainer::getInstance();
     SharedPtr<CTexture> texture
@@ -57,8 +58,8 @@ MeshFile groundMesh()
     material.texture = "demo_ground.bmp";
     mesh.materials.push_back(material);
     for (const BoxCorner& c : corners) {
-        mesh.vertices.push_back(MeshFileVertex {
-            { c[0] * 20.0f, c[1] * 0.25f - 0.25f, c[2] * 20.0f }, { c[3], c[4], c[5] }, 0xFFFFFFFF, c[6], c[7] });
+        mesh.vertices.push_back(MeshFileVertex { { c[0] * 20.0f, c[1] * 0.25f - 0.25f, c[2] * 20.0f },
+            { c[3], c[4], c[5] }, 0xFFFFFFFF, c[6], c[7] });
     }
     mesh.indices = indices;
     mesh.attributes.assign(indices.size() / 3, 0);

@@ -85,8 +85,10 @@ Vector3* CBaseMiniMap::GetMapPointByCursorOnMiniMap(const D3DXVECTOR2* cursor)
     PROFILE_SCOPE("CBaseMiniMap::GetMapPointByCursorOnMiniMap");
     static Vector3 point;
     // Worked out per call: mini-maps of maps of other sizes each get their own scale.
-    const float sx = m_map != nullptr && m_width != 0 ? m_map->getWidth() / static_cast<float>(m_width) : 0.0f;
-    const float sz = m_map != nullptr && m_height != 0 ? m_map->getHeight() / static_cast<float>(m_height) : 0.0f;
+    const float sx
+        = m_map != nullptr && m_width != 0 ? m_map->getWidth() / static_cast<float>(m_width) : 0.0f;
+    const float sz
+        = m_map != nullptr && m_height != 0 ? m_map->getHeight() / static_cast<float>(m_height) : 0.0f;
     point = cursor != nullptr ? Vector3(cursor->x * sx, 0.0f, -(cursor->y * sz)) : Vector3();
     return &point;
 }
@@ -117,8 +119,8 @@ void CBaseMiniMap::worldToScreen(Vector3& point)
     point.y = y + m_screenOffset.y;
 }
 
-bool CBaseMiniMap::addQuad(
-    const std::string& materialName, bool centred, const Vector3& position, float width, float height, int32_t layer)
+bool CBaseMiniMap::addQuad(const std::string& materialName, bool centred, const Vector3& position,
+    float width, float height, int32_t layer)
 {
     if (materialName.empty()) {
         return false;
@@ -155,11 +157,12 @@ bool CBaseMiniMap::addQuad(
     const float u1 = material.u1;
     const float v1 = material.v1;
     std::vector<MiniMapVertex>& vertices = m_layers[static_cast<size_t>(layer)];
-    for (const MiniMapVertex& vertex : { MiniMapVertex { x, y, 1.0f, 1.0f, u0, v0 },
-             MiniMapVertex { x + width, y, 1.0f, 1.0f, u1, v0 },
-             MiniMapVertex { x + width, y + height, 1.0f, 1.0f, u1, v1 },
-             MiniMapVertex { x + width, y + height, 1.0f, 1.0f, u1, v1 },
-             MiniMapVertex { x, y + height, 1.0f, 1.0f, u0, v1 }, MiniMapVertex { x, y, 1.0f, 1.0f, u0, v0 } }) {
+    for (const MiniMapVertex& vertex :
+        { MiniMapVertex { x, y, 1.0f, 1.0f, u0, v0 }, MiniMapVertex { x + width, y, 1.0f, 1.0f, u1, v0 },
+            MiniMapVertex { x + width, y + height, 1.0f, 1.0f, u1, v1 },
+            MiniMapVertex { x + width, y + height, 1.0f, 1.0f, u1, v1 },
+            MiniMapVertex { x, y + height, 1.0f, 1.0f, u0, v1 },
+            MiniMapVertex { x, y, 1.0f, 1.0f, u0, v0 } }) {
         vertices.push_back(vertex);
     }
     m_dirty = true;
@@ -204,8 +207,8 @@ bool CBaseMiniMap::createVertexBuffer(uint32_t capacity)
 {
     IDirect3DDevice9* d3d = device();
     if (d3d == nullptr || capacity == 0
-        || FAILED(d3d->CreateVertexBuffer(capacity * sizeof(MiniMapVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-            kVertexFVF, D3DPOOL_DEFAULT, &m_vertexBuffer, nullptr))) {
+        || FAILED(d3d->CreateVertexBuffer(capacity * sizeof(MiniMapVertex),
+            D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kVertexFVF, D3DPOOL_DEFAULT, &m_vertexBuffer, nullptr))) {
         m_vertexBuffer = nullptr;
         return false;
     }
@@ -234,7 +237,8 @@ void CBaseMiniMap::updateVertexBuffer()
         return;
     }
     void* data = nullptr;
-    if (FAILED(m_vertexBuffer->Lock(0, count * sizeof(MiniMapVertex), &data, D3DLOCK_DISCARD)) || data == nullptr) {
+    if (FAILED(m_vertexBuffer->Lock(0, count * sizeof(MiniMapVertex), &data, D3DLOCK_DISCARD))
+        || data == nullptr) {
         return;
     }
     auto* out = static_cast<MiniMapVertex*>(data);

@@ -89,7 +89,8 @@ const std::string& previewTextureName()
 // ---------------------------------------------------------------------------
 
 CObjFileRenderObject::CObjFileRenderObject(CSceneManager* sceneManager, const std::string& modelFiles,
-    const std::string& pathPrefix, const std::string& lodDistances, int32_t castsShadowFlag, float meshParameter)
+    const std::string& pathPrefix, const std::string& lodDistances, int32_t castsShadowFlag,
+    float meshParameter)
     : CRenderObject(RenderObjectObjFile, sceneManager)
     , m_meshParameter(meshParameter)
 {
@@ -271,8 +272,7 @@ DWORD CObjFileRenderObject::setPartStages(IDirect3DDevice9* device, const Shared
         device->SetTexture(2, texture->getTexture());
         device->SetTexture(1, second->getTexture());
         device->SetTexture(0, preview->getTexture());
-        CStateMgr::setTextureStageState(
-            0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
+        CStateMgr::setTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
         CStateMgr::setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
         CStateMgr::setTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
         CStateMgr::setTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -358,7 +358,8 @@ void CObjFileRenderObject::Render(Effect* effect)
             continue;
         }
         effect->setModelTexture(material.texture.get());
-        const bool withSecond = secondTexture && material.hasSecondTexture != 0 && material.secondTexture.isSet();
+        const bool withSecond
+            = secondTexture && material.hasSecondTexture != 0 && material.secondTexture.isSet();
         effect->setSpecularTexture(withSecond ? material.secondTexture.get() : blackTexture().get());
         effect->setWorld(toD3DMatrix(getPartWorldMatrix(material.name)));
         effect->commitChanges();

@@ -39,8 +39,9 @@ public:
     // files (each put after pathPrefix), one per level of detail, and the
     // distances (sorted ascending). Every level is loaded at once. A non-zero
     // castsShadow lists the object for the shadow pass.
-    CObjFileRenderObject(CSceneManager* sceneManager, const std::string& modelFiles, const std::string& pathPrefix,
-        const std::string& lodDistances, int32_t castsShadow, float meshParameter);
+    CObjFileRenderObject(CSceneManager* sceneManager, const std::string& modelFiles,
+        const std::string& pathPrefix, const std::string& lodDistances, int32_t castsShadow,
+        float meshParameter);
     ~CObjFileRenderObject() override;
 
     // The mesh of the current level of detail, loaded on first request;
@@ -87,7 +88,8 @@ public:
 
 private:
     // The entry whose key begins the part name (case ignored), or null.
-    static const Vector3* findPartEntry(const std::map<std::string, Vector3>& map, const std::string& partName);
+    static const Vector3* findPartEntry(
+        const std::map<std::string, Vector3>& map, const std::string& partName);
     // Texture stages for a part drawn by itself; the stage its highlight goes on.
     DWORD setPartStages(IDirect3DDevice9* device, const SharedPtr<CTexture>& texture,
         const SharedPtr<CTexture>& second, const SharedPtr<CTexture>& preview);

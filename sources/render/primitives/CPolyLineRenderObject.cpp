@@ -80,7 +80,8 @@ CPolyLineRenderObject::CPolyLineRenderObject(CSceneManager* sceneManager, const 
 
 CPolyLineRenderObject::~CPolyLineRenderObject() = default;
 
-void CPolyLineRenderObject::setPoints(const std::vector<Vector3>* points, const std::vector<Vector3>* fillPoints)
+void CPolyLineRenderObject::setPoints(
+    const std::vector<Vector3>* points, const std::vector<Vector3>* fillPoints)
 {
     m_lineVertices.clear();
     m_fillVertices.clear();
@@ -207,7 +208,8 @@ void CPolyLineRenderObject::Render_cam(CBaseCamera* camera)
         const uint32_t lineVertices = std::min(m_pointCount, available) / 2 * 2;
         for (uint32_t first = 0; first < lineVertices; first += 2 * kLinesPerBatch) {
             const uint32_t lines = std::min(kLinesPerBatch, (lineVertices - first) / 2);
-            device->DrawPrimitiveUP(D3DPT_LINELIST, lines, &m_lineVertices[1 + first], sizeof(PolyLineVertex));
+            device->DrawPrimitiveUP(
+                D3DPT_LINELIST, lines, &m_lineVertices[1 + first], sizeof(PolyLineVertex));
             ++sceneDrawCounters().fromMemory;
         }
     }
@@ -298,7 +300,8 @@ void CPolyLineScreenRenderObject::Render_cam(CBaseCamera* camera)
         CStateMgr::setRenderState(D3DRS_DEPTHBIAS, 1);
         device->SetTexture(0, nullptr);
         device->SetFVF(kOutlineFVF);
-        device->DrawPrimitiveUP(D3DPT_LINESTRIP, m_pointCount, &m_screenLines[1], sizeof(PolyLineScreenVertex));
+        device->DrawPrimitiveUP(
+            D3DPT_LINESTRIP, m_pointCount, &m_screenLines[1], sizeof(PolyLineScreenVertex));
         ++sceneDrawCounters().fromMemory;
         CStateMgr::setRenderState(D3DRS_DEPTHBIAS, 0);
         triangles += m_pointCount;

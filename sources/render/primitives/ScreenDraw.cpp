@@ -91,9 +91,9 @@ void drawScreenLine(float x0, float y0, float x1, float y1)
     const float dy = kLineWidth * std::sin(angle);
     const D3DCOLOR white = 0xFFFFFFFF;
     // Across the line the texture runs from u 0 to 1, along it from v 0 to 1.
-    const PolyLineScreenVertex strip[4] = { screenVertex(x0, y0, white, 0.0f, 0.0f),
-        screenVertex(x0 + dx, y0 + dy, white, 1.0f, 0.0f), screenVertex(x1, y1, white, 0.0f, 1.0f),
-        screenVertex(x1 + dx, y1 + dy, white, 1.0f, 1.0f) };
+    const PolyLineScreenVertex strip[4]
+        = { screenVertex(x0, y0, white, 0.0f, 0.0f), screenVertex(x0 + dx, y0 + dy, white, 1.0f, 0.0f),
+              screenVertex(x1, y1, white, 0.0f, 1.0f), screenVertex(x1 + dx, y1 + dy, white, 1.0f, 1.0f) };
     CStateMgr::setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetFVF(CPolyLineScreenRenderObject::kScreenFVF);
     device->SetTexture(0, texture ? texture->getTexture() : nullptr);

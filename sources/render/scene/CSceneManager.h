@@ -191,7 +191,8 @@ public:
     // view, brightest first, to the common effect and "vLights".
     void selectLocalLights(CGameCamera* camera);
     // 10 positions, diffuse and ambient colours each.
-    void setLocalLightParams(const D3DXVECTOR4* positions, const D3DXVECTOR4* diffuse, const D3DXVECTOR4* ambient);
+    void setLocalLightParams(
+        const D3DXVECTOR4* positions, const D3DXVECTOR4* diffuse, const D3DXVECTOR4* ambient);
     // The fixed-function fog states while fog is enabled.
     void applyFog();
     // The water's Fresnel ramp, shared by every scene of the process.

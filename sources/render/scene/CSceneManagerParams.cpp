@@ -116,7 +116,8 @@ SharedPtr<CTexture> CSceneManager::shadowMapTexture() const
         return m_shadowDepthTexture;
     }
     CTextureContainer* container = CTextureContainer::getInstance();
-    return container != nullptr ? container->GetTexture("ShadowMapRT", D3DFMT_UNKNOWN) : SharedPtr<CTexture>();
+    return container != nullptr ? container->GetTexture("ShadowMapRT", D3DFMT_UNKNOWN)
+                                : SharedPtr<CTexture>();
 }
 
 void CSceneManager::setCommonFrameParams(CGameCamera* camera)
@@ -137,7 +138,8 @@ void CSceneManager::setCommonFrameParams(CGameCamera* camera)
     const float channel = 1.0f / 255.0f;
     common->setVector(SemanticFogColor,
         D3DXVECTOR4 { static_cast<float>((fogColour >> 16) & 0xFF) * channel,
-            static_cast<float>((fogColour >> 8) & 0xFF) * channel, static_cast<float>(fogColour & 0xFF) * channel,
+            static_cast<float>((fogColour >> 8) & 0xFF) * channel,
+            static_cast<float>(fogColour & 0xFF) * channel,
             static_cast<float>((fogColour >> 24) & 0xFF) * channel });
     common->setVector(SemanticFogParams, D3DXVECTOR4 { fogEnabled ? fogDensity : 0.0f, 0.0f, 0.0f, 0.0f });
     const std::array<float, 4>* factors[3] = { &luminanceFactor, &bloomSaturation, &brightnessFactor };
@@ -227,8 +229,8 @@ void CSceneManager::setupGlobalParams(CGameCamera* camera)
     const float spanX = terrain != nullptr ? static_cast<float>(terrain->tilesX) * tile : 0.0f;
     const float spanZ = terrain != nullptr ? static_cast<float>(terrain->tilesZ) * tile : 0.0f;
     // A terrain of no extent would divide by zero: it counts as none here.
-    setGlobalVector(ParamOcludeCoeffs, spanX != 0.0f ? 1.0f / spanX : 1.0f, spanZ != 0.0f ? -1.0f / spanZ : -1.0f,
-        0.0f, 0.0f);
+    setGlobalVector(ParamOcludeCoeffs, spanX != 0.0f ? 1.0f / spanX : 1.0f,
+        spanZ != 0.0f ? -1.0f / spanZ : -1.0f, 0.0f, 0.0f);
     setGlobalTexture(ParamShadowMapTexture, shadowMapTexture().get());
     if (terrain != nullptr && terrain->reflection != nullptr) {
         setGlobalTexture(ParamWaterReflection, terrain->reflection);
@@ -289,7 +291,8 @@ Matrix4 CSceneManager::computeGlobalFade(CGameCamera* camera)
         records[1].normal.z, records[1].w, far - kFadeFarMargin, kFadeMargin, kFadeMargin, 0.0f);
 }
 
-CSceneManager::FadeRecord CSceneManager::fadePlane(const Vector3& normal, float distance, const Vector3& middle)
+CSceneManager::FadeRecord CSceneManager::fadePlane(
+    const Vector3& normal, float distance, const Vector3& middle)
 {
     const Vector3 n = normal.normalisedCopy();
     const float w = -distance;

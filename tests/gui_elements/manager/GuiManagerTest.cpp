@@ -160,7 +160,8 @@ TEST(GuiToolkit, MiniMapsReadTheFirstTextureLayerOfAMaterial)
                                "texture atlas.tga\ntex_val_size 0.5 0.25 0.75 1\n}\ntexture_unit\n{\n"
                                "texture other.tga\n}\n}\n}\n}\n"
                                "material Bare\n{\ntechnique\n{\npass\n{\n}\n}\n}\n";
-    ASSERT_TRUE(MaterialManager::getInstance()->getSerializer().parseScript(script.data(), script.size(), "t.mat"));
+    ASSERT_TRUE(
+        MaterialManager::getInstance()->getSerializer().parseScript(script.data(), script.size(), "t.mat"));
     GuiMaterialLookup lookup = guiMaterialLookup();
     ASSERT_NE(lookup, nullptr);
     GuiMaterialTexture texture;

@@ -60,7 +60,8 @@ protected:
         ASSERT_NE(device.device(), nullptr);
         control = d3d9::control(device.device());
         for (const char* name : { "Symbols.bmp", "Flags.bmp" }) {
-            CTextureContainer::getInstance()->CreateTexture(name, 16, 16, 1, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED);
+            CTextureContainer::getInstance()->CreateTexture(
+                name, 16, 16, 1, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED);
         }
         setGuiMaterialLookup(testMaterials);
         scene = std::make_unique<CSceneManager>(device.device());
@@ -149,8 +150,9 @@ TEST_F(MiniMap, QuadsShareOneTextureAndStayInsideTheArea)
     ASSERT_TRUE(miniMap->addQuad("city", true, Vector3(102, 52, 0), 16, 16, 0));
     const std::vector<MiniMapVertex>& city = miniMap->getLayerVertices(0);
     ASSERT_EQ(city.size(), 6u);
-    const float expected[6][4] = { { 100, 50, 0.0f, 0.25f }, { 116, 50, 0.5f, 0.25f }, { 116, 66, 0.5f, 0.75f },
-        { 116, 66, 0.5f, 0.75f }, { 100, 66, 0.0f, 0.75f }, { 100, 50, 0.0f, 0.25f } };
+    const float expected[6][4]
+        = { { 100, 50, 0.0f, 0.25f }, { 116, 50, 0.5f, 0.25f }, { 116, 66, 0.5f, 0.75f },
+              { 116, 66, 0.5f, 0.75f }, { 100, 66, 0.0f, 0.75f }, { 100, 50, 0.0f, 0.25f } };
     for (size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FLOAT_EQ(city[i].x, expected[i][0]);

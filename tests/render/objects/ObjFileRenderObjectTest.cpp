@@ -52,7 +52,8 @@ protected:
     {
         ASSERT_NE(device.device(), nullptr);
         control = d3d9::control(device.device());
-        CTextureContainer::getInstance()->CreateTexture("part.bmp", 4, 4, 1, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED);
+        CTextureContainer::getInstance()->CreateTexture(
+            "part.bmp", 4, 4, 1, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED);
         folder.write("Models/near.bin", testing_support::meshFileBytes(texturedBox()));
         folder.write("Models/far.bin", testing_support::meshFileBytes(texturedSlab()));
         vfs.mount((folder.path() / "Models").string(), "filesystem");
@@ -94,7 +95,8 @@ void expectPlace(const Matrix4& m, const Vector3& place)
 TEST_F(ObjFileObject, FilesAndDistancesAreReadFromTheirTexts)
 {
     CObjFileRenderObject object(scene.get(), "a.obj b.obj c.obj", "Data\\", "100 50", 1, 1.0f);
-    EXPECT_EQ(object.getModelFiles(), (std::vector<std::string> { "Data\\a.obj", "Data\\b.obj", "Data\\c.obj" }));
+    EXPECT_EQ(
+        object.getModelFiles(), (std::vector<std::string> { "Data\\a.obj", "Data\\b.obj", "Data\\c.obj" }));
     EXPECT_EQ(object.getLodDistances(), (std::vector<float> { 50.0f, 100.0f }));
     EXPECT_TRUE(object.castsShadow);
     EXPECT_EQ(object.getLodIndex(), 0u);

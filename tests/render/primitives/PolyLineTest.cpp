@@ -184,8 +184,8 @@ TEST_F(PolyLines, FillNeedsATextureNameAndIsAFanOrTheFillTriangles)
 {
     registerTexture("fill.bmp");
     const std::vector<Vector3> square = { { 0, 0, 0 }, { 1, 0, 0 }, { 1, 0, 1 }, { 0, 0, 1 } };
-    const std::vector<Vector3> triangles = { { 0, 0, 0 }, { 1, 0, 0 }, { 1, 0, 1 }, { 0, 0, 0 }, { 1, 0, 1 },
-        { 0, 0, 1 }, { 5, 0, 5 } };
+    const std::vector<Vector3> triangles
+        = { { 0, 0, 0 }, { 1, 0, 0 }, { 1, 0, 1 }, { 0, 0, 0 }, { 1, 0, 1 }, { 0, 0, 1 }, { 5, 0, 5 } };
     struct Case {
         const char* texture;
         const std::vector<Vector3>* fill;

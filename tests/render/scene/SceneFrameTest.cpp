@@ -161,8 +161,9 @@ TEST_F(SceneFrame, LayersPostProcessingGuiAndCursorInOrder)
     frame();
     // The GUI windows come first for the fade (they fade with the frame),
     // then again with layer 16 after post-processing.
-    EXPECT_EQ(events(), (std::vector<std::string> { "layer 0", "layer 7", "layer 14", "gui", "gui", "layer 16",
-                            "layer 19", "debug geometry", "cursor" }));
+    EXPECT_EQ(events(),
+        (std::vector<std::string> { "layer 0", "layer 7", "layer 14", "gui", "gui", "layer 16", "layer 19",
+            "debug geometry", "cursor" }));
     EXPECT_EQ(quadTargets(), (std::vector<IDirect3DSurface9*> { mainColorSurface }));
     float fade = 0.0f;
     ID3DXEffect* common = scene->getCommonEffect()->getD3DEffect();
@@ -174,7 +175,8 @@ TEST_F(SceneFrame, LayersPostProcessingGuiAndCursorInOrder)
     scene->drawGui = false;
     scene->drawCursor = false;
     frame();
-    EXPECT_EQ(events(), (std::vector<std::string> { "layer 0", "layer 7", "layer 14", "gui", "debug geometry" }));
+    EXPECT_EQ(
+        events(), (std::vector<std::string> { "layer 0", "layer 7", "layer 14", "gui", "debug geometry" }));
 }
 
 TEST_F(SceneFrame, GlowChainDrawsIntoTheTemporaryTargetThenTheFrame)

@@ -149,7 +149,8 @@ TEST_F(ShaderParams, CommonEffectGetsTheCameraSunFogAndMaterial)
 
     expectMatrix(commonMatrix(SemanticView), camera->getView());
     expectMatrix(commonMatrix(SemanticProj), camera->getProjection());
-    expectMatrix(commonMatrix(SemanticViewProj), Matrix4::multiply(camera->getView(), camera->getProjection()));
+    expectMatrix(
+        commonMatrix(SemanticViewProj), Matrix4::multiply(camera->getView(), camera->getProjection()));
     const Vector3 direction = camera->getDirection();
     EXPECT_NEAR(commonVector(SemanticCameraDir).z, direction.z, 1e-5f);
     EXPECT_FLOAT_EQ(commonVector(SemanticCameraPos).y, 20.0f);
@@ -231,7 +232,8 @@ TEST_F(ShaderParams, GlobalParametersAreTransposedAndScaled)
     expectFloats(global(ParamLandDiffuse, 3), { 0.8f, 0.7f, 0.6f });
     expectFloats(global(ParamOcludeCoeffs, 4), { 1, -1, 0, 0 });
     expectFloats(global(ParamShadowCoeff, 1), { 1.0f / 1024.0f });
-    const Matrix4 light = Matrix4::multiply(scene->getLightCamera()->getView(), scene->getLightCamera()->getProjection());
+    const Matrix4 light
+        = Matrix4::multiply(scene->getLightCamera()->getView(), scene->getLightCamera()->getProjection());
     expectFloats(global(ParamShadowMapMatrix, 16),
         rowsOf(Matrix4::multiply(light, fromD3DMatrix(sun->getTextureAdjustMatrix())).transpose()));
     expectFloats(global(ParamTime, 1), { CSceneManager::sceneTime() });
@@ -394,7 +396,8 @@ std::vector<Vector3> keptPoints(const CGameCamera& camera, float factor)
 TEST_F(ShaderParams, ShadowCameraCoversTheGroundInView)
 {
     CLight* sun = addSun(Vector3(0.4f, -1.0f, 0.3f));
-    const Vector3 along(sun->description.Direction.x, sun->description.Direction.y, sun->description.Direction.z);
+    const Vector3 along(
+        sun->description.Direction.x, sun->description.Direction.y, sun->description.Direction.z);
     CGameCamera* camera = makeCamera(Vector3(0, 30, -40), Vector3(0, 0, 0));
     crtSrand(11);
     auto uniform = [](float low, float high) {

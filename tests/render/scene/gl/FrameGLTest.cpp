@@ -50,8 +50,8 @@ bool colourNear(IDirect3DDevice9* device, const Vector3& screen, int reach, uint
 {
     for (int dy = -reach; dy <= reach; ++dy) {
         for (int dx = -reach; dx <= reach; ++dx) {
-            const uint32_t seen = backBufferPixel(
-                device, static_cast<int>(screen.x) + dx, static_cast<int>(screen.y) + dy);
+            const uint32_t seen
+                = backBufferPixel(device, static_cast<int>(screen.x) + dx, static_cast<int>(screen.y) + dy);
             if (nearColour(seen, colour, 40)) {
                 return true;
             }
@@ -129,7 +129,8 @@ TEST_F(FrameGL, DemoShowsTheShadowTheGlowAndTheMiniMap)
     // The lamp's top, facing the sun, is white; beside it the ground is lit
     // up by its glow, which a frame without post-processing does not have,
     // while ground far from it is the same in both.
-    const Vector3 lampFace = demo->screenOf(FrameDemo::kLamp + Vector3(0.0f, 2.0f * FrameDemo::kLampHalf, 0.0f));
+    const Vector3 lampFace
+        = demo->screenOf(FrameDemo::kLamp + Vector3(0.0f, 2.0f * FrameDemo::kLampHalf, 0.0f));
     EXPECT_PRED3(nearColour, pixelAt(d3d, lampFace), 0xFFFFFF, 8);
     demo->scene().postProcessAllowed = false;
     demo->drawFrame();
