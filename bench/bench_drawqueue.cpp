@@ -48,7 +48,7 @@ struct Engine {
         objects.resize(kItems);
         for (int i = 0; i < kItems; ++i) {
             Object& o = objects[static_cast<size_t>(i)];
-            o.world = { 1, 0, 0, static_cast<float>(i), 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+            o.world = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, static_cast<float>(i), 0, 0, 1 };
         }
     }
     ~Engine()

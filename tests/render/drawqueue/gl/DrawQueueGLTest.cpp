@@ -97,7 +97,7 @@ TEST(DrawQueueGL, DrawsAnInstancedGridOfLitCubes)
         material.setMatProp(1.0f, 1.0f, 1.0f, 1.0f);
 
         // An orthographic camera over x and y from -4 to 4, depth z from -2 to 2.
-        // Collections take matrices column by column, translation in the last column.
+        // The scene's camera matrices go column by column, translation in the last column.
         setGlobal(ParamViewProj, { 0.25f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0.25f, 0.5f, 0, 0, 0, 1 });
         setGlobal(ParamLightDir, { 0, 0, 1, 0 });
         setGlobal(ParamAmbient, { 0.25f, 0.25f, 0.25f, 1 });
@@ -118,7 +118,7 @@ TEST(DrawQueueGL, DrawsAnInstancedGridOfLitCubes)
                 cubes.emplace_back();
                 Cube& c = cubes.back();
                 c.world
-                    = { 1, 0, 0, gridCoordinate(gx), 0, 1, 0, gridCoordinate(gy), 0, 0, 1, 0, 0, 0, 0, 1 };
+                    = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, gridCoordinate(gx), gridCoordinate(gy), 0, 1 };
                 c.ref.init(&material);
                 c.ref.setObjectValue(ParamWorld, c.world.data(), 1);
             }
