@@ -221,6 +221,13 @@ int64_t NamedPipe::read(void* buffer, size_t capacity)
     }
 }
 
+void NamedPipe::shutdown()
+{
+    if (m_socket >= 0) {
+        ::shutdown(m_socket, SHUT_RDWR);
+    }
+}
+
 void NamedPipe::close()
 {
     if (m_socket >= 0) {

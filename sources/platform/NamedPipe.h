@@ -55,6 +55,9 @@ public:
     int64_t read(void* buffer, size_t capacity);
 
     void close();
+    // Ends both directions without closing: a read waiting in another
+    // thread returns 0. The end is still closed by close or destruction.
+    void shutdown();
 
 private:
     int m_socket = -1;

@@ -32,7 +32,7 @@ void loadConfigFiles(std::span<const ConfigFile> files);
 // Writes every file of the list whose mask is not 0.
 void saveConfigFiles(std::span<const ConfigFile> files);
 
-// The text shipped for each file of the game's list (Data/Defaults): the
+// The text shipped for each file of the game's list (defaults/): the
 // writer's lines for the catalogue's defaults: settings in "config.cfg",
 // tuning and diplomacy values in "config.ai", the options in
 // "config.options", and nothing but a comment in "config.own". Values whose

@@ -2,10 +2,15 @@
 
 #include "foundation/log/Log.h"
 #include "gui_elements/containers/PanelGuiElement.h"
+#include "gui_elements/fonts/FontManager.h"
+#include "gui_elements/hotkeys/HotkeysManager.h"
 #include "gui_elements/manager/GuiElementFactory.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "gui_elements/materials/MaterialManager.h"
 #include "gui_elements/overlays/OverlayManager.h"
+#include "gui_elements/text/TextAreaGuiElement.h"
+#include "gui_elements/widgets/BorderPanelGuiElement.h"
+#include "gui_elements/widgets/ButtonGuiElement.h"
 #include "render/map/CBaseMiniMap.h"
 
 #include <memory>
@@ -16,17 +21,25 @@ namespace gui_elements {
 namespace {
 
 using PanelGuiElementFactory = ElementFactory<PanelGuiElement>;
+using ButtonGuiElementFactory = ElementFactory<ButtonGuiElement>;
+using BorderPanelGuiElementFactory = ElementFactory<BorderPanelGuiElement>;
+using TextAreaGuiElementFactory = ElementFactory<TextAreaGuiElement>;
 
 // The element factories in registration order; each widget family adds its
 // row here ("Button", "BorderPanel", "TextArea", ...).
 using FactoryMaker = std::unique_ptr<GuiElementFactory> (*)();
 const FactoryMaker kFactoryTable[] = {
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<PanelGuiElementFactory>()); },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ButtonGuiElementFactory>()); },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<BorderPanelGuiElementFactory>()); },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<TextAreaGuiElementFactory>()); },
 };
 
 struct Toolkit {
+    std::unique_ptr<HotkeysManager> hotkeys;
     std::unique_ptr<OverlayManager> overlays;
     std::unique_ptr<GuiManager> elements;
+    std::unique_ptr<FontManager> fonts;
     std::unique_ptr<MaterialManager> materials;
     std::vector<std::unique_ptr<GuiElementFactory>> factories;
 };
@@ -69,8 +82,10 @@ bool startUp()
         logWarning("GUI: the toolkit is started already");
         return false;
     }
+    t.hotkeys = std::make_unique<HotkeysManager>();
     t.overlays = std::make_unique<OverlayManager>();
     t.elements = std::make_unique<GuiManager>();
+    t.fonts = std::make_unique<FontManager>();
     t.materials = std::make_unique<MaterialManager>();
     for (FactoryMaker make : kFactoryTable) {
         t.factories.push_back(make());
@@ -87,7 +102,9 @@ void shutDown()
     t.elements.reset();
     t.factories.clear();
     t.overlays.reset();
+    t.fonts.reset();
     t.materials.reset();
+    t.hotkeys.reset();
 }
 
 } // namespace gui_elements

@@ -25,6 +25,7 @@
 #include <functional>
 
 int32_t wireframeMode = 0;
+CSceneManager* currentSceneManager = nullptr;
 
 namespace {
 
@@ -93,6 +94,9 @@ CSceneManager::CSceneManager(IDirect3DDevice9* device)
 
 CSceneManager::~CSceneManager()
 {
+    if (currentSceneManager == this) {
+        currentSceneManager = nullptr;
+    }
     delete m_camera;
     m_camera = nullptr;
     CSceneManager::onLostDevice();

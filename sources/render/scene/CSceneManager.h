@@ -69,6 +69,10 @@ using RepaintFunction = void (*)(CSceneManager* scene, CGameCamera* camera);
 // The developer's wireframe switch: while 1 the frame is drawn in wireframe.
 extern int32_t wireframeMode;
 
+// The scene in use: the application sets it when it makes the strategic
+// scene and clears it at shutdown; a scene that goes clears it as well.
+extern CSceneManager* currentSceneManager;
+
 class CSceneManager {
 public:
     static constexpr int32_t kLayerCount = 20;

@@ -184,7 +184,7 @@ void CSceneManager::renderFrame(CGameCamera* camera)
     if (drawGui) {
         renderGuiLayers(camera);
     }
-    if (DebugGeometryHook debugGeometry = debugGeometryHook()) {
+    if (SceneDebugHook debugGeometry = debugGeometryHook()) {
         debugGeometry();
     }
     if (drawCursor) {
@@ -520,22 +520,25 @@ void CSceneManager::renderDebugInfo()
             DebugStats::addLine("min allocation", allTime.min);
         }
     }
-    MemoryStats allocs {};
-    MemoryStats frees {};
-    Mem_GetFrameStats(allocs, frees);
-    DebugStats::PageScope page("memory/f");
-    if (page.isShown()) {
-        DebugStats::addLine("num allocs", allocs.count);
-        DebugStats::addLine("allocated", allocs.total);
-        DebugStats::addLine("num frees", frees.count);
-        DebugStats::addLine("freed", frees.total);
-        DebugStats::addLine("max allocation", allocs.max);
-        DebugStats::addLine("min allocation", allocs.min);
+    {
+        MemoryStats allocs {};
+        MemoryStats frees {};
+        Mem_GetFrameStats(allocs, frees);
+        DebugStats::PageScope page("memory/f");
+        if (page.isShown()) {
+            DebugStats::addLine("num allocs", allocs.count);
+            DebugStats::addLine("allocated", allocs.total);
+            DebugStats::addLine("num frees", frees.count);
+            DebugStats::addLine("freed", frees.total);
+            DebugStats::addLine("max allocation", allocs.max);
+            DebugStats::addLine("min allocation", allocs.min);
+        }
+        Mem_ClearFrameStats();
     }
-    Mem_ClearFrameStats();
     dumpOneFrameOfAllocations();
-    if (DebugInfoHook report = debugInfoHook()) {
-        report();
+    // The pages are complete: the application's report and overlay show them.
+    if (SceneDebugHook debugInfo = debugInfoHook()) {
+        debugInfo();
     }
 }
 

@@ -88,6 +88,9 @@ void CTexture::unload()
         m_texture = nullptr;
     }
     setLoaded(false);
+    // Released textures subtract their size from the container's total,
+    // which no load adds to: an unloaded texture must weigh nothing.
+    setMemorySize(0);
 }
 
 void CTexture::loadCreated()

@@ -157,7 +157,7 @@ TEST_F(ConfigFilesTest, BrokenFileKeepsWhatWasReadBeforeTheFault)
 // reading them reaches the end and changes no value.
 TEST_F(ConfigFilesTest, ShippedDefaultsMatchTheCatalogueAndChangeNothing)
 {
-    const std::filesystem::path shipped = std::filesystem::path(KELMO_DATA_DIR) / "Defaults";
+    const std::filesystem::path shipped = std::filesystem::path(KELMO_DATA_DIR).parent_path() / "defaults";
     CVarRegistry defaults;
     for (const CVarDefinition& row : cvarCatalogue()) {
         defaults.registerCVar(row.name, row.type, row.defaultText, row.flags, row.help);
@@ -165,7 +165,7 @@ TEST_F(ConfigFilesTest, ShippedDefaultsMatchTheCatalogueAndChangeNothing)
     for (const ConfigFile& file : gameConfigFiles()) {
         const std::string text = readFileBytes(shipped / file.name);
         EXPECT_EQ(text, defaultConfigText(file.name))
-            << file.name << " differs from defaultConfigText; regenerate Data/Defaults from the catalogue";
+            << file.name << " differs from defaultConfigText; regenerate defaults/ from the catalogue";
 
         CVarRegistry registry;
         for (const CVarDefinition& row : cvarCatalogue()) {

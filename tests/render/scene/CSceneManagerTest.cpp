@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 using testing_support::SquareObject;
@@ -407,6 +408,56 @@ TEST_F(SceneTest, FrameDrawsEachVisibleObjectOnce)
     scene->endRender();
     EXPECT_EQ(gui->drawn, 1);
     EXPECT_EQ(inside->drawn, 2);
+}
+
+// The application's hooks in the order the frame calls them, and the pages
+// the debug information sees.
+std::vector<std::string>& hookJournal()
+{
+    static std::vector<std::string> journal;
+    return journal;
+}
+
+TEST_F(SceneTest, TheApplicationsHooksRunInTheirPlacesOfTheFrame)
+{
+    makeCamera(Vector3(0, 0, -20), Vector3(0, 0, 0));
+    hookJournal().clear();
+    setRepaintWindowsHook(
+        [](CSceneManager*, bool cursor) { hookJournal().push_back(cursor ? "cursor" : "gui"); });
+    setDebugGeometryHook([] { hookJournal().push_back("geometry"); });
+    setDebugInfoHook([] { hookJournal().push_back("info"); });
+
+    scene->beginRender(true);
+    scene->renderScene();
+    scene->renderDebugInfo();
+    scene->endRender();
+    EXPECT_EQ(hookJournal(), (std::vector<std::string> { "gui", "geometry", "cursor", "info" }));
+
+    hookJournal().clear();
+    scene->drawGui = false;
+    scene->drawCursor = false;
+    scene->beginRender(true);
+    scene->renderScene();
+    scene->endRender();
+    EXPECT_EQ(hookJournal(), (std::vector<std::string> { "geometry" }));
+
+    setRepaintWindowsHook(nullptr);
+    setDebugGeometryHook(nullptr);
+    setDebugInfoHook(nullptr);
+}
+
+TEST_F(SceneTest, ASceneThatGoesIsNoLongerTheSceneInUse)
+{
+    currentSceneManager = scene.get();
+    scene.reset();
+    EXPECT_EQ(currentSceneManager, nullptr);
+    CSceneManager other(device.device());
+    currentSceneManager = &other;
+    {
+        CSceneManager third(device.device());
+    }
+    EXPECT_EQ(currentSceneManager, &other) << "another scene's end leaves it";
+    currentSceneManager = nullptr;
 }
 
 TEST_F(SceneTest, DeviceLossReachesEveryRenderable)
