@@ -74,7 +74,7 @@ void drawScreenLine(float x0, float y0, float x1, float y1)
     if (device == nullptr) {
         return;
     }
-    CSceneManager* scene = currentSceneManager();
+    CSceneManager* scene = currentSceneManager;
     SharedPtr<CTexture> texture;
     if (CTextureContainer* container = CTextureContainer::getInstance()) {
         texture = container->GetTexture("Texture_for_lines.bmp", D3DFMT_UNKNOWN);

@@ -3,9 +3,8 @@
 namespace {
 
 RepaintWindowsHook g_repaintWindows = nullptr;
-DebugGeometryHook g_debugGeometry = nullptr;
-DebugInfoHook g_debugInfo = nullptr;
-CurrentSceneHook g_currentScene = nullptr;
+SceneDebugHook g_debugGeometry = nullptr;
+SceneDebugHook g_debugInfo = nullptr;
 SceneTerrainHook g_terrain = nullptr;
 
 } // namespace
@@ -20,34 +19,24 @@ RepaintWindowsHook repaintWindowsHook()
     return g_repaintWindows;
 }
 
-void setDebugGeometryHook(DebugGeometryHook hook)
+void setDebugGeometryHook(SceneDebugHook hook)
 {
     g_debugGeometry = hook;
 }
 
-DebugGeometryHook debugGeometryHook()
+SceneDebugHook debugGeometryHook()
 {
     return g_debugGeometry;
 }
 
-void setDebugInfoHook(DebugInfoHook hook)
+void setDebugInfoHook(SceneDebugHook hook)
 {
     g_debugInfo = hook;
 }
 
-DebugInfoHook debugInfoHook()
+SceneDebugHook debugInfoHook()
 {
     return g_debugInfo;
-}
-
-void setCurrentSceneHook(CurrentSceneHook hook)
-{
-    g_currentScene = hook;
-}
-
-CSceneManager* currentSceneManager()
-{
-    return g_currentScene != nullptr ? g_currentScene() : nullptr;
 }
 
 void setSceneTerrainHook(SceneTerrainHook hook)

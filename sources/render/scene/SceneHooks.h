@@ -1,8 +1,8 @@
 // What a scene needs of the floors above the renderer, as hooks those floors
-// install at start-up: the application's GUI drawing and debug geometry, the
-// scene of the running level, and the running level's terrain. A hook that
-// is not installed answers nothing: the GUI and cursor draw nothing, there is
-// no current scene and no terrain. Main thread only.
+// install at start-up: the application's GUI drawing, debug information and
+// debug geometry, and the running level's terrain. A hook that is not
+// installed answers nothing: the GUI and cursor draw nothing and there is no
+// terrain. Main thread only.
 #pragma once
 
 #include <array>
@@ -17,21 +17,14 @@ using RepaintWindowsHook = void (*)(CSceneManager* scene, bool cursor);
 void setRepaintWindowsHook(RepaintWindowsHook hook);
 RepaintWindowsHook repaintWindowsHook();
 
-// The application's pass of debug geometry, drawn after the GUI layers.
-using DebugGeometryHook = void (*)();
-void setDebugGeometryHook(DebugGeometryHook hook);
-DebugGeometryHook debugGeometryHook();
-
-// The application's profiler report and statistics overlay, drawn at the
-// end of a scene's debug information.
-using DebugInfoHook = void (*)();
-void setDebugInfoHook(DebugInfoHook hook);
-DebugInfoHook debugInfoHook();
-
-// The scene manager of the running level, or null.
-using CurrentSceneHook = CSceneManager* (*)();
-void setCurrentSceneHook(CurrentSceneHook hook);
-CSceneManager* currentSceneManager();
+// The application's debug drawing: the profiler report and the statistics
+// pages at the end of a scene's debug information, and the debug geometry
+// queued during the frame, drawn after the GUI layers.
+using SceneDebugHook = void (*)();
+void setDebugInfoHook(SceneDebugHook hook);
+SceneDebugHook debugInfoHook();
+void setDebugGeometryHook(SceneDebugHook hook);
+SceneDebugHook debugGeometryHook();
 
 // The terrain of the running level as the shaders see it: its size in tiles
 // along x and z, where its faded borders sit (tiles in from each edge, and

@@ -7,7 +7,6 @@
 #include "render/primitives/CPolyLineRenderObject.h"
 #include "render/primitives/ScreenDraw.h"
 #include "render/scene/CSceneManager.h"
-#include "render/scene/SceneHooks.h"
 #include "render/state/CStateMgr.h"
 #include "render/texture/CTexture.h"
 
@@ -45,7 +44,7 @@ protected:
 
     void TearDown() override
     {
-        setCurrentSceneHook(nullptr);
+        currentSceneManager = nullptr;
         scene.reset();
     }
 
@@ -315,9 +314,7 @@ TEST_F(PolyLines, ScreenHelpersDrawAStripAndKeepTheVertexFormat)
     registerTexture("Texture_for_lines.bmp");
     registerTexture("quad.bmp");
     SharedPtr<CTexture> quad = CTextureContainer::getInstance()->GetTexture("quad.bmp", D3DFMT_UNKNOWN);
-    static CSceneManager* current = nullptr;
-    current = scene.get();
-    setCurrentSceneHook([]() { return current; });
+    currentSceneManager = scene.get();
     device.device()->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
     scene->fogEnabled = true;
     scene->trianglesThisFrame = 0;
