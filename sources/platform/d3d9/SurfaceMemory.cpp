@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace d3d9 {
 
@@ -94,6 +95,18 @@ HRESULT copySurfaceMemory(
     }
     const D3DSURFACE_DESC& sd = source.desc;
     const D3DSURFACE_DESC& dd = dest.desc;
+    // An unscaled copy within one format moves the texels as they are: a
+    // float target keeps its precision, and nothing is decoded.
+    const FormatInfo* info = formatInfo(sd.Format);
+    if (sd.Format == dd.Format && info != nullptr && info->blockSize == 1 && !info->depth
+        && sr.right - sr.left == dr.right - dr.left && sr.bottom - sr.top == dr.bottom - dr.top) {
+        const size_t rowBytes = static_cast<size_t>(dr.right - dr.left) * info->blockBytes;
+        for (LONG y = 0; y < dr.bottom - dr.top; ++y) {
+            std::memmove(to + static_cast<size_t>(dr.top + y) * dest.pitch + dr.left * info->blockBytes,
+                from + static_cast<size_t>(sr.top + y) * source.pitch + sr.left * info->blockBytes, rowBytes);
+        }
+        return D3D_OK;
+    }
     std::vector<uint32_t> in(static_cast<size_t>(sd.Width) * sd.Height);
     if (!decodeToArgb(sd.Format, from, source.pitch, sd.Width, sd.Height, in.data())) {
         return D3DERR_INVALIDCALL;
