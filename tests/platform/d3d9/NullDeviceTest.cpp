@@ -167,7 +167,8 @@ TEST_F(NullDeviceTest, StretchRectWithinAFloatFormatKeepsItsPrecision)
     // Half floats of 0.3 and 1000: neither survives eight bits a channel.
     const uint16_t texel[4] = { 0x34CD, 0x63D0, 0x34CD, 0x3C00 };
     IDirect3DSurface9* source = nullptr;
-    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A16B16G16R16F, D3DPOOL_DEFAULT, &source, nullptr),
+    ASSERT_EQ(
+        device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A16B16G16R16F, D3DPOOL_DEFAULT, &source, nullptr),
         D3D_OK);
     D3DLOCKED_RECT locked {};
     ASSERT_EQ(source->LockRect(&locked, nullptr, 0), D3D_OK);
@@ -187,7 +188,8 @@ TEST_F(NullDeviceTest, StretchRectWithinAFloatFormatKeepsItsPrecision)
     const RECT elsewhere { 2, 1, 4, 3 };
     ASSERT_EQ(device->StretchRect(source, &corner, top, &elsewhere, D3DTEXF_NONE), D3D_OK);
     IDirect3DSurface9* copy = nullptr;
-    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A16B16G16R16F, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+    ASSERT_EQ(
+        device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A16B16G16R16F, D3DPOOL_SYSTEMMEM, &copy, nullptr),
         D3D_OK);
     ASSERT_EQ(device->GetRenderTargetData(top, copy), D3D_OK);
     ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
