@@ -6,7 +6,8 @@
 Writes uncompressed 32-bit TGA files (top row first): button plates in
 their four states (up, down, highlighted, disabled), the same four side by
 side for all-in-one buttons, the glow frame of lit buttons, the band of
-border panels and a paper panel ground. Olive and brass of the period; the
+border panels, a paper panel ground, the arrows, thumb and track of scroll
+bars, the tooltip's note paper and the roundel of the sample hypertext. Olive and brass of the period; the
 noise is seeded, so every run makes the same bytes.
 """
 import os
@@ -124,6 +125,63 @@ def paper(size, seed):
     return rows
 
 
+def arrow_button(size, pointing_down, seed):
+    """A small plate with a dark arrow head, for the ends of scroll bars."""
+    rows = plate(size, size, *BUTTON_STATES["up"], seed)
+    for y in range(size):
+        # The arrow's rows from its tip (a third of the way down) to its base.
+        step = (y - size // 3) if not pointing_down else (size - 1 - size // 3 - y)
+        if step < 0 or step > size // 3:
+            continue
+        for x in range(size // 2 - step, size // 2 + step):
+            rows[y][x] = (30, 28, 18, 255)
+    return rows
+
+
+def groove(width, height):
+    """The sunken track of a scroll bar: dark in the middle, lighter at the sides."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            t = abs(x - (width - 1) / 2) / (width / 2)
+            row.append(tuple(clamp(c) for c in mix((40, 40, 28), (86, 84, 60), t)) + (255,))
+        rows.append(row)
+    return rows
+
+
+def note_paper(size):
+    """The pale ground of tooltips, with a thin dark rim."""
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            edge = min(x, y, size - 1 - x, size - 1 - y)
+            row.append((60, 52, 30, 255) if edge == 0 else (250, 240, 196, 240))
+        rows.append(row)
+    return rows
+
+
+def roundel(size):
+    """A red, white and blue roundel: the picture of the sample hypertext."""
+    rows = []
+    centre = (size - 1) / 2
+    for y in range(size):
+        row = []
+        for x in range(size):
+            r = ((x - centre) ** 2 + (y - centre) ** 2) ** 0.5 / (size / 2)
+            if r < 0.34:
+                row.append((200, 30, 36, 255))
+            elif r < 0.67:
+                row.append((240, 240, 236, 255))
+            elif r < 1.0:
+                row.append((24, 50, 140, 255))
+            else:
+                row.append((0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join("Data", "Gui", "Textures")
     os.makedirs(out, exist_ok=True)
@@ -139,6 +197,12 @@ def main():
     write_tga(os.path.join(out, "button_light.tga"), 64, 64, glow_frame(64))
     write_tga(os.path.join(out, "border_brass.tga"), 16, 16, brass_band(16, 7))
     write_tga(os.path.join(out, "panel_paper.tga"), 128, 128, paper(128, 11))
+    write_tga(os.path.join(out, "scroll_up.tga"), 16, 16, arrow_button(16, False, 21))
+    write_tga(os.path.join(out, "scroll_down.tga"), 16, 16, arrow_button(16, True, 22))
+    write_tga(os.path.join(out, "scroll_thumb.tga"), 16, 32, plate(16, 32, *BUTTON_STATES["hilite"], 23))
+    write_tga(os.path.join(out, "scroll_track.tga"), 16, 64, groove(16, 64))
+    write_tga(os.path.join(out, "tooltip_paper.tga"), 32, 32, note_paper(32))
+    write_tga(os.path.join(out, "roundel.tga"), 32, 32, roundel(32))
 
 
 if __name__ == "__main__":

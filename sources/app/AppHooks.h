@@ -92,6 +92,15 @@ struct AppHooks {
     std::function<void(const std::string& textKey)> loadingScreenStep;
     std::function<void()> hideLoadingScreen;
     std::function<void(const std::string& weights)> setLoadingStageWeights;
+    std::function<void(const WString& text)> setLoadingScreenText;
+    // The loading screen's fade value, with its fade flag set; then the fade
+    // loop that moves it by `step` each pass until it ends.
+    std::function<void(float value)> setLoadingScreenFade;
+    std::function<void(float step)> loadingScreenFadeLoop;
+    // The path of a save of the current profile (empty when there is none),
+    // and the message box that tells the player a text.
+    std::function<std::string(const std::string& saveName)> saveFilePath;
+    std::function<void(int32_t kind, const std::string& textKey)> showMessageBox;
 
     // Levels. The application keeps no level pointers of its own: these
     // answer the one live level of each kind (null when none).
@@ -120,6 +129,9 @@ struct AppHooks {
     std::function<void(bool paused)> pauseAllSounds;
     std::function<bool()> soundPlayerExists;
     std::function<void(const Vector3& position, const Vector3& up, const Vector3& forward)> setSoundListener;
+    // Land texture sets and the landscape's cached auxiliary object.
+    std::function<void(const std::string& path)> loadLandTextureSet;
+    std::function<void()> deleteLandscapeAuxiliary;
 };
 
 // The process's hooks.

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CSceneManager;
 struct IDirect3DDevice9;
@@ -71,6 +72,10 @@ public:
     virtual void afterBattle() = 0;
     // Lays the left panel out for a new back-buffer size (when it has one).
     virtual void layoutLeftPanel() = 0;
+
+    // The tactical maps of the campaign, which a battle falls back on when
+    // its own map does not load; the level switch removes names that fail.
+    std::vector<std::string> tacticMapNames;
 };
 
 // A tactical level (a battle, a single mission, the map behind the main
@@ -89,7 +94,27 @@ public:
     virtual void onResetDevice(IDirect3DDevice9* device) = 0;
     virtual CSceneManager* getSceneManager() const = 0;
     virtual bool isEditor() const { return false; }
+    // Forgets the unit the "attack" cursor was chosen for (a cursor switch).
+    virtual void clearAttackCursorUnit() { }
+    // Makes an empty map of size x size cells called `name`, when no map
+    // could be loaded (the land texture set is loaded first).
+    virtual void makeEmptyMap(const std::string& name, int32_t size)
+    {
+        mapName = name;
+        emptyMapSize = size;
+    }
+    // Whether a map was loaded or made.
+    virtual bool hasMap() const { return emptyMapSize > 0; }
+    // The battle's sides and forces from the application's inter-module data.
+    virtual void takeBattleData() { }
+    virtual void refreshMiniMap() { }
+    // Clears the local player's selection of units.
+    virtual void clearSelection() { }
+    virtual void setAIDisabled(bool disabled) { aiDisabled = disabled; }
 
     int32_t state = 0;
     std::string mapName;
+    // The cells of a side of the empty map made in place of a missing one (0: none).
+    int32_t emptyMapSize = 0;
+    bool aiDisabled = false;
 };

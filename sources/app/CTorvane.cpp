@@ -172,8 +172,8 @@ int32_t* CTorvane::GetMousePos()
     screenCentre[0] = screenSize[0] / 2;
     screenCentre[1] = screenSize[1] / 2;
     if (CDirectInput8* input = CDirectInput8::getInstance()) {
-        mousePos[0] = static_cast<int32_t>(input->mousePosition.x);
-        mousePos[1] = static_cast<int32_t>(input->mousePosition.y);
+        mousePos[0] = static_cast<int32_t>(input->mouse.CurPos.x);
+        mousePos[1] = static_cast<int32_t>(input->mouse.CurPos.y);
     }
     return mousePos;
 }
@@ -250,7 +250,7 @@ void CTorvane::OnMouseEvent(gui_elements::MouseEvent* event)
         float height = 1.0f;
         backBufferSize(width, height);
         if (overlays->getPositionTargetAt(
-                input->mousePosition.x / width, input->mousePosition.y / height, false)
+                input->mouse.CurPos.x / width, input->mouse.CurPos.y / height, false)
             != nullptr) {
             return;
         }

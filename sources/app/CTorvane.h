@@ -107,6 +107,7 @@ public:
     bool DestroyTacticLevel();
     bool LeaveLevels();
     void ShowLoadingScreen(const std::string& textKey, int32_t mode, const std::string& weights);
+    void startLevelFadeIn();
     bool SwitchToTacticLevel(const std::string& mapName, bool leaveFirst);
     bool SwitchToStrategicLevel(const WString& name);
     void StartEditor(const std::string& mapName);
@@ -114,6 +115,13 @@ public:
     void show_main_menu();
     // The six integers mousePos, screenCentre, screenSize, refreshed.
     int32_t* GetMousePos();
+    // The single missions of "TacticMissions", read once, in name order.
+    const std::vector<TacticMission*>& getTacticMissions();
+    // Null for an index outside the list.
+    TacticMission* getTacticMission(int32_t index);
+    // Whether the save of the current profile can be loaded; a save of an
+    // older version is refused with a message box.
+    bool canLoadSave(const std::string& saveName);
 
     // --- Input routing ---
     // The input's mouse and key events (freed when the call returns): the
@@ -185,6 +193,7 @@ private:
     bool recreateContainers();
     bool registerScriptFunctions();
     bool setBackgroundUpdate();
+    bool loadKeyBinds();
     bool chooseStartMode();
     bool setScreenSizes();
     bool setStartVideoMode();
@@ -206,6 +215,7 @@ private:
     bool hideHardwareCursor();
     bool releaseTitle();
     bool runInitScript();
+    bool limitScrollBarThumbs();
 
     // The shutdown steps, in their order (CTorvaneShutDown.cpp).
     void restoreGamma();

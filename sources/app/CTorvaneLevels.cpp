@@ -6,10 +6,16 @@
 #include "app/CTorvane.h"
 #include "app/cursors/CMouseCursorFactory.h"
 #include "app/input/CDirectInput8.h"
+#include "app/media/BackgroundMusic.h"
+#include "app/media/MediaCenter.h"
 #include "app/messages/TMessage.h"
 #include "commands/common/CommonCmdQueueManager.h"
+#include "foundation/attr/AttributeTree.h"
+#include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
+#include "foundation/math/RandomTables.h"
+#include "gamegui/CStringTable.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "render/device/CD3DDevice.h"
@@ -22,6 +28,47 @@ const char* const kTacticalWeights
 const char* const kStrategicWeights = "0.2 0.2 0.2 0.2 0.2";
 // The still picture behind the main menu, hidden while a map runs there.
 const char* const kMainMenuBackground = "MainMenuBackground";
+const char* const kLandTextureSet = "Data\\LandTextures\\LandTexSet.xml";
+constexpr int32_t kEmptyMapSize = 150;
+// The music's flag a level's fade-in and the editor switch on.
+constexpr unsigned int kMusicFadeFlag = 0x01;
+
+// A battle whose map does not load is fought on one of the campaign's other
+// maps, picked at random; when none loads, on an empty map.
+bool loadCampaignMap(TacticLevelBase& tactic, StrategicLevelBase& strategic, const std::string& requested)
+{
+    std::vector<std::string>& names = strategic.tacticMapNames;
+    while (!names.empty()) {
+        const size_t index = nextRandomTableValue() % names.size();
+        tactic.mapName = names[index];
+        if (tactic.loadLevel(0)) {
+            return true;
+        }
+        logWarning("level switch: the map \"%s\" did not load either", names[index].c_str());
+        names.erase(names.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    callHook(appHooks().loadLandTextureSet, std::string(kLandTextureSet));
+    tactic.makeEmptyMap(requested, kEmptyMapSize);
+    return true;
+}
+
+BackgroundMusic* backgroundMusic()
+{
+    MediaCenter* media = MediaCenter::getInstance();
+    return media != nullptr ? media->getMusic() : nullptr;
+}
+
+// The playlist of the media configuration's node at the path; the music,
+// or null without a media centre.
+BackgroundMusic* setMusicPlaylist(const Attr::AttributeHandle& mediaConfig, const char* path)
+{
+    MediaCenter* media = MediaCenter::getInstance();
+    if (media == nullptr) {
+        return nullptr;
+    }
+    media->setPlaylist(Attr::findPath(mediaConfig, path));
+    return media->getMusic();
+}
 
 void setCursor(const char* name)
 {
@@ -45,7 +92,7 @@ bool CTorvane::CreateStrategicSceneManager()
     currentSceneManager = strategicSceneManager;
     strategicSceneManager->createCamera("GameCamera");
     if (CDirectInput8* input = CDirectInput8::getInstance()) {
-        input->mousePosition.z = 0.0f;
+        input->mouse.CurPos.z = 0.0f;
     }
     return true;
 }
@@ -71,10 +118,18 @@ bool CTorvane::CreateTacticLevel(const std::string& mapName)
         return false;
     }
     tactic->mapName = mapName;
-    if (!tactic->loadLevel(0)) {
-        logWarning("level switch: the map \"%s\" did not load", mapName.c_str());
+    bool loaded = tactic->loadLevel(0);
+    StrategicLevelBase* strategic = strategicLevel();
+    if (!loaded && strategic != nullptr) {
+        loaded = loadCampaignMap(*tactic, *strategic, mapName);
+    }
+    if (loaded && strategic != nullptr) {
+        tactic->takeBattleData();
     }
     tactic->endLoading();
+    if (tactic->hasMap()) {
+        callHook(appHooks().deleteLandscapeAuxiliary);
+    }
     return true;
 }
 
@@ -122,10 +177,31 @@ bool CTorvane::LeaveLevels()
     return true;
 }
 
-void CTorvane::ShowLoadingScreen(const std::string&, int32_t mode, const std::string& weights)
+void CTorvane::ShowLoadingScreen(const std::string& textKey, int32_t mode, const std::string& weights)
 {
-    callHook(appHooks().showLoadingScreen, mode, WString());
+    CSceneManager* scene = getCurrentSceneManager();
+    if (cv_fadeIn->boolValue() && scene != nullptr && scene->drawGui) {
+        if (BackgroundMusic* music = setMusicPlaylist(mediaConfig, "BackgroundMusic.Tracks.Load")) {
+            music->fadeLevel = 0.0f;
+            music->startTrack(true);
+        }
+        callHook(appHooks().setLoadingScreenFade, 1.0f);
+        callHook(appHooks().showLoadingScreen, mode, WString());
+        callHook(appHooks().setLoadingScreenText, CStringTable::instance().getText(textKey));
+        callHook(appHooks().loadingScreenFadeLoop, -0.001f);
+    } else {
+        callHook(appHooks().showLoadingScreen, mode, WString());
+    }
     callHook(appHooks().setLoadingStageWeights, weights);
+}
+
+void CTorvane::startLevelFadeIn()
+{
+    if (BackgroundMusic* music = backgroundMusic()) {
+        music->setFlag(kMusicFadeFlag, true);
+    }
+    callHook(appHooks().setLoadingScreenFade, 0.0f);
+    callHook(appHooks().loadingScreenFadeLoop, 0.001f);
 }
 
 bool CTorvane::SwitchToTacticLevel(const std::string& mapName, bool leaveFirst)
@@ -166,8 +242,23 @@ bool CTorvane::SwitchToTacticLevel(const std::string& mapName, bool leaveFirst)
     activeLevel = tactic;
     if (tactic != nullptr) {
         tactic->activate("IDS_SS_PROGRESS_ACTIVATE_TL");
+        if (tactic->hasMap()) {
+            tactic->refreshMiniMap();
+        }
     }
     callHook(appHooks().loadingScreenStep, std::string("IDS_SS_PROGRESS_INIT_GUI"));
+    if (cv_fadeIn->boolValue() && tactic != nullptr) {
+        startLevelFadeIn();
+        tactic->fadeIn = true;
+        tactic->setAIDisabled(true);
+        // Neither the cursor nor the GUI is drawn until the level's fade-in ends.
+        if (CSceneManager* scene = tactic->getSceneManager()) {
+            scene->setDefaultPostProcess(true);
+            scene->setFadeOutValue(0.0f);
+            scene->drawCursor = false;
+            scene->drawGui = false;
+        }
+    }
     callHook(appHooks().hideLoadingScreen);
     return true;
 }
@@ -184,6 +275,7 @@ bool CTorvane::SwitchToStrategicLevel(const WString& name)
         strategic->activate(name);
     } else {
         if (TacticLevelBase* tactic = tacticLevel()) {
+            tactic->clearSelection();
             tactic->deactivate();
         }
         DestroyTacticLevel();
@@ -197,8 +289,8 @@ bool CTorvane::SwitchToStrategicLevel(const WString& name)
         strategicLevel()->activate(name);
         if (CDirectInput8* input = CDirectInput8::getInstance()) {
             GetMousePos();
-            input->mouseSpeed = 1.0f;
-            input->mousePosition
+            input->mouse.Speed = 1.0f;
+            input->mouse.CurPos
                 = Vector3(static_cast<float>(screenCentre[0]), static_cast<float>(screenCentre[1]), 1000.0f);
         }
     }
@@ -209,11 +301,21 @@ bool CTorvane::SwitchToStrategicLevel(const WString& name)
 
 void CTorvane::StartEditor(const std::string& mapName)
 {
+    if (BackgroundMusic* music = setMusicPlaylist(mediaConfig, "BackgroundMusic.Tracks.Tactic")) {
+        music->setFlag(kMusicFadeFlag, true);
+        music->playTrack(0);
+    }
     if (levelType != LEVEL_EDITOR || tacticLevel() == nullptr) {
         activeLevel = tacticLevel();
         levelType = LEVEL_EDITOR;
         CreateEditor(mapName);
         setCursor("default");
+        if (TacticLevelBase* editor = tacticLevel()) {
+            editor->activate(std::string());
+            if (editor->hasMap()) {
+                editor->refreshMiniMap();
+            }
+        }
     }
     activeLevel = tacticLevel();
 }
@@ -277,4 +379,55 @@ void CTorvane::show_main_menu()
     gameSpeed = 1;
     paused = false;
     setFlag(APP_SHOW_MAIN_MENU, false);
+}
+
+const std::vector<TacticMission*>& CTorvane::getTacticMissions()
+{
+    if (!tacticMissions.empty()) {
+        return tacticMissions;
+    }
+    const Attr::AttributeHandle missions = Attr::getChild(gameParams, "TacticMissions");
+    for (auto it = Attr::childrenBegin(missions); it != Attr::childrenEnd(missions); ++it) {
+        const Attr::AttributeHandle& node = it->second;
+        auto* mission = new TacticMission();
+        mission->id = node->name;
+        mission->mapName = Attr::getStringValue(Attr::findChild(node, "MapName"), "");
+        mission->scriptName = Attr::getStringValue(Attr::findChild(node, "ScriptName"), "");
+        if (mission->scriptName.empty()) {
+            mission->scriptName = mission->mapName;
+        }
+        mission->mapName += ".mpa";
+        tacticMissions.push_back(mission);
+    }
+    return tacticMissions;
+}
+
+TacticMission* CTorvane::getTacticMission(int32_t index)
+{
+    const std::vector<TacticMission*>& missions = getTacticMissions();
+    if (index < 0 || static_cast<size_t>(index) >= missions.size()) {
+        return nullptr;
+    }
+    return missions[static_cast<size_t>(index)];
+}
+
+bool CTorvane::canLoadSave(const std::string& saveName)
+{
+    const std::string path = askHook(appHooks().saveFilePath, std::string(), saveName);
+    if (path.empty()) {
+        return false;
+    }
+    const Attr::AttributeHandle save = Attr::loadFromXmlFile(path);
+    if (save.isNull()) {
+        return false;
+    }
+    const Attr::AttributeHandle module = Attr::getChild(save, "StrategLevelModule");
+    if (module.isNull()) {
+        return false;
+    }
+    if (Attr::getIntegerValue(Attr::findChild(module, "SaveVersion"), 0) > 0) {
+        return true;
+    }
+    callHook(appHooks().showMessageBox, 0, std::string("IDS_MSG_SaveVersionNotSupported"));
+    return false;
 }

@@ -14,6 +14,7 @@
 #include "foundation/script/ScriptManager.h"
 #include "foundation/text/StringUtils.h"
 #include "gui_elements/overlays/OverlayManager.h"
+#include "gui_elements/widgets/CTooltipGuiElement.h"
 #include "render/camera/CGameCamera.h"
 #include "render/device/CD3DDevice.h"
 #include "render/device/CMyD3DApplication.h"
@@ -89,6 +90,12 @@ int CTorvane::Run()
                 SetVideoMode(-1, -1, false, true, true);
             }
             if (!videoPlaying && Tick()) {
+                if (tooltip != nullptr && tooltipRefreshPending) {
+                    if (auto* tip = dynamic_cast<gui_elements::CTooltipGuiElement*>(tooltip)) {
+                        tip->prepare(true);
+                    }
+                    tooltipRefreshPending = false;
+                }
                 if (!Render()) {
                     PostMessageA(window, WM_CLOSE, 0, 0);
                 }
@@ -177,8 +184,8 @@ bool CTorvane::runSimulationSteps()
         scene->update(timeStep);
     }
     ++frameCounter;
-    if (cursorFactory != nullptr) {
-        cursorFactory->update(frameCounter);
+    if (CMouseCursor* cursor = cursorFactory != nullptr ? cursorFactory->getCursor() : nullptr) {
+        cursor->update(static_cast<double>(frameCounter));
     }
     if (TacticLevelBase* tactic = tacticLevel()) {
         tactic->update(timeStep);
@@ -250,8 +257,8 @@ void CTorvane::UpdateInput()
         callHook(appHooks().updateMainMenuCredits);
     }
     callHook(appHooks().updateIndicators);
-    if (cursorFactory != nullptr) {
-        cursorFactory->update(frameCounter);
+    if (CMouseCursor* cursor = cursorFactory != nullptr ? cursorFactory->getCursor() : nullptr) {
+        cursor->update(static_cast<double>(frameCounter));
     }
 }
 
@@ -359,8 +366,8 @@ void CTorvane::AfterDeviceReset()
     const float height = static_cast<float>(application->getClientHeight());
     CDirectInput8* input = CDirectInput8::getInstance();
     if (input != nullptr) {
-        input->mouseMax.x = width;
-        input->mouseMax.y = height;
+        input->mouse.PosRangeMax.x = width;
+        input->mouse.PosRangeMax.y = height;
     }
     if (gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance()) {
         overlays->setViewportSize(application->getClientWidth(), application->getClientHeight());
@@ -383,10 +390,10 @@ void CTorvane::AfterDeviceReset()
         strategicSceneManager->onResetDevice(renderDevice);
     }
     if (input != nullptr) {
-        input->mouseMin.x = 0.0f;
-        input->mouseMin.y = 0.0f;
-        input->mouseMax.x = width;
-        input->mouseMax.y = height;
+        input->mouse.PosRangeMin.x = 0.0f;
+        input->mouse.PosRangeMin.y = 0.0f;
+        input->mouse.PosRangeMax.x = width;
+        input->mouse.PosRangeMax.y = height;
     }
     if (CTextureContainer* textures = CTextureContainer::getInstance()) {
         textures->onResetDevice();

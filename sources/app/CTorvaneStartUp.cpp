@@ -23,6 +23,7 @@
 #include "gui_elements/manager/GuiManager.h"
 #include "gui_elements/materials/MaterialManager.h"
 #include "gui_elements/overlays/OverlayManager.h"
+#include "gui_elements/widgets/ScrollBarGuiElement.h"
 #include "platform/FileOS.h"
 #include "platform/MemoryStatus.h"
 #include "render/animation/AnimationContainer.h"
@@ -50,6 +51,8 @@ const char* const kTitleTexture = "title.dds";
 const char* const kInitScript = "data\\LuaScripts\\init_common.lua";
 const char* const kToolTipTemplate = "MainToolTipTemplate";
 const char* const kToolTipName = "KelmoToolTip";
+// The longest proportional thumb of a vertical scroll bar.
+constexpr float kMaxScrollBarThumb = 100.0f;
 constexpr int32_t kTitleWidth = 1024;
 constexpr int32_t kTitleHeight = 768;
 // The overlay scripts are laid out for this screen.
@@ -194,6 +197,7 @@ bool CTorvane::StartUp(const std::string& commandLine)
         { "animation and instance-buffer containers", &CTorvane::recreateContainers, false },
         { "script functions", &CTorvane::registerScriptFunctions, false },
         { "background update", &CTorvane::setBackgroundUpdate, false },
+        { "key bindings", &CTorvane::loadKeyBinds, false },
         { "start mode", &CTorvane::chooseStartMode, false },
         { "screen sizes", &CTorvane::setScreenSizes, false },
         { "video mode", &CTorvane::setStartVideoMode, false },
@@ -215,6 +219,7 @@ bool CTorvane::StartUp(const std::string& commandLine)
         { "hardware cursor", &CTorvane::hideHardwareCursor, false },
         { "title released", &CTorvane::releaseTitle, false },
         { "init script", &CTorvane::runInitScript, false },
+        { "scroll bar thumbs", &CTorvane::limitScrollBarThumbs, false },
     };
     m_commandLine = commandLine;
     for (const StartUpStep& step : steps) {
@@ -326,12 +331,13 @@ bool CTorvane::createInput()
 {
     auto* input = new CDirectInput8();
     HWND window = renderWindow;
-    const bool made = input->create(nullptr) && input->createKeyboard(window) && input->createMouse(window);
-    input->acquire();
-    if (!made) {
-        logWarning("start-up: no keyboard or mouse without a window");
+    // A device that cannot be made is never polled; start-up goes on.
+    if (input->create(nullptr) == DI_OK) {
+        input->createKeyboard(window);
+        input->createMouse(window);
     }
-    return made;
+    input->acquire();
+    return true;
 }
 
 bool CTorvane::recreateContainers()
@@ -355,6 +361,14 @@ bool CTorvane::registerScriptFunctions()
 bool CTorvane::setBackgroundUpdate()
 {
     setFlag(APP_UPDATE_IN_BACKGROUND, cv_g_updateInBackground->boolValue());
+    return true;
+}
+
+bool CTorvane::loadKeyBinds()
+{
+    if (CDirectInput8* input = CDirectInput8::getInstance()) {
+        input->loadKeyBinds();
+    }
     return true;
 }
 
@@ -553,12 +567,12 @@ bool CTorvane::setMouseRange()
     if (input == nullptr || application == nullptr) {
         return false;
     }
-    input->mouseMin.x = 0.0f;
-    input->mouseMin.y = 0.0f;
-    input->mouseMax.x = static_cast<float>(application->getClientWidth());
-    input->mouseMax.y = static_cast<float>(application->getClientHeight());
-    input->mousePosition = Vector3(
-        input->mouseMax.x * 0.5f, input->mouseMax.y * 0.5f, (input->mouseMax.z - input->mouseMin.z) * 0.5f);
+    input->mouse.PosRangeMin.x = 0.0f;
+    input->mouse.PosRangeMin.y = 0.0f;
+    input->mouse.PosRangeMax.x = static_cast<float>(application->getClientWidth());
+    input->mouse.PosRangeMax.y = static_cast<float>(application->getClientHeight());
+    input->mouse.CurPos = Vector3(input->mouse.PosRangeMax.x * 0.5f, input->mouse.PosRangeMax.y * 0.5f,
+        (input->mouse.PosRangeMax.z - input->mouse.PosRangeMin.z) * 0.5f);
     return true;
 }
 
@@ -592,6 +606,12 @@ bool CTorvane::runInitScript()
     return status == 0;
 }
 
+bool CTorvane::limitScrollBarThumbs()
+{
+    gui_elements::ScrollBarGuiElement::setMaxThumbLength(kMaxScrollBarThumb);
+    return true;
+}
+
 LRESULT CTorvane::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CTorvane* application = getInstance();
@@ -607,6 +627,8 @@ LRESULT CTorvane::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             d3d->setActive(loWord(wParam) != WA_INACTIVE);
         }
         if (input != nullptr) {
+            // Keys and buttons held across the switch would stay down forever.
+            input->clearState();
             if (d3d == nullptr || d3d->isActive()) {
                 input->acquire();
             } else {

@@ -10,6 +10,8 @@
 #include "app/messages/TMessage.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "gui_elements/overlays/OverlayManager.h"
+#include "gui_elements/widgets/ButtonGuiElement.h"
+#include "platform/DirectInputFeed.h"
 #include "render/device/CD3DDevice.h"
 #include "render/device/CMyD3DApplication.h"
 #include "support/GuiTestSupport.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using testing_support::GuiToolkitScope;
@@ -71,8 +74,9 @@ protected:
         ASSERT_TRUE(CInterfaceAll::startUp(EngineStartUpRecord()));
         application = std::make_unique<CTorvane>(u"Torvane", 0.0001f);
         input = new CDirectInput8();
-        ASSERT_TRUE(input->create(nullptr) && input->createKeyboard(renderWindow)
-            && input->createMouse(renderWindow));
+        ASSERT_EQ(input->create(nullptr), DI_OK);
+        ASSERT_EQ(input->createKeyboard(renderWindow), 0);
+        ASSERT_EQ(input->createMouse(renderWindow), 0);
         appHooks().strategicLevel = [this] { return &level; };
         application->activeLevel = &level;
         ASSERT_EQ(d3dApplication()->getClientWidth(), 1024);
@@ -97,14 +101,14 @@ protected:
     void click(int32_t id, float x, float y)
     {
         gui_elements::MouseEvent event = mouseEvent(id, x, y);
-        input->mousePosition = Vector3(x, y, 0.0f);
-        input->mouseCallback(&event);
+        input->mouse.CurPos = Vector3(x, y, 0.0f);
+        input->mouse.callback(&event);
     }
     void key(int32_t id, int32_t code, uint32_t modifiers = 0)
     {
         gui_elements::KeyEvent event = keyEvent(id, code);
         event.modifiers = modifiers;
-        input->keyCallback(&event);
+        input->keyboard.callback(&event);
     }
 
     TempDir temp;
@@ -217,4 +221,41 @@ TEST_F(InputRouting, AModalOverlayOutsideTheMainMenuHoldsThePause)
     overlay->showModal();
     appHooks().mainMenuVisible = [] { return true; };
     EXPECT_FALSE(application->is_paused()) << "the main menu's own dialogs do not pause";
+}
+
+TEST_F(InputRouting, AKeyFromTheKeyboardPressesTheButtonOfItsHotkeyAndGoesNoFurther)
+{
+    auto* button
+        = static_cast<gui_elements::ButtonGuiElement*>(GuiToolkitScope::elements()->createAndRegisterElement(
+            "B", "Button", gui_elements::ElementMap::Instances));
+    ASSERT_NE(button, nullptr);
+    button->setHotkey("f|ctrl");
+    overlay->add2D(button);
+    RecordingListener heard { "B", journal };
+    button->addMouseListener(&heard);
+    input->acquire();
+    auto key = [](SDL_Scancode scancode, bool down) {
+        SDL_Event event {};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = scancode;
+        platform::dispatchInputEvent(event);
+    };
+
+    key(SDL_SCANCODE_F, true);
+    key(SDL_SCANCODE_F, false);
+    input->pollKeyboard();
+    EXPECT_EQ(journal, (Journal { "level:2502", "level:2500" })) << "without control the key is the level's";
+
+    journal.clear();
+    key(SDL_SCANCODE_LCTRL, true);
+    key(SDL_SCANCODE_F, true);
+    key(SDL_SCANCODE_F, false);
+    input->pollKeyboard();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "B:500"), journal.end())
+        << ::testing::PrintToString(journal);
+    EXPECT_EQ(std::find(journal.begin(), journal.end(), "level:2500"), journal.end()) << "the button took it";
+    key(SDL_SCANCODE_LCTRL, false);
+    input->pollKeyboard();
+    button->removeMouseListener(&heard);
 }

@@ -16,6 +16,7 @@
 #include "gui_elements/materials/MaterialManager.h"
 #include "gui_elements/overlays/Overlay.h"
 #include "gui_elements/overlays/OverlayManager.h"
+#include "gui_elements/widgets/ScrollBarGuiElement.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
 #include "render/texture/CTexture.h"
@@ -84,8 +85,13 @@ TEST_F(StartUpGui, TheToolkitIsLoadedAndSetUpForTheScreen)
     gui_elements::Overlay* menu = overlays()->getOverlay("MainMenu");
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->isShown()) << "until the first tick opens the main menu";
-    EXPECT_EQ(application->tooltip, nullptr);
-    EXPECT_TRUE(log.contains("\"MainToolTipTemplate\" is missing", "WARNING"));
+    ASSERT_NE(application->tooltip, nullptr) << "made from the game's \"MainToolTipTemplate\"";
+    EXPECT_EQ(application->tooltip->getName(), "KelmoToolTip");
+    EXPECT_EQ(application->tooltip->getTypeName(), "ToolTip");
+    EXPECT_EQ(overlays()->getToolTipElement(), application->tooltip);
+    EXPECT_FALSE(application->tooltip->testFlag(gui_elements::GEF_VISIBLE));
+    EXPECT_FALSE(log.contains("\"MainToolTipTemplate\" is missing"));
+    EXPECT_FLOAT_EQ(gui_elements::ScrollBarGuiElement::getMaxThumbLength(), 100.0f);
 
     overlays()->setViewportSize(10, 10);
     application->AfterDeviceReset();
@@ -116,7 +122,7 @@ TEST_F(StartUpGui, TheFirstTickShowsTheMainMenuAndTheFrameDrawsIt)
             ++guiDraws;
         }
     }
-    EXPECT_EQ(guiDraws, 2u) << "the picture behind the menu and the menu's panel";
+    EXPECT_EQ(guiDraws, 3u) << "the picture behind the menu, the menu's panel and the cursor over them";
 }
 
 TEST_F(StartUpGui, TheGameFontsAreLoadedAndMessagesAreDrawnWithTheirGlyphPages)

@@ -1,5 +1,6 @@
 #include "support/MediaTestSupport.h"
 
+#include "platform/sound/AudioOutput.h"
 #include "support/TempDir.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace testing_support {
 
@@ -46,8 +48,8 @@ void useOpenALWaveOutput(const std::string& configPath, const std::string& waveP
 {
     std::ofstream config(configPath);
     config << "drivers=wave\nsample-type=int16\nchannels=stereo\nfrequency=44100\n"
-              "dither=false\noutput-limiter=false\nhrtf=false\n[wave]\nfile="
-           << wavePath << "\n";
+              "dither=false\noutput-limiter=false\nhrtf=false\nperiod_size="
+           << kMixStepFrames << "\n[wave]\nfile=" << wavePath << "\n";
     config.close();
     setenv("ALSOFT_CONF", configPath.c_str(), 1);
     // The null driver the tests run with would win over the config.
@@ -174,6 +176,28 @@ std::vector<SignalSpan> findSignalRuns(const std::vector<float>& channel, size_t
         }
     }
     return runs;
+}
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool waitForMixed(const platform::AudioOutput& output, double milliseconds)
+{
+    const int64_t start = output.mixedFrames();
+    if (start < 0) {
+        return false;
+    }
+    const auto frames = static_cast<int64_t>(std::ceil(milliseconds * output.frequency() / 1000.0));
+    return waitFor([&] { return output.mixedFrames() - start >= frames; });
 }
 
 bool runSox(const std::string& arguments)

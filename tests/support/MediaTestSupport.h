@@ -5,11 +5,17 @@
 
 #include "app/video/TheoraDecoder.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace platform {
+class AudioOutput;
+}
 
 namespace testing_support {
 
@@ -56,9 +62,14 @@ private:
     bool m_atEnd = false;
 };
 
-// Points OpenAL Soft at its wave-file output (16-bit stereo at 44100 Hz, no
-// dither, limiter or HRTF) writing to `wavePath`, through a config file
-// written beside it. Only works before the process first touches OpenAL.
+// Frames the wave-file output mixes in one step: a change made between two
+// steps is heard from the next one on.
+constexpr int64_t kMixStepFrames = 512;
+
+// Points OpenAL Soft at its wave-file output (16-bit stereo at 44100 Hz,
+// mixed in steps of kMixStepFrames, no dither, limiter or HRTF) writing to
+// `wavePath`, through a config file written beside it. Only works before the
+// process first touches OpenAL.
 void useOpenALWaveOutput(const std::string& configPath, const std::string& wavePath);
 
 struct WaveData {
@@ -104,6 +115,22 @@ SignalSpan findSignal(const std::vector<float>& channel, float threshold = 0.01f
 // The stretches of signal separated by at least `gap` quiet samples.
 std::vector<SignalSpan> findSignalRuns(
     const std::vector<float>& channel, size_t gap, float threshold = 0.01f);
+
+// How long a test waits for the sound code to report a state. Far longer
+// than any sound of the tests: on a loaded machine the mixer thread can be
+// held back for long, and catches up in a burst when it runs again.
+constexpr std::chrono::seconds kSoundWait { 30 };
+
+// Checks `done` about every millisecond until it holds; false when
+// `timeout` passes first. Sound tests wait on what the code reports, never
+// on the wall clock: what is mixed follows the mixer thread, not the test.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = kSoundWait);
+
+// Waits until the output has mixed `milliseconds` more than when called, so
+// that whatever the test did before lies at least that far back in the
+// recording (a gap after a stop, a stretch of a looping sound). False when
+// it does not get there in time or the output cannot tell.
+bool waitForMixed(const platform::AudioOutput& output, double milliseconds);
 
 // Runs sox with the arguments (after "sox"); true when it succeeds.
 bool runSox(const std::string& arguments);

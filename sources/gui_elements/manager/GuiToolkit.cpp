@@ -4,6 +4,7 @@
 #include "gui_elements/containers/PanelGuiElement.h"
 #include "gui_elements/fonts/FontManager.h"
 #include "gui_elements/hotkeys/HotkeysManager.h"
+#include "gui_elements/hypertext/HyperTextGuiElement.h"
 #include "gui_elements/manager/GuiElementFactory.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "gui_elements/materials/MaterialManager.h"
@@ -11,6 +12,8 @@
 #include "gui_elements/text/TextAreaGuiElement.h"
 #include "gui_elements/widgets/BorderPanelGuiElement.h"
 #include "gui_elements/widgets/ButtonGuiElement.h"
+#include "gui_elements/widgets/CTooltipGuiElement.h"
+#include "gui_elements/widgets/ScrollBarGuiElement.h"
 #include "render/map/CBaseMiniMap.h"
 
 #include <memory>
@@ -24,6 +27,9 @@ using PanelGuiElementFactory = ElementFactory<PanelGuiElement>;
 using ButtonGuiElementFactory = ElementFactory<ButtonGuiElement>;
 using BorderPanelGuiElementFactory = ElementFactory<BorderPanelGuiElement>;
 using TextAreaGuiElementFactory = ElementFactory<TextAreaGuiElement>;
+using ScrollBarGuiElementFactory = ElementFactory<ScrollBarGuiElement>;
+using CTooltipGuiElementFactory = ElementFactory<CTooltipGuiElement>;
+using HyperTextGuiElementFactory = ElementFactory<HyperTextGuiElement>;
 
 // The element factories in registration order; each widget family adds its
 // row here ("Button", "BorderPanel", "TextArea", ...).
@@ -33,6 +39,9 @@ const FactoryMaker kFactoryTable[] = {
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ButtonGuiElementFactory>()); },
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<BorderPanelGuiElementFactory>()); },
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<TextAreaGuiElementFactory>()); },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ScrollBarGuiElementFactory>()); },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<CTooltipGuiElementFactory>()); },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<HyperTextGuiElementFactory>()); },
 };
 
 struct Toolkit {

@@ -146,6 +146,10 @@ void AudioOutput::finishOpening()
     alcGetIntegerv(asDevice(m_device), ALC_STEREO_SOURCES, 1, &stereo);
     m_maxSources = std::max(0, mono) + std::max(0, stereo);
     m_directChannels = alIsExtensionPresent("AL_SOFT_direct_channels") == AL_TRUE;
+    if (!m_silent && alcIsExtensionPresent(asDevice(m_device), "ALC_SOFT_device_clock") == ALC_TRUE) {
+        m_getInteger64
+            = reinterpret_cast<void (*)()>(alcGetProcAddress(asDevice(m_device), "alcGetInteger64vSOFT"));
+    }
     if (alIsExtensionPresent("AL_SOFT_deferred_updates") == AL_TRUE) {
         m_deferUpdates = reinterpret_cast<void (*)()>(alGetProcAddress("alDeferUpdatesSOFT"));
         m_processUpdates = reinterpret_cast<void (*)()>(alGetProcAddress("alProcessUpdatesSOFT"));
@@ -213,6 +217,25 @@ void AudioOutput::endUpdate()
     }
 }
 
+int64_t AudioOutput::mixedFrames() const
+{
+    if (m_silent) {
+        return m_renderedFrames.load();
+    }
+    if (m_getInteger64 == nullptr) {
+        return -1;
+    }
+    ALCint64SOFT nanoseconds = -1;
+    reinterpret_cast<LPALCGETINTEGER64VSOFT>(m_getInteger64)(
+        asDevice(m_device), ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    if (nanoseconds < 0) {
+        return -1;
+    }
+    // The clock counts whole frames in nanoseconds rounded down: rounding
+    // back to the nearest frame undoes that exactly.
+    return (nanoseconds * m_frequency + 500000000) / 1000000000;
+}
+
 void AudioOutput::renderSilently()
 {
     std::vector<int16_t> scratch(static_cast<size_t>(kRenderChunkFrames) * 2);
@@ -233,6 +256,7 @@ void AudioOutput::renderSilently()
             g_renderSamples(asDevice(m_device), scratch.data(), chunk);
             frames -= chunk;
             rendered += chunk;
+            m_renderedFrames += chunk;
         }
     }
 }

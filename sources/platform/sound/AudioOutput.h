@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -52,6 +53,12 @@ public:
     void beginUpdate();
     void endUpdate();
 
+    // Sample frames mixed since the output opened: how far what is heard
+    // has come, and so where a change made now is heard at the earliest (on
+    // the wave-file output, the frame of the file). It moves on in the
+    // mixer's own steps, on the mixer's thread; -1 when OpenAL cannot tell.
+    int64_t mixedFrames() const;
+
 private:
     AudioOutput() = default;
     bool openDevice(const char* deviceName, std::string& error);
@@ -70,10 +77,13 @@ private:
     bool m_directChannels = false;
     void (*m_deferUpdates)() = nullptr;
     void (*m_processUpdates)() = nullptr;
+    // alcGetInteger64vSOFT when the device tells its clock (cast back to its type to call).
+    void (*m_getInteger64)() = nullptr;
 
     // The silent output's mixing clock.
     std::thread m_renderThread;
     std::atomic<bool> m_stopRendering { false };
+    std::atomic<int64_t> m_renderedFrames { 0 };
 };
 
 } // namespace platform

@@ -11,11 +11,12 @@
 #include <memory>
 
 using media_test::MediaFolder;
-using media_test::sleepMs;
+using media_test::mixFor;
 using testing_support::findSignal;
 using testing_support::findSignalRuns;
 using testing_support::levelDb;
 using testing_support::SignalSpan;
+using testing_support::waitFor;
 using testing_support::WaveRecording;
 
 namespace {
@@ -110,7 +111,7 @@ TEST_F(MediaCenterTest, ResultSoundsComeFromTheFirstGroupThatNamesThem)
     // Result sounds play at a quarter of the volume.
     askedKeys.clear();
     centre->getSoundFX()->recycle();
-    sleepMs(150);
+    ASSERT_TRUE(media_test::waitUntilQuiet(*centre->getSoundFX()));
     centre->getSoundFX()->recycle();
     centre->playResultSound("Mill", true);
     const SoundFXSlot* slot = centre->getSoundFX()->getSlot(0);
@@ -126,29 +127,29 @@ TEST_F(MediaCenterTest, StoppingCutsAOneShotButLetsALoopPlayToTheEndOfItsSample)
     start();
     const int shot = centre->playGuiSound("shot", false, 1.0f);
     ASSERT_GE(shot, 0);
-    sleepMs(100);
+    ASSERT_TRUE(mixFor(100));
     centre->stopSound(shot);
     EXPECT_EQ(centre->getSoundFX()->getSlot(shot), nullptr);
-    sleepMs(200);
+    ASSERT_TRUE(mixFor(200));
 
     const int engine = centre->playGuiSound("engine", true, 1.0f);
     ASSERT_GE(engine, 0);
-    sleepMs(250);
+    ASSERT_TRUE(mixFor(250));
     centre->stopSound(engine);
     const SoundFXSlot* slot = centre->getSoundFX()->getSlot(engine);
     ASSERT_NE(slot, nullptr);
     EXPECT_FALSE(slot->loop);
     EXPECT_TRUE(centre->isSoundPlaying(engine));
-    for (int pass = 0; pass < 40 && centre->getSoundFX()->getSlot(engine) != nullptr; ++pass) {
-        sleepMs(10);
+    // The main loop's updates free it once it has played to its end.
+    EXPECT_TRUE(waitFor([&] {
         centre->update();
-    }
-    EXPECT_EQ(centre->getSoundFX()->getSlot(engine), nullptr);
+        return centre->getSoundFX()->getSlot(engine) == nullptr;
+    }));
     const WaveRecording heard = finish();
 
     const std::vector<SignalSpan> runs = findSignalRuns(heard.left, 2000);
     ASSERT_EQ(runs.size(), 2u);
-    // Cut about 100 ms in (a busy machine sleeps longer), far from its 500 ms.
+    // Cut about 100 ms in (later when the test is held back), far from its 500 ms.
     EXPECT_GT(heard.milliseconds(runs[0].length()), 60.0);
     EXPECT_LT(heard.milliseconds(runs[0].length()), 400.0);
     const double loops = heard.milliseconds(runs[1].length()) / 100.0;
@@ -165,9 +166,9 @@ TEST_F(MediaCenterTest, UpdateCommitsTheMovesOfThePass)
     const int horn = centre->play3DSound("horn", Vector3(300.0f, 0.0f, 0.0f), false, 1.0f);
     ASSERT_GE(horn, 0);
     EXPECT_EQ(centre->getSoundFX()->getSlot(horn)->priority, 1);
-    sleepMs(150);
+    ASSERT_TRUE(mixFor(150));
     centre->update();
-    sleepMs(1000);
+    ASSERT_TRUE(waitFor([&] { return !centre->isSoundPlaying(horn); }));
     const WaveRecording heard = finish();
 
     const SignalSpan span = findSignal(heard.right);
@@ -187,7 +188,7 @@ TEST_F(MediaCenterTest, TheListenerTakesTheCamerasAxesAndBuffersMayAskForHardwar
     const int horn = centre->play3DSound("horn", Vector3(0.0f, 0.0f, 300.0f), false, 1.0f);
     ASSERT_GE(horn, 0);
     centre->update();
-    sleepMs(450);
+    ASSERT_TRUE(waitFor([&] { return !centre->isSoundPlaying(horn); }));
     const WaveRecording heard = finish();
 
     const SignalSpan span = findSignal(heard.left);

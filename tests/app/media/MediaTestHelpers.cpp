@@ -1,7 +1,10 @@
 #include "app/media/MediaTestHelpers.h"
 
+#include "app/media/SoundFXManager.h"
 #include "foundation/attr/AttributeXml.h"
+#include "platform/sound/AudioOutput.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -63,6 +66,20 @@ Attr::AttributeHandle treeFromXml(const std::string& objectElement)
     Attr::AttributeHandle tree = Attr::parseAttributeXml(text.c_str());
     EXPECT_TRUE(tree) << objectElement;
     return tree;
+}
+
+bool mixFor(double milliseconds)
+{
+    const std::shared_ptr<platform::AudioOutput> output = platform::AudioOutput::acquire();
+    return output && testing_support::waitForMixed(*output, milliseconds);
+}
+
+bool waitUntilQuiet(const SoundFXManager& manager)
+{
+    return testing_support::waitFor([&manager] {
+        return std::none_of(manager.slots.begin(), manager.slots.end(),
+            [](const auto& slot) { return slot && slot->isPlaying(); });
+    });
 }
 
 void sleepMs(int milliseconds)

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <string>
 
+class SoundFXManager;
+
 namespace media_test {
 
 class MediaFolder {
@@ -43,5 +45,13 @@ private:
 Attr::AttributeHandle treeFromXml(const std::string& objectElement);
 
 void sleepMs(int milliseconds);
+
+// Waits until the sound output has mixed that much more (see
+// testing_support::waitForMixed). Something the test plays must hold the
+// output open: opening it here would start a new recording.
+bool mixFor(double milliseconds);
+
+// Waits until no slot of the player plays any more.
+bool waitUntilQuiet(const SoundFXManager& manager);
 
 } // namespace media_test

@@ -2,6 +2,7 @@
 
 #include "app/media/MediaTestHelpers.h"
 #include "foundation/log/Log.h"
+#include "platform/Clock.h"
 #include "platform/sound/AudioOutput.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,10 @@
 #include <memory>
 
 using media_test::MediaFolder;
-using media_test::sleepMs;
+using media_test::mixFor;
 using testing_support::findSignal;
 using testing_support::levelDb;
+using testing_support::waitFor;
 using testing_support::WaveRecording;
 
 namespace {
@@ -46,6 +48,17 @@ protected:
         LONG volume = 1;
         manager->getSlot(index)->buffer->GetVolume(&volume);
         return volume;
+    }
+
+    // Waits until the slot's sound is past the share of its length and the
+    // milliseconds since it started.
+    bool waitUntilPast(int index, float fraction, uint32_t milliseconds)
+    {
+        const SoundFXSlot* slot = manager->getSlot(index);
+        return slot != nullptr && waitFor([slot, fraction, milliseconds] {
+            return slot->playedFraction() > fraction
+                && platform::getTickCount() - slot->startTime > milliseconds;
+        });
     }
 
     size_t occupied() const
@@ -84,7 +97,7 @@ TEST_P(SoundFXVolume, IsAppliedInWholeDecibelsOfMasterTimesVolume)
     const int index = manager->play("click", kHere, false, kGui, false, level.volume);
     ASSERT_EQ(index, 0);
     EXPECT_EQ(volumeOf(index), level.millibels);
-    sleepMs(350);
+    ASSERT_TRUE(media_test::waitUntilQuiet(*manager));
     const WaveRecording heard = finish();
 
     const testing_support::SignalSpan span = findSignal(heard.left, 0.001f);
@@ -140,7 +153,7 @@ TEST_F(SoundFXManagerTest, FiftySlotsAreNeverExceeded)
     EXPECT_EQ(manager->slots.size(), 50u);
     EXPECT_EQ(occupied(), 50u);
 
-    sleepMs(550);
+    ASSERT_TRUE(media_test::waitUntilQuiet(*manager));
     manager->recycle();
     EXPECT_EQ(occupied(), 0u);
 
@@ -171,7 +184,7 @@ TEST_F(SoundFXManagerTest, TheSameClickTwiceIsHeardOnceAndALaterOneReplacesTheFi
     folder.makeEffect("click", 2.0);
     ASSERT_EQ(manager->play("click", kHere, false, kGui, false, 1.0f), 0);
     EXPECT_EQ(manager->play("click", kHere, false, kGui, false, 1.0f), -1);
-    sleepMs(150);
+    ASSERT_TRUE(waitUntilPast(0, 0.06f, 60));
     // A lower priority may not replace it.
     EXPECT_EQ(manager->play("click", kHere, false, 50, false, 1.0f), -1);
     ASSERT_EQ(manager->play("click", kHere, false, kGui, false, 1.0f), 1);
@@ -188,7 +201,7 @@ TEST_F(SoundFXManagerTest, TheSameClickTwiceIsHeardOnceAndALaterOneReplacesTheFi
     folder.makeEffect("drone", 2.0);
     const int loop = manager->play("drone", kHere, true, kGui, false, 1.0f);
     ASSERT_GE(loop, 0);
-    sleepMs(150);
+    ASSERT_TRUE(waitUntilPast(loop, 0.06f, 60));
     ASSERT_GE(manager->play("drone", kHere, true, kGui, false, 1.0f), 0);
     manager->recycle();
     ASSERT_NE(manager->getSlot(loop), nullptr);
@@ -205,7 +218,7 @@ TEST_F(SoundFXManagerTest, AFourthPositionalInstanceMovesAPlayingOneWithoutResta
     // ...but instances more than 500 nearer do not wait for it.
     ASSERT_EQ(playAt("boom", 1300.0f), 1);
     ASSERT_EQ(playAt("boom", 700.0f), 2);
-    sleepMs(300);
+    ASSERT_TRUE(waitUntilPast(0, 0.12f, 300));
 
     SoundFXSlot* farthest = manager->getSlot(0);
     IDirectSoundBuffer* voice = farthest->buffer;
@@ -316,7 +329,7 @@ TEST_F(SoundFXManagerTest, APauseFreesWorldSoundsButLoopsResumeWhereTheyStopped)
     const int loop = playAt("drone", 100.0f, true);
     const int shot = playAt("shot", 100.0f);
     const int click = manager->play("click", kHere, false, kGui, false, 1.0f);
-    sleepMs(100);
+    ASSERT_TRUE(waitUntilPast(loop, 0.0f, 100));
     manager->pauseAll();
     EXPECT_FALSE(manager->getSlot(loop)->isPlaying());
     EXPECT_FALSE(manager->getSlot(loop)->halted);
@@ -325,7 +338,7 @@ TEST_F(SoundFXManagerTest, APauseFreesWorldSoundsButLoopsResumeWhereTheyStopped)
     manager->recycle();
     EXPECT_EQ(manager->getSlot(shot), nullptr);
     ASSERT_NE(manager->getSlot(loop), nullptr);
-    sleepMs(100);
+    ASSERT_TRUE(mixFor(100));
     EXPECT_EQ(manager->getSlot(loop)->playedFraction(), held);
 
     manager->resumeAll();

@@ -270,3 +270,44 @@ TEST(XmlParse, TextIsReadByteForByte)
         EXPECT_EQ(xmlGetAttribute(document.FirstChildElement(), "w", ""), "1") << text;
     }
 }
+
+TEST_F(XmlSnippet, FindAttributeTellsMissingFromEmpty)
+{
+    const TiXmlElement* e = element("<a Empty=\"\" name=\"x\"/>");
+    std::string value = "kept";
+    EXPECT_TRUE(xmlFindAttribute(e, "empty", value));
+    EXPECT_EQ(value, "");
+    EXPECT_TRUE(xmlFindAttribute(e, "NAME", value));
+    EXPECT_EQ(value, "x");
+    value = "kept";
+    EXPECT_FALSE(xmlFindAttribute(e, "other", value));
+    EXPECT_FALSE(xmlFindAttribute(nullptr, "name", value));
+    EXPECT_EQ(value, "kept");
+}
+
+TEST(XmlParse, RootChildrenAreVisitedInOrder)
+{
+    const std::string text = "<r>\n<a/>\n<!-- note -->text<b k=\"1\"><c/></b>\n</r>";
+    std::vector<std::string> seen;
+    ASSERT_TRUE(xmlVisitRootChildren(
+        text.data(), text.size(), "r.xml", [&](const TiXmlElement& child, const std::string& name, int line) {
+            seen.push_back(name + "@" + std::to_string(line) + ":" + xmlGetAttribute(&child, "k", "-"));
+        }));
+    EXPECT_EQ(seen, (std::vector<std::string> { "a@2:-", "b@3:1" })) << "children only, not grandchildren";
+
+    const struct {
+        const char* what;
+        std::string text;
+    } refused[] = {
+        { "empty", "" },
+        { "broken", "<r><a></r>" },
+        { "too deep", std::string(kMaxXmlDepth + 1, '<') },
+    };
+    for (const auto& c : refused) {
+        QCC::LogCapture log;
+        EXPECT_FALSE(xmlVisitRootChildren(
+            c.text.data(), c.text.size(), "bad.xml", [](const TiXmlElement&, const std::string&, int) {}))
+            << c.what;
+        EXPECT_TRUE(log.contains("bad.xml")) << c.what;
+    }
+}

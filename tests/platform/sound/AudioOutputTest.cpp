@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 using namespace sound_test;
+using testing_support::findSignal;
+using testing_support::SignalSpan;
+using testing_support::WaveRecording;
 
 namespace {
 
@@ -32,6 +35,32 @@ TEST(AudioOutput, IsSharedWhileHeldAndClosedAfter)
     EXPECT_TRUE(first.expired());
 }
 
+// The count of mixed frames is the frame of the recording where a sound
+// started now begins.
+TEST(AudioOutput, MixedFramesTellWhereASoundStartedNowIsHeard)
+{
+    SoundDevice sound;
+    ASSERT_NE(sound.device, nullptr);
+    ASSERT_FALSE(sound.output->isSilent());
+    IDirectSoundBuffer* buffer = sound.buffer(sine16(4410, 1, 1000, 0.5), pcmFormat(1, 16), 0);
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_TRUE(sound.mixFor(100));
+    const int64_t before = sound.output->mixedFrames();
+    buffer->Play(0, 0, 0);
+    const int64_t after = sound.output->mixedFrames();
+    ASSERT_TRUE(waitUntilStopped(buffer));
+    const int64_t atStop = sound.output->mixedFrames();
+    const WaveRecording heard = sound.finish();
+
+    EXPECT_GE(before, heard.framesOf(100));
+    const SignalSpan span = findSignal(heard.left);
+    // Heard from the first mixing step after the call.
+    EXPECT_GE(static_cast<int64_t>(span.begin), before);
+    EXPECT_LE(static_cast<int64_t>(span.begin), after + testing_support::kMixStepFrames);
+    EXPECT_LE(static_cast<int64_t>(span.end), atStop);
+    EXPECT_GE(static_cast<int64_t>(heard.frames()), atStop);
+}
+
 TEST(AudioOutput, WithoutTheDeviceSoundsPlaySilentlyAtTheClocksPace)
 {
     testing_support::useWaveFileOutput();
@@ -53,17 +82,18 @@ TEST(AudioOutput, WithoutTheDeviceSoundsPlaySilentlyAtTheClocksPace)
     IDirectSoundBuffer* buffer
         = sound.buffer(sine16(8820, 1, 1000, 0.5), pcmFormat(1, 16), DSBCAPS_CTRLVOLUME);
     ASSERT_NE(buffer, nullptr);
+    // It plays for its length of the silent output's mixing.
+    const int64_t mixedBefore = output->mixedFrames();
+    ASSERT_GE(mixedBefore, 0);
     buffer->Play(0, 0, 0);
-    sleepMs(100);
     DWORD status = 0;
-    DWORD position = 0;
     buffer->GetStatus(&status);
-    buffer->GetCurrentPosition(&position, nullptr);
     EXPECT_EQ(status, DSBSTATUS_PLAYING);
-    EXPECT_GT(position, 0u);
-    sleepMs(300);
-    buffer->GetStatus(&status);
-    EXPECT_EQ(status, 0u);
+    ASSERT_TRUE(waitUntilStopped(buffer));
+    EXPECT_GE(output->mixedFrames() - mixedBefore, 8820);
+    DWORD position = 1;
+    buffer->GetCurrentPosition(&position, nullptr);
+    EXPECT_EQ(position, 0u);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ TEST_P(PlainBuffer, PlaysItsSamplesOnTheirChannelsAtFullLevel)
     IDirectSoundBuffer* buffer = sound.buffer(tone.bytes, tone.format, kPlainFlags);
     ASSERT_NE(buffer, nullptr);
     ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
-    sleepMs(250);
+    ASSERT_TRUE(waitUntilStopped(buffer));
     const WaveRecording heard = sound.finish();
 
     const SignalSpan span = findSignal(tone.left > kSilence ? heard.left : heard.right);
@@ -110,7 +110,7 @@ TEST_P(VolumeAndPan, TakeHundredthsOfDecibelsOffTheSides)
     EXPECT_EQ(volume, level.volume);
     EXPECT_EQ(pan, level.pan);
     buffer->Play(0, 0, 0);
-    sleepMs(250);
+    ASSERT_TRUE(waitUntilStopped(buffer));
     const WaveRecording heard = sound.finish();
 
     SignalSpan span = findSignal(heard.left, 0.001f);
@@ -147,7 +147,7 @@ TEST(DirectSound, FrequencyChangesTheSpeed)
     EXPECT_EQ(buffer->GetFrequency(&frequency), DS_OK);
     EXPECT_EQ(frequency, 22050u);
     buffer->Play(0, 0, 0);
-    sleepMs(350);
+    ASSERT_TRUE(waitUntilStopped(buffer));
     const WaveRecording heard = sound.finish();
     EXPECT_NEAR(static_cast<double>(findSignal(heard.left).length()), 2.0 * kToneFrames, 6.0);
 }
@@ -159,7 +159,8 @@ TEST(DirectSound, PlayOnAPlayingBufferOnlyChangesItsLooping)
         = sound.buffer(sine16(kToneFrames, 1, 1000, 0.5), pcmFormat(1, 16), kPlainFlags);
     ASSERT_NE(buffer, nullptr);
     buffer->Play(0, 0, DSBPLAY_LOOPING);
-    sleepMs(250);
+    // Three loops at least, by what the output mixed.
+    ASSERT_TRUE(sound.mixFor(300));
     DWORD status = 0;
     buffer->GetStatus(&status);
     EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
@@ -167,7 +168,7 @@ TEST(DirectSound, PlayOnAPlayingBufferOnlyChangesItsLooping)
     buffer->Play(0, 0, 0);
     buffer->GetStatus(&status);
     EXPECT_EQ(status, DSBSTATUS_PLAYING);
-    sleepMs(250);
+    ASSERT_TRUE(waitUntilStopped(buffer));
     buffer->GetStatus(&status);
     EXPECT_EQ(status, 0u);
     const WaveRecording heard = sound.finish();
@@ -186,18 +187,23 @@ TEST(DirectSound, StopHoldsThePlaceAndPlayGoesOnFromIt)
     IDirectSoundBuffer* buffer = sound.buffer(sine16(frames, 1, 1000, 0.5), pcmFormat(1, 16), kPlainFlags);
     ASSERT_NE(buffer, nullptr);
     buffer->Play(0, 0, 0);
-    sleepMs(100);
+    ASSERT_TRUE(testing_support::waitFor([buffer] {
+        DWORD position = 0;
+        buffer->GetCurrentPosition(&position, nullptr);
+        return position > 0;
+    }));
     buffer->Stop();
     DWORD held = 0;
     DWORD later = 0;
     buffer->GetCurrentPosition(&held, nullptr);
-    sleepMs(100);
+    // The output mixes on while the buffer is held: a gap in what is heard.
+    ASSERT_TRUE(sound.mixFor(100));
     buffer->GetCurrentPosition(&later, nullptr);
     EXPECT_GT(held, 0u);
     EXPECT_LT(held, frames * 2);
     EXPECT_EQ(held, later);
     buffer->Play(0, 0, 0);
-    sleepMs(1100);
+    ASSERT_TRUE(waitUntilStopped(buffer));
     // Played to its end, the buffer is back at its start.
     DWORD status = 1;
     buffer->GetStatus(&status);
@@ -223,7 +229,7 @@ TEST(DirectSound, SetCurrentPositionMovesTheNextStart)
     EXPECT_EQ(position, kToneFrames);
     EXPECT_EQ(buffer->SetCurrentPosition(kToneFrames * 2), DSERR_INVALIDPARAM);
     buffer->Play(0, 0, 0);
-    sleepMs(200);
+    ASSERT_TRUE(waitUntilStopped(buffer));
     const WaveRecording heard = sound.finish();
     // A voice starting inside its data fades in over a few samples.
     EXPECT_NEAR(static_cast<double>(findSignal(heard.left).length()), kToneFrames / 2.0, 40.0);
@@ -258,10 +264,11 @@ TEST_P(Spatial, SoundsFadeWithDistanceAndComeFromTheirSide)
     ASSERT_EQ(view->SetMaxDistance(5000.0f, DS3D_IMMEDIATE), DS_OK);
     ASSERT_EQ(view->SetPosition(0.0f, 0.0f, 300.0f, DS3D_IMMEDIATE), DS_OK);
     buffer->Play(0, 0, 0);
-    sleepMs(200);
+    ASSERT_TRUE(waitUntilStopped(buffer));
+    ASSERT_TRUE(sound.mixFor(100));
     view->SetPosition(place.x, 0.0f, place.z, DS3D_IMMEDIATE);
     buffer->Play(0, 0, 0);
-    sleepMs(200);
+    ASSERT_TRUE(waitUntilStopped(buffer));
     const WaveRecording heard = sound.finish();
 
     std::vector<SignalSpan> runs = findSignalRuns(heard.left, 1000, 0.001f);
@@ -295,11 +302,11 @@ TEST(DirectSound, DeferredSettingsWaitForTheCommit)
     view->SetMinDistance(600.0f, DS3D_IMMEDIATE);
     view->SetPosition(0.0f, 0.0f, 1.0f, DS3D_IMMEDIATE);
     buffer->Play(0, 0, DSBPLAY_LOOPING);
-    sleepMs(100);
+    ASSERT_TRUE(sound.mixFor(100));
     view->SetPosition(100.0f, 0.0f, 0.0f, DS3D_DEFERRED);
-    sleepMs(150);
+    ASSERT_TRUE(sound.mixFor(200));
     listener->CommitDeferredSettings();
-    sleepMs(150);
+    ASSERT_TRUE(sound.mixFor(150));
     buffer->Stop();
     const WaveRecording heard = sound.finish();
 
@@ -325,7 +332,8 @@ TEST(DirectSound, ListenerTurnsWithItsOrientationAndCarriesTheMasterVolume)
     ASSERT_EQ(listener->SetOrientation(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, DS3D_IMMEDIATE), DS_OK);
     view->SetPosition(0.0f, 0.0f, 1.0f, DS3D_IMMEDIATE);
     buffer->Play(0, 0, 0);
-    sleepMs(200);
+    ASSERT_TRUE(waitUntilStopped(buffer));
+    ASSERT_TRUE(sound.mixFor(100));
 
     DSBUFFERDESC description {};
     description.dwSize = sizeof(DSBUFFERDESC);
@@ -336,7 +344,7 @@ TEST(DirectSound, ListenerTurnsWithItsOrientationAndCarriesTheMasterVolume)
     primary->Release();
     view->SetPosition(1.0f, 0.0f, 0.0f, DS3D_IMMEDIATE);
     buffer->Play(0, 0, 0);
-    sleepMs(200);
+    ASSERT_TRUE(waitUntilStopped(buffer));
     const WaveRecording heard = sound.finish();
 
     const std::vector<SignalSpan> runs = findSignalRuns(heard.left, 1000, 0.001f);

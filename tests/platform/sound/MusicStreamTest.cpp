@@ -16,6 +16,7 @@ using testing_support::readFileBytes;
 using testing_support::runSox;
 using testing_support::SignalSpan;
 using testing_support::TempDir;
+using testing_support::waitFor;
 using testing_support::WaveRecording;
 using testing_support::writeFileBytes;
 
@@ -49,6 +50,12 @@ protected:
         return stream;
     }
 
+    bool waitUntilEnded(platform::MusicStream& stream)
+    {
+        return waitFor([&stream] { return !stream.isPlaying(); });
+    }
+    bool mixFor(double milliseconds) { return testing_support::waitForMixed(*output, milliseconds); }
+
     // Lets go of the output and reads what was heard.
     WaveRecording finish()
     {
@@ -70,10 +77,10 @@ TEST_F(MusicStreamTest, PlaysAFileToItsEndOnBothSpeakers)
         EXPECT_EQ(stream->getPosition(), 0);
         stream->play();
         EXPECT_TRUE(stream->isPlaying());
-        sleepMs(700);
-        EXPECT_FALSE(stream->isPlaying());
+        ASSERT_TRUE(waitUntilEnded(*stream));
         EXPECT_EQ(stream->getPosition(), 22050);
         EXPECT_TRUE(stream->error().empty());
+        ASSERT_TRUE(mixFor(100)); // a gap before the next
     }
     const WaveRecording heard = finish();
 
@@ -94,7 +101,7 @@ TEST_F(MusicStreamTest, VolumeScalesTheOutput)
     ASSERT_TRUE(stream);
     stream->setVolume(0.5f);
     stream->play();
-    sleepMs(450);
+    ASSERT_TRUE(waitUntilEnded(*stream));
     stream.reset();
     const WaveRecording heard = finish();
     const SignalSpan span = findSignal(heard.left);
@@ -103,34 +110,37 @@ TEST_F(MusicStreamTest, VolumeScalesTheOutput)
 
 TEST_F(MusicStreamTest, StopHoldsThePlaceResetGoesBackAndPlayAtTheEndStartsAgain)
 {
-    std::unique_ptr<platform::MusicStream> stream = open(makeOgg("tone.ogg", 0.4));
+    // Long enough that the stop surely comes before the end.
+    std::unique_ptr<platform::MusicStream> stream = open(makeOgg("tone.ogg", 1.0));
     ASSERT_TRUE(stream);
     stream->play();
-    sleepMs(150);
+    ASSERT_TRUE(waitFor([&stream] { return stream->getPosition() > 2205; }));
     stream->stop();
     EXPECT_FALSE(stream->isPlaying());
     const int32_t held = stream->getPosition();
     EXPECT_GT(held, 2205);
-    EXPECT_LT(held, 17640);
-    sleepMs(100);
+    EXPECT_LT(held, 44100);
+    // The output mixes on while the stream is held: a gap in what is heard.
+    ASSERT_TRUE(mixFor(100));
     EXPECT_EQ(stream->getPosition(), held);
 
     stream->reset();
     EXPECT_EQ(stream->getPosition(), 0);
     stream->play();
-    sleepMs(550);
-    EXPECT_FALSE(stream->isPlaying());
+    ASSERT_TRUE(waitUntilEnded(*stream));
+    EXPECT_EQ(stream->getPosition(), 44100);
+    ASSERT_TRUE(mixFor(100));
     stream->play();
     EXPECT_TRUE(stream->isPlaying());
     EXPECT_LT(stream->getPosition(), 8820);
-    sleepMs(550);
+    ASSERT_TRUE(waitUntilEnded(*stream));
     stream.reset();
     const WaveRecording heard = finish();
 
     const std::vector<SignalSpan> runs = findSignalRuns(heard.left, 2000);
     ASSERT_EQ(runs.size(), 3u);
-    EXPECT_NEAR(heard.milliseconds(runs[1].length()), 400.0, 3.0);
-    EXPECT_NEAR(heard.milliseconds(runs[2].length()), 400.0, 3.0);
+    EXPECT_NEAR(heard.milliseconds(runs[1].length()), 1000.0, 3.0);
+    EXPECT_NEAR(heard.milliseconds(runs[2].length()), 1000.0, 3.0);
 }
 
 TEST_F(MusicStreamTest, GoesOnWhileTheCallerIsBusy)
@@ -138,7 +148,8 @@ TEST_F(MusicStreamTest, GoesOnWhileTheCallerIsBusy)
     std::unique_ptr<platform::MusicStream> stream = open(makeOgg("tone.ogg", 2.0));
     ASSERT_TRUE(stream);
     stream->play();
-    sleepMs(2300); // nothing pumps the stream meanwhile
+    // The caller does nothing with the stream while the output mixes more than its length.
+    ASSERT_TRUE(mixFor(2300));
     EXPECT_FALSE(stream->isPlaying());
     stream.reset();
     const WaveRecording heard = finish();
@@ -178,8 +189,7 @@ TEST_F(MusicStreamTest, AFileCutShortPlaysWhatIsThereAndEnds)
     EXPECT_GT(stream->getLength(), 0);
     EXPECT_LT(stream->getLength(), 88200);
     stream->play();
-    sleepMs(2100);
-    EXPECT_FALSE(stream->isPlaying());
+    ASSERT_TRUE(waitUntilEnded(*stream));
     stream.reset();
     const WaveRecording heard = finish();
     const double heardMs = heard.milliseconds(findSignal(heard.left).length());

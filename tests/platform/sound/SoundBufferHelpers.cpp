@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <thread>
 
 namespace sound_test {
 
@@ -35,9 +34,12 @@ WAVEFORMATEX pcmFormat(int channels, int bits, int rate)
     return format;
 }
 
-void sleepMs(int milliseconds)
+bool waitUntilStopped(IDirectSoundBuffer* buffer)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return testing_support::waitFor([buffer] {
+        DWORD status = DSBSTATUS_PLAYING;
+        return SUCCEEDED(buffer->GetStatus(&status)) && status == 0;
+    });
 }
 
 SoundDevice::SoundDevice()
@@ -45,6 +47,7 @@ SoundDevice::SoundDevice()
     testing_support::useWaveFileOutput();
     if (SUCCEEDED(DirectSoundCreate8(nullptr, &device, nullptr))) {
         device->SetCooperativeLevel(nullptr, DSSCL_PRIORITY);
+        output = platform::AudioOutput::acquire();
     }
 }
 
@@ -63,6 +66,7 @@ void SoundDevice::releaseAll()
         device->Release();
         device = nullptr;
     }
+    output.reset();
 }
 
 IDirectSoundBuffer* SoundDevice::buffer(
@@ -128,6 +132,11 @@ IDirectSound3DListener* SoundDevice::listener()
 void SoundDevice::forget(IUnknown* object)
 {
     std::erase(m_held, object);
+}
+
+bool SoundDevice::mixFor(double milliseconds)
+{
+    return output && testing_support::waitForMixed(*output, milliseconds);
 }
 
 testing_support::WaveRecording SoundDevice::finish()

@@ -2,11 +2,12 @@
 // whose objects are released before the recorded output is read.
 #pragma once
 
+#include "platform/sound/AudioOutput.h"
 #include "platform/sound/DirectSound.h"
 #include "support/MediaTestSupport.h"
 
-#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace sound_test {
@@ -18,7 +19,9 @@ std::vector<uint8_t> sine16(
 
 WAVEFORMATEX pcmFormat(int channels, int bits, int rate = 44100);
 
-void sleepMs(int milliseconds);
+// Waits until the buffer reports that it no longer plays: everything it
+// played is mixed. False when that does not come in time.
+bool waitUntilStopped(IDirectSoundBuffer* buffer);
 
 class SoundDevice {
 public:
@@ -35,10 +38,14 @@ public:
     IDirectSound3DListener* listener();
     // The caller takes over the object's reference.
     void forget(IUnknown* object);
+    // Waits until the output has mixed that much more (see waitForMixed).
+    bool mixFor(double milliseconds);
     // Releases every object and reads what was mixed.
     testing_support::WaveRecording finish();
 
     IDirectSound8* device = nullptr;
+    // The output the device plays on, held so it can be asked how far it mixed.
+    std::shared_ptr<platform::AudioOutput> output;
 
 private:
     void releaseAll();
