@@ -4,6 +4,7 @@
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
+#include "app/media/MediaCenter.h"
 #include "autotests/visualizers/DebugVisualizerManager.h"
 #include "editor/CEditor.h"
 #include "frontend/CGameMenu.h"
@@ -152,6 +153,26 @@ void registerFrontEnd(AppHooks& hooks)
     hooks.deleteMainMenu = deleteInstance<MainMenu>;
 }
 
+// The video hooks reach the player through the media centre; without one
+// nothing plays and nothing is skipped.
+void registerVideo(AppHooks& hooks)
+{
+    hooks.isVideoPlaying = [] {
+        MediaCenter* media = MediaCenter::getInstance();
+        return media != nullptr && media->isVideoPlaying();
+    };
+    hooks.skipVideo = [] {
+        if (MediaCenter* media = MediaCenter::getInstance()) {
+            media->skipVideo();
+        }
+    };
+    hooks.playVideoClips = [](const Attr::AttributeHandle& clips) {
+        if (MediaCenter* media = MediaCenter::getInstance()) {
+            media->playVideoClips(clips);
+        }
+    };
+}
+
 } // namespace
 
 void registerApplicationHooks()
@@ -161,4 +182,5 @@ void registerApplicationHooks()
     registerLevels(hooks);
     registerDeveloperTools(hooks);
     registerFrontEnd(hooks);
+    registerVideo(hooks);
 }
