@@ -37,14 +37,6 @@ bool mainMenuVisible()
     return askHook(appHooks().mainMenuVisible, false);
 }
 
-// Modal blocking: outside the main menu, the overlay manager has a modal
-// overlay; the game then counts as paused whatever its flag says.
-bool modalBlocking()
-{
-    const gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
-    return overlays != nullptr && overlays->getModalOverlay() != nullptr && !mainMenuVisible();
-}
-
 // The console takes the keyboard and the mouse from the levels while it is shown.
 bool consoleVisible()
 {
@@ -176,39 +168,6 @@ int32_t* CTorvane::GetMousePos()
         mousePos[1] = static_cast<int32_t>(input->mouse.CurPos.y);
     }
     return mousePos;
-}
-
-void CTorvane::set_pause(bool on)
-{
-    if (on == paused) {
-        return;
-    }
-    const bool blocked = modalBlocking();
-    if (blocked && paused) {
-        return;
-    }
-    paused = on || blocked;
-    if (activeLevel != nullptr) {
-        activeLevel->setPause(paused);
-    }
-    callHook(appHooks().pauseAllSounds, paused);
-}
-
-bool CTorvane::is_paused() const
-{
-    return paused || modalBlocking();
-}
-
-void CTorvane::SetGameSpeed(int32_t speed)
-{
-    set_pause(speed == 0);
-    if (activeLevel != nullptr) {
-        activeLevel->setGameSpeed(speed);
-    }
-    gameSpeed = speed;
-    if (speed != 0) {
-        paused = false;
-    }
 }
 
 void CTorvane::passEventToGui(gui_elements::GuiEvent* event)

@@ -507,6 +507,7 @@ bool CTorvane::createProfiles()
 
 bool CTorvane::applyProfile()
 {
+    applyProfileSettings();
     callHook(appHooks().countLoadingQuotes);
     return true;
 }

@@ -435,11 +435,20 @@ TEST_F(BackgroundMusicTest, AFadeOutByPositionStopsTheTrackAndTheNextOneFollows)
 
 TEST_F(BackgroundMusicTest, AFadeOutNearTheEndEndsWithTheTrack)
 {
-    music->setTracks({ folder.makeTrack("a.ogg", 1.0) });
+    music->setTracks({ folder.makeTrack("a.ogg", 3.0) });
     music->playTrack(0);
     const int32_t length = music->stream->getLength();
-    ASSERT_TRUE(testing_support::waitFor(
-        [&] { return music->stream->getPosition() >= length * 96 / 100 || !music->stream->isPlaying(); }));
+    // Held as soon as it is in its last twentieth, so that a test held back
+    // does not miss the end; it plays on from there when the fade is asked for.
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        if (music->stream->getPosition() >= length * 955 / 1000) {
+            music->stream->stop();
+            return true;
+        }
+        return false;
+    }));
+    ASSERT_LT(music->stream->getPosition(), length);
+    music->stream->play();
     music->setFlag(BackgroundMusic::kFadeOut, true);
     EXPECT_GT(music->fadeStart, length * 95 / 100);
     EXPECT_EQ(music->fadeEnd, length);

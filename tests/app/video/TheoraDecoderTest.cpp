@@ -498,18 +498,24 @@ ClockReading readSoundClock(Decoder& decoder, const platform::AudioOutput& outpu
 // sound clock, read through the test so that each frame shown comes with
 // the clock reading it was shown by (the last of its pass) and where the
 // recording stood at that reading, whatever the scheduling. `mixedSeconds`
-// is how much the output mixed meanwhile.
+// is how much the output mixed meanwhile; `readings`, when given, gets every
+// reading of the clock; `missed` counts the passes that ended with a newer
+// frame due than the last one shown and showed none.
 struct Shown {
     int frame;
     ClockReading when;
 };
 
-std::vector<Shown> playRealTime(Decoder& decoder, const platform::AudioOutput& output, double& mixedSeconds)
+std::vector<Shown> playRealTime(Decoder& decoder, const platform::AudioOutput& output, double& mixedSeconds,
+    std::vector<ClockReading>* readings = nullptr, int* missed = nullptr)
 {
     const int64_t mixedBefore = output.mixedFrames();
     ClockReading last;
     decoder.setClock([&] {
         last = readSoundClock(decoder, output);
+        if (readings != nullptr) {
+            readings->push_back(last);
+        }
         return last.clock;
     });
     std::vector<Shown> shown;
@@ -522,6 +528,9 @@ std::vector<Shown> playRealTime(Decoder& decoder, const platform::AudioOutput& o
         if (decoder.hasNewFrame()) {
             shown.push_back({ DecoderInspector::decodedFrames(decoder) - 1, last });
             decoder.decodeFrame(nullptr);
+        } else if (missed != nullptr && !shown.empty()
+            && std::min(static_cast<int>(last.clock * kFps), 49) > shown.back().frame) {
+            ++*missed;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -550,6 +559,8 @@ TEST(Decoder, SoundReachesTheWaveOutputInStepWithThePictures)
     double mixed = 0.0;
     std::vector<Shown> shown;
     double clockAtEnd = 0.0;
+    std::vector<ClockReading> readings;
+    int missed = 0;
     {
         MemoryDataStream stream(media().bytes("bars"));
         Decoder decoder(&stream, true, Decoder::FORMAT_BGRX, false);
@@ -557,12 +568,17 @@ TEST(Decoder, SoundReachesTheWaveOutputInStepWithThePictures)
         // The output the decoder's wave output plays on.
         std::shared_ptr<platform::AudioOutput> output = platform::AudioOutput::acquire();
         ASSERT_GE(output->mixedFrames(), 0);
-        shown = playRealTime(decoder, *output, mixed);
+        shown = playRealTime(decoder, *output, mixed, &readings, &missed);
         clockAtEnd = DecoderInspector::soundClock(decoder);
     }
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().frame, 49);
-    EXPECT_GT(shown.size(), 40u) << "frames are shown one by one, not in bursts";
+    // Frames are shown one by one, not in bursts: a pass skips frames only
+    // when it comes late, after their time (a player held back).
+    EXPECT_EQ(missed, 0) << "passes that showed no frame though one was due";
+    for (size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_GT(shown[i].frame, shown[i - 1].frame);
+    }
     EXPECT_GE(mixed, 2.0);
     EXPECT_LT(mixed, 2.0 + kEndWithin);
     const double frame = 1.0 / kFps;
@@ -587,23 +603,45 @@ TEST(Decoder, SoundReachesTheWaveOutputInStepWithThePictures)
     ASSERT_GE(beep, 0) << "nothing was heard";
     const long tone = onset(left, static_cast<size_t>(beep) + 44100 / 2, 3000);
     ASSERT_GE(tone, 0) << "the tone was not heard";
-    EXPECT_NEAR(static_cast<double>(tone - beep) / 44100, 1.0, frame);
 
-    // What the recording held where each frame was shown: the clip's time
-    // there, counted from the beep (its start) or, once the tone is on, from
-    // the tone (its second 1). The picture shown must be of that time.
-    auto heardAt = [&](const ClockReading& when) {
-        const bool toneOn = when.heard >= tone;
-        return (toneOn ? 1.0 : 0.0) + static_cast<double>(when.heard - (toneOn ? tone : beep)) / 44100;
+    // How far the recording runs behind the clock: frames mixed less frames
+    // of the clip played. It is where the clip's start lies in the recording
+    // plus the time the output ran dry so far (a player held back longer
+    // than the sound it queued); the clock stands still with the sound then,
+    // so the pictures wait too and stay in step. It never shrinks, and the
+    // sound is never ahead of the clock.
+    auto lagOf = [](const ClockReading& when) {
+        return when.heard - static_cast<int64_t>(std::llround(when.clock * 44100));
     };
-    for (const Shown& s : shown) {
-        EXPECT_NEAR(heardAt(s.when), s.when.clock, frame) << "frame " << s.frame;
+    const long slack = std::lround(44100 * frame);
+    int64_t lag = lagOf(readings.front());
+    size_t shrinking = 0;
+    for (const ClockReading& when : readings) {
+        shrinking += lagOf(when) < lag - 64 ? 1 : 0;
+        lag = std::max(lag, lagOf(when));
     }
-    // The bars came on screen when the tone came out of the speakers.
+    EXPECT_EQ(shrinking, 0u) << "the clock ran ahead of what was heard";
+    // The tone is the clip's second 1: where it is heard tells the lag then,
+    // up to what ran dry between it and the first reading after it.
+    auto atTone = std::find_if(
+        readings.begin(), readings.end(), [&](const ClockReading& when) { return when.heard >= tone; });
+    ASSERT_NE(atTone, readings.end());
+    const int64_t lagAtTone = lagOf(*atTone);
+    EXPECT_GE(lagAtTone, tone - 44100 - slack);
+    EXPECT_LE(lagAtTone, tone - 44100 + (atTone->heard - tone) + slack);
+    // Between the beep and the tone: the clip's 1 s, plus what ran dry.
+    EXPECT_GE(lagAtTone, beep - slack);
+    EXPECT_NEAR(
+        static_cast<double>(tone - beep) / 44100, 1.0 + static_cast<double>(lagAtTone - beep) / 44100, frame);
+
+    // The picture shown is of the clip's time heard then: never behind the
+    // beep, and at the bars in step with the tone.
+    for (const Shown& s : shown) {
+        EXPECT_GE(lagOf(s.when), beep - slack) << "frame " << s.frame;
+    }
     auto firstBars = std::find_if(shown.begin(), shown.end(), [](const Shown& s) { return s.frame >= 25; });
     ASSERT_NE(firstBars, shown.end());
-    EXPECT_GE(firstBars->when.heard, tone - static_cast<long>(44100 * frame));
-    EXPECT_NEAR(heardAt(firstBars->when), firstBars->frame * frame, frame);
+    EXPECT_GE(firstBars->when.heard, tone - slack) << "the bars came before the tone";
 
     // 440 Hz: zero crossings over 0.4 s of the tone.
     int crossings = 0;
