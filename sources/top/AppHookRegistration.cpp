@@ -193,13 +193,6 @@ void registerMedia(AppHooks& hooks)
             media->update();
         }
     };
-    // No video player yet: nothing plays, so there is nothing to skip.
-    hooks.isVideoPlaying = [] {
-        MediaCenter* media = MediaCenter::getInstance();
-        return media != nullptr && media->isVideoPlaying();
-    };
-    hooks.skipVideo = [] {};
-    hooks.playVideoClips = [](const Attr::AttributeHandle&) {};
     hooks.resumeAllSounds = [] {
         if (SoundFXManager* sounds = soundPlayer()) {
             sounds->resumeAll();
@@ -219,6 +212,26 @@ void registerMedia(AppHooks& hooks)
         if (SoundFXManager* sounds = soundPlayer()) {
             sounds->setListenerPosition(position);
             sounds->setListenerOrientation(up, forward);
+        }
+    };
+}
+
+// The video hooks reach the player through the media centre; without one
+// nothing plays and nothing is skipped.
+void registerVideo(AppHooks& hooks)
+{
+    hooks.isVideoPlaying = [] {
+        MediaCenter* media = MediaCenter::getInstance();
+        return media != nullptr && media->isVideoPlaying();
+    };
+    hooks.skipVideo = [] {
+        if (MediaCenter* media = MediaCenter::getInstance()) {
+            media->skipVideo();
+        }
+    };
+    hooks.playVideoClips = [](const Attr::AttributeHandle& clips) {
+        if (MediaCenter* media = MediaCenter::getInstance()) {
+            media->playVideoClips(clips);
         }
     };
 }
@@ -284,5 +297,6 @@ void registerApplicationHooks()
     registerDeveloperTools(hooks);
     registerFrontEnd(hooks);
     registerMedia(hooks);
+    registerVideo(hooks);
     registerMessageBoxes(hooks);
 }
