@@ -9,8 +9,8 @@ side for all-in-one buttons, the glow frame of lit buttons, the band of
 border panels, a paper panel ground, the arrows, thumb and track of scroll
 bars, the tooltip's note paper, the roundel of the sample hypertext, the
 sunken field of list boxes and edit boxes, the ground of a chosen list row,
-the boxes of check boxes (off, ticked, highlighted, disabled) and the
-opening button of combo boxes. Olive and brass of the period; the noise is
+the boxes of check boxes (off, ticked, highlighted, disabled), the
+opening button of combo boxes and the smoky ground of the console. Olive and brass of the period; the noise is
 seeded, so every run makes the same bytes.
 """
 import os
@@ -242,6 +242,24 @@ def check_box(size, ground, rim, ticked):
     return rows
 
 
+def console_ground(width, height, seed):
+    """The console's band: near-black olive, mostly opaque so the game shows
+    faintly through, with a brass rule along the bottom edge."""
+    rnd = random.Random(seed)
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            if y >= height - 2:
+                row.append((170, 136, 62, 255))
+                continue
+            grain = rnd.uniform(-2, 2)
+            colour = tuple(clamp(c + grain) for c in mix((14, 16, 10), (30, 32, 20), y / (height - 1)))
+            row.append(colour + (224,))
+        rows.append(row)
+    return rows
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join("Data", "Gui", "Textures")
     os.makedirs(out, exist_ok=True)
@@ -268,6 +286,7 @@ def main():
     for name, (ground, rim, ticked) in CHECK_STATES.items():
         write_tga(os.path.join(out, "check_%s.tga" % name), 16, 16, check_box(16, ground, rim, ticked))
     write_tga(os.path.join(out, "combo_open.tga"), 20, 20, arrow_button(20, True, 32))
+    write_tga(os.path.join(out, "console_back.tga"), 32, 64, console_ground(32, 64, 41))
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
 #include "app/MsgBoxBridge.h"
+#include "app/console/CConsole.h"
 #include "app/media/BackgroundMusic.h"
 #include "app/media/MediaCenter.h"
 #include "foundation/crash/CrashReport.h"
@@ -162,8 +163,8 @@ void AppScriptFunctions::FinishTacticLevel()
     TacticLevelBase* tactic = tacticLevel();
     if (application->levelType == LEVEL_TACTICAL && tactic != nullptr) {
         tactic->state = TacticLevelBase::kStateGameOver;
-        logMessage("Have setted Game Over on Tactical Level.");
+        consolePrintW(u"Have setted Game Over on Tactical Level.");
     } else {
-        logMessage("You can use this command only on Tactic Level.");
+        consolePrintW(u"You can use this command only on Tactic Level.");
     }
 }

@@ -3,6 +3,7 @@
 #include "app/AppHooks.h"
 #include "app/AppScriptFunctions.h"
 #include "app/CInterfaceAll.h"
+#include "app/console/CConsole.h"
 #include "app/debug/DebugInfo.h"
 #include "app/input/CDirectInput8.h"
 #include "app/messages/TMessage.h"
@@ -40,7 +41,7 @@ bool mainMenuVisible()
 // The console takes the keyboard and the mouse from the levels while it is shown.
 bool consoleVisible()
 {
-    return false;
+    return CConsole::isVisible();
 }
 
 // The active level ignores input while it fades out or in.

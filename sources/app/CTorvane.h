@@ -244,6 +244,7 @@ private:
     bool applyProfile();
     bool createSaveLoadPanel();
     bool runStartAction();
+    bool createConsole();
     bool registerFinishTacticLevel();
     bool setMouseRange();
     bool hideHardwareCursor();

@@ -5,6 +5,7 @@
 #include "app/AppScriptFunctions.h"
 #include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"
+#include "app/console/CConsole.h"
 #include "app/GameTimerManager.h"
 #include "app/ProcessEntry.h"
 #include "app/cursors/CMouseCursorFactory.h"
@@ -114,7 +115,7 @@ void CTorvane::releaseTerrain()
 
 void CTorvane::deleteConsole()
 {
-    // There is no console yet to detach and delete.
+    CConsole::destroy();
 }
 
 void CTorvane::deleteMenus()

@@ -5,6 +5,7 @@
 #include "app/AppScriptFunctions.h"
 #include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"
+#include "app/console/CConsole.h"
 #include "app/GameTimerManager.h"
 #include "app/cursors/CMouseCursorFactory.h"
 #include "app/input/CDirectInput8.h"
@@ -214,6 +215,7 @@ bool CTorvane::StartUp(const std::string& commandLine)
         { "profile settings", &CTorvane::applyProfile, false },
         { "save and load dialog", &CTorvane::createSaveLoadPanel, false },
         { "start action", &CTorvane::runStartAction, false },
+        { "console", &CTorvane::createConsole, false },
         { "FinishTacticLevel", &CTorvane::registerFinishTacticLevel, false },
         { "mouse range", &CTorvane::setMouseRange, false },
         { "hardware cursor", &CTorvane::hideHardwareCursor, false },
@@ -550,6 +552,13 @@ bool CTorvane::runStartAction()
         setFlag(APP_SHOW_MAIN_MENU, true);
         return true;
     }
+}
+
+bool CTorvane::createConsole()
+{
+    // No console is a normal start: "showConsole" is off.
+    CConsole::create();
+    return true;
 }
 
 bool CTorvane::registerFinishTacticLevel()
