@@ -6,6 +6,7 @@
 #include "app/AppHooks.h"
 #include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"
+#include "app/console/CConsole.h"
 #include "app/input/CDirectInput8.h"
 #include "app/messages/TMessage.h"
 #include "foundation/cvars/CVarCatalogue.h"
@@ -171,6 +172,30 @@ TEST_F(InputRouting, WhatStopsAMouseEventOnItsWay)
         overlay->show();
         appHooks().mainMenuVisible = nullptr;
     }
+}
+
+TEST_F(InputRouting, AShownConsoleLeavesTheLevelWithoutMouseAndKeys)
+{
+    cv_showConsole->setBool(true);
+    CConsole* console = CConsole::create();
+    cv_showConsole->setBool(false);
+    ASSERT_NE(console, nullptr);
+    constexpr int32_t kConsoleKey = 41;
+    key(gui_elements::KE_RELEASED, kConsoleKey);
+    ASSERT_TRUE(CConsole::isVisible());
+    EXPECT_TRUE(journal.empty()) << "the console's key is its own";
+
+    click(gui_elements::ME_PRESSED, 100.0f, 100.0f);
+    click(gui_elements::ME_RELEASED, 100.0f, 100.0f);
+    key(gui_elements::KE_RELEASED, 30);
+    EXPECT_EQ(journal, (Journal { "A:505", "A:501", "A:500", "A:502" })) << "the GUI only";
+
+    journal.clear();
+    key(gui_elements::KE_RELEASED, kConsoleKey);
+    EXPECT_FALSE(CConsole::isVisible());
+    key(gui_elements::KE_RELEASED, 30);
+    EXPECT_EQ(journal, (Journal { "level:2500" }));
+    CConsole::destroy();
 }
 
 TEST_F(InputRouting, AKeyTheGuiTakesStopsThereAndOtherKeysReachTheLevel)

@@ -273,6 +273,12 @@ def seeds(repository):
             "flat.xml": command_tree(queue(command(0, b"CommandBlockAND"), command(1, b"CommandIF"), exit_code=3)),
             "nested.xml": command_tree(nested),
         },
+        "console_file": {
+            "lines.txt": "print(1+1)\ng_ticksBySec 30\n".encode("utf-16-le") + bytes(4),
+            "cyrillic.txt": "\u041f\u0440\u0438\u0432\u0435\u0442\n".encode("utf-16-le") + bytes(4),
+            "odd.txt": "cut\nhere".encode("utf-16-le")[:-1],
+            "unterminated.txt": "no end mark".encode("utf-16-le"),
+        },
         "net_data_chunk": {
             "flags": bytes([0, 4, 0, 1, 0, 1, 0]),
             "empty": bytes([7, 0, 0]),
