@@ -613,7 +613,8 @@ void CConsole::writeCommands()
 bool CConsole::fromInputLine(const gui_elements::GuiEvent& event) const
 {
     return m_message != nullptr
-        && event.source == static_cast<gui_elements::EventTarget*>(static_cast<gui_elements::KeyTarget*>(m_message));
+        && event.source
+        == static_cast<gui_elements::EventTarget*>(static_cast<gui_elements::KeyTarget*>(m_message));
 }
 
 void CConsole::scriptToggle()

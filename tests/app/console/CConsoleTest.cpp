@@ -283,7 +283,8 @@ TEST_F(ConsoleTest, LuaLinesRunAndAreRecordedOnce)
     EXPECT_EQ(static_cast<size_t>(console->getOutputList()->getItemCount()), before);
     EXPECT_EQ(scripts.doString(testing_support::kCollectAlerts), 0);
     EXPECT_NE(scripts.doString("set_mode({})"), 0);
-    EXPECT_NE(testing_support::lastAlert(scripts.getGlobal("alerts")).find("bad argument"), std::string::npos);
+    EXPECT_NE(
+        testing_support::lastAlert(scripts.getGlobal("alerts")).find("bad argument"), std::string::npos);
     EXPECT_NE(scripts.doString("printw({})"), 0);
     EXPECT_EQ(scripts.doString("set_mode('nonsense')"), 0);
     EXPECT_EQ(console->getMode(), CConsole::modeHistory);
@@ -360,8 +361,9 @@ TEST_F(ConsoleTest, CommandListModeKeepsEachCommandOnceAndDeletesWithShiftDelete
         bool taken;
     };
     // Only Shift alone deletes.
-    for (const Press& press : { Press { 0, true }, Press { gui_elements::ME_BTN_SHIFT | gui_elements::ME_BTN_CTRL, true },
-             Press { gui_elements::ME_BTN_SHIFT | gui_elements::ME_BTN_ALT, true } }) {
+    for (const Press& press :
+        { Press { 0, true }, Press { gui_elements::ME_BTN_SHIFT | gui_elements::ME_BTN_CTRL, true },
+            Press { gui_elements::ME_BTN_SHIFT | gui_elements::ME_BTN_ALT, true } }) {
         EXPECT_EQ(key(kDelete, press.modifiers), press.taken) << "the input line takes every Delete";
         EXPECT_EQ(console->getCommandList(), moved) << press.modifiers;
     }
@@ -418,7 +420,8 @@ TEST_F(ConsoleTest, TabCompletesVariablesAndGlobals)
     EXPECT_TRUE(key(kTab));
     EXPECT_TRUE(console->isHintShown());
     EXPECT_TRUE(hint->isVisible());
-    EXPECT_EQ(items(hint), (std::vector<WString> { u"g_ticksBySec", u"g_ticksBySecNote()", u"g_ticksHelper()" }));
+    EXPECT_EQ(
+        items(hint), (std::vector<WString> { u"g_ticksBySec", u"g_ticksBySecNote()", u"g_ticksHelper()" }));
     EXPECT_EQ(input(console), u"g_ticks") << "Tab alone changes no text";
 
     // Up and Down walk the hint list while it shows.

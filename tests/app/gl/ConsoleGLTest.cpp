@@ -99,7 +99,8 @@ protected:
         }
         // The console's files go into the game folder, not through the link into the repository.
         std::ofstream(temp.path() / "config.own", std::ios::app)
-            << "showConsole\ttrue\nconsoleLogFName\t\"consoleLog.txt\"\nconsoleCmdListFName\t\"consoleCmdList.txt\"\n"
+            << "showConsole\ttrue\nconsoleLogFName\t\"consoleLog."
+               "txt\"\nconsoleCmdListFName\t\"consoleCmdList.txt\"\n"
                "startUpVideo\tfalse\n";
         registerApplicationHooks();
         appHooks().guiSoundPlayer = [this] { return &soundPlayer; };
