@@ -5,6 +5,7 @@
 #include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"
 #include "app/GameTimerManager.h"
+#include "app/console/CConsole.h"
 #include "app/cursors/CMouseCursorFactory.h"
 #include "app/input/CDirectInput8.h"
 #include "commands/common/CommonCmdQueueManager.h"
@@ -229,6 +230,12 @@ void CTorvane::returnFromBattle()
     strategic->refreshFigures();
     strategic->setBattleState(4);
     strategic->afterBattle();
+    // Toggled twice, the console keeps its state and a shown one is modal
+    // again over the screens the strategic level brought up.
+    if (CConsole* console = CConsole::getInstance()) {
+        console->toggle();
+        console->toggle();
+    }
 }
 
 void CTorvane::UpdateInput()
