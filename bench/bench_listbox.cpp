@@ -3,7 +3,7 @@
 //  - scroll: one row down and back up, as the scroll bar's arrow does (the
 //    rows are bound to other items and the bar's range is set again);
 //  - select: a click on one visible row, then on the next, each firing the
-//    action event.
+//    action events, and the row pass that the next update runs for it.
 // Both should cost the same at either size: the list keeps row elements
 // only for the rows that show and remembers which items are bound and
 // chosen instead of walking them. Time per step on the toolkit without a
@@ -37,8 +37,10 @@ const char* const kTemplates
 
 class CountingListener final : public ActionListener {
 public:
-    void actionPerformed(ActionEvent* event) override { actions += event != nullptr ? 1 : 0; }
+    // A null event is the refresh notice that ends a row pass.
+    void actionPerformed(ActionEvent* event) override { (event != nullptr ? actions : passes) += 1; }
     int64_t actions = 0;
+    int64_t passes = 0;
 };
 
 struct Scene {
@@ -92,12 +94,15 @@ void BM_ListSelect(benchmark::State& state)
     Scene scene(static_cast<int>(state.range(0)));
     const int top = scene.list->getTopIndex();
     int step = 0;
+    scene.listener.actions = 0;
+    scene.listener.passes = 0;
     for (auto _ : state) {
         scene.list->selectByUser(top + 1 + (++step & 1), 0);
+        scene.list->_update();
         benchmark::DoNotOptimize(scene.list->getSelectedIndex());
     }
-    if (scene.listener.actions == 0) {
-        state.SkipWithError("no action event was fired");
+    if (scene.listener.actions == 0 || scene.listener.passes == 0) {
+        state.SkipWithError("no action event was fired or no row pass ran");
     }
     state.counters["rows"] = static_cast<double>(scene.list->getRows().size());
 }

@@ -44,7 +44,7 @@ void CComboBoxGuiElement::addParameters(ParamDictionary& dictionary)
     static const CCmdString<CComboBoxGuiElement> cmdText(
         &CComboBoxGuiElement::getTextFieldTemplate, &CComboBoxGuiElement::setTextFieldTemplate);
     static const CCmdString<CComboBoxGuiElement> cmdList(
-        &CComboBoxGuiElement::getListFieldTemplate, &CComboBoxGuiElement::setListFieldTemplate);
+        &CComboBoxGuiElement::getListFieldText, &CComboBoxGuiElement::setListFieldTemplate);
     static const CCmdFloat<CComboBoxGuiElement> cmdButtonWidth(
         &CComboBoxGuiElement::getExpandButtonWidth, &CComboBoxGuiElement::setExpandButtonWidth);
     static const CCmdFloat<CComboBoxGuiElement> cmdHeight(
@@ -140,6 +140,8 @@ void CComboBoxGuiElement::setListFieldTemplate(const std::string& value)
 {
     const std::vector<std::string> pieces = split(value, " \t\n", 1);
     m_listFieldTemplate = pieces.empty() ? std::string() : pieces[0];
+    // Kept, so that copies of a template combo box get the items as well.
+    m_listFieldText = pieces.size() > 1 ? m_listFieldTemplate + " " + pieces[1] : m_listFieldTemplate;
     if (isTemplate()) {
         return;
     }

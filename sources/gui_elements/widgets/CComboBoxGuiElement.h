@@ -53,9 +53,12 @@ public:
     const std::string& getExpandButtonTemplate() const { return m_expandButtonTemplate; }
     void setTextFieldTemplate(const std::string& name);
     const std::string& getTextFieldTemplate() const { return m_textFieldTemplate; }
-    // A template name; words after it become the items.
+    // A template name; words after it become the items of the new list,
+    // the first one selected. A combo box made from a template gets them too.
     void setListFieldTemplate(const std::string& value);
     const std::string& getListFieldTemplate() const { return m_listFieldTemplate; }
+    // The template name, followed by the words of the items when given.
+    const std::string& getListFieldText() const { return m_listFieldText; }
     void setExpandButtonWidth(float width);
     float getExpandButtonWidth() const { return m_expandButtonWidth; }
     // The height the combo box keeps and one list row's height.
@@ -87,6 +90,7 @@ private:
     std::string m_expandButtonTemplate;
     std::string m_textFieldTemplate;
     std::string m_listFieldTemplate;
+    std::string m_listFieldText;
     GuiElement* m_expandButton = nullptr;
     GuiElement* m_textField = nullptr;
     CListBoxGuiElement* m_listField = nullptr;

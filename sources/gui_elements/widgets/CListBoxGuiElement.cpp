@@ -23,6 +23,7 @@ bool s_forceRowPass = false;
 
 constexpr float kWrapMargin = 5.0f;
 constexpr float kSplitMargin = 15.0f;
+constexpr float kSplitHeight = 10000.0f;
 
 CListBoxGuiElement* listBox(StringInterface* target)
 {
@@ -375,6 +376,18 @@ std::string CListBoxGuiElement::getSelectColourText() const
     return colorToString(m_selectColour);
 }
 
+void CListBoxGuiElement::setMultistring(bool on)
+{
+    m_multistring = on;
+    m_itemsChanged = true;
+}
+
+void CListBoxGuiElement::setCanSelectItems(bool on)
+{
+    m_canSelectItems = on;
+    m_itemsChanged = true;
+}
+
 void CListBoxGuiElement::setIndention(float value)
 {
     m_indention = static_cast<int32_t>(value);
@@ -512,11 +525,18 @@ void CListBoxGuiElement::measureItems()
         } else {
             // Each wrapped line becomes an item of its own.
             item.height = rowHeight;
+            // The first row, stretched so that every line of the caption is laid out;
+            // the row pass gives it its own size again.
             const float barWidth = m_scrollBar != nullptr ? m_scrollBar->getPixelWidth() : 0.0f;
-            float w = width - barWidth - kSplitMargin;
-            float h = 10000.0f;
+            const float w = width - barWidth - kSplitMargin;
+            if (text->getMetricsMode() == GMM_PIXELS) {
+                text->setDimensions(w, kSplitHeight);
+            } else {
+                text->setDimensions(
+                    w / static_cast<float>(std::max(viewportWidth(), 1)), kSplitHeight / viewport);
+            }
             text->setCaption(item.caption);
-            text->layoutText(item.caption, w, h);
+            text->refreshText();
             const GuiRenderOp& op = text->textRenderOperation();
             if (op.lines.size() > 1) {
                 const ListBoxItem pattern = item;
@@ -851,7 +871,8 @@ void CListBoxGuiElement::selectByUser(int32_t index, int32_t button)
 
 void CListBoxGuiElement::setSelectedIndex(int32_t index)
 {
-    const int32_t clamped = std::min(index, getItemCount() - 1);
+    // Any negative index is "nothing selected", never an index of its own.
+    const int32_t clamped = std::max(std::min(index, getItemCount() - 1), -1);
     m_selectedIndex = clamped;
     if (clamped < getItemCount()) {
         deselectAll();

@@ -92,7 +92,7 @@ public:
     size_t getSelectedIndices(std::vector<int32_t>& indices) const;
     const ListBoxItem* getItem(int32_t index) const;
 
-    // Selection.
+    // Selection. Past the end selects the last item; a negative index selects nothing.
     void setSelectedIndex(int32_t index);
     int32_t getSelectedIndex() const { return m_selectedIndex; }
     void selectByUser(int32_t index, int32_t button);
@@ -117,9 +117,10 @@ public:
     const Color& getSelectColour() const { return m_selectColour; }
     void setAlwaysScrollBar(bool on) { m_alwaysScrollBar = on; }
     bool getAlwaysScrollBar() const { return m_alwaysScrollBar; }
-    void setMultistring(bool on) { m_multistring = on; }
+    // Both change how the items are measured at the next row pass.
+    void setMultistring(bool on);
     bool getMultistring() const { return m_multistring; }
-    void setCanSelectItems(bool on) { m_canSelectItems = on; }
+    void setCanSelectItems(bool on);
     bool getCanSelectItems() const { return m_canSelectItems; }
     void setInterval(float value) { m_interval = value; }
     float getInterval() const { return m_interval; }

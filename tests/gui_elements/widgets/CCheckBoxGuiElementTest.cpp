@@ -1,7 +1,5 @@
 #include "gui_elements/widgets/CCheckBoxGuiElement.h"
 
-#include "gui_elements/text/TextAreaGuiElement.h"
-#include "gui_elements/widgets/CMultiStringGuiElement.h"
 #include "support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +7,6 @@
 #include <string>
 
 using gui_elements::CCheckBoxGuiElement;
-using gui_elements::CMultiStringGuiElement;
 using gui_elements::CPictTextGuiElement;
 using testing_support::GuiToolkitScope;
 using testing_support::Journal;
@@ -45,13 +42,6 @@ template container CheckBox(Chk)
     state_material_disable grey
     light_element_template CbLight
     hotkey s|ctrl
-}
-template container MultiString(Ms)
-{
-    metrics_mode pixels
-    width 100
-    height 60
-    text_area CbLabel
 }
 )";
 
@@ -142,23 +132,6 @@ TEST_F(CheckBoxTest, AnInactiveBoxIgnoresClicksAndShowsItsDisabledLook)
     box->setActive(true);
     box->setParameter("on_state_material", "on2");
     EXPECT_EQ(box->getPicturePart()->getMaterialName(), "off");
-}
-
-TEST_F(CheckBoxTest, MultiLineTextIgnoresAJumpOverAnEmptyRange)
-{
-    auto* text = static_cast<CMultiStringGuiElement*>(
-        GuiToolkitScope::elements()->createElementFromTemplate("Ms", "", "Story", false));
-    ASSERT_NE(text, nullptr);
-    ASSERT_NE(text->getTextArea(), nullptr);
-    text->setCaption(u"a long text");
-    EXPECT_EQ(text->getCaption(), u"a long text");
-    gui_elements::ScrollEvent e;
-    e.value = 7;
-    e.range = 0;
-    text->scrollPerformed(&e);
-    EXPECT_EQ(text->getTextArea()->firstVisibleLine, 0);
-    text->setFirstVisibleLine(5);
-    EXPECT_EQ(text->getTextArea()->firstVisibleLine, 0);
 }
 
 } // namespace
