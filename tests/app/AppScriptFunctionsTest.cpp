@@ -3,11 +3,14 @@
 #include "IdleStrategicLevel.h"
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
+#include "app/console/CConsole.h"
 #include "app/media/BackgroundMusic.h"
 #include "app/media/MediaCenter.h"
+#include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
 #include "foundation/text/StringUtils.h"
+#include "gui_elements/widgets/CListBoxGuiElement.h"
 #include "support/GuiTestSupport.h"
 #include "support/LuaTestSupport.h"
 #include "support/TempDir.h"
@@ -261,10 +264,20 @@ TEST_F(ScriptFunctions, FlashAButtonOfTheBoxOnTop)
 
 TEST_F(ScriptFunctions, FinishTacticLevelOnlyEndsABattle)
 {
-    QCC::LogCapture log;
+    // A console with its output list, which hears why.
+    GuiToolkitScope::elements()->createAndRegisterElement(
+        "GameConsole/ListBox", "ListBox", gui_elements::ElementMap::Instances);
+    cv_showConsole->setBool(true);
+    CConsole* console = CConsole::create();
+    cv_showConsole->setBool(false);
+    ASSERT_NE(console, nullptr);
     application->levelType = LEVEL_STRATEGIC;
     EXPECT_EQ(run("FinishTacticLevel()"), "nil ");
-    EXPECT_TRUE(log.contains("You can use this command only on Tactic Level."));
+    gui_elements::CListBoxGuiElement* output = console->getOutputList();
+    ASSERT_NE(output, nullptr);
+    ASSERT_EQ(output->getItemCount(), 1);
+    EXPECT_EQ(output->getItemCaption(0), u"You can use this command only on Tactic Level.");
+    CConsole::destroy();
 }
 
 TEST_F(ScriptFunctions, CrashAppIsRefusedToTextFromData)

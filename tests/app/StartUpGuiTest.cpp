@@ -9,7 +9,6 @@
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
 #include "gamegui/CStringTable.h"
-#include "gui_elements/GuiTypes.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/fonts/FontManager.h"
 #include "gui_elements/manager/GuiManager.h"
@@ -20,6 +19,7 @@
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
 #include "render/texture/CTexture.h"
+#include "support/GameFolderSupport.h"
 #include "support/TempDir.h"
 #include "top/AppHookRegistration.h"
 
@@ -27,18 +27,10 @@
 
 #include <fstream>
 
-#include <filesystem>
-
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempDir;
 
 namespace {
-
-namespace fs = std::filesystem;
-
-struct SilentSoundPlayer : gui_types::MediaCenter {
-    int32_t playGuiSound(const std::string&, bool, float) override { return -1; }
-};
 
 // A game folder with the repository's data and shipped configuration, the
 // game's hooks, and an application object; shut down and deleted at the end.
@@ -46,10 +38,7 @@ class StartUpGui : public ::testing::Test {
 protected:
     StartUpGui()
     {
-        fs::create_directory_symlink(fs::path(KELMO_DATA_DIR), temp.path() / "Data");
-        for (const char* name : { "config.cfg", "config.ai", "config.options", "config.own" }) {
-            fs::copy_file(fs::path(KELMO_DATA_DIR).parent_path() / "defaults" / name, temp.path() / name);
-        }
+        testing_support::makeGameFolder(temp.path());
         registerApplicationHooks();
         appHooks().guiSoundPlayer = [this] { return &soundPlayer; };
         application = new CTorvane(u"Torvane", 0.0001f);
@@ -67,7 +56,7 @@ protected:
     TempDir temp;
     ScopedCurrentDirectory folder { temp.path() };
     AppHooks savedHooks = appHooks();
-    SilentSoundPlayer soundPlayer;
+    testing_support::SilentSoundPlayer soundPlayer;
     CTorvane* application = nullptr;
 };
 

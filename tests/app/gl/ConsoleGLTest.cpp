@@ -6,20 +6,19 @@
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
 #include "app/console/CConsole.h"
-#include "gui_elements/GuiTypes.h"
 #include "gui_elements/widgets/CListBoxGuiElement.h"
 #include "gui_elements/widgets/TextBoxGuiElement.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
 #include "top/AppHookRegistration.h"
 
+#include "support/GameFolderSupport.h"
 #include "support/GuiTestSupport.h"
 #include "support/RenderTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -31,14 +30,8 @@ using testing_support::VirtualDisplay;
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int32_t kConsoleKey = 41;
 constexpr int32_t kEnter = 28;
-
-struct SilentSoundPlayer : gui_types::MediaCenter {
-    int32_t playGuiSound(const std::string&, bool, float) override { return -1; }
-};
 
 struct Region {
     int left;
@@ -93,15 +86,11 @@ protected:
         if (!testing_support::useGLBackendOn(*display)) {
             GTEST_SKIP() << "no virtual display";
         }
-        fs::create_directory_symlink(fs::path(KELMO_DATA_DIR), temp.path() / "Data");
-        for (const char* name : { "config.cfg", "config.ai", "config.options", "config.own" }) {
-            fs::copy_file(fs::path(KELMO_DATA_DIR).parent_path() / "defaults" / name, temp.path() / name);
-        }
-        // The console's files go into the game folder, not through the link into the repository.
-        std::ofstream(temp.path() / "config.own", std::ios::app)
-            << "showConsole\ttrue\nconsoleLogFName\t\"consoleLog."
-               "txt\"\nconsoleCmdListFName\t\"consoleCmdList.txt\"\n"
-               "startUpVideo\tfalse\n";
+        // The console's files go into the game folder, not through the link
+        // into the repository; the menu shows at once, without the start-up clip.
+        testing_support::makeGameFolder(temp.path(),
+            "showConsole\ttrue\nconsoleLogFName\t\"consoleLog.txt\"\n"
+            "consoleCmdListFName\t\"consoleCmdList.txt\"\nstartUpVideo\tfalse\n");
         registerApplicationHooks();
         appHooks().guiSoundPlayer = [this] { return &soundPlayer; };
         application = new CTorvane(u"Torvane", 0.0001f);
@@ -125,7 +114,7 @@ protected:
     TempDir temp;
     ScopedCurrentDirectory folder { temp.path() };
     AppHooks savedHooks = appHooks();
-    SilentSoundPlayer soundPlayer;
+    testing_support::SilentSoundPlayer soundPlayer;
     CTorvane* application = nullptr;
 };
 

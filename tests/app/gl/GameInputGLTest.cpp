@@ -8,7 +8,6 @@
 #include "app/cursors/CMouseCursorFactory.h"
 #include "app/input/CDirectInput8.h"
 #include "foundation/cvars/CVarCatalogue.h"
-#include "gui_elements/GuiTypes.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/events/EventListener.h"
 #include "gui_elements/events/GuiEvent.h"
@@ -17,24 +16,18 @@
 #include "render/device/CD3DDevice.h"
 #include "render/device/CMyD3DApplication.h"
 #include "support/GLTestEnvironment.h"
+#include "support/GameFolderSupport.h"
 #include "support/TempDir.h"
 #include "top/AppHookRegistration.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <vector>
 
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempDir;
 
 namespace {
-
-namespace fs = std::filesystem;
-
-struct SilentSoundPlayer : gui_types::MediaCenter {
-    int32_t playGuiSound(const std::string&, bool, float) override { return -1; }
-};
 
 // What the overlays hear of the keyboard.
 struct KeyJournal : gui_elements::KeyListener {
@@ -51,10 +44,7 @@ protected:
         if (!testing_support::GLTestEnvironment::ready()) {
             GTEST_SKIP() << "no virtual display";
         }
-        fs::create_directory_symlink(fs::path(KELMO_DATA_DIR), temp.path() / "Data");
-        for (const char* name : { "config.cfg", "config.ai", "config.options", "config.own" }) {
-            fs::copy_file(fs::path(KELMO_DATA_DIR).parent_path() / "defaults" / name, temp.path() / name);
-        }
+        testing_support::makeGameFolder(temp.path());
         registerApplicationHooks();
         appHooks().guiSoundPlayer = [this] { return &soundPlayer; };
         cv_wndModeScreen->setBool(true);
@@ -132,7 +122,7 @@ protected:
     TempDir temp;
     ScopedCurrentDirectory folder { temp.path() };
     AppHooks savedHooks = appHooks();
-    SilentSoundPlayer soundPlayer;
+    testing_support::SilentSoundPlayer soundPlayer;
     CTorvane* application = nullptr;
     Uint32 windowId = 0;
 };

@@ -7,12 +7,12 @@
 #include "app/CTorvane.h"
 #include "app/messages/TMessage.h"
 #include "foundation/cvars/CVarCatalogue.h"
-#include "gui_elements/GuiTypes.h"
 #include "gui_elements/fonts/FontManager.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
 #include "top/AppHookRegistration.h"
 
+#include "support/GameFolderSupport.h"
 #include "support/GuiTestSupport.h"
 #include "support/RenderTestSupport.h"
 #include "support/TempDir.h"
@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 
 using testing_support::ScopedCurrentDirectory;
@@ -37,13 +36,7 @@ extern "C" const char* __lsan_default_options()
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int32_t kKeyH = 35;
-
-struct SilentSoundPlayer : gui_types::MediaCenter {
-    int32_t playGuiSound(const std::string&, bool, float) override { return -1; }
-};
 
 // The box of the near-white pixels of a region of the back buffer.
 struct InkBox {
@@ -89,12 +82,8 @@ protected:
         if (!testing_support::useGLBackendOn(*display)) {
             GTEST_SKIP() << "no virtual display";
         }
-        fs::create_directory_symlink(fs::path(KELMO_DATA_DIR), temp.path() / "Data");
-        for (const char* name : { "config.cfg", "config.ai", "config.options", "config.own" }) {
-            fs::copy_file(fs::path(KELMO_DATA_DIR).parent_path() / "defaults" / name, temp.path() / name);
-        }
         // The player's switch for the start-up clip: the menu shows at once.
-        std::ofstream(temp.path() / "config.own", std::ios::app) << "startUpVideo\tfalse\n";
+        testing_support::makeGameFolder(temp.path(), "startUpVideo\tfalse\n");
         registerApplicationHooks();
         appHooks().guiSoundPlayer = [this] { return &soundPlayer; };
         application = new CTorvane(u"Torvane", 0.0001f);
@@ -113,7 +102,7 @@ protected:
     TempDir temp;
     ScopedCurrentDirectory folder { temp.path() };
     AppHooks savedHooks = appHooks();
-    SilentSoundPlayer soundPlayer;
+    testing_support::SilentSoundPlayer soundPlayer;
     CTorvane* application = nullptr;
 };
 
