@@ -1,13 +1,18 @@
 // The running game's own text on screen, drawn by the GL back end under a
 // virtual display: the real start-up with the game's data loads the fonts,
 // the cheat-mode key puts its message up, and the frame shows its glyphs
-// where the message lies, as wide as the font measures it. With
-// KELMO_SCREENSHOT_DIR naming a folder, the frame is also written there.
+// where the message lies, as wide as the font measures it; the console's key
+// opens the console over the menu and the lines entered show in its dark
+// band. With KELMO_SCREENSHOT_DIR naming a folder, the frames are also
+// written there.
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
+#include "app/console/CConsole.h"
 #include "app/messages/TMessage.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "gui_elements/fonts/FontManager.h"
+#include "gui_elements/widgets/CListBoxGuiElement.h"
+#include "gui_elements/widgets/TextBoxGuiElement.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
 #include "top/AppHookRegistration.h"
@@ -21,6 +26,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempDir;
@@ -37,6 +45,8 @@ extern "C" const char* __lsan_default_options()
 namespace {
 
 constexpr int32_t kKeyH = 35;
+constexpr int32_t kConsoleKey = 41;
+constexpr int32_t kEnter = 28;
 
 // The box of the near-white pixels of a region of the back buffer.
 struct InkBox {
@@ -67,6 +77,52 @@ InkBox whiteInk(IDirect3DDevice9* device, int x0, int y0, int x1, int y1)
         }
     }
     return box;
+}
+
+struct Region {
+    int left;
+    int top;
+    int right; // exclusive
+    int bottom;
+};
+
+// Pixels of the region whose channels are all above `floor`, and the mean of
+// the brightest channel over the region.
+struct RegionLook {
+    int bright = 0;
+    int meanMax = 0;
+};
+
+RegionLook look(IDirect3DDevice9* device, const Region& r, int floor)
+{
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> pixels = testing_support::readBackBuffer(device, width, height);
+    RegionLook result;
+    long sum = 0;
+    int count = 0;
+    for (int y = r.top; y < std::min(r.bottom, height); ++y) {
+        for (int x = r.left; x < std::min(r.right, width); ++x) {
+            const uint32_t p
+                = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+            const int red = static_cast<int>((p >> 16) & 0xFF);
+            const int green = static_cast<int>((p >> 8) & 0xFF);
+            const int blue = static_cast<int>(p & 0xFF);
+            if (red > floor && green > floor && blue > floor) {
+                ++result.bright;
+            }
+            sum += std::max({ red, green, blue });
+            ++count;
+        }
+    }
+    result.meanMax = count > 0 ? static_cast<int>(sum / count) : 0;
+    return result;
+}
+
+void releaseKey(CTorvane* application, int32_t code)
+{
+    gui_elements::KeyEvent key = testing_support::keyEvent(gui_elements::KE_RELEASED, code);
+    application->OnKeyDown(&key);
 }
 
 class GameTextGL : public ::testing::Test {
@@ -151,4 +207,56 @@ TEST_F(GameTextGL, TheCheatModeMessageIsDrawnWithTheGameFont)
     EXPECT_LE(ink.bottom, kTop + height);
     EXPECT_GE(ink.right - ink.left, width * 3 / 4);
     EXPECT_LT(ink.count, width * height / 2) << "letters leave most of their box empty";
+}
+
+TEST_F(GameTextGL, TheConsoleOpensWithItsKeyAndShowsWhatWasEntered)
+{
+    // The console's files go into the game folder, not through the link into the repository.
+    std::ofstream(temp.path() / "config.own", std::ios::app)
+        << "showConsole\ttrue\nconsoleLogFName\t\"consoleLog.txt\"\nconsoleCmdListFName\t\"consoleCmdList."
+           "txt\"\n";
+    ASSERT_TRUE(application->StartUp(""));
+    ASSERT_NE(renderDevice, nullptr);
+    ASSERT_EQ(d3d9::control(renderDevice)->backend(), d3d9::BackendKind::GL);
+    CConsole* console = CConsole::getInstance();
+    ASSERT_NE(console, nullptr) << "start-up makes the console the configuration asks for";
+    application->Tick();
+    ASSERT_TRUE(application->Render());
+    // Over the band's right part no line ever reaches.
+    const Region quiet { 700, 120, 1000, 300 };
+    const RegionLook menu = look(renderDevice, quiet, 0);
+
+    releaseKey(application, kConsoleKey);
+    ASSERT_TRUE(CConsole::isVisible());
+    for (const char16_t* line : { u"print(1+1)", u"g_ticksBySec" }) {
+        console->getInputLine()->setCaption(line);
+        releaseKey(application, kEnter);
+    }
+    gui_elements::CListBoxGuiElement* output = console->getOutputList();
+    ASSERT_EQ(output->getItemCount(), 3);
+    EXPECT_EQ(output->getItemCaption(0), u"print(1+1)");
+    EXPECT_EQ(output->getItemCaption(1), u"2.000000");
+    EXPECT_EQ(output->getItemCaption(2), u"g_ticksBySec : max ticks by second");
+    EXPECT_EQ(console->getInputLine()->getCaption(), u"g_ticksBySec 30");
+
+    application->Tick();
+    ASSERT_TRUE(application->Render());
+    testing_support::saveScreenshot(renderDevice, "console");
+    const RegionLook band = look(renderDevice, quiet, 0);
+    EXPECT_LT(band.meanMax, 60) << "the dark band covers the top of the screen";
+    EXPECT_LT(band.meanMax, menu.meanMax) << "darker than the menu it covers";
+    // Three rows of pale text at the top left: glyphs, not blocks.
+    const RegionLook lines = look(renderDevice, { 0, 0, 400, 3 * 16 }, 150);
+    EXPECT_GT(lines.bright, 100);
+    EXPECT_LT(lines.bright, 400 * 48 / 3);
+    const RegionLook below = look(renderDevice, { 0, 4 * 16, 400, 300 }, 150);
+    EXPECT_LT(below.bright, 20) << "nothing under the third line";
+    // The input line holds the variable ready for editing.
+    const RegionLook input = look(renderDevice, { 0, 384 - 22, 400, 384 }, 150);
+    EXPECT_GT(input.bright, 20);
+
+    // The files hold what was recorded.
+    std::ifstream commands(temp.path() / "consoleCmdList.txt", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(commands)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find(std::string("2\0.\0", 4)), std::string::npos);
 }
