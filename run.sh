@@ -18,11 +18,16 @@ fi
 GAME="$BUILD/game"
 mkdir -p "$GAME"
 [ -e "$GAME/Data" ] || ln -s "$(pwd)/Data" "$GAME/Data"
-# The player's own configuration files are never overwritten.
+# The player's own configuration files are never overwritten. A new game
+# folder of this developer's launcher gets the developer console.
 for cfg in defaults/config.*; do
     [ -e "$cfg" ] || continue
     name=$(basename "$cfg")
-    [ -e "$GAME/$name" ] || cp "$cfg" "$GAME/$name"
+    [ -e "$GAME/$name" ] && continue
+    cp "$cfg" "$GAME/$name"
+    if [ "$name" = config.own ]; then
+        printf 'showConsole\ttrue\t\t// show console\n' >> "$GAME/$name"
+    fi
 done
 
 cd "$GAME"
