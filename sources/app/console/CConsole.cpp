@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_set>
 
 const char* const CConsole::OverlayName = "ConsoleOverlay";
 
@@ -235,8 +236,10 @@ void CConsole::loadFiles()
         scrollOutputToEnd();
     }
     if (core::readWideLineFile(cv_consoleCmdListFName->text, lines)) {
+        // A set, so that a long file does not take a search per line.
+        std::unordered_set<WString> held;
         for (WString& line : lines) {
-            if (!commandListHolds(line)) {
+            if (held.insert(line).second) {
                 m_commandList.push_back(std::move(line));
             }
         }
