@@ -32,9 +32,7 @@ bool AppScriptFunctions::is_paused()
 
 bool AppScriptFunctions::toggle_pause()
 {
-    CTorvane* application = CTorvane::getInstance();
-    application->set_pause(!application->is_paused());
-    return application->is_paused();
+    return CTorvane::getInstance()->toggle_pause();
 }
 
 void AppScriptFunctions::show_main_menu()

@@ -37,20 +37,6 @@ bool mainMenuVisible()
     return askHook(appHooks().mainMenuVisible, false);
 }
 
-// Modal blocking: outside the main menu, the overlay manager has a modal
-// overlay; the game then counts as paused whatever its flag says.
-bool modalBlocking()
-{
-    const gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
-    return overlays != nullptr && overlays->getModalOverlay() != nullptr && !mainMenuVisible();
-}
-
-// The console takes the keyboard and the mouse from the levels while it is shown.
-bool consoleVisible()
-{
-    return false;
-}
-
 // The active level ignores input while it fades out or in.
 bool levelFading(const BaseLevel* level)
 {
@@ -69,6 +55,18 @@ void backBufferSize(float& width, float& height)
 }
 
 } // namespace
+
+bool isModalBlocking()
+{
+    const gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
+    return overlays != nullptr && overlays->getModalOverlay() != nullptr && !mainMenuVisible();
+}
+
+bool isConsoleVisible()
+{
+    // There is no console yet.
+    return false;
+}
 
 CTorvane::CTorvane(const WString&, float)
 {
@@ -183,7 +181,7 @@ void CTorvane::set_pause(bool on)
     if (on == paused) {
         return;
     }
-    const bool blocked = modalBlocking();
+    const bool blocked = isModalBlocking();
     if (blocked && paused) {
         return;
     }
@@ -196,7 +194,20 @@ void CTorvane::set_pause(bool on)
 
 bool CTorvane::is_paused() const
 {
-    return paused || modalBlocking();
+    return paused || isModalBlocking();
+}
+
+bool CTorvane::toggle_pause()
+{
+    set_pause(!paused);
+    return is_paused();
+}
+
+int32_t CTorvane::adjustGameSpeed(int32_t delta)
+{
+    gameSpeed += delta;
+    set_pause(gameSpeed == 0);
+    return gameSpeed;
 }
 
 void CTorvane::SetGameSpeed(int32_t speed)
@@ -235,7 +246,7 @@ void CTorvane::OnMouseEvent(gui_elements::MouseEvent* event)
     }
     passEventToGui(event);
     // Whether or not the GUI consumed it, the camera and the level see it too.
-    if (consoleVisible() || gameMode == GAME_MODE_MENU_MAP) {
+    if (isConsoleVisible() || gameMode == GAME_MODE_MENU_MAP) {
         return;
     }
     if (CSceneManager* scene = GetSceneManager()) {
@@ -269,7 +280,7 @@ void CTorvane::OnKeyDown(gui_elements::KeyEvent* event)
     if (event->id == gui_elements::KE_RELEASED) {
         onReleasedDeveloperKey(*event);
     }
-    if (event->consumed || consoleVisible()) {
+    if (event->consumed || isConsoleVisible()) {
         return;
     }
     if (gameMode != GAME_MODE_MENU_MAP) {
@@ -285,8 +296,9 @@ void CTorvane::OnKeyDown(gui_elements::KeyEvent* event)
             return;
         }
     }
-    // A released key nobody took is one of the application's own keys
-    // (menu, pause, speed, screenshot), which come with the key handling.
+    if (event->id == gui_elements::KE_RELEASED) {
+        OnHotkey(event);
+    }
 }
 
 void CTorvane::onReleasedDeveloperKey(const gui_elements::KeyEvent& event)

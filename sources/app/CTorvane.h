@@ -87,6 +87,9 @@ public:
     void UpdateInput();
     // False when there is no scene manager to draw with.
     bool Render();
+    // The debug information text over the frame (app/debug/DebugText.h),
+    // then, under flag 0x10, the scene's own debug drawing.
+    void drawDebugInfo();
     // Tears everything down in a fixed order; true always.
     bool ShutDown();
     static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -128,11 +131,30 @@ public:
     // GUI first, then the camera and the active level.
     void OnMouseEvent(gui_elements::MouseEvent* event);
     void OnKeyDown(gui_elements::KeyEvent* event);
+    // The application's own keys, the last stop of a released key that
+    // nobody else took (app/CTorvaneKeys.cpp).
+    void OnHotkey(gui_elements::KeyEvent* event);
+    // The back buffer as ".\screenshots\screenshot_" + tick count + ".bmp"
+    // (the first free name); nothing but the folder without a back buffer.
+    void takeScreenshot();
+    // The effect named by "d_psName" on the ground under the mouse (a
+    // battle with a scene only).
+    void spawnDebugParticleSystem();
+    // Runs the named automatic tests ("All": every test) with the log
+    // "../AutoTests/" + name + additional name + ".log"; true when the run
+    // failed or could not run (a name that would put the log elsewhere, no
+    // tests under the name).
+    bool RunAutoTests(const std::string& name);
 
     // --- Pause and speed ---
     void set_pause(bool on);
     bool is_paused() const;
+    // Flips the pause flag; the pause as is_paused then says.
+    bool toggle_pause();
     void SetGameSpeed(int32_t speed);
+    // gameSpeed += delta and the pause at speed 0; the new speed. The
+    // caller tells the level.
+    int32_t adjustGameSpeed(int32_t delta);
 
     // Steps and ticks run since start (ticks also count those without steps).
     int64_t getTickCount() const { return m_ticks; }
@@ -269,6 +291,14 @@ private:
     int64_t m_ticks = 0;
     std::unique_ptr<AppScriptFunctions> m_scriptFunctions;
 };
+
+// Outside the main menu, a modal overlay is open: the game counts as paused.
+bool isModalBlocking();
+// The console is shown (it takes the keyboard and mouse from the levels).
+bool isConsoleVisible();
+// The screenshot's file: ".\screenshots\screenshot_" + tick count + ".bmp",
+// or with 0, 1, 2 ... after the tick count when that name is taken.
+std::string screenshotFileName(uint32_t tickCount);
 
 // The tick interval in milliseconds: 1000 / "g_ticksBySec".
 extern int32_t tickIntervalMs;

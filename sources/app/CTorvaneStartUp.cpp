@@ -7,6 +7,7 @@
 #include "app/CTorvane.h"
 #include "app/GameTimerManager.h"
 #include "app/cursors/CMouseCursorFactory.h"
+#include "app/debug/VerboseSettings.h"
 #include "app/input/CDirectInput8.h"
 #include "commands/common/CommonCmdQueueManager.h"
 #include "foundation/attr/AttributeTree.h"
@@ -599,6 +600,10 @@ bool CTorvane::runInitScript()
     if (scripts == nullptr) {
         return false;
     }
+    // Makes every class's verbosity record, so that the script finds their functions.
+    VerboseSubject application;
+    application.object = this;
+    getVerboseLevel(application);
     const int status = scripts->doFile(kInitScript);
     if (status != 0) {
         logWarning("start-up: \"%s\" ended with status %d", kInitScript, status);

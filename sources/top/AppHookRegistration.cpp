@@ -4,6 +4,7 @@
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
+#include "autotests/AutoTestRunner.h"
 #include "autotests/visualizers/DebugVisualizerManager.h"
 #include "editor/CEditor.h"
 #include "frontend/CGameMenu.h"
@@ -87,6 +88,7 @@ void registerLevels(AppHooks& hooks)
 
 void registerDeveloperTools(AppHooks& hooks)
 {
+    hooks.runAutoTests = runRegisteredAutoTests;
     hooks.startDebugPipeServer = [] {
         DebugVisualizerManager* manager = DebugVisualizerManager::getInstance();
         if (manager == nullptr) {
@@ -110,6 +112,16 @@ void registerFrontEnd(AppHooks& hooks)
 {
     hooks.createGameMenu = [] { (new CGameMenu())->show(false); };
     hooks.deleteGameMenu = deleteInstance<CGameMenu>;
+    hooks.gameMenuExists = [] { return CGameMenu::getInstance() != nullptr; };
+    hooks.gameMenuVisible = [] {
+        CGameMenu* menu = CGameMenu::getInstance();
+        return menu != nullptr && menu->isShown();
+    };
+    hooks.showGameMenu = [](bool show) {
+        if (CGameMenu* menu = CGameMenu::getInstance()) {
+            menu->show(show);
+        }
+    };
     hooks.createSaveLoadPanel = [] { new SaveLoadPanel(); };
     hooks.deleteSaveLoadPanel = deleteInstance<SaveLoadPanel>;
     hooks.createProfileManager = [](const std::string& folder) {

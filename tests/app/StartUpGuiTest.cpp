@@ -122,7 +122,8 @@ TEST_F(StartUpGui, TheFirstTickShowsTheMainMenuAndTheFrameDrawsIt)
             ++guiDraws;
         }
     }
-    EXPECT_EQ(guiDraws, 3u) << "the picture behind the menu, the menu's panel and the cursor over them";
+    EXPECT_EQ(guiDraws, 4u)
+        << "the picture behind the menu, the menu's panel, the cursor and the version label over them";
 }
 
 TEST_F(StartUpGui, TheGameFontsAreLoadedAndMessagesAreDrawnWithTheirGlyphPages)

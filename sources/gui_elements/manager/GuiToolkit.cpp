@@ -12,7 +12,9 @@
 #include "gui_elements/text/TextAreaGuiElement.h"
 #include "gui_elements/widgets/BorderPanelGuiElement.h"
 #include "gui_elements/widgets/ButtonGuiElement.h"
+#include "gui_elements/widgets/CFlyEngine.h"
 #include "gui_elements/widgets/CTooltipGuiElement.h"
+#include "gui_elements/widgets/ProgressBarGuiElement.h"
 #include "gui_elements/widgets/ScrollBarGuiElement.h"
 
 #include <memory>
@@ -29,6 +31,9 @@ using TextAreaGuiElementFactory = ElementFactory<TextAreaGuiElement>;
 using ScrollBarGuiElementFactory = ElementFactory<ScrollBarGuiElement>;
 using CTooltipGuiElementFactory = ElementFactory<CTooltipGuiElement>;
 using HyperTextGuiElementFactory = ElementFactory<HyperTextGuiElement>;
+using ProgressBarGuiElementFactory = ElementFactory<ProgressBarGuiElement>;
+using FlyBorderPanelGuiElementFactory = ElementFactory<CFlyBorderPanelGuiElement>;
+using FlyPanelGuiElementFactory = ElementFactory<CFlyPanelGuiElement>;
 
 // The element factories in registration order; each widget family adds its
 // row here ("Button", "BorderPanel", "TextArea", ...).
@@ -41,6 +46,9 @@ const FactoryMaker kFactoryTable[] = {
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ScrollBarGuiElementFactory>()); },
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<CTooltipGuiElementFactory>()); },
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<HyperTextGuiElementFactory>()); },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ProgressBarGuiElementFactory>()); },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<FlyBorderPanelGuiElementFactory>()); },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<FlyPanelGuiElementFactory>()); },
 };
 
 struct Toolkit {
