@@ -97,6 +97,8 @@ struct AppHooks {
     std::function<void()> deleteProfileManager;
     std::function<bool(ProfileVideoMode& mode)> readProfileVideoMode;
     std::function<void(const WString& text)> storeProfileVideoMode;
+    // The current profile's option text; false when the profile lacks it.
+    std::function<bool(const std::string& name, WString& value)> readProfileOption;
     std::function<void()> countLoadingQuotes;
     // The main menu: made once (its options applied; the result is the new
     // value of the menu-map switch), shown, asked whether it is visible.
@@ -157,6 +159,30 @@ struct AppHooks {
     std::function<const void*(int32_t id)> findUnitById;
     std::function<const void*(int32_t id)> findSquadById;
     std::function<const void*(const std::string& name)> findUnitByName;
+    // The tactical fog of war is built again at its next update.
+    std::function<void()> flagFogOfWarRebuild;
+    // The strategic players run in automatic mode: no hypertext message boxes.
+    std::function<bool()> playersAutomaticMode;
+
+    // Texts and message boxes of the game GUI.
+    // A long text's body, or its title; the key itself when the table lacks it.
+    std::function<WString(const std::string& key, bool title)> longText;
+    // The modal message box (kind 0 one button, 1 yes and no, 2 three
+    // buttons); confirming it runs the action as Lua.
+    std::function<void(int32_t kind, const WString& text, const std::string& action)> showMsgBox;
+    // Shows the hypertext message box, or queues it behind the one on
+    // screen, its text made from the argument-string record of the key;
+    // false when there is no box to fill.
+    std::function<bool(
+        int32_t kind, const WString& title, const std::string& actions, const std::string& argKey)>
+        showMsgBoxHT;
+    // The text of a named text widget of the box just filled (none: nothing).
+    std::function<void(const std::string& widget, const WString& text)> setMsgBoxHTWidgetText;
+    // Lays the box just filled out again, fitted to its text.
+    std::function<void()> layoutMsgBoxHT;
+    std::function<bool()> msgBoxHTVisible;
+    // The element name of the last queued hypertext box, else of the one on screen.
+    std::function<std::string()> msgBoxHTName;
 
     // Media. The video player draws its own frames while it plays.
     std::function<void()> createMediaCenter;

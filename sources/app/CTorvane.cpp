@@ -56,12 +56,6 @@ void backBufferSize(float& width, float& height)
 
 } // namespace
 
-bool isModalBlocking()
-{
-    const gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
-    return overlays != nullptr && overlays->getModalOverlay() != nullptr && !mainMenuVisible();
-}
-
 bool isConsoleVisible()
 {
     // There is no console yet.
@@ -174,52 +168,6 @@ int32_t* CTorvane::GetMousePos()
         mousePos[1] = static_cast<int32_t>(input->mouse.CurPos.y);
     }
     return mousePos;
-}
-
-void CTorvane::set_pause(bool on)
-{
-    if (on == paused) {
-        return;
-    }
-    const bool blocked = isModalBlocking();
-    if (blocked && paused) {
-        return;
-    }
-    paused = on || blocked;
-    if (activeLevel != nullptr) {
-        activeLevel->setPause(paused);
-    }
-    callHook(appHooks().pauseAllSounds, paused);
-}
-
-bool CTorvane::is_paused() const
-{
-    return paused || isModalBlocking();
-}
-
-bool CTorvane::toggle_pause()
-{
-    set_pause(!paused);
-    return is_paused();
-}
-
-int32_t CTorvane::adjustGameSpeed(int32_t delta)
-{
-    gameSpeed += delta;
-    set_pause(gameSpeed == 0);
-    return gameSpeed;
-}
-
-void CTorvane::SetGameSpeed(int32_t speed)
-{
-    set_pause(speed == 0);
-    if (activeLevel != nullptr) {
-        activeLevel->setGameSpeed(speed);
-    }
-    gameSpeed = speed;
-    if (speed != 0) {
-        paused = false;
-    }
 }
 
 void CTorvane::passEventToGui(gui_elements::GuiEvent* event)

@@ -39,6 +39,7 @@ struct UserProfile;
 
 namespace gui_elements {
 class GuiElement;
+class Overlay;
 struct GuiEvent;
 struct KeyEvent;
 struct MouseEvent;
@@ -146,15 +147,43 @@ public:
     // tests under the name).
     bool RunAutoTests(const std::string& name);
 
-    // --- Pause and speed ---
+    // --- Services (CTorvaneServices.cpp) ---
+    // Shows the overlay of that name (loaded first when needed), modal or
+    // not, and hides the tooltip; false for an unknown name.
+    bool show_overlay(const std::string& name, bool modal);
+    void hide_overlay(const std::string& name);
+    // The pause cannot be released while a modal overlay is open outside
+    // the main menu; the sound effects pause with the game.
     void set_pause(bool on);
+    // The flag, or a modal overlay open outside the main menu.
     bool is_paused() const;
-    // Flips the pause flag; the pause as is_paused then says.
     bool toggle_pause();
+    // Speed 0 pauses, any other speed runs even under a modal overlay.
     void SetGameSpeed(int32_t speed);
-    // gameSpeed += delta and the pause at speed 0; the new speed. The
-    // caller tells the level.
+    // The speed moved by delta; the caller tells the level. The new speed.
     int32_t adjustGameSpeed(int32_t delta);
+    // The file key of a sound key: its "SoundFX.<key>.Path" with a random
+    // variant number of "SndCount" appended; the key itself when the media
+    // configuration does not describe it, empty for a description without
+    // a path. The text is one process-wide string, overwritten by every call.
+    const std::string& GetSoundFXPath(const std::string& key) const;
+    // The key's file key with its "Begin" and "End" companions, all of one
+    // random variant; the variant count, 0 (outputs untouched) without a path.
+    int32_t GetSoundFXPathSet(
+        const std::string& key, std::string& main, std::string& begin, std::string& end) const;
+    // The hypertext message box of the argument-string key, its named text
+    // widgets set from "name|text|name|text..."; none in automatic mode.
+    void showMsgBoxHT(const std::string& argKey, const WString& widgetTexts, const WString& title);
+    // The profile's music, sound, display and difficulty options over the
+    // media configuration's defaults.
+    void applyProfileSettings();
+    // Developer dumps, one name a line, into a file inside the game folder;
+    // false (logged) for a path outside it or a failed write, and when there
+    // is nothing to write.
+    bool save_visible_overlays(const std::string& fileName);
+    bool save_loaded_textures(const std::string& fileName);
+    // Whether leaving the battle goes back to the main menu.
+    bool returnsToMainMenu() const;
 
     // Steps and ticks run since start (ticks also count those without steps).
     int64_t getTickCount() const { return m_ticks; }
@@ -292,6 +321,8 @@ private:
     std::unique_ptr<AppScriptFunctions> m_scriptFunctions;
 };
 
+// The overlay of that name, or null; no reference is kept.
+gui_elements::Overlay* findOverlay(const std::string& name);
 // Outside the main menu, a modal overlay is open: the game counts as paused.
 bool isModalBlocking();
 // The console is shown (it takes the keyboard and mouse from the levels).

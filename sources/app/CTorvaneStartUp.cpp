@@ -508,6 +508,7 @@ bool CTorvane::createProfiles()
 
 bool CTorvane::applyProfile()
 {
+    applyProfileSettings();
     callHook(appHooks().countLoadingQuotes);
     return true;
 }

@@ -4,6 +4,9 @@
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
+#include "app/media/MediaCenter.h"
+#include "app/media/MediaHost.h"
+#include "app/media/SoundFXManager.h"
 #include "autotests/AutoTestRunner.h"
 #include "autotests/visualizers/DebugVisualizerManager.h"
 #include "editor/CEditor.h"
@@ -13,6 +16,8 @@
 #include "frontend/SaveLoadPanel.h"
 #include "gamegui/ArgStringTable.h"
 #include "gamegui/GUIScriptManager.h"
+#include "gamegui/MsgBox.h"
+#include "gui_elements/hypertext/HyperTextGuiElement.h"
 #include "scenery/CStrategicSceneManager.h"
 #include "tactical/hud/ScriptTimerManager.h"
 #include "tactical/level/CTacticLevel.h"
@@ -146,6 +151,14 @@ void registerFrontEnd(AppHooks& hooks)
             ProfileManager::setOption(*profile, ProfileManager::kVideoModeOption, text);
         }
     };
+    hooks.readProfileOption = [](const std::string& name, WString& value) {
+        const UserProfile* profile = defaultProfile();
+        if (profile == nullptr || profile->options.count(name) == 0) {
+            return false;
+        }
+        value = profile->options.at(name);
+        return true;
+    };
     hooks.mainMenuExists = [] { return MainMenu::getInstance() != nullptr; };
     hooks.mainMenuVisible = [] {
         MainMenu* menu = MainMenu::getInstance();
@@ -164,6 +177,128 @@ void registerFrontEnd(AppHooks& hooks)
     hooks.deleteMainMenu = deleteInstance<MainMenu>;
 }
 
+SoundFXManager* soundPlayer()
+{
+    MediaCenter* media = MediaCenter::getInstance();
+    return media != nullptr ? media->getSoundFX() : nullptr;
+}
+
+void registerMedia(AppHooks& hooks)
+{
+    hooks.createMediaCenter = [] {
+        // The media centre reads its trees and resolves sound keys through the application.
+        if (CTorvane* application = CTorvane::getInstance()) {
+            setMediaHost({ application->mediaConfig, application->gameParams,
+                [](const std::string& key) { return CTorvane::getInstance()->GetSoundFXPath(key); } });
+        }
+        if (MediaCenter::getInstance() == nullptr) {
+            new MediaCenter();
+        }
+    };
+    hooks.guiSoundPlayer = []() -> gui_types::MediaCenter* { return MediaCenter::getInstance(); };
+    hooks.deleteMediaCenter = [] {
+        deleteInstance<MediaCenter>();
+        setMediaHost({});
+    };
+    hooks.updateMedia = [] {
+        if (MediaCenter* media = MediaCenter::getInstance()) {
+            media->update();
+        }
+    };
+    hooks.resumeAllSounds = [] {
+        if (SoundFXManager* sounds = soundPlayer()) {
+            sounds->resumeAll();
+        }
+    };
+    hooks.pauseAllSounds = [](bool paused) {
+        if (SoundFXManager* sounds = soundPlayer()) {
+            if (paused) {
+                sounds->pauseAll();
+            } else {
+                sounds->resumeAll();
+            }
+        }
+    };
+    hooks.soundPlayerExists = [] { return soundPlayer() != nullptr; };
+    hooks.setSoundListener = [](const Vector3& position, const Vector3& up, const Vector3& forward) {
+        if (SoundFXManager* sounds = soundPlayer()) {
+            sounds->setListenerPosition(position);
+            sounds->setListenerOrientation(up, forward);
+        }
+    };
+}
+
+// The video hooks reach the player through the media centre; without one
+// nothing plays and nothing is skipped.
+void registerVideo(AppHooks& hooks)
+{
+    hooks.isVideoPlaying = [] {
+        MediaCenter* media = MediaCenter::getInstance();
+        return media != nullptr && media->isVideoPlaying();
+    };
+    hooks.skipVideo = [] {
+        if (MediaCenter* media = MediaCenter::getInstance()) {
+            media->skipVideo();
+        }
+    };
+    hooks.playVideoClips = [](const Attr::AttributeHandle& clips) {
+        if (MediaCenter* media = MediaCenter::getInstance()) {
+            media->playVideoClips(clips);
+        }
+    };
+}
+
+// The game GUI's message boxes; the hypertext box's text comes from the
+// argument-string record of a key.
+void registerMessageBoxes(AppHooks& hooks)
+{
+    setMsgBoxServices({ [] { return askHook(appHooks().playersAutomaticMode, false); },
+        [] {
+            // Looked up once: the box's sound does not change while the game runs.
+            static const std::string path = CTorvane::getInstance() != nullptr
+                ? CTorvane::getInstance()->GetSoundFXPath("MessageBox")
+                : "";
+            MediaCenter* media = MediaCenter::getInstance();
+            if (!path.empty() && soundPlayer() != nullptr && media->areEffectsOn()) {
+                media->playSound(path, false, 1, 1.0f);
+            }
+        } });
+    hooks.showMsgBox = [](int32_t kind, const WString& text, const std::string& action) {
+        MsgBox::show(kind, text, action);
+    };
+    hooks.showMsgBoxHT
+        = [](int32_t kind, const WString& title, const std::string& actions, const std::string& argKey) {
+              MsgBoxHT& boxes = MsgBoxHT::instance();
+              const std::string before = boxes.getLastBoxName();
+              boxes.show(WString(), WString(), 1, kind, title, actions, std::string());
+              gui_elements::HyperTextGuiElement* text = boxes.getHyperText();
+              if (boxes.getLastBoxName() == before || text == nullptr) {
+                  return false;
+              }
+              if (const ArgStringTable* table = ArgStringTable::getInstance()) {
+                  table->fillHyperText(argKey, text);
+              }
+              return true;
+          };
+    hooks.setMsgBoxHTWidgetText = [](const std::string& widget, const WString& text) {
+        if (gui_elements::HyperTextGuiElement* element = MsgBoxHT::instance().getHyperText()) {
+            element->setWidgetText(std::string(), widget, text, false);
+        }
+    };
+    hooks.layoutMsgBoxHT = [] {
+        if (gui_elements::HyperTextGuiElement* element = MsgBoxHT::instance().getHyperText()) {
+            element->updateLayout(true);
+        }
+    };
+    hooks.msgBoxHTVisible = [] { return MsgBoxHT::instance().isShown(); };
+    hooks.msgBoxHTName = [] { return MsgBoxHT::instance().getLastBoxName(); };
+    hooks.clearHyperTextMessageBoxes = [] {
+        if (MsgBoxHT* boxes = MsgBoxHT::getInstance()) {
+            boxes->releaseAll();
+        }
+    };
+}
+
 } // namespace
 
 void registerApplicationHooks()
@@ -173,4 +308,7 @@ void registerApplicationHooks()
     registerLevels(hooks);
     registerDeveloperTools(hooks);
     registerFrontEnd(hooks);
+    registerMedia(hooks);
+    registerVideo(hooks);
+    registerMessageBoxes(hooks);
 }

@@ -323,8 +323,10 @@ TEST(KelmoProcess, TheMainMenuIsDrawnByTheGuiWhereItsOverlayPutsIt)
         GTEST_SKIP() << "no Xvfb";
     }
     TempDir game;
-    // The script runs at the end of start-up.
-    prepareGameFolder(game.path(), "", "local f = io.open('started', 'w') f:write('yes') f:close()\n");
+    // The script runs at the end of start-up; the player's switch for the
+    // start-up clip lets the menu show at once.
+    prepareGameFolder(
+        game.path(), "startUpVideo\tfalse\n", "local f = io.open('started', 'w') f:write('yes') f:close()\n");
     GameProcess process(game.path(), {}, glEnvironment());
     ASSERT_TRUE(waitForFileText(game.path() / "started", "yes", std::chrono::seconds(60)));
     // Start-up has ended; the menu opens at the first tick and is drawn every frame.

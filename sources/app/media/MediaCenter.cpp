@@ -3,8 +3,12 @@
 #include "app/media/BackgroundMusic.h"
 #include "app/media/MediaHost.h"
 #include "app/media/SoundFXManager.h"
+#include "app/video/VideoPlayer.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
+#include "platform/FileOS.h"
+
+#include <algorithm>
 
 #include <vector>
 
@@ -18,6 +22,7 @@ constexpr float kResultSoundVolume = 0.25f;
 
 MediaCenter::MediaCenter()
 {
+    videoPlayer = std::make_unique<VideoPlayer>();
     music = std::make_unique<BackgroundMusic>();
     const Attr::AttributeHandle& node = Attr::findPath(mediaHost().mediaConfig, "SoundFX.MaxCountBuffers");
     int slotLimit = Attr::getIntegerValue(node, kDefaultSlotLimit);
@@ -35,18 +40,57 @@ MediaCenter::MediaCenter()
 MediaCenter::~MediaCenter()
 {
     soundFX.reset();
+    videoPlayer.reset();
     music.reset();
 }
 
 bool MediaCenter::updateVideo()
 {
-    // The video player joins the media centre here.
-    return false;
+    return videoPlayer->update();
 }
 
 bool MediaCenter::isVideoPlaying() const
 {
-    return false;
+    return videoPlayer->isPlaying();
+}
+
+bool MediaCenter::playVideo(const std::string& path)
+{
+    videoPlayer->play({ path });
+    return true;
+}
+
+bool MediaCenter::playVideoClips(const Attr::AttributeHandle& node)
+{
+    struct Clip {
+        int32_t order;
+        std::string path;
+    };
+    std::vector<Clip> clips;
+    for (auto child = Attr::childrenBegin(node); child != Attr::childrenEnd(node); ++child) {
+        const std::string path = Attr::getStringValue(Attr::findChild(child->second, "Path"), "");
+        if (path.empty() || !platform::pathExists(path)) {
+            logWarning(
+                "Video: start-up clip \"%s\" (%s) is missing; skipped", path.c_str(), child->first.c_str());
+            continue;
+        }
+        clips.push_back({ Attr::getIntegerValue(Attr::findChild(child->second, "Order"), 0), path });
+    }
+    std::stable_sort(
+        clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.order < b.order; });
+    std::vector<std::string> paths;
+    for (const Clip& clip : clips) {
+        paths.push_back(clip.path);
+    }
+    videoPlayer->play(paths);
+    return true;
+}
+
+void MediaCenter::skipVideo()
+{
+    if (videoPlayer->isPlaying() && !videoPlayer->openNext()) {
+        videoPlayer->stop();
+    }
 }
 
 void MediaCenter::update()

@@ -60,6 +60,14 @@ public:
     // the number of children, missing files included. Does not start playing.
     int setPlaylist(const Attr::AttributeHandle& node);
 
+    // Queues the clip and starts playing; true.
+    bool playVideo(const std::string& path);
+    // Queues the "Path" of each child of the node whose file exists, by
+    // ascending "Order" (0 when absent; equal orders keep the children's
+    // order), and starts playing; true.
+    bool playVideoClips(const Attr::AttributeHandle& node);
+    // Escape while a video plays: the next queued clip, or the end of playback.
+    void skipVideo();
     // Whether a video plays now.
     bool isVideoPlaying() const;
 
@@ -70,8 +78,7 @@ public:
     bool hardwareAcceleration = false;
     // The music was stopped because a video started.
     bool musicInterrupted = false;
-    // The video player; none until the video player joins the media centre.
-    VideoPlayer* videoPlayer = nullptr;
+    std::unique_ptr<VideoPlayer> videoPlayer;
     std::unique_ptr<BackgroundMusic> music;
     // None when the sound output could not be started.
     std::unique_ptr<SoundFXManager> soundFX;

@@ -16,6 +16,7 @@
 #include "gui_elements/widgets/CTooltipGuiElement.h"
 #include "gui_elements/widgets/ProgressBarGuiElement.h"
 #include "gui_elements/widgets/ScrollBarGuiElement.h"
+#include "render/map/CBaseMiniMap.h"
 
 #include <memory>
 #include <vector>
@@ -66,6 +67,29 @@ Toolkit& toolkit()
     return instance;
 }
 
+// What the mini-maps take of a material: the first texture layer of the
+// first pass of its first technique, its first texture and its frame.
+bool miniMapMaterial(const std::string& name, GuiMaterialTexture& texture)
+{
+    MaterialManager* materials = toolkit().materials.get();
+    const Material* material = materials != nullptr ? materials->getMaterial(name) : nullptr;
+    if (material == nullptr || material->getTechniques().empty()) {
+        return false;
+    }
+    const auto& passes = material->getTechniques().front()->getPasses();
+    const TextureUnit* unit = passes.empty() ? nullptr : passes.front()->getFirstTextureUnit();
+    if (unit == nullptr) {
+        return false;
+    }
+    texture.textureName = unit->getFrameName(0);
+    const TextureRect& frame = unit->getTextureRect();
+    texture.u0 = frame.left;
+    texture.v0 = frame.top;
+    texture.u1 = frame.right;
+    texture.v1 = frame.bottom;
+    return true;
+}
+
 } // namespace
 
 bool startUp()
@@ -84,12 +108,14 @@ bool startUp()
         t.factories.push_back(make());
         t.elements->registerFactory(t.factories.back().get());
     }
+    setGuiMaterialLookup(miniMapMaterial);
     return true;
 }
 
 void shutDown()
 {
     Toolkit& t = toolkit();
+    setGuiMaterialLookup(nullptr);
     t.elements.reset();
     t.factories.clear();
     t.overlays.reset();

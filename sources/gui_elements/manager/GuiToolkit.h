@@ -8,10 +8,12 @@
 
 namespace gui_elements {
 
+// Also installs the mini-maps' material lookup (render/map/CBaseMiniMap.h).
 // False (logged) when the toolkit is up already.
 bool startUp();
 // Deletes the GUI manager (and every element), the factories, the overlay,
-// font, material and hotkeys managers, in that order. Safe without startUp.
+// font, material and hotkeys managers, in that order, after taking the
+// mini-maps' material lookup away. Safe without startUp.
 void shutDown();
 
 } // namespace gui_elements

@@ -338,6 +338,10 @@ constexpr DWORD D3DTA_CONSTANT = 0x06;
 constexpr DWORD D3DTA_COMPLEMENT = 0x10;
 constexpr DWORD D3DTA_ALPHAREPLICATE = 0x20;
 
+// Texture-coordinate generation, or'ed into D3DTSS_TEXCOORDINDEX (the GL
+// back end draws such a stage with the coordinates of its index).
+constexpr DWORD D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR = 0x00030000;
+
 enum D3DBLEND : uint32_t {
     D3DBLEND_ZERO = 1,
     D3DBLEND_ONE = 2,

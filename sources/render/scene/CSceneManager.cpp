@@ -29,9 +29,6 @@ CSceneManager* currentSceneManager = nullptr;
 
 namespace {
 
-RepaintWindowsHook g_repaintWindows = nullptr;
-SceneDebugHook g_debugInfo = nullptr;
-SceneDebugHook g_debugGeometry = nullptr;
 // One clock for every scene: particles and water move on with it across levels.
 float g_sceneTime = 0.0f;
 
@@ -41,8 +38,8 @@ constexpr int32_t kUseDepthTextureOption = 12;
 
 void repaintGuiWindows(CSceneManager* scene, CGameCamera*)
 {
-    if (g_repaintWindows != nullptr) {
-        g_repaintWindows(scene, false);
+    if (RepaintWindowsHook hook = repaintWindowsHook()) {
+        hook(scene, false);
     }
 }
 
@@ -54,36 +51,6 @@ void collectAllocsOnChange(CVar*)
 const std::vector<Scene::Renderable*> g_emptyList;
 
 } // namespace
-
-void setRepaintWindowsHook(RepaintWindowsHook hook)
-{
-    g_repaintWindows = hook;
-}
-
-RepaintWindowsHook repaintWindowsHook()
-{
-    return g_repaintWindows;
-}
-
-void setDebugInfoHook(SceneDebugHook hook)
-{
-    g_debugInfo = hook;
-}
-
-void setDebugGeometryHook(SceneDebugHook hook)
-{
-    g_debugGeometry = hook;
-}
-
-SceneDebugHook debugInfoHook()
-{
-    return g_debugInfo;
-}
-
-SceneDebugHook debugGeometryHook()
-{
-    return g_debugGeometry;
-}
 
 CSceneManager::CSceneManager(IDirect3DDevice9* device)
     : m_device(device)
@@ -121,6 +88,7 @@ CSceneManager::CSceneManager(IDirect3DDevice9* device)
     m_lightCamera = std::make_unique<CGameCamera>();
     if (cv_d_memStackDepth != nullptr) {
         cv_d_memStackDepth->setCallback(collectAllocsOnChange);
+        collectAllocsOnChange(cv_d_memStackDepth);
     }
 }
 
@@ -141,6 +109,8 @@ CSceneManager::~CSceneManager()
     m_visibilityManager.reset();
     m_renderTargets.clear();
     m_shadowDepthTexture = SharedPtr<CTexture>();
+    m_pendingVisibilityUpdates.clear();
+    forgetGlobalTextures();
 }
 
 // ---------------------------------------------------------------------------
@@ -172,6 +142,7 @@ bool CSceneManager::removeRenderable(Scene::Renderable* renderable, bool deleteI
         *found = layer.back();
         layer.pop_back();
         forgetVisible(renderable);
+        forgetVisibilityUpdate(renderable);
         for (auto it = m_instancedObjects.begin(); it != m_instancedObjects.end(); ++it) {
             if (it->second == renderable) {
                 m_instancedObjects.erase(it);
@@ -208,6 +179,7 @@ bool CSceneManager::deleteAllRenderables()
             Scene::Renderable* renderable = layer.front();
             renderable->deletedByScene = true;
             layer.erase(layer.begin());
+            forgetVisibilityUpdate(renderable);
             delete renderable;
         }
     }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -157,9 +158,11 @@ bool sphereSeen(const Vector3& eye, const Vector3& target, const Vector3& centre
 TEST_F(SceneTest, ConstructionSetsUpTheSceneParts)
 {
     ASSERT_NE(scene->getEffectManager(), nullptr);
-    // Without "Common.fx" the common effect is the default one.
     ASSERT_NE(scene->getCommonEffect(), nullptr);
-    EXPECT_EQ(scene->getCommonEffect(), scene->getEffectManager()->getDefaultEffect());
+    EXPECT_EQ(scene->getCommonEffect()->getName(), "Common");
+    // "Default" and "LandWater" are compiled with it, and "ShadowMap" for
+    // the particle manager, a renderable of the scene.
+    EXPECT_EQ(scene->getEffectManager()->cachedCount(), 4u);
     EXPECT_NE(scene->getMovableTree(), nullptr);
     EXPECT_NE(scene->getLightCamera(), nullptr);
     EXPECT_EQ(scene->getCamera(), nullptr);
@@ -546,12 +549,33 @@ TEST_F(SceneTest, OctreeParticlesAndPostProcessing)
         EXPECT_TRUE(log.contains("smoke.lua"));
     }
 
-    EXPECT_FALSE(scene->setPostProcessTechnique("FadeOut"));
-    EXPECT_TRUE(scene->getPostProcessTechnique().empty());
-    EXPECT_TRUE(scene->setPostProcessTechnique("Skinned"));
-    EXPECT_EQ(scene->getPostProcessTechnique(), "Skinned");
+    EXPECT_TRUE(scene->setPostProcessTechnique("FadeOut"));
+    EXPECT_EQ(scene->getPostProcessTechnique(), "FadeOut");
+    EXPECT_FALSE(scene->setPostProcessTechnique("Skinned"));
+    EXPECT_EQ(scene->getPostProcessTechnique(), "FadeOut");
     ID3DXEffect* common = scene->getCommonEffect()->getD3DEffect();
+    EXPECT_EQ(common->GetCurrentTechnique(), common->GetTechniqueByName("FadeOut"));
     scene->nextPostProcessTechnique();
-    EXPECT_EQ(common->GetCurrentTechnique(), common->GetTechniqueByName("Default"));
-    EXPECT_EQ(scene->getPostProcessTechnique(), "Skinned");
+    EXPECT_EQ(common->GetCurrentTechnique(), common->GetTechniqueByName("AddGlow"));
+    EXPECT_EQ(scene->getPostProcessTechnique(), "FadeOut");
+    // From the last technique the first comes round again.
+    ASSERT_TRUE(scene->setPostProcessTechnique("Summa"));
+    scene->nextPostProcessTechnique();
+    EXPECT_EQ(common->GetCurrentTechnique(), common->GetTechniqueByName("FogOfWarWithBump"));
+    scene->setDefaultPostProcess(true);
+    EXPECT_EQ(scene->getPostProcessTechnique(), "FadeOut");
+    scene->setDefaultPostProcess(false);
+    EXPECT_EQ(scene->getPostProcessTechnique(), "FogOfWarWithBump");
+}
+
+TEST_F(SceneTest, WithoutACommonEffectTheDefaultStandsIn)
+{
+    std::filesystem::remove(folder.path() / "Data" / "Shader" / "Common.fx");
+    QCC::LogCapture log;
+    CSceneManager bare(device.device());
+    ASSERT_NE(bare.getCommonEffect(), nullptr);
+    EXPECT_EQ(bare.getCommonEffect(), bare.getEffectManager()->getDefaultEffect());
+    EXPECT_TRUE(log.contains("Common.fx"));
+    EXPECT_FALSE(bare.setPostProcessTechnique("FadeOut"));
+    EXPECT_TRUE(bare.getPostProcessTechnique().empty());
 }

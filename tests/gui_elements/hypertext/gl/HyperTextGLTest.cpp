@@ -159,7 +159,7 @@ TEST_F(HyperTextGL, AReportWithTwoFontsAPictureAScrollBarAndATooltip)
 
     Overlay* overlay = GuiToolkitScope::overlay("Report");
     auto* text = static_cast<HyperTextGuiElement*>(
-        elements->createElementFromTemplate("HyperText", "", "Report/Text", false));
+        elements->createElementFromTemplate("HyperTextTemplate", "", "Report/Text", false));
     ASSERT_NE(text, nullptr);
     text->setPosition(kLeft, kTop);
     text->setDimensions(kPanelWidth, kPanelHeight);

@@ -122,6 +122,8 @@ TEST_F(InstancingGL, AFieldOfCratesDrawsInThreeCalls)
     auto* field = new FieldRenderer(&scene);
     ASSERT_EQ(field->getEffect()->getName(), "OFSIRenderObject");
     scene.addRenderable(6, field);
+    // The frame as drawn: the post-processing's relief would tint the gaps.
+    scene.postProcessAllowed = false;
 
     scene.beginRender(true);
     for (int row = 0; row < 10; ++row) {
@@ -171,7 +173,8 @@ TEST_F(InstancingGL, TheGamesModelsDrawThroughTheQueues)
     camera.setNearFar(1.0f, 100.0f);
     camera.updateProjection();
     camera.setLookAt(Vector3(0, 6, -14), Vector3(0, 1.5f, 0), Vector3(0, 1, 0));
-    const Matrix4& viewProjection = camera.getViewProjection();
+    // Column by column, as the scene sets it.
+    const Matrix4 viewProjection = camera.getViewProjection().transpose();
     setGlobal(ParamViewProj, viewProjection.m[0], 16);
     const float light[4] = { 0.3f, -0.8f, 0.5f, 0 };
     const float ambient[4] = { 0.45f, 0.45f, 0.45f, 1 };
