@@ -32,11 +32,6 @@ constexpr int32_t kKeyH = 35;
 constexpr uint32_t kShiftControlAlt
     = gui_elements::ME_BTN_SHIFT | gui_elements::ME_BTN_CTRL | gui_elements::ME_BTN_ALT;
 
-bool mainMenuVisible()
-{
-    return askHook(appHooks().mainMenuVisible, false);
-}
-
 // The active level ignores input while it fades out or in.
 bool levelFading(const BaseLevel* level)
 {
@@ -55,6 +50,19 @@ void backBufferSize(float& width, float& height)
 }
 
 } // namespace
+
+bool isMainMenuVisible()
+{
+    return askHook(appHooks().mainMenuVisible, false);
+}
+
+void addApplicationMessage(const WString& text)
+{
+    TMessage* messages = TMessage::getInstance();
+    if (!text.empty() && messages != nullptr) {
+        messages->AddMessage(30, 488, text, 60, 0xFFFFFFFF, false, false);
+    }
+}
 
 bool isConsoleVisible()
 {
@@ -204,7 +212,7 @@ void CTorvane::OnMouseEvent(gui_elements::MouseEvent* event)
     }
     gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
     CDirectInput8* input = CDirectInput8::getInstance();
-    if (!mainMenuVisible() && overlays != nullptr && overlays->isModalOpen() && input != nullptr) {
+    if (!isMainMenuVisible() && overlays != nullptr && overlays->isModalOpen() && input != nullptr) {
         float width = 1.0f;
         float height = 1.0f;
         backBufferSize(width, height);
@@ -267,10 +275,6 @@ void CTorvane::onReleasedDeveloperKey(const gui_elements::KeyEvent& event)
     const uint32_t mask = cv_d_existHackHotKey->boolValue() ? APP_HACK_HOTKEYS : APP_CHEAT_CODES;
     const bool on = (getFlags() & mask) == 0;
     setFlag(mask, on);
-    const WString text
-        = CStringTable::instance().getText(on ? "IDS_MSG_CheatModeOn" : "IDS_MSG_CheatModeOff");
-    TMessage* messages = TMessage::getInstance();
-    if (!text.empty() && messages != nullptr) {
-        messages->AddMessage(30, 488, text, 60, 0xFFFFFFFF, false, false);
-    }
+    addApplicationMessage(
+        CStringTable::instance().getText(on ? "IDS_MSG_CheatModeOn" : "IDS_MSG_CheatModeOff"));
 }

@@ -323,6 +323,11 @@ private:
 
 // The overlay of that name, or null; no reference is kept.
 gui_elements::Overlay* findOverlay(const std::string& name);
+// The application's notices (a mode switched by a key): white at (30, 488)
+// for 60 frames; nothing for an empty text.
+void addApplicationMessage(const WString& text);
+// The main menu is shown (false while there is none).
+bool isMainMenuVisible();
 // Outside the main menu, a modal overlay is open: the game counts as paused.
 bool isModalBlocking();
 // The console is shown (it takes the keyboard and mouse from the levels).

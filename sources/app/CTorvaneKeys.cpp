@@ -63,18 +63,9 @@ struct ClipMemory {
 };
 ClipMemory g_clipMemory;
 
-bool mainMenuVisible()
-{
-    return askHook(appHooks().mainMenuVisible, false);
-}
-
-// A text added to the on-screen messages where the developer keys put theirs.
 void say(const std::string& text)
 {
-    TMessage* messages = TMessage::getInstance();
-    if (!text.empty() && messages != nullptr) {
-        messages->AddMessage(30, 488, stringToWide(text), 60, 0xFFFFFFFF, false, false);
-    }
+    addApplicationMessage(stringToWide(text));
 }
 
 void onEscape()
@@ -83,7 +74,7 @@ void onEscape()
     if (askHook(hooks.isVideoPlaying, false)) {
         callHook(hooks.skipVideo);
     }
-    if (askHook(hooks.mainMenuExists, false) && mainMenuVisible()) {
+    if (askHook(hooks.mainMenuExists, false) && isMainMenuVisible()) {
         callHook(hooks.stopMainMenuCredits);
         return;
     }
@@ -129,7 +120,7 @@ void CTorvane::OnHotkey(gui_elements::KeyEvent* event)
     case kKeyNumpadPlus:
     case kKeyNumpadMinus: {
         const bool up = key == kKeyNumpadPlus;
-        if (mainMenuVisible() || isModalBlocking()
+        if (isMainMenuVisible() || isModalBlocking()
             || (up ? gameSpeed >= kFastestSpeed : gameSpeed <= kSlowestSpeed)) {
             return;
         }
@@ -252,9 +243,7 @@ void CTorvane::takeScreenshot()
     if (cv_d_mapOnScreenShot->boolValue() && tactic != nullptr && messages != nullptr) {
         say("Map: " + tactic->mapName);
         // Drawn at once, so the name is in the picture.
-        if (messages->getCount() > 0) {
-            messages->drawMessages();
-        }
+        messages->drawMessages();
     }
     platform::createDirectory(kScreenshotFolder);
     IDirect3DSurface9* surface = nullptr;

@@ -138,7 +138,7 @@ bool CTorvane::Tick()
     }
     UpdateInput();
     if (!askHook(appHooks().arrangeMode, false)) {
-        const bool menuBlocks = !menuMapActive && askHook(appHooks().mainMenuVisible, false);
+        const bool menuBlocks = !menuMapActive && isMainMenuVisible();
         if (is_paused() || gameSpeed == 0 || menuBlocks) {
             return true;
         }
@@ -250,7 +250,7 @@ void CTorvane::UpdateInput()
             startRequestedBattle();
         }
     }
-    if (askHook(appHooks().mainMenuVisible, false)) {
+    if (isMainMenuVisible()) {
         callHook(appHooks().updateMainMenuCredits);
     }
     callHook(appHooks().updateIndicators);
@@ -317,7 +317,7 @@ void CTorvane::SetVideoMode(int width, int height, bool toggle, bool resetOnly, 
     CMyD3DApplication* application = d3dApplication();
     LoseDeviceObjects();
     int refreshRate = 0;
-    if (askHook(appHooks().mainMenuVisible, false)) {
+    if (isMainMenuVisible()) {
         width = 1024;
         height = 768;
     } else if (application != nullptr) {

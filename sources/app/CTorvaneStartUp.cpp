@@ -662,7 +662,7 @@ LRESULT CTorvane::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         break;
     case WM_COMMAND:
         if (loWord(wParam) == kAltEnterCommand) {
-            const bool menu = askHook(appHooks().mainMenuVisible, false);
+            const bool menu = isMainMenuVisible();
             application->SetVideoMode(menu ? 1024 : -1, menu ? 768 : -1, true, false, true);
             if (d3d != nullptr) {
                 cv_wndModeScreen->setBool(d3d->isWindowed());

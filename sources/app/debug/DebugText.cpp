@@ -32,11 +32,6 @@ const char* const kVerdana10 = "Verdana10";
 
 WString g_buildDate;
 
-bool mainMenuVisible()
-{
-    return askHook(appHooks().mainMenuVisible, false);
-}
-
 void backBuffer(int32_t& width, int32_t& height)
 {
     width = 0;
@@ -83,7 +78,7 @@ void addSpeedAndFps(const CTorvane& application, int32_t width, Lines& out)
     if (!cv_showSpeedFps->boolValue()) {
         return;
     }
-    if (!mainMenuVisible()) {
+    if (!isMainMenuVisible()) {
         out.add(kVerdana10, width - 140, 65, kWhite, "Speed:");
         out.add(kVerdana10, width - 80, 65, kWhite, intToStr(application.gameSpeed));
     }
@@ -177,7 +172,7 @@ void addDiagnostics(const CTorvane& application, Lines& out)
     if (scene != nullptr) {
         addLightLines(*scene, out);
     }
-    if (mainMenuVisible() && application.cursorFactory != nullptr) {
+    if (isMainMenuVisible() && application.cursorFactory != nullptr) {
         const Vector3& cursor = application.cursorFactory->getMousePosition();
         out.block(280, kLightColour, "Cursor coords: x=" + fixed(cursor.x) + " y=" + fixed(cursor.y));
     }
@@ -216,7 +211,7 @@ void resetBuildDateText()
 std::vector<DebugTextLine> debugVersionLines()
 {
     Lines out;
-    if (mainMenuVisible()) {
+    if (isMainMenuVisible()) {
         int32_t width = 0;
         int32_t height = 0;
         backBuffer(width, height);
