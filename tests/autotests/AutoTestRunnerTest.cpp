@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 
@@ -111,6 +112,18 @@ TEST_F(AutoTests, APassingTestGivesZeroAndAFailingOneNotZero)
     const std::string failed = readText(logOf("FailingCheck"));
     EXPECT_NE(failed.find("!!!FAILURES!!!"), std::string::npos) << failed;
     EXPECT_NE(failed.find("FailingCheck::case"), std::string::npos) << failed;
+}
+
+TEST_F(AutoTests, TheRunnerNeverWaitsForAKey)
+{
+    // A night run has nobody at the keyboard: a key waited for would hang it.
+    std::istringstream keys("x");
+    std::streambuf* const savedInput = std::cin.rdbuf(keys.rdbuf());
+    application->testName = "PassingCheck";
+    const int32_t code = application->Run();
+    std::cin.rdbuf(savedInput);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(keys.peek(), 'x') << "the runner read a key";
 }
 
 TEST_F(AutoTests, TheAdditionalNameJoinsTheLogNameAndAReRunTruncatesIt)
