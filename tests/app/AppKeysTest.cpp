@@ -1,7 +1,7 @@
 // The application's own keys as released keys reach them through the input's
 // callback, after the GUI, the camera and the level: pause, game speed,
 // Escape, screenshots and the developer keys behind the hack-hotkey flag.
-#include "IdleStrategicLevel.h"
+#include "IdleLevels.h"
 #include "app/AppHooks.h"
 #include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"
@@ -404,27 +404,11 @@ TEST_F(AppKeys, ScreenshotNamesTakeTheFirstFreeSuffix)
 }
 
 // A battle with its own scene; the mouse is over (15, 99, -5) of its map.
-struct PickingBattle : TacticLevelBase {
+struct PickingBattle : testing_support::IdleTacticLevel {
     explicit PickingBattle(CSceneManager* s)
         : scene(s)
     {
     }
-    void oneCadrUpdate(float) override { }
-    void guiUpdate(float) override { }
-    void update(float) override { }
-    void onMouseEvent(gui_elements::MouseEvent*) override { }
-    void onKeyEvent(gui_elements::KeyEvent*) override { }
-    void setPause(bool) override { }
-    void setGameSpeed(int32_t) override { }
-    int32_t getMyPlayerNum() const override { return 0; }
-    void setMyPlayerNum(int32_t) override { }
-    bool loadLevel(uint32_t) override { return true; }
-    void endLoading() override { }
-    void activate(const std::string&) override { }
-    void deactivate() override { }
-    void writeBattleResult() override { }
-    void onLostDevice() override { }
-    void onResetDevice(IDirect3DDevice9*) override { }
     CSceneManager* getSceneManager() const override { return scene; }
     Vector3 getMouseMapPoint() const override { return Vector3(15.0f, 99.0f, -5.0f); }
     CSceneManager* scene;

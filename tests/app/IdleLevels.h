@@ -1,5 +1,5 @@
-// A strategic level that does nothing: the application's tests derive from
-// it and override only what they watch.
+// A strategic level and a battle that do nothing: the application's tests
+// derive from them and override only what they watch.
 #pragma once
 
 #include "app/BaseLevel.h"
@@ -30,6 +30,26 @@ struct IdleStrategicLevel : StrategicLevelBase {
     void readBattleResults() override { }
     void afterBattle() override { }
     void layoutLeftPanel() override { }
+};
+
+struct IdleTacticLevel : TacticLevelBase {
+    void oneCadrUpdate(float) override { }
+    void guiUpdate(float) override { }
+    void update(float) override { }
+    void onMouseEvent(gui_elements::MouseEvent*) override { }
+    void onKeyEvent(gui_elements::KeyEvent*) override { }
+    void setPause(bool) override { }
+    void setGameSpeed(int32_t) override { }
+    int32_t getMyPlayerNum() const override { return 0; }
+    void setMyPlayerNum(int32_t) override { }
+    bool loadLevel(uint32_t) override { return true; }
+    void endLoading() override { }
+    void activate(const std::string&) override { }
+    void deactivate() override { }
+    void writeBattleResult() override { }
+    void onLostDevice() override { }
+    void onResetDevice(IDirect3DDevice9*) override { }
+    CSceneManager* getSceneManager() const override { return nullptr; }
 };
 
 } // namespace testing_support
