@@ -8,7 +8,8 @@
 
 namespace testing_support {
 
-struct IdleStrategicLevel : StrategicLevelBase {
+// What every level answers, idle.
+template <class Level> struct IdleLevel : Level {
     void oneCadrUpdate(float) override { }
     void guiUpdate(float) override { }
     void update(float) override { }
@@ -18,8 +19,11 @@ struct IdleStrategicLevel : StrategicLevelBase {
     void setGameSpeed(int32_t) override { }
     int32_t getMyPlayerNum() const override { return 0; }
     void setMyPlayerNum(int32_t) override { }
-    void activate(const WString&) override { }
     void deactivate() override { }
+};
+
+struct IdleStrategicLevel : IdleLevel<StrategicLevelBase> {
+    void activate(const WString&) override { }
     void showFigures() override { }
     void refreshFigures() override { }
     bool isBattleReady() const override { return false; }
@@ -32,20 +36,10 @@ struct IdleStrategicLevel : StrategicLevelBase {
     void layoutLeftPanel() override { }
 };
 
-struct IdleTacticLevel : TacticLevelBase {
-    void oneCadrUpdate(float) override { }
-    void guiUpdate(float) override { }
-    void update(float) override { }
-    void onMouseEvent(gui_elements::MouseEvent*) override { }
-    void onKeyEvent(gui_elements::KeyEvent*) override { }
-    void setPause(bool) override { }
-    void setGameSpeed(int32_t) override { }
-    int32_t getMyPlayerNum() const override { return 0; }
-    void setMyPlayerNum(int32_t) override { }
+struct IdleTacticLevel : IdleLevel<TacticLevelBase> {
     bool loadLevel(uint32_t) override { return true; }
     void endLoading() override { }
     void activate(const std::string&) override { }
-    void deactivate() override { }
     void writeBattleResult() override { }
     void onLostDevice() override { }
     void onResetDevice(IDirect3DDevice9*) override { }
