@@ -30,6 +30,9 @@ for cfg in defaults/config.*; do
     fi
 done
 
+# The debug text dates the build by the executable in the game folder.
+ln -sfn "$(pwd)/$BUILD/sources/kelmo" "$GAME/kelmo"
+
 cd "$GAME"
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" ../sources/kelmo "$@"

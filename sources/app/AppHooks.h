@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 
 class BaseLevel;
@@ -25,11 +26,29 @@ class CNationsManager;
 class CIndicatorManager;
 class ScriptTimerManager;
 class ArgStringTable;
+class CLandscapeGrid;
 struct IDirect3DDevice9;
 
 namespace gui_types {
 class MediaCenter;
 }
+
+// What the debug information text shows of a battle: the map point under
+// the mouse and the counters of the landscape, the vegetation, the physics
+// world and the battle's scene.
+struct TacticalDebugFacts {
+    Vector3 mouseMapPoint;
+    bool hasPatches = false; // the landscape has patches: the height is known
+    float height = 0.0f;
+    int32_t visiblePatches = 0;
+    int32_t visibleTrees = 0;
+    int32_t visibleGrass = 0;
+    int32_t bodies = 0;
+    int32_t shapes = 0;
+    int32_t particles = 0;
+    int32_t sceneNodes = 0;
+    int32_t rayCasts = 0; // since the last ask: asking resets the physics world's counter
+};
 
 // A stored video mode of the player's profile.
 struct ProfileVideoMode {
@@ -61,9 +80,9 @@ struct AppHooks {
     std::function<void()> clearHyperTextMessageBoxes;
     std::function<void()> clearLandscape;
 
-    // Developer tools. The automatic tests answer their result code.
-    std::function<int(const std::string& name, const std::string& additionalName, const std::string& params)>
-        runAutoTests;
+    // Developer tools. The automatic tests of the named registry ("All":
+    // every test) run with their report on the log; true when they failed.
+    std::function<bool(const std::string& name, std::ostream& log)> runAutoTests;
     std::function<void()> startDebugPipeServer;
     std::function<void()> stopDebugPipeServer;
     std::function<std::string()> takeDebugPipeText;
@@ -89,6 +108,14 @@ struct AppHooks {
     std::function<void()> showMainMenu;
     std::function<void()> deleteMainMenu;
     std::function<void()> updateMainMenuCredits;
+    // Escape on the main menu ends the credits' scroll when it runs.
+    std::function<void()> stopMainMenuCredits;
+    // The in-game menu: whether it exists, whether its overlay is shown, show or hide it.
+    std::function<bool()> gameMenuExists;
+    std::function<bool()> gameMenuVisible;
+    std::function<void(bool show)> showGameMenu;
+    // The strategic battle dialog is shown.
+    std::function<bool()> battleDialogVisible;
     // The loading screen.
     std::function<void(int32_t mode, const WString& text)> showLoadingScreen;
     std::function<void(const std::string& textKey)> loadingScreenStep;
@@ -115,8 +142,23 @@ struct AppHooks {
     std::function<TacticLevelBase*(const std::string& mapName)> createTacticLevel;
     std::function<TacticLevelBase*(const std::string& mapName)> createEditor;
     std::function<void()> deleteTacticLevel;
+    // The tactical map's landscape grid (null when there is no tactical map).
+    std::function<const CLandscapeGrid*()> tacticalLandscapeGrid;
+    // The arrange-area manager's areas show or hide their on-map labels
+    // (nothing without the manager).
+    std::function<void(bool shown)> showArrangeAreaLabels;
+    // The debug text's facts of the tactical map; false when there is none.
+    std::function<bool(TacticalDebugFacts& facts)> tacticalDebugFacts;
+    // The strategic map's description of the point under the mouse; false
+    // when there is no strategic map.
+    std::function<bool(std::string& text)> strategicMapDescription;
     // The battle's arrange mode, in which steps run even while paused.
     std::function<bool()> arrangeMode;
+    // The tactical unit manager's look-ups by id and by name (null: none),
+    // for the verbosity script functions.
+    std::function<const void*(int32_t id)> findUnitById;
+    std::function<const void*(int32_t id)> findSquadById;
+    std::function<const void*(const std::string& name)> findUnitByName;
     // The tactical fog of war is built again at its next update.
     std::function<void()> flagFogOfWarRebuild;
     // The strategic players run in automatic mode: no hypertext message boxes.

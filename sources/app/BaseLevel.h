@@ -7,6 +7,7 @@
 // thread only.
 #pragma once
 
+#include "foundation/math/Vector3.h"
 #include "platform/CodePage.h"
 
 #include <cstdint>
@@ -94,6 +95,9 @@ public:
     virtual void onResetDevice(IDirect3DDevice9* device) = 0;
     virtual CSceneManager* getSceneManager() const = 0;
     virtual bool isEditor() const { return false; }
+    // The ground point under the mouse cursor (the origin until the level
+    // can pick the map).
+    virtual Vector3 getMouseMapPoint() const { return Vector3(); }
     // Forgets the unit the "attack" cursor was chosen for (a cursor switch).
     virtual void clearAttackCursorUnit() { }
     // Makes an empty map of size x size cells called `name`, when no map

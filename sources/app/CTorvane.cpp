@@ -33,17 +33,6 @@ constexpr int32_t kKeyH = 35;
 constexpr uint32_t kShiftControlAlt
     = gui_elements::ME_BTN_SHIFT | gui_elements::ME_BTN_CTRL | gui_elements::ME_BTN_ALT;
 
-bool mainMenuVisible()
-{
-    return askHook(appHooks().mainMenuVisible, false);
-}
-
-// The console takes the keyboard and the mouse from the levels while it is shown.
-bool consoleVisible()
-{
-    return CConsole::isVisible();
-}
-
 // The active level ignores input while it fades out or in.
 bool levelFading(const BaseLevel* level)
 {
@@ -62,6 +51,24 @@ void backBufferSize(float& width, float& height)
 }
 
 } // namespace
+
+bool isMainMenuVisible()
+{
+    return askHook(appHooks().mainMenuVisible, false);
+}
+
+void addApplicationMessage(const WString& text)
+{
+    TMessage* messages = TMessage::getInstance();
+    if (!text.empty() && messages != nullptr) {
+        messages->AddMessage(30, 488, text, 60, 0xFFFFFFFF, false, false);
+    }
+}
+
+bool isConsoleVisible()
+{
+    return CConsole::isVisible();
+}
 
 CTorvane::CTorvane(const WString&, float)
 {
@@ -195,7 +202,7 @@ void CTorvane::OnMouseEvent(gui_elements::MouseEvent* event)
     }
     passEventToGui(event);
     // Whether or not the GUI consumed it, the camera and the level see it too.
-    if (consoleVisible() || gameMode == GAME_MODE_MENU_MAP) {
+    if (isConsoleVisible() || gameMode == GAME_MODE_MENU_MAP) {
         return;
     }
     if (CSceneManager* scene = GetSceneManager()) {
@@ -205,7 +212,7 @@ void CTorvane::OnMouseEvent(gui_elements::MouseEvent* event)
     }
     gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
     CDirectInput8* input = CDirectInput8::getInstance();
-    if (!mainMenuVisible() && overlays != nullptr && overlays->isModalOpen() && input != nullptr) {
+    if (!isMainMenuVisible() && overlays != nullptr && overlays->isModalOpen() && input != nullptr) {
         float width = 1.0f;
         float height = 1.0f;
         backBufferSize(width, height);
@@ -229,7 +236,7 @@ void CTorvane::OnKeyDown(gui_elements::KeyEvent* event)
     if (event->id == gui_elements::KE_RELEASED) {
         onReleasedDeveloperKey(*event);
     }
-    if (event->consumed || consoleVisible()) {
+    if (event->consumed || isConsoleVisible()) {
         return;
     }
     if (gameMode != GAME_MODE_MENU_MAP) {
@@ -245,8 +252,9 @@ void CTorvane::OnKeyDown(gui_elements::KeyEvent* event)
             return;
         }
     }
-    // A released key nobody took is one of the application's own keys
-    // (menu, pause, speed, screenshot), which come with the key handling.
+    if (event->id == gui_elements::KE_RELEASED) {
+        OnHotkey(event);
+    }
 }
 
 void CTorvane::onReleasedDeveloperKey(const gui_elements::KeyEvent& event)
@@ -267,10 +275,6 @@ void CTorvane::onReleasedDeveloperKey(const gui_elements::KeyEvent& event)
     const uint32_t mask = cv_d_existHackHotKey->boolValue() ? APP_HACK_HOTKEYS : APP_CHEAT_CODES;
     const bool on = (getFlags() & mask) == 0;
     setFlag(mask, on);
-    const WString text
-        = CStringTable::instance().getText(on ? "IDS_MSG_CheatModeOn" : "IDS_MSG_CheatModeOff");
-    TMessage* messages = TMessage::getInstance();
-    if (!text.empty() && messages != nullptr) {
-        messages->AddMessage(30, 488, text, 60, 0xFFFFFFFF, false, false);
-    }
+    addApplicationMessage(
+        CStringTable::instance().getText(on ? "IDS_MSG_CheatModeOn" : "IDS_MSG_CheatModeOff"));
 }

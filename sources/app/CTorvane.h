@@ -88,6 +88,9 @@ public:
     void UpdateInput();
     // False when there is no scene manager to draw with.
     bool Render();
+    // The debug information text over the frame (app/debug/DebugText.h),
+    // then, under flag 0x10, the scene's own debug drawing.
+    void drawDebugInfo();
     // Tears everything down in a fixed order; true always.
     bool ShutDown();
     static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -129,6 +132,20 @@ public:
     // GUI first, then the camera and the active level.
     void OnMouseEvent(gui_elements::MouseEvent* event);
     void OnKeyDown(gui_elements::KeyEvent* event);
+    // The application's own keys, the last stop of a released key that
+    // nobody else took (app/CTorvaneKeys.cpp).
+    void OnHotkey(gui_elements::KeyEvent* event);
+    // The back buffer as ".\screenshots\screenshot_" + tick count + ".bmp"
+    // (the first free name); nothing but the folder without a back buffer.
+    void takeScreenshot();
+    // The effect named by "d_psName" on the ground under the mouse (a
+    // battle with a scene only).
+    void spawnDebugParticleSystem();
+    // Runs the named automatic tests ("All": every test) with the log
+    // "../AutoTests/" + name + additional name + ".log"; true when the run
+    // failed or could not run (a name that would put the log elsewhere, no
+    // tests under the name).
+    bool RunAutoTests(const std::string& name);
 
     // --- Services (CTorvaneServices.cpp) ---
     // Shows the overlay of that name (loaded first when needed), modal or
@@ -307,8 +324,19 @@ private:
 
 // The overlay of that name, or null; no reference is kept.
 gui_elements::Overlay* findOverlay(const std::string& name);
+// The application's notices (a mode switched by a key): white at (30, 488)
+// for 60 frames; nothing for an empty text.
+void addApplicationMessage(const WString& text);
+// The main menu is shown (false while there is none).
+bool isMainMenuVisible();
 // Outside the main menu, a modal overlay is open: the game counts as paused.
 bool isModalBlocking();
+// The console is shown (it takes the keyboard and mouse from the levels).
+bool isConsoleVisible();
+// The screenshot's file: ".\screenshots\screenshot_" + tick count + ".bmp",
+// or with 0, 1, 2 ... after the tick count when that name is taken.
+std::string screenshotFileName(uint32_t tickCount);
+
 // The tick interval in milliseconds: 1000 / "g_ticksBySec".
 extern int32_t tickIntervalMs;
 // The scene manager of the current level type, as CTorvane::GetSceneManager.

@@ -7,7 +7,9 @@
 #include "app/GameTimerManager.h"
 #include "app/console/CConsole.h"
 #include "app/cursors/CMouseCursorFactory.h"
+#include "app/debug/DebugText.h"
 #include "app/input/CDirectInput8.h"
+#include "app/messages/TextDrawing.h"
 #include "commands/common/CommonCmdQueueManager.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
@@ -52,12 +54,7 @@ bool windowActive()
 int CTorvane::Run()
 {
     if (cv_d_existHackHotKey->boolValue() && !testName.empty()) {
-        if (!appHooks().runAutoTests) {
-            logError(
-                "main loop: automatic tests \"%s\" asked for, but there are none to run", testName.c_str());
-            return 1;
-        }
-        return appHooks().runAutoTests(testName, testAdditionalName, testParams);
+        return RunAutoTests(testName) ? 1 : 0;
     }
     HWND window = renderWindow;
     MSG message {};
@@ -142,7 +139,7 @@ bool CTorvane::Tick()
     }
     UpdateInput();
     if (!askHook(appHooks().arrangeMode, false)) {
-        const bool menuBlocks = !menuMapActive && askHook(appHooks().mainMenuVisible, false);
+        const bool menuBlocks = !menuMapActive && isMainMenuVisible();
         if (is_paused() || gameSpeed == 0 || menuBlocks) {
             return true;
         }
@@ -260,7 +257,7 @@ void CTorvane::UpdateInput()
             startRequestedBattle();
         }
     }
-    if (askHook(appHooks().mainMenuVisible, false)) {
+    if (isMainMenuVisible()) {
         callHook(appHooks().updateMainMenuCredits);
     }
     callHook(appHooks().updateIndicators);
@@ -291,8 +288,8 @@ bool CTorvane::Render()
     }
     scene->beginRender(true);
     scene->renderScene();
-    if (scene->drawGui && testFlag(APP_DEVELOPER_HOTKEYS)) {
-        scene->renderDebugInfo();
+    if (scene->drawGui) {
+        drawDebugInfo();
     }
     if (CD3DDevice* wrapper = CD3DDevice::getInstance()) {
         wrapper->SetTexture(0, SharedPtr<CTexture>());
@@ -304,12 +301,30 @@ bool CTorvane::Render()
     return true;
 }
 
+void CTorvane::drawDebugInfo()
+{
+    for (const DebugTextLine& line : debugVersionLines()) {
+        show_text(line.font, line.x, line.y, line.text, line.colour);
+    }
+    // The developer's wireframe switch must not reach the text.
+    if (renderDevice != nullptr) {
+        renderDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    }
+    for (const DebugTextLine& line : debugInfoLines(*this)) {
+        show_text(line.font, line.x, line.y, line.text, line.colour);
+    }
+    CSceneManager* scene = GetSceneManager();
+    if (scene != nullptr && testFlag(APP_DEVELOPER_HOTKEYS)) {
+        scene->renderDebugInfo();
+    }
+}
+
 void CTorvane::SetVideoMode(int width, int height, bool toggle, bool resetOnly, bool onlyIfChanged)
 {
     CMyD3DApplication* application = d3dApplication();
     LoseDeviceObjects();
     int refreshRate = 0;
-    if (askHook(appHooks().mainMenuVisible, false)) {
+    if (isMainMenuVisible()) {
         width = 1024;
         height = 768;
     } else if (application != nullptr) {

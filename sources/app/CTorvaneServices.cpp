@@ -111,8 +111,7 @@ gui_elements::Overlay* findOverlay(const std::string& name)
 bool isModalBlocking()
 {
     const gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
-    return overlays != nullptr && overlays->getModalOverlay() != nullptr
-        && !askHook(appHooks().mainMenuVisible, false);
+    return overlays != nullptr && overlays->getModalOverlay() != nullptr && !isMainMenuVisible();
 }
 
 bool CTorvane::show_overlay(const std::string& name, bool modal)

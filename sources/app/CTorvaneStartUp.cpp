@@ -8,6 +8,7 @@
 #include "app/GameTimerManager.h"
 #include "app/console/CConsole.h"
 #include "app/cursors/CMouseCursorFactory.h"
+#include "app/debug/VerboseSettings.h"
 #include "app/input/CDirectInput8.h"
 #include "commands/common/CommonCmdQueueManager.h"
 #include "foundation/attr/AttributeTree.h"
@@ -609,6 +610,10 @@ bool CTorvane::runInitScript()
     if (scripts == nullptr) {
         return false;
     }
+    // Makes every class's verbosity record, so that the script finds their functions.
+    VerboseSubject application;
+    application.object = this;
+    getVerboseLevel(application);
     const int status = scripts->doFile(kInitScript);
     if (status != 0) {
         logWarning("start-up: \"%s\" ended with status %d", kInitScript, status);
@@ -666,7 +671,7 @@ LRESULT CTorvane::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         break;
     case WM_COMMAND:
         if (loWord(wParam) == kAltEnterCommand) {
-            const bool menu = askHook(appHooks().mainMenuVisible, false);
+            const bool menu = isMainMenuVisible();
             application->SetVideoMode(menu ? 1024 : -1, menu ? 768 : -1, true, false, true);
             if (d3d != nullptr) {
                 cv_wndModeScreen->setBool(d3d->isWindowed());

@@ -186,6 +186,7 @@ bool getPathInfo(std::string_view gamePath, PathInfo& info)
     info.size = static_cast<uint64_t>(st.st_size);
     info.device = static_cast<uint64_t>(st.st_dev);
     info.inode = static_cast<uint64_t>(st.st_ino);
+    info.lastWriteTime = static_cast<int64_t>(st.st_mtime);
     return true;
 }
 

@@ -60,6 +60,8 @@ struct PathInfo {
     // Identity of the file or folder on disk (device and inode).
     uint64_t device = 0;
     uint64_t inode = 0;
+    // Last write, in seconds since 1970 (UTC).
+    int64_t lastWriteTime = 0;
 };
 
 // Follows symbolic links; false when the path does not exist.

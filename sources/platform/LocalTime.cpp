@@ -6,9 +6,14 @@ namespace platform {
 
 LocalTime localTimeNow()
 {
-    const std::time_t now = std::time(nullptr);
+    return localTimeOf(static_cast<int64_t>(std::time(nullptr)));
+}
+
+LocalTime localTimeOf(int64_t unixSeconds)
+{
+    const auto moment = static_cast<std::time_t>(unixSeconds);
     std::tm local {};
-    localtime_r(&now, &local);
+    localtime_r(&moment, &local);
     LocalTime result;
     result.year = local.tm_year + 1900;
     result.month = local.tm_mon + 1;

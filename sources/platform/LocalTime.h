@@ -1,6 +1,8 @@
 // The wall clock in the player's time zone, for log stamps and file names.
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 
 struct LocalTime {
@@ -13,5 +15,7 @@ struct LocalTime {
 };
 
 LocalTime localTimeNow();
+// A moment in seconds since 1970 (UTC), in the player's time zone.
+LocalTime localTimeOf(int64_t unixSeconds);
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "app/media/MediaCenter.h"
 #include "app/media/MediaHost.h"
 #include "app/media/SoundFXManager.h"
+#include "autotests/AutoTestRunner.h"
 #include "autotests/visualizers/DebugVisualizerManager.h"
 #include "editor/CEditor.h"
 #include "frontend/CGameMenu.h"
@@ -92,6 +93,7 @@ void registerLevels(AppHooks& hooks)
 
 void registerDeveloperTools(AppHooks& hooks)
 {
+    hooks.runAutoTests = runRegisteredAutoTests;
     hooks.startDebugPipeServer = [] {
         DebugVisualizerManager* manager = DebugVisualizerManager::getInstance();
         if (manager == nullptr) {
@@ -115,6 +117,16 @@ void registerFrontEnd(AppHooks& hooks)
 {
     hooks.createGameMenu = [] { (new CGameMenu())->show(false); };
     hooks.deleteGameMenu = deleteInstance<CGameMenu>;
+    hooks.gameMenuExists = [] { return CGameMenu::getInstance() != nullptr; };
+    hooks.gameMenuVisible = [] {
+        CGameMenu* menu = CGameMenu::getInstance();
+        return menu != nullptr && menu->isShown();
+    };
+    hooks.showGameMenu = [](bool show) {
+        if (CGameMenu* menu = CGameMenu::getInstance()) {
+            menu->show(show);
+        }
+    };
     hooks.createSaveLoadPanel = [] { new SaveLoadPanel(); };
     hooks.deleteSaveLoadPanel = deleteInstance<SaveLoadPanel>;
     hooks.createProfileManager = [](const std::string& folder) {

@@ -1,6 +1,6 @@
 #include "app/AppScriptFunctions.h"
 
-#include "IdleStrategicLevel.h"
+#include "IdleLevels.h"
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
 #include "app/console/CConsole.h"

@@ -1,4 +1,4 @@
-#include "IdleStrategicLevel.h"
+#include "IdleLevels.h"
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
 #include "app/media/BackgroundMusic.h"

@@ -1,6 +1,6 @@
 #include "app/CTorvane.h"
 
-#include "IdleStrategicLevel.h"
+#include "IdleLevels.h"
 #include "app/AppHooks.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"

@@ -2,7 +2,7 @@
 // GUI sees them first in its relative units, then (unless something stops
 // them) the camera and the active level in pixels; modal overlays block
 // the game; the cheat-mode key.
-#include "IdleStrategicLevel.h"
+#include "IdleLevels.h"
 #include "app/AppHooks.h"
 #include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"

@@ -376,3 +376,27 @@ TEST(KelmoProcess, WithHackKeysTheEditorSwitchStartsTheEditor)
     EXPECT_NE(readFileBytes(game.path() / "KelmoLog.log").find("main loop: "), std::string::npos)
         << "the editor's scene draws, so the loop ran until the close";
 }
+
+TEST(KelmoProcess, TheAutomaticTestsResultIsTheExitCode)
+{
+    TempDir root;
+    const fs::path game = root.path() / "game";
+    fs::create_directory(game);
+    prepareGameFolder(game, "d_existHackHotKey\ttrue\n");
+    {
+        // "All": every scenario suite of the game, none of which fails.
+        GameProcess process(game, { "--testName", "All" });
+        EXPECT_EQ(process.wait(std::chrono::seconds(120)), 0);
+        EXPECT_NE(readFileBytes(root.path() / "AutoTests" / "All.log").find("OK ("), std::string::npos);
+    }
+    {
+        GameProcess process(game, { "--testName", "NoSuchTest" });
+        EXPECT_NE(process.wait(std::chrono::seconds(120)), 0) << "a name that runs no test is a failure";
+    }
+    {
+        GameProcess process(game, { "--testName", "../../outside" });
+        EXPECT_NE(process.wait(std::chrono::seconds(120)), 0);
+        EXPECT_FALSE(fs::exists(root.path() / "outside.log"));
+        EXPECT_FALSE(fs::exists(root.path().parent_path() / "outside.log"));
+    }
+}

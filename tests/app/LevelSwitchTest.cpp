@@ -1,5 +1,6 @@
 // Level switching: the fall-back maps of a battle, the switch to a battle
 // with its fade-in, the single missions, and checking a save before loading.
+#include "IdleLevels.h"
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
 #include "app/media/BackgroundMusic.h"
@@ -24,46 +25,15 @@ using testing_support::TempDir;
 
 namespace {
 
-struct Campaign : StrategicLevelBase {
-    void oneCadrUpdate(float) override { }
-    void guiUpdate(float) override { }
-    void update(float) override { }
-    void onMouseEvent(gui_elements::MouseEvent*) override { }
-    void onKeyEvent(gui_elements::KeyEvent*) override { }
-    void setPause(bool) override { }
-    void setGameSpeed(int32_t) override { }
-    int32_t getMyPlayerNum() const override { return 0; }
-    void setMyPlayerNum(int32_t) override { }
-    void activate(const WString&) override { }
-    void deactivate() override { }
-    void showFigures() override { }
-    void refreshFigures() override { }
-    bool isBattleReady() const override { return false; }
-    int32_t getBattleState() const override { return 0; }
-    void setBattleState(int32_t) override { }
-    void writeBattleInterModuleData() override { }
-    std::string chooseBattleMap() override { return std::string(); }
-    void readBattleResults() override { }
-    void afterBattle() override { }
-    void layoutLeftPanel() override { }
-};
+struct Campaign : testing_support::IdleStrategicLevel { };
 
 // A battle whose maps load only when named in `loadable`.
-struct Battle : TacticLevelBase {
+struct Battle : testing_support::IdleTacticLevel {
     explicit Battle(std::set<std::string> maps)
         : loadable(std::move(maps))
         , scene(nullptr)
     {
     }
-    void oneCadrUpdate(float) override { }
-    void guiUpdate(float) override { }
-    void update(float) override { }
-    void onMouseEvent(gui_elements::MouseEvent*) override { }
-    void onKeyEvent(gui_elements::KeyEvent*) override { }
-    void setPause(bool) override { }
-    void setGameSpeed(int32_t) override { }
-    int32_t getMyPlayerNum() const override { return 0; }
-    void setMyPlayerNum(int32_t) override { }
     bool loadLevel(uint32_t) override
     {
         tried.push_back(mapName);
@@ -72,10 +42,6 @@ struct Battle : TacticLevelBase {
     }
     void endLoading() override { ended = true; }
     void activate(const std::string& stage) override { activatedWith = stage; }
-    void deactivate() override { }
-    void writeBattleResult() override { }
-    void onLostDevice() override { }
-    void onResetDevice(IDirect3DDevice9*) override { }
     CSceneManager* getSceneManager() const override { return const_cast<CSceneManager*>(&scene); }
     bool hasMap() const override { return loaded || TacticLevelBase::hasMap(); }
     void takeBattleData() override { tookBattleData = true; }

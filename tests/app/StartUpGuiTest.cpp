@@ -108,14 +108,26 @@ TEST_F(StartUpGui, TheFirstTickShowsTheMainMenuAndTheFrameDrawsIt)
     ASSERT_NE(control, nullptr);
     control->clearDraws();
     ASSERT_TRUE(application->Render());
+    gui_elements::Font* labelFont = gui_elements::FontManager::getInstance()->getFont("Verdana7");
+    ASSERT_NE(labelFont, nullptr);
+    ASSERT_FALSE(labelFont->getPages().empty());
+    const IDirect3DBaseTexture9* labelPage = labelFont->getPages()[0]->getTexture();
     size_t guiDraws = 0;
+    size_t labelDraws = 0;
     for (const d3d9::DrawRecord& draw : control->draws()) {
         if (draw.call == d3d9::Call::DrawPrimitiveUP
             && draw.fvf == static_cast<DWORD>(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1)) {
             ++guiDraws;
+            if (draw.texture0 == labelPage) {
+                ++labelDraws;
+                EXPECT_EQ(draw.primitiveCount, 10u) << "two triangles for each character of \"v1.23\"";
+            }
         }
     }
-    EXPECT_EQ(guiDraws, 3u) << "the picture behind the menu, the menu's panel and the cursor over them";
+    // The menu's picture, its panel and the cursor come from the GUI; the
+    // version label is the debug text's one line on the main menu.
+    EXPECT_EQ(guiDraws, 4u);
+    EXPECT_EQ(labelDraws, 1u) << "the version label";
 }
 
 TEST_F(StartUpGui, TheGameFontsAreLoadedAndMessagesAreDrawnWithTheirGlyphPages)

@@ -83,11 +83,6 @@ bool isKeyCode(int32_t code)
     return code >= 0 && code < CDirectInput8::kKeyCount;
 }
 
-bool mainMenuVisible()
-{
-    return askHook(appHooks().mainMenuVisible, false);
-}
-
 bool modalOpen()
 {
     const gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
@@ -435,7 +430,7 @@ void CDirectInput8::pollMouse()
             bool consumed = false;
             reportMouse(gui_elements::ME_WHEEL, -1, -1, mouse.DeltaPos, &consumed);
             // A wheel turned over the GUI or under a modal dialog does not zoom.
-            if (consumed || (!mainMenuVisible() && modalOpen())) {
+            if (consumed || (!isMainMenuVisible() && modalOpen())) {
                 mouse.CurPos.z = before.z;
             }
         }

@@ -14,10 +14,12 @@
 #include "gui_elements/widgets/ButtonGuiElement.h"
 #include "gui_elements/widgets/CCheckBoxGuiElement.h"
 #include "gui_elements/widgets/CComboBoxGuiElement.h"
+#include "gui_elements/widgets/CFlyEngine.h"
 #include "gui_elements/widgets/CListBoxGuiElement.h"
 #include "gui_elements/widgets/CMultiStringGuiElement.h"
 #include "gui_elements/widgets/CPictTextGuiElement.h"
 #include "gui_elements/widgets/CTooltipGuiElement.h"
+#include "gui_elements/widgets/ProgressBarGuiElement.h"
 #include "gui_elements/widgets/ScrollBarGuiElement.h"
 #include "gui_elements/widgets/TextBoxGuiElement.h"
 #include "render/map/CBaseMiniMap.h"
@@ -36,6 +38,9 @@ using TextAreaGuiElementFactory = ElementFactory<TextAreaGuiElement>;
 using ScrollBarGuiElementFactory = ElementFactory<ScrollBarGuiElement>;
 using CTooltipGuiElementFactory = ElementFactory<CTooltipGuiElement>;
 using HyperTextGuiElementFactory = ElementFactory<HyperTextGuiElement>;
+using ProgressBarGuiElementFactory = ElementFactory<ProgressBarGuiElement>;
+using FlyBorderPanelGuiElementFactory = ElementFactory<CFlyBorderPanelGuiElement>;
+using FlyPanelGuiElementFactory = ElementFactory<CFlyPanelGuiElement>;
 
 // The element factories in registration order; each widget family adds its
 // row here ("Button", "BorderPanel", "TextArea", ...).
@@ -60,6 +65,9 @@ const FactoryMaker kFactoryTable[] = {
     [] {
         return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<CMultiStringGuiElement>>());
     },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ProgressBarGuiElementFactory>()); },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<FlyBorderPanelGuiElementFactory>()); },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<FlyPanelGuiElementFactory>()); },
 };
 
 struct Toolkit {

@@ -25,6 +25,8 @@ public:
     virtual AdvParticleSystem* createParticleSystem(
         const std::string& type, const std::string& folder, const std::string& fileName)
         = 0;
+    // Deletes every particle effect of the manager.
+    virtual void clear() = 0;
 
     // Mode 1 draws with the alternative effect: entering it (from another
     // mode) swaps the two effects.

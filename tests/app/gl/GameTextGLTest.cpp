@@ -8,10 +8,15 @@
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
 #include "app/console/CConsole.h"
+#include "app/debug/DebugText.h"
 #include "app/messages/TMessage.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "gui_elements/fonts/FontManager.h"
+#include "gui_elements/manager/GuiManager.h"
+#include "gui_elements/overlays/Overlay.h"
+#include "gui_elements/overlays/OverlayManager.h"
 #include "gui_elements/widgets/CListBoxGuiElement.h"
+#include "gui_elements/widgets/ProgressBarGuiElement.h"
 #include "gui_elements/widgets/TextBoxGuiElement.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
@@ -56,6 +61,31 @@ struct InkBox {
     int right = -1; // inclusive
     int bottom = -1;
 };
+
+// The mean colour of a region of the back buffer, as red, green, blue.
+std::array<int, 3> meanColour(IDirect3DDevice9* device, int x0, int y0, int x1, int y1)
+{
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> pixels = testing_support::readBackBuffer(device, width, height);
+    std::array<long, 3> sum { 0, 0, 0 };
+    long count = 0;
+    for (int y = y0; y < std::min(y1, height); ++y) {
+        for (int x = x0; x < std::min(x1, width); ++x) {
+            const uint32_t p
+                = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+            sum[0] += (p >> 16) & 0xFF;
+            sum[1] += (p >> 8) & 0xFF;
+            sum[2] += p & 0xFF;
+            ++count;
+        }
+    }
+    if (count == 0) {
+        return { 0, 0, 0 };
+    }
+    return { static_cast<int>(sum[0] / count), static_cast<int>(sum[1] / count),
+        static_cast<int>(sum[2] / count) };
+}
 
 InkBox whiteInk(IDirect3DDevice9* device, int x0, int y0, int x1, int y1)
 {
@@ -259,4 +289,55 @@ TEST_F(GameTextGL, TheConsoleOpensWithItsKeyAndShowsWhatWasEntered)
     std::ifstream commands(temp.path() / "consoleCmdList.txt", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(commands)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find(std::string("2\0.\0", 4)), std::string::npos);
+}
+
+TEST_F(GameTextGL, AProgressBarAndTheDebugTextAreDrawnOverTheGame)
+{
+    ASSERT_TRUE(application->StartUp(""));
+    application->Tick();
+    using gui_elements::ElementMap;
+    gui_elements::GuiManager* elements = gui_elements::GuiManager::getInstance();
+
+    // A 300 x 24 pixel bar low on the screen: paper behind, brass growing
+    // from the left, a label over it.
+    gui_elements::GuiElement* fill
+        = elements->createAndRegisterElement("FillTpl", "Panel", ElementMap::Templates);
+    fill->setParameter("metrics_mode", "pixels");
+    fill->setMaterialName("gui_border_brass");
+    gui_elements::GuiElement* label
+        = elements->createAndRegisterElement("LabelTpl", "TextArea", ElementMap::Templates);
+    label->setParameter("metrics_mode", "pixels");
+    label->setParameter("font_name", "ArialUnicodeMS10");
+    auto* bar = static_cast<gui_elements::ProgressBarGuiElement*>(
+        elements->createAndRegisterElement("LoadingBar", "ProgressBar", ElementMap::Instances));
+    bar->setParameter("metrics_mode", "pixels");
+    bar->setPosition(100, 650);
+    bar->setDimensions(300, 24);
+    bar->setMaterialName("gui_panel_paper");
+    bar->setParameter("progress_element", "FillTpl");
+    bar->setParameter("text_element", "LabelTpl");
+    bar->setText(u"Loading");
+    bar->setProgress(0.5f, false, false);
+    gui_elements::Overlay* overlay = gui_elements::OverlayManager::getInstance()->create("LoadingTest");
+    overlay->setZOrder(600);
+    overlay->updateZOrderIndex();
+    overlay->add2D(bar);
+    overlay->show();
+
+    // The debug text's first line, "screen width = 1024 height = 768", at (30, 450).
+    ASSERT_TRUE(application->Render());
+    EXPECT_EQ(whiteInk(renderDevice, 25, 445, 330, 475).count, 0) << "no debug text without flag 0x1";
+    application->setFlag(APP_DEBUG_TEXT, true);
+    ASSERT_TRUE(application->Render());
+    testing_support::saveScreenshot(renderDevice, "progress_and_debug_text");
+
+    const std::array<int, 3> filled = meanColour(renderDevice, 110, 656, 240, 668);
+    const std::array<int, 3> empty = meanColour(renderDevice, 300, 656, 390, 668);
+    EXPECT_GT(filled[0] - filled[2], 60) << "brass in the filled half: " << filled[0] << " " << filled[2];
+    EXPECT_GT(empty[2], filled[2] + 40) << "paper in the empty half: " << empty[2] << " vs " << filled[2];
+
+    const InkBox debugLine = whiteInk(renderDevice, 25, 445, 330, 475);
+    EXPECT_GT(debugLine.count, 40) << "the screen-size line's glyphs";
+    EXPECT_GE(debugLine.left, 29);
+    EXPECT_GT(debugLine.right - debugLine.left, 150) << "a line of some thirty characters";
 }

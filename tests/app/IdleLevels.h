@@ -1,5 +1,5 @@
-// A strategic level that does nothing: the application's tests derive from
-// it and override only what they watch.
+// A strategic level and a battle that do nothing: the application's tests
+// derive from them and override only what they watch.
 #pragma once
 
 #include "app/BaseLevel.h"
@@ -8,7 +8,8 @@
 
 namespace testing_support {
 
-struct IdleStrategicLevel : StrategicLevelBase {
+// What every level answers, idle.
+template <class Level> struct IdleLevel : Level {
     void oneCadrUpdate(float) override { }
     void guiUpdate(float) override { }
     void update(float) override { }
@@ -18,8 +19,11 @@ struct IdleStrategicLevel : StrategicLevelBase {
     void setGameSpeed(int32_t) override { }
     int32_t getMyPlayerNum() const override { return 0; }
     void setMyPlayerNum(int32_t) override { }
-    void activate(const WString&) override { }
     void deactivate() override { }
+};
+
+struct IdleStrategicLevel : IdleLevel<StrategicLevelBase> {
+    void activate(const WString&) override { }
     void showFigures() override { }
     void refreshFigures() override { }
     bool isBattleReady() const override { return false; }
@@ -30,6 +34,16 @@ struct IdleStrategicLevel : StrategicLevelBase {
     void readBattleResults() override { }
     void afterBattle() override { }
     void layoutLeftPanel() override { }
+};
+
+struct IdleTacticLevel : IdleLevel<TacticLevelBase> {
+    bool loadLevel(uint32_t) override { return true; }
+    void endLoading() override { }
+    void activate(const std::string&) override { }
+    void writeBattleResult() override { }
+    void onLostDevice() override { }
+    void onResetDevice(IDirect3DDevice9*) override { }
+    CSceneManager* getSceneManager() const override { return nullptr; }
 };
 
 } // namespace testing_support
