@@ -117,6 +117,8 @@ protected:
                 continue;
             }
             uploads = player.getUploadCount();
+            EXPECT_TRUE(gui.elements()->findElement(VideoPlayer::kPanelName)->isVisible())
+                << "a frame is in the texture";
             const Theora::Decoder* decoder = player.getDecoder();
             IDirect3DTexture9* texture = player.getTexture()->getTexture2D();
             D3DLOCKED_RECT locked {};
@@ -150,10 +152,15 @@ TEST_F(VideoPlayerTest, AClipPlaysToItsEndWithItsFramesInTheTexture)
     VideoPlayer player;
     EXPECT_EQ(player.getTextureName(), "VideoFrame");
     gui_elements::Overlay* overlay = gui.overlays()->getOverlay(VideoPlayer::kOverlayName);
+    gui_elements::GuiElement* panel = gui.elements()->findElement(VideoPlayer::kPanelName);
+    ASSERT_NE(panel, nullptr);
     player.play({ path });
     EXPECT_TRUE(player.isPlaying());
     EXPECT_TRUE(overlay->isShown());
     EXPECT_EQ(gui.overlays()->getModalOverlay(), overlay);
+    EXPECT_FALSE(panel->isVisible()) << "no frame to show yet";
+    player.update();
+    EXPECT_FALSE(panel->isVisible()) << "no frame to show yet";
 
     std::vector<uint32_t> middle;
     const int frames = playToTheEnd(player, &middle);
@@ -166,8 +173,6 @@ TEST_F(VideoPlayerTest, AClipPlaysToItsEndWithItsFramesInTheTexture)
 
     EXPECT_EQ(player.getTexture()->getWidth(), 160);
     EXPECT_EQ(player.getTexture()->getHeight(), 128);
-    gui_elements::GuiElement* panel = gui.elements()->findElement(VideoPlayer::kPanelName);
-    ASSERT_NE(panel, nullptr);
     EXPECT_FLOAT_EQ(panel->getWidth(), 960.0f);
     EXPECT_FLOAT_EQ(panel->getHeight(), 768.0f);
     EXPECT_FLOAT_EQ(panel->getLeft(), -480.0f);
