@@ -141,6 +141,35 @@ TEST_F(StartUpGui, TheFirstTickShowsTheMainMenuAndTheFrameDrawsIt)
     EXPECT_EQ(labelDraws, 1u) << "the version label";
 }
 
+TEST_F(StartUpGui, AMissingStartUpClipIsSkippedAndTheMenuComesAtTheFirstTick)
+{
+    // The game's data without its video folder: every other entry linked.
+    const auto linkAllBut = [](const fs::path& from, const fs::path& to, const char* left) {
+        fs::create_directory(to);
+        for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+            if (entry.path().filename() != left) {
+                fs::create_symlink(entry.path(), to / entry.path().filename());
+            }
+        }
+    };
+    fs::remove(temp.path() / "Data");
+    linkAllBut(KELMO_DATA_DIR, temp.path() / "Data", "Media");
+    linkAllBut(fs::path(KELMO_DATA_DIR) / "Media", temp.path() / "Data" / "Media", "Video");
+
+    QCC::LogCapture log;
+    ASSERT_TRUE(application->StartUp(""));
+    EXPECT_TRUE(log.contains("startup.ogg\" (Opening) is missing; skipped", "WARNING"));
+    // The empty playback ends at the main loop's first media update.
+    appHooks().updateMedia();
+    EXPECT_FALSE(appHooks().isVideoPlaying());
+    cv_d_grPerf->setBool(true);
+    application->Tick();
+    gui_elements::Overlay* menu = overlays()->getOverlay("MainMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isShown());
+    EXPECT_FALSE(overlays()->getOverlay("VideoOverlay")->isShown());
+}
+
 TEST_F(StartUpGui, TheGameFontsAreLoadedAndMessagesAreDrawnWithTheirGlyphPages)
 {
     ASSERT_TRUE(application->StartUp(""));

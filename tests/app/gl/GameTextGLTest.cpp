@@ -18,6 +18,7 @@
 #include "render/device/CD3DDevice.h"
 #include "top/AppHookRegistration.h"
 
+#include "support/GLTestEnvironment.h"
 #include "support/GuiTestSupport.h"
 #include "support/RenderTestSupport.h"
 #include "support/TempDir.h"
@@ -30,7 +31,6 @@
 
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempDir;
-using testing_support::VirtualDisplay;
 
 // Mesa's software rasteriser keeps worker threads alive until the process
 // ends, which the leak checker cannot stop at exit; this program runs
@@ -108,15 +108,11 @@ InkBox whiteInk(IDirect3DDevice9* device, int x0, int y0, int x1, int y1)
 
 class GameTextGL : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { display = new VirtualDisplay(); }
-    static void TearDownTestSuite()
-    {
-        delete display;
-        display = nullptr;
-    }
     void SetUp() override
     {
-        if (!testing_support::useGLBackendOn(*display)) {
+        // The program's one display: a display of its own would leave DISPLAY
+        // naming a stopped server for the programs' later cases.
+        if (!testing_support::GLTestEnvironment::ready()) {
             GTEST_SKIP() << "no virtual display";
         }
         fs::create_directory_symlink(fs::path(KELMO_DATA_DIR), temp.path() / "Data");
@@ -139,15 +135,12 @@ protected:
         cv_d_existHackHotKey->setBool(false);
     }
 
-    static VirtualDisplay* display;
     TempDir temp;
     ScopedCurrentDirectory folder { temp.path() };
     AppHooks savedHooks = appHooks();
     SilentSoundPlayer soundPlayer;
     CTorvane* application = nullptr;
 };
-
-VirtualDisplay* GameTextGL::display = nullptr;
 
 } // namespace
 
