@@ -225,10 +225,11 @@ TEST_F(GameVideo, TheStartUpClipPlaysBeforeTheMenu)
 
     // A frame drawn before the clip's first one shows no blank panel (the
     // main loop draws none while a clip plays, the first tick's menu under it
-    // is drawn here all the same).
+    // is drawn here all the same). The rows are looked at below the version
+    // label, the one white text at the top of the menu.
     application->Tick();
     ASSERT_TRUE(application->Render());
-    EXPECT_EQ(readScreen().whiteIn(0, kScreenHeight), 0);
+    EXPECT_EQ(readScreen().whiteIn(kScreenHeight / 8, kScreenHeight), 0);
 
     // The clip's dark field with its light band, 320 x 176: bands of 102
     // rows above and below.
