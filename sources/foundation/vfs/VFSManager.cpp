@@ -201,4 +201,16 @@ uint32_t mountFolderTree(const std::string& folder, const std::string& skip)
     return mountTree(*manager, folder, skip, visited);
 }
 
+SharedPtr<File> findFileOrDisk(const std::string& pathOrName)
+{
+    if (VFSManager* manager = VFSManager::getInstance()) {
+        const SharedPtr<File>& file = manager->getFile(pathOrName);
+        if (file) {
+            return file;
+        }
+    }
+    ArchiveFS disk;
+    return disk.openFile(pathOrName);
+}
+
 } // namespace VFS

@@ -74,4 +74,10 @@ private:
 // Returns the number of folders newly mounted.
 uint32_t mountFolderTree(const std::string& folder, const std::string& skip);
 
+// The file of a resource that may also lie loose beside the game: the
+// mounted file of that name or path, else the disk file at exactly that
+// path (not registered); null when neither exists or there is no manager
+// and no such disk file.
+SharedPtr<File> findFileOrDisk(const std::string& pathOrName);
+
 } // namespace VFS

@@ -3,7 +3,6 @@
 #include "foundation/log/Log.h"
 #include "foundation/profiler/Profiler.h"
 #include "foundation/text/StringUtils.h"
-#include "foundation/vfs/ArchiveFS.h"
 #include "foundation/vfs/VFSManager.h"
 #include "platform/Window.h"
 #include "platform/d3d9/D3DX9.h"
@@ -15,19 +14,6 @@ int32_t textureSizeDivisor = 1;
 int32_t textureMinSize = 1;
 
 namespace {
-
-// The file of a texture: the virtual file system first, then the disk.
-SharedPtr<VFS::File> findTextureFile(const std::string& name)
-{
-    if (VFS::VFSManager* vfs = VFS::VFSManager::getInstance()) {
-        const SharedPtr<VFS::File>& file = vfs->getFile(name);
-        if (file) {
-            return file;
-        }
-    }
-    VFS::ArchiveFS disk;
-    return disk.openFile(name);
-}
 
 int32_t scaledSize(UINT fileSize)
 {
@@ -135,7 +121,7 @@ void CTexture::loadCreated()
 
 void CTexture::loadFromFile()
 {
-    SharedPtr<VFS::File> file = findTextureFile(getName());
+    SharedPtr<VFS::File> file = VFS::findFileOrDisk(getName());
     if (!file) {
         if (!m_failureLogged) {
             logWarning("texture \"%s\": file not found", getName().c_str());
