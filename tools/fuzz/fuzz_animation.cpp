@@ -2,6 +2,8 @@
 // folder and loaded through the animation container once as a curve and
 // once as a skinned-mesh animation of a two-bone mesh (made by the test
 // writer on a device of the null back end), and every frame is read.
+#include "FuzzSupport.h"
+
 #include "foundation/vfs/VFSManager.h"
 #include "platform/Window.h"
 #include "platform/d3d9/D3D9Backend.h"
@@ -17,27 +19,13 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-void save(const std::string& path, const void* bytes, size_t size)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-}
 
 struct Engine {
     Engine()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelmo-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        folder = pattern;
         platform::WindowSettings settings;
         settings.headless = true;
         window = platform::createWindow(settings, nullptr);
@@ -51,9 +39,9 @@ struct Engine {
         }
         textures = new CTextureContainer();
         const std::string figure = testing_support::skinnedMeshFileBytes(testing_support::twoBoneMesh(0.5f, 1.0f));
-        save(folder + "/figure.skin", figure.data(), figure.size());
+        fuzz::writeScratchFile("figure.skin", reinterpret_cast<const uint8_t*>(figure.data()), figure.size());
         vfs = new VFS::VFSManager();
-        vfs->mount(folder, "filesystem");
+        vfs->mount(fuzz::scratchFolder(), "filesystem");
         meshes = new MeshContainer();
         mesh = meshes->getSkinnedMesh("figure.skin", 2.0f);
         if (!mesh) {
@@ -61,7 +49,6 @@ struct Engine {
         }
     }
 
-    std::string folder;
     HWND window = nullptr;
     IDirect3D9* direct3D = nullptr;
     CTextureContainer* textures = nullptr;
@@ -81,8 +68,8 @@ Engine& engine()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Engine& e = engine();
-    save(e.folder + "/input.anim", data, size);
-    e.vfs->rescanArchive(e.folder);
+    fuzz::writeScratchFile("input.anim", data, size);
+    e.vfs->rescanArchive(fuzz::scratchFolder());
     {
         AnimationContainer animations;
         if (SharedPtr<CCurve> curve = animations.getCurve("input.anim")) {

@@ -1,41 +1,20 @@
 // libFuzzer target for the SMA archive readers: every input is written to a
-// file and mounted as both versions; every entry is then read whole.
+// file and mounted as both versions; every entry is then read whole. The
+// input is also taken as a compressed blob.
+#include "FuzzSupport.h"
+
 #include "foundation/files/CompressedFile.h"
 #include "foundation/memory/Memory.h"
 #include "foundation/vfs/VFSManager.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-const std::string& scratchFile()
-{
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelmo-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        return pattern + "/input.sma";
-    }();
-    return path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string path = fuzz::writeScratchFile("input.sma", data, size);
     for (const char* type : { "sma1", "sma2" }) {
         VFS::VFSManager vfs;
-        if (!vfs.mount(scratchFile(), type)) {
+        if (!vfs.mount(path, type)) {
             continue;
         }
         for (const auto& [key, files] : vfs.getPathIndex()) {

@@ -1,0 +1,299 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target: a few small, valid inputs per
+parser, each a folder named after its target (seeds/sma, seeds/qip, ...).
+
+Usage: make_seeds.py <output folder> <repository root>
+The game's own shaders and configuration defaults under Data/ are seeds too.
+"""
+
+import gzip
+import os
+import shutil
+import struct
+import sys
+import zlib
+
+
+def u16(value):
+    return struct.pack("<H", value)
+
+
+def u32(value):
+    return struct.pack("<I", value & 0xFFFFFFFF)
+
+
+def f32(value):
+    return struct.pack("<f", value)
+
+
+# --- SMA archives ---------------------------------------------------------------
+
+
+def compact(value):
+    out = bytearray()
+    while True:
+        byte = value & 0x7F
+        value >>= 7
+        out.append(byte | (0x80 if value else 0))
+        if not value:
+            return bytes(out)
+
+
+def sma1(files):
+    directory = b""
+    offset = 3 + 2 + 4 + sum(2 + len(name) + 8 for name, _ in files)
+    data = b""
+    for name, content in files:
+        directory += u16(len(name)) + name + u32(len(content)) + u32(offset + len(data))
+        data += content
+    return b"SMA" + u16(1) + u32(len(files)) + directory + data
+
+
+def sma2(files):
+    entries = []
+    for name, content, packed in files:
+        stored = zlib.compress(content) if packed else content
+        entries.append((name, content, stored, len(stored) if packed else 0))
+    directory_size = sum(len(compact(len(n))) + len(n) + 12 for n, _, _, _ in entries)
+    offset = 3 + 2 + 4 + 4 + directory_size
+    directory = b""
+    data = b""
+    for name, content, stored, stored_size in entries:
+        directory += compact(len(name)) + name + u32(len(content)) + u32(stored_size) + u32(offset + len(data))
+        data += stored
+    return b"SMA" + u16(2) + u32(len(entries)) + u32(directory_size) + directory + data
+
+
+# --- Attribute trees ------------------------------------------------------------
+
+ATTRIBUTE_XML = (
+    b'<?xml version="1.0" standalone="yes" ?>\n<root><object name="TorvaneSave">'
+    b'<boolean name="Paused" value="true"/><integer name="Day" value="-12"/>'
+    b'<float name="Speed" value="1.5"/><string name="Name" value="Verdun"/>'
+    b'<widestring name="Title" value="QQBiAA=="/><binary name="Blob" value="AAQAAQAAAA=="/>'
+    b'<object name="Army"><vector3 name="Pos" value="1,2,3"/></object></object></root>\n'
+)
+
+
+# --- QIP template trees ---------------------------------------------------------
+
+QIP_INTEGER, QIP_FLOAT, QIP_STRING, QIP_BOOLEAN, QIP_OBJECT, QIP_FVECTOR, QIP_IVECTOR, QIP_VECTOR3 = range(8)
+
+
+def qip_node(kind, name, value=None, children=()):
+    head = u32(0) + u32(0) + u32(len(name) + 1) + u32(0)
+    name_bytes = name.encode() + b"\0"
+    if kind == QIP_INTEGER:
+        return head + u32(value) + name_bytes
+    if kind == QIP_FLOAT:
+        return head + f32(value) + name_bytes
+    if kind == QIP_BOOLEAN:
+        return head + bytes([1 if value else 0, 0, 0, 0]) + name_bytes
+    if kind == QIP_STRING:
+        text = value.encode() + b"\0"
+        return head + u32(0) + u32(len(text)) + u32(0) + name_bytes + text
+    if kind == QIP_OBJECT:
+        entries = b"".join(bytes([child[0]]) + b"\0" * 7 for child in children)
+        return head + u32(0) + u32(len(children)) + u32(0) + name_bytes + entries + b"".join(c[1] for c in children)
+    elements = b"".join(u32(v) if kind == QIP_IVECTOR else f32(v) for v in value)
+    return head + u32(0) + u32(len(value)) + u32(0) + name_bytes + elements
+
+
+def qip_image():
+    children = [
+        (QIP_INTEGER, qip_node(QIP_INTEGER, "Body", -7)),
+        (QIP_FLOAT, qip_node(QIP_FLOAT, "Scale", 1.5)),
+        (QIP_STRING, qip_node(QIP_STRING, "Hat", "tall")),
+        (QIP_BOOLEAN, qip_node(QIP_BOOLEAN, "Visible", True)),
+        (QIP_VECTOR3, qip_node(QIP_VECTOR3, "Pos", [1.0, 2.0, 3.0])),
+        (QIP_IVECTOR, qip_node(QIP_IVECTOR, "Ids", [3, -4])),
+        (QIP_OBJECT, qip_node(QIP_OBJECT, "Graphics", children=[(QIP_STRING, qip_node(QIP_STRING, "Mesh", "box"))])),
+    ]
+    return b"qipa\x01" + qip_node(QIP_OBJECT, "Root", children=children)
+
+
+# --- Images ---------------------------------------------------------------------
+
+PIXELS = [(255, 0, 0, 255), (0, 255, 0, 128), (0, 0, 255, 0), (255, 255, 255, 255)]
+
+
+def bmp24():
+    rows = b""
+    for y in range(2):
+        row = b"".join(bytes([b, g, r]) for r, g, b, _ in PIXELS[y * 2 : y * 2 + 2])
+        rows += row + b"\0" * 2
+    header = struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    return b"BM" + u32(14 + 40 + len(rows)) + u32(0) + u32(14 + 40) + header + rows
+
+
+def bmp8():
+    palette = b"".join(bytes([b, g, r, 0]) for r, g, b, _ in PIXELS)
+    rows = bytes([0, 1, 0, 0, 2, 3, 0, 0])
+    header = struct.pack("<IiiHHIIiiII", 40, 2, -2, 1, 8, 0, len(rows), 0, 0, 4, 0)
+    offset = 14 + 40 + len(palette)
+    return b"BM" + u32(offset + len(rows)) + u32(0) + u32(offset) + header + palette + rows
+
+
+def tga(image_type, bits):
+    pixels = b""
+    for r, g, b, a in PIXELS:
+        pixels += bytes([b, g, r] + ([a] if bits == 32 else []))
+    if image_type == 10:
+        size = bits // 8
+        pixels = bytes([0x81]) + pixels[:size] + bytes([0x01]) + pixels[2 * size : 4 * size]
+    descriptor = 8 if bits == 32 else 0
+    return bytes([0, 0, image_type]) + b"\0" * 5 + u16(0) + u16(0) + u16(2) + u16(2) + bytes([bits, descriptor]) + pixels
+
+
+def tga_mapped():
+    colour_map = b"".join(bytes([b, g, r]) for r, g, b, _ in PIXELS)
+    header = bytes([0, 1, 1]) + u16(0) + u16(4) + bytes([24]) + u16(0) + u16(0) + u16(2) + u16(2) + bytes([8, 0x20])
+    return header + colour_map + bytes([0, 1, 2, 3])
+
+
+DDPF_ALPHAPIXELS, DDPF_FOURCC, DDPF_RGB = 0x1, 0x4, 0x40
+
+
+def dds(width, height, levels, pixel_format, data, cube=False):
+    caps2 = 0xFE00 if cube else 0
+    header = u32(124) + u32(0x1007 | 0x20000) + u32(height) + u32(width) + u32(0) + u32(0) + u32(levels)
+    header += b"\0" * 44 + pixel_format + u32(0x1000 | 0x8 | 0x400000) + u32(caps2) + b"\0" * 12
+    return b"DDS " + header + data
+
+
+def dds_argb(width, height, levels, cube=False):
+    pixel_format = u32(32) + u32(DDPF_RGB | DDPF_ALPHAPIXELS) + u32(0) + u32(32)
+    pixel_format += u32(0xFF0000) + u32(0xFF00) + u32(0xFF) + u32(0xFF000000)
+    data = b""
+    for _ in range(6 if cube else 1):
+        w, h = width, height
+        for _ in range(levels):
+            data += bytes((x * 37) & 0xFF for x in range(w * h * 4))
+            w, h = max(1, w // 2), max(1, h // 2)
+    return dds(width, height, levels, pixel_format, data, cube)
+
+
+def dds_dxt1():
+    pixel_format = u32(32) + u32(DDPF_FOURCC) + b"DXT1" + b"\0" * 20
+    return dds(4, 4, 1, pixel_format, u16(0xF800) + u16(0x001F) + u32(0x1B1B1B1B))
+
+
+# --- Command trees --------------------------------------------------------------
+
+
+def command(index, kind, queue=b""):
+    return (
+        b'<object name="%d"><binary name="AbstractCmd" value="AAQAAQAAAA=="/>'
+        b'<string name="CmdType" value="%s"/>%s</object>' % (index, kind, queue)
+    )
+
+
+def queue(*commands, exit_code=0):
+    return (
+        b'<object name="AbstractCmdQueue"><integer name="LastCmdExitCode" value="%d"/>'
+        b'<object name="Commands">%s</object></object>' % (exit_code, b"".join(commands))
+    )
+
+
+def command_tree(body):
+    return b'<?xml version="1.0" ?><root><object name="Queue">' + body + b"</object></root>"
+
+
+# --- The corpus -----------------------------------------------------------------
+
+
+def seeds(repository):
+    data = os.path.join(repository, "Data")
+    shader_folder = os.path.join(data, "Shader")
+    shaders = {}
+    for name in sorted(os.listdir(shader_folder)):
+        if name.endswith((".qfx", ".qfxh")):
+            with open(os.path.join(shader_folder, name), "rb") as f:
+                shaders[name] = f.read()
+    configs = {}
+    for name in sorted(os.listdir(os.path.join(data, "Defaults"))):
+        with open(os.path.join(data, "Defaults", name), "rb") as f:
+            configs[name] = f.read()
+
+    # A collection's effect source starts after the header's block; the
+    # shared header is put in place of its include.
+    effect_sources = {}
+    for name, text in shaders.items():
+        if name.endswith(".qfx"):
+            start = text.find(b"}\n\n", text.find(b"FxHeader"))
+            source = text[start + 3 :] if start > 0 else text
+            effect_sources[name] = source.replace(b'#include "common.qfxh"', shaders.get("common.qfxh", b""))
+
+    nested = queue(command(0, b"CommandBlockSerial", queue(command(0, b"CommandBlockOR"), command(1, b"LastCmdExitCode"))))
+    return {
+        "sma": {
+            "one.sma": sma1([(b"Data\\a.txt", b"first"), (b"Data\\Shader\\b.qfx", b"FxHeader { }")]),
+            "two.sma": sma2([(b"Data\\raw.txt", b"raw bytes", False), (b"Data\\packed.xml", ATTRIBUTE_XML, True)]),
+            "empty.sma": sma2([]),
+        },
+        "attr_xml": {
+            "tree.xml": ATTRIBUTE_XML,
+            "tree.xml.gz": gzip.compress(ATTRIBUTE_XML, 9),
+            "include.xml": b'<root><object name="A"><include file="input.xml"/><integer name="B" value="2"/></object></root>',
+        },
+        "qip": {
+            "tree.qip": qip_image(),
+            "tree.xml": b'<?xml version="1.0" ?><root><object name="Root"><integer name="Body" value="-7"/>'
+            b'<vector3 name="Pos" value="1,2,3"/><ivector name="Ids" value="3,-4"/>'
+            b'<object name="G"><string name="Hat" value="tall"/></object></object></root>',
+        },
+        "image": {
+            "rgb.bmp": bmp24(),
+            "palette.bmp": bmp8(),
+            "rgb.tga": tga(2, 24),
+            "rle.tga": tga(10, 32),
+            "mapped.tga": tga_mapped(),
+            "argb.dds": dds_argb(4, 4, 3),
+            "dxt1.dds": dds_dxt1(),
+            "cube.dds": dds_argb(2, 2, 1, cube=True),
+        },
+        "qfx": {name: text for name, text in shaders.items() if name.endswith(".qfx")},
+        "effect": effect_sources,
+        "config": dict(
+            configs,
+            **{"lexer.txt": b'a\t1\nb "two words" // comment\n/* block */ c 1.5e3 -0x1F { } ; \\\n"unterminated'},
+        ),
+        "command_line": {
+            "switches.txt": b"-s --editor",
+            "options.txt": b'--mapName "Verdun 1916" --testName units --testParams "a b"',
+            "short.txt": b"-e -mapName x",
+        },
+        "lua_loops": {
+            "break.lua": b"for i = 1, 3 do\n  while true do\n    break 2\n  end\nend\n",
+            "continue.lua": b"for i = 1, 3 do\n  for j = 1, 3 do\n    if j == 2 then continue 2 end\n  end\nend\n",
+            "strings.lua": b'local s = [[ break 2 ]] .. "continue 3" -- break 4\nrepeat continue until true\n',
+        },
+        "command_queue": {
+            "flat.xml": command_tree(queue(command(0, b"CommandBlockAND"), command(1, b"CommandIF"), exit_code=3)),
+            "nested.xml": command_tree(nested),
+        },
+        "net_data_chunk": {
+            "flags": bytes([0, 4, 0, 1, 0, 1, 0]),
+            "empty": bytes([7, 0, 0]),
+            "long": bytes([1, 16, 0]) + bytes(range(16)),
+        },
+    }
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__)
+        return 2
+    out, repository = argv[1], argv[2]
+    for target, files in seeds(repository).items():
+        folder = os.path.join(out, target)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        for name, content in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(content)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
