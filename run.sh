@@ -19,7 +19,7 @@ GAME="$BUILD/game"
 mkdir -p "$GAME"
 [ -e "$GAME/Data" ] || ln -s "$(pwd)/Data" "$GAME/Data"
 # The player's own configuration files are never overwritten.
-for cfg in Data/Defaults/config.*; do
+for cfg in defaults/config.*; do
     [ -e "$cfg" ] || continue
     name=$(basename "$cfg")
     [ -e "$GAME/$name" ] || cp "$cfg" "$GAME/$name"

@@ -14,22 +14,15 @@
 
 #include "support/RenderTestSupport.h"
 
+#include "CountedAllocations.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-}
-
 namespace {
-
-std::atomic<uint64_t> g_allocations { 0 };
 
 constexpr int kObjects = 10000;
 
@@ -82,9 +75,9 @@ void BM_FindVisibleObjects(benchmark::State& state)
     uint64_t allocations = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        const uint64_t before = allocationCount();
         world.scene.findVisibleObjects(camera);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += allocationCount() - before;
         ++frames;
     }
     size_t visible = 0;
@@ -130,24 +123,5 @@ void BM_PlainSphereLoop(benchmark::State& state)
 BENCHMARK(BM_PlainSphereLoop)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-// Every allocation of the program, the engine's included, passes here.
-extern "C" void* malloc(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-
-extern "C" void* calloc(size_t count, size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-
-extern "C" void* realloc(void* block, size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(block, size);
-}
 
 BENCHMARK_MAIN();

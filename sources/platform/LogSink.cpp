@@ -14,18 +14,6 @@ namespace {
 // initialisers.
 std::atomic<LogSink> g_sink { nullptr };
 
-const char* levelName(LogLevel level)
-{
-    switch (level) {
-    case LogLevel::Warning:
-        return "WARNING";
-    case LogLevel::Error:
-        return "ERROR";
-    default:
-        return "MESSAGE";
-    }
-}
-
 void report(LogLevel level, const char* format, va_list args)
 {
     va_list measure;
@@ -40,10 +28,22 @@ void report(LogLevel level, const char* format, va_list args)
         sink(level, text.c_str());
         return;
     }
-    std::fprintf(stderr, "%s\t%s\n", levelName(level), text.c_str());
+    std::fprintf(stderr, "%s\t%s\n", logLevelName(level), text.c_str());
 }
 
 } // namespace
+
+const char* logLevelName(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::Warning:
+        return "WARNING";
+    case LogLevel::Error:
+        return "ERROR";
+    default:
+        return "MESSAGE";
+    }
+}
 
 void setLogSink(LogSink sink)
 {

@@ -10,6 +10,9 @@ namespace platform {
 
 enum class LogLevel { Message, Warning, Error };
 
+// "MESSAGE", "WARNING" or "ERROR", as the log names the levels.
+const char* logLevelName(LogLevel level);
+
 // Receives one finished message (no line feed) of the level.
 using LogSink = void (*)(LogLevel level, const char* text);
 

@@ -1,12 +1,17 @@
 #include "platform/NamedPipe.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -87,6 +92,36 @@ bool fillAddress(const std::string& path, sockaddr_un& address)
     return true;
 }
 
+// Connects the non-blocking socket, waiting at most `timeoutMs`. A local
+// server whose queue of connections is full answers "try again" at once:
+// that is tried again until the time is up. False with errno set.
+bool connectWithin(int fd, const sockaddr_un& address, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (errno == EINPROGRESS) {
+            pollfd waiting { fd, POLLOUT, 0 };
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (poll(&waiting, 1, static_cast<int>(std::max<int64_t>(left.count(), 0))) != 1
+                || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+                errno = error != 0 ? error : ETIMEDOUT;
+                return false;
+            }
+            return true;
+        }
+        if ((errno != EAGAIN && errno != EINTR) || left.count() <= 0) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(left.count(), 10)));
+    }
+}
+
 } // namespace
 
 std::string namedPipeSocketPath(const std::string& pipeName, bool createFolder, std::string* reason)
@@ -130,24 +165,25 @@ NamedPipe& NamedPipe::operator=(NamedPipe&& other) noexcept
     return *this;
 }
 
-NamedPipe NamedPipe::connect(const std::string& pipeName, std::string* reason)
+NamedPipe NamedPipe::connect(const std::string& pipeName, std::string* reason, int timeoutMs)
 {
     const std::string path = namedPipeSocketPath(pipeName, false, reason);
     sockaddr_un address;
     if (!fillAddress(path, address)) {
         return NamedPipe();
     }
-    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         setReason(reason, errnoText("socket"));
         return NamedPipe();
     }
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (!connectWithin(fd, address, timeoutMs)) {
         setReason(reason, errnoText(("connect " + path).c_str()));
         ::close(fd);
         return NamedPipe();
     }
-    if (!peerIsOurUser(fd, reason)) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !peerIsOurUser(fd, reason)) {
         ::close(fd);
         return NamedPipe();
     }
@@ -157,13 +193,13 @@ NamedPipe NamedPipe::connect(const std::string& pipeName, std::string* reason)
     return NamedPipe(fd);
 }
 
-bool NamedPipe::write(const void* bytes, size_t count)
+bool NamedPipe::write(const void* bytes, size_t count, bool wait)
 {
     if (m_socket < 0) {
         return false;
     }
     for (;;) {
-        const ssize_t n = send(m_socket, bytes, count, MSG_NOSIGNAL);
+        const ssize_t n = send(m_socket, bytes, count, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -182,6 +218,13 @@ int64_t NamedPipe::read(void* buffer, size_t capacity)
             continue;
         }
         return n;
+    }
+}
+
+void NamedPipe::shutdown()
+{
+    if (m_socket >= 0) {
+        ::shutdown(m_socket, SHUT_RDWR);
     }
 }
 
@@ -213,7 +256,7 @@ bool NamedPipeServer::create(const std::string& pipeName, std::string* reason)
     }
     // The folder is ours alone already; the socket itself is made owner-only too.
     const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
-        && chmod(path.c_str(), 0600) == 0;
+        && chmod(path.c_str(), 0600) == 0 && lstat(path.c_str(), &st) == 0;
     if (!bound || listen(fd, 4) != 0) {
         setReason(reason, errnoText(("listen " + path).c_str()));
         ::close(fd);
@@ -221,6 +264,8 @@ bool NamedPipeServer::create(const std::string& pipeName, std::string* reason)
     }
     m_socket = fd;
     m_path = path;
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
     return true;
 }
 
@@ -253,7 +298,12 @@ void NamedPipeServer::close()
         // Wakes an accept waiting on another thread.
         shutdown(fd, SHUT_RDWR);
         ::close(fd);
-        unlink(m_path.c_str());
+        // A newer server may have replaced our socket at the path: that one stays.
+        struct stat st;
+        if (lstat(m_path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == m_device
+            && st.st_ino == m_inode) {
+            unlink(m_path.c_str());
+        }
         m_path.clear();
     }
 }

@@ -38,19 +38,26 @@ public:
     NamedPipe(const NamedPipe&) = delete;
     NamedPipe& operator=(const NamedPipe&) = delete;
 
-    // Connects to a server of the pipe. An invalid end when no server
-    // listens or the server runs under another user (`reason` says which).
-    static NamedPipe connect(const std::string& pipeName, std::string* reason = nullptr);
+    // Connects to a server of the pipe, waiting at most `timeoutMs` for it
+    // to take the connection. An invalid end when no server listens, it
+    // takes none in time (one that never accepts cannot hold us up), or it
+    // runs under another user (`reason` says which).
+    static NamedPipe connect(const std::string& pipeName, std::string* reason = nullptr, int timeoutMs = 250);
 
     bool isValid() const { return m_socket >= 0; }
 
-    // Sends one message; false when it could not be sent whole (never raises SIGPIPE).
-    bool write(const void* bytes, size_t count);
+    // Sends one message; false when it could not be sent whole (never raises
+    // SIGPIPE). With `wait` a reader that has fallen behind is given up to
+    // 2 s to make room; without, the message is lost at once.
+    bool write(const void* bytes, size_t count, bool wait = true);
     // Waits for one message and copies at most `capacity` bytes of it.
     // Bytes received; 0 when the other end closed; -1 on failure.
     int64_t read(void* buffer, size_t capacity);
 
     void close();
+    // Ends both directions without closing: a read waiting in another
+    // thread returns 0. The end is still closed by close or destruction.
+    void shutdown();
 
 private:
     int m_socket = -1;
@@ -72,12 +79,16 @@ public:
     // (closed) and the result is then an invalid end with `reason` set.
     NamedPipe accept(std::string* reason = nullptr);
 
-    // Stops listening, wakes a waiting accept and removes the socket file.
+    // Stops listening, wakes a waiting accept and removes the socket file,
+    // unless a newer server has put its own socket at the path since.
     void close();
 
 private:
     std::atomic<int> m_socket { -1 };
     std::string m_path;
+    // The socket file this server made (device and inode).
+    uint64_t m_device = 0;
+    uint64_t m_inode = 0;
 };
 
 } // namespace platform

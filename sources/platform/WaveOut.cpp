@@ -1,7 +1,7 @@
 #include "platform/WaveOut.h"
 
 #include "platform/LogSink.h"
-#include "platform/OpenALDevice.h"
+#include "platform/sound/AudioOutput.h"
 
 #include <AL/al.h>
 
@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@ struct Queued {
 } // namespace
 
 struct WaveOutDevice {
+    std::shared_ptr<platform::AudioOutput> output;
     ALuint source = 0;
     ALenum alFormat = 0;
     ALsizei rate = 0;
@@ -158,15 +160,13 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT deviceId, const WAVEFORMATEX* format
     if (alFormat == 0) {
         return WAVERR_BADFORMAT;
     }
-    if (!platform::openal::acquireContext()) {
+    std::shared_ptr<platform::AudioOutput> output = platform::AudioOutput::acquire();
+    if (!output) {
         return MMSYSERR_NODRIVER;
     }
-    alGetError();
-    ALuint source = 0;
-    alGenSources(1, &source);
-    if (alGetError() != AL_NO_ERROR) {
+    const ALuint source = output->createSource();
+    if (source == 0) {
         platform::logWarning("Wave output: OpenAL gives no source");
-        platform::openal::releaseContext();
         return MMSYSERR_NOMEM;
     }
     // Plain stereo or mono output, untouched by the 3D listener.
@@ -175,6 +175,7 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT deviceId, const WAVEFORMATEX* format
     alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
 
     auto* device = new WaveOutDevice;
+    device->output = std::move(output);
     device->source = source;
     device->alFormat = alFormat;
     device->rate = static_cast<ALsizei>(format->nSamplesPerSec);
@@ -206,12 +207,12 @@ MMRESULT waveOutClose(HWAVEOUT handle)
     handle->notify(WOM_CLOSE, nullptr);
     alSourceStop(handle->source);
     alSourcei(handle->source, AL_BUFFER, 0);
-    alDeleteSources(1, &handle->source);
+    handle->output->deleteSource(handle->source);
     if (!handle->spareBuffers.empty()) {
         alDeleteBuffers(static_cast<ALsizei>(handle->spareBuffers.size()), handle->spareBuffers.data());
     }
+    // The output closes with its last holder.
     delete handle;
-    platform::openal::releaseContext();
     return MMSYSERR_NOERROR;
 }
 

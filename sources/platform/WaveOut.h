@@ -11,25 +11,16 @@
 #pragma once
 
 #include "platform/WinTypes.h"
+#include "platform/sound/MMSystem.h"
 
 struct WaveOutDevice;
 using HWAVEOUT = WaveOutDevice*;
-using MMRESULT = UINT;
 
-constexpr MMRESULT MMSYSERR_NOERROR = 0;
-constexpr MMRESULT MMSYSERR_ERROR = 1;
-constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
-constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
-constexpr MMRESULT MMSYSERR_NODRIVER = 6;
-constexpr MMRESULT MMSYSERR_NOMEM = 7;
-constexpr MMRESULT MMSYSERR_INVALFLAG = 10;
-constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 constexpr MMRESULT WAVERR_BADFORMAT = 32;
 constexpr MMRESULT WAVERR_STILLPLAYING = 33;
 constexpr MMRESULT WAVERR_UNPREPARED = 34;
 
 constexpr UINT WAVE_MAPPER = static_cast<UINT>(-1);
-constexpr WORD WAVE_FORMAT_PCM = 1;
 
 // waveOutOpen flags: no callback, or a WaveOutProc passed as DWORD_PTR.
 constexpr DWORD CALLBACK_NULL = 0x00000000;
@@ -49,16 +40,6 @@ constexpr DWORD WHDR_INQUEUE = 0x10;
 constexpr UINT TIME_MS = 0x01;
 constexpr UINT TIME_SAMPLES = 0x02;
 constexpr UINT TIME_BYTES = 0x04;
-
-struct WAVEFORMATEX {
-    WORD wFormatTag;
-    WORD nChannels;
-    DWORD nSamplesPerSec;
-    DWORD nAvgBytesPerSec;
-    WORD nBlockAlign;
-    WORD wBitsPerSample;
-    WORD cbSize;
-};
 
 struct WAVEHDR {
     char* lpData;
@@ -86,7 +67,8 @@ using WaveOutProc = void (*)(HWAVEOUT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR);
 
 // Opens the output for 8- or 16-bit PCM with 1 or 2 channels. Device
 // WAVE_MAPPER or 0; WAVERR_BADFORMAT for any other format, MMSYSERR_NODRIVER
-// when there is no sound device. WOM_OPEN is sent before it returns.
+// when OpenAL gives no output at all (without a sound device it plays on
+// the silent output, see AudioOutput). WOM_OPEN is sent before it returns.
 MMRESULT waveOutOpen(HWAVEOUT* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
     DWORD_PTR instance, DWORD flags);
 // WAVERR_STILLPLAYING while headers are queued (reset first). Sends WOM_CLOSE.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -371,9 +372,41 @@ void removeSdlEventObserver(int id)
     windowSystem().observers.erase(id);
 }
 
+namespace {
+
+volatile std::sig_atomic_t terminateRequested = 0;
+
+void onTerminateSignal(int)
+{
+    terminateRequested = 1;
+}
+
+void postCloseOnTerminate()
+{
+    if (terminateRequested == 0) {
+        return;
+    }
+    terminateRequested = 0;
+    for (Window* w : windowSystem().windows) {
+        post(w, WM_CLOSE, 0, 0);
+    }
+}
+
+} // namespace
+
+void closeWindowsOnTerminate()
+{
+    struct sigaction action { };
+    action.sa_handler = onTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 void pumpSdlEvents()
 {
     auto& s = windowSystem();
+    postCloseOnTerminate();
     if (s.sdlVideoHolds == 0) {
         return;
     }

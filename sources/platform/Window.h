@@ -133,6 +133,9 @@ bool isWindowFullscreen(HWND window);
 void setWindowTitle(HWND window, const std::string& title);
 // Size of the desktop, 1024 x 768 without a display.
 void desktopSize(int& width, int& height);
+// From now on SIGTERM and SIGINT reach every window as WM_CLOSE at the next
+// look at the queue, headless windows included, as closing a window would.
+void closeWindowsOnTerminate();
 // Whether the window system is open: from the first real window or GL device
 // to the last one gone, after which its connection to the display is closed.
 bool windowSystemOpen();

@@ -1,9 +1,10 @@
 #include "platform/NamedPipe.h"
 
-#include "support/TempDir.h"
+#include "support/PipeTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,29 +17,11 @@
 #include <thread>
 #include <unistd.h>
 
-using testing_support::TempDir;
-
 namespace {
 
-// Points the runtime folder at a private temporary folder for the test.
+// The runtime folder is a private temporary folder for each test.
 class NamedPipeTest : public testing::Test {
 protected:
-    NamedPipeTest()
-    {
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        m_hadOld = old != nullptr;
-        m_old = old != nullptr ? old : "";
-        setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
-    }
-    ~NamedPipeTest() override
-    {
-        if (m_hadOld) {
-            setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
-        } else {
-            unsetenv("XDG_RUNTIME_DIR");
-        }
-    }
-
     std::string message(platform::NamedPipe& pipe)
     {
         char buffer[256];
@@ -46,16 +29,14 @@ protected:
         return n < 0 ? "<error>" : std::string(buffer, static_cast<size_t>(n));
     }
 
-    TempDir m_dir;
-    bool m_hadOld = false;
-    std::string m_old;
+    testing_support::ScopedRuntimeFolder m_runtime;
 };
 
 } // namespace
 
 TEST_F(NamedPipeTest, PipeNamesBecomeSocketsInAPrivateFolder)
 {
-    const std::string folder = m_dir.path().string() + "/kelmo";
+    const std::string folder = m_runtime.path().string() + "/kelmo";
     EXPECT_EQ(platform::namedPipeSocketPath("\\\\.\\pipe\\mypipe", false), "");
     EXPECT_EQ(platform::namedPipeSocketPath("\\\\.\\pipe\\mypipe", true), folder + "/mypipe");
     EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
@@ -72,7 +53,7 @@ TEST_F(NamedPipeTest, PipeNamesBecomeSocketsInAPrivateFolder)
 
 TEST_F(NamedPipeTest, FolderOthersCanEnterIsRefused)
 {
-    const std::filesystem::path folder = m_dir.path() / "kelmo";
+    const std::filesystem::path folder = m_runtime.path() / "kelmo";
     std::filesystem::create_directory(folder);
     std::filesystem::permissions(folder,
         std::filesystem::perms::owner_all | std::filesystem::perms::group_read
@@ -85,7 +66,7 @@ TEST_F(NamedPipeTest, FolderOthersCanEnterIsRefused)
     EXPECT_FALSE(server.create("\\\\.\\pipe\\mypipe"));
 
     std::filesystem::remove(folder);
-    std::filesystem::create_directory_symlink(m_dir.path(), folder);
+    std::filesystem::create_directory_symlink(m_runtime.path(), folder);
     EXPECT_EQ(platform::namedPipeSocketPath("\\\\.\\pipe\\mypipe", true), "");
 }
 
@@ -128,6 +109,56 @@ TEST_F(NamedPipeTest, ClosingTheServerWakesAWaitingAccept)
     server.close();
     waiter.join();
     EXPECT_FALSE(accepted);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(NamedPipeTest, ClientsGiveUpOnAServerThatTakesNoConnections)
+{
+    testing_support::DeafPipe deaf("\\\\.\\pipe\\test");
+    ASSERT_TRUE(deaf.valid());
+    std::string reason;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(platform::NamedPipe::connect("\\\\.\\pipe\\test", &reason, 200).isValid());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_NE(reason.find("connect"), std::string::npos) << reason;
+}
+
+TEST_F(NamedPipeTest, WritesThatMayNotWaitNeverStallOnAReaderThatReadsNothing)
+{
+    platform::NamedPipeServer server;
+    ASSERT_TRUE(server.create("\\\\.\\pipe\\test"));
+    platform::NamedPipe client = platform::NamedPipe::connect("\\\\.\\pipe\\test");
+    ASSERT_TRUE(client.isValid());
+    const std::string line(1000, 'x');
+    int lost = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5000; ++i) {
+        lost += client.write(line.data(), line.size(), false) ? 0 : 1;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_GT(lost, 0) << "the reader's buffer never filled";
+}
+
+// The older server's socket was replaced when the newer one started; going
+// away, the older one must leave the newer one's socket in place.
+TEST_F(NamedPipeTest, ClosingAnOlderServerKeepsTheNewerOnesSocket)
+{
+    platform::NamedPipeServer older;
+    platform::NamedPipeServer newer;
+    ASSERT_TRUE(older.create("\\\\.\\pipe\\test"));
+    ASSERT_TRUE(newer.create("\\\\.\\pipe\\test"));
+    const std::string path = platform::namedPipeSocketPath("\\\\.\\pipe\\test", false);
+    older.close();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    std::thread client([] {
+        platform::NamedPipe pipe = platform::NamedPipe::connect("\\\\.\\pipe\\test");
+        pipe.write("still here", 10);
+    });
+    platform::NamedPipe accepted = newer.accept();
+    client.join();
+    ASSERT_TRUE(accepted.isValid());
+    EXPECT_EQ(message(accepted), "still here");
+    newer.close();
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

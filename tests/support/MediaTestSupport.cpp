@@ -1,11 +1,14 @@
 #include "support/MediaTestSupport.h"
 
+#include "platform/sound/AudioOutput.h"
 #include "support/TempDir.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace testing_support {
 
@@ -44,12 +47,14 @@ bool makeClip(const std::string& path, const ClipSpec& spec)
 void useOpenALWaveOutput(const std::string& configPath, const std::string& wavePath)
 {
     std::ofstream config(configPath);
-    config << "drivers=wave\nsample-type=int16\nchannels=stereo\nfrequency=44100\n[wave]\nfile=" << wavePath
-           << "\n";
+    config << "drivers=wave\nsample-type=int16\nchannels=stereo\nfrequency=44100\n"
+              "dither=false\noutput-limiter=false\nhrtf=false\nperiod_size="
+           << kMixStepFrames << "\n[wave]\nfile=" << wavePath << "\n";
     config.close();
     setenv("ALSOFT_CONF", configPath.c_str(), 1);
     // The null driver the tests run with would win over the config.
     unsetenv("ALSOFT_DRIVERS");
+    setenv("ALSOFT_LOGLEVEL", "0", 1);
 }
 
 namespace {
@@ -99,6 +104,116 @@ WaveData readWaveFile(const std::string& path)
         at = body + length + (length & 1);
     }
     return wave;
+}
+
+const std::string& useWaveFileOutput()
+{
+    static TempDir folder;
+    static const std::string file = [] {
+        const std::string output = folder.file("output.wav");
+        useOpenALWaveOutput(folder.file("alsoft.conf"), output);
+        return output;
+    }();
+    return file;
+}
+
+WaveRecording readWaveOutput()
+{
+    const WaveData wave = readWaveFile(useWaveFileOutput());
+    WaveRecording recording;
+    recording.rate = wave.rate;
+    if (wave.channels != 2) {
+        return recording;
+    }
+    for (size_t i = 0; i + 1 < wave.samples.size(); i += 2) {
+        recording.left.push_back(wave.samples[i] / 32768.0f);
+        recording.right.push_back(wave.samples[i + 1] / 32768.0f);
+    }
+    return recording;
+}
+
+double levelDb(const std::vector<float>& channel, size_t first, size_t count)
+{
+    if (first >= channel.size() || count == 0) {
+        return -200.0;
+    }
+    count = std::min(count, channel.size() - first);
+    double sum = 0.0;
+    for (size_t i = first; i < first + count; ++i) {
+        sum += static_cast<double>(channel[i]) * channel[i];
+    }
+    const double rms = std::sqrt(sum / static_cast<double>(count));
+    return rms > 0.0 ? 20.0 * std::log10(rms) : -200.0;
+}
+
+SignalSpan findSignal(const std::vector<float>& channel, float threshold)
+{
+    SignalSpan span;
+    bool found = false;
+    for (size_t i = 0; i < channel.size(); ++i) {
+        if (std::fabs(channel[i]) > threshold) {
+            if (!found) {
+                span.begin = i;
+                found = true;
+            }
+            span.end = i + 1;
+        }
+    }
+    return span;
+}
+
+std::vector<SignalSpan> findSignalRuns(const std::vector<float>& channel, size_t gap, float threshold)
+{
+    std::vector<SignalSpan> runs;
+    for (size_t i = 0; i < channel.size(); ++i) {
+        if (std::fabs(channel[i]) <= threshold) {
+            continue;
+        }
+        if (runs.empty() || i - runs.back().end >= gap) {
+            runs.push_back({ i, i + 1 });
+        } else {
+            runs.back().end = i + 1;
+        }
+    }
+    return runs;
+}
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool waitForMixed(const platform::AudioOutput& output, double milliseconds)
+{
+    const int64_t start = output.mixedFrames();
+    if (start < 0) {
+        return false;
+    }
+    const auto frames = static_cast<int64_t>(std::ceil(milliseconds * output.frequency() / 1000.0));
+    return waitFor([&] { return output.mixedFrames() - start >= frames; });
+}
+
+bool runSox(const std::string& arguments)
+{
+    const std::string command = "sox -q " + arguments + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+bool makeTone(const std::string& path, double seconds, double frequency, double amplitude, int channels,
+    int bits, int rate)
+{
+    std::ostringstream arguments;
+    // No dither: the tone is exactly the level asked for.
+    arguments << "-D -n -r " << rate << " -c " << channels << " -b " << bits << " \"" << path << "\" synth "
+              << seconds << " sine " << frequency << " vol " << amplitude;
+    return runSox(arguments.str());
 }
 
 } // namespace testing_support

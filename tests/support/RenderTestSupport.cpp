@@ -246,29 +246,52 @@ bool useGLBackendOn(const VirtualDisplay& display)
     return true;
 }
 
-uint32_t backBufferPixel(IDirect3DDevice9* device, int x, int y)
+std::vector<uint32_t> readBackBuffer(IDirect3DDevice9* device, int& width, int& height)
 {
+    width = 0;
+    height = 0;
+    std::vector<uint32_t> pixels;
     IDirect3DSurface9* back = nullptr;
     if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
-        return 0;
+        return pixels;
     }
     D3DSURFACE_DESC desc {};
     back->GetDesc(&desc);
     IDirect3DSurface9* copy = nullptr;
-    uint32_t value = 0;
     if (SUCCEEDED(device->CreateOffscreenPlainSurface(
             desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr))) {
         if (SUCCEEDED(device->GetRenderTargetData(back, copy))) {
             D3DLOCKED_RECT locked {};
             if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-                value = static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] & 0x00FFFFFF;
+                width = static_cast<int>(desc.Width);
+                height = static_cast<int>(desc.Height);
+                pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+                for (int y = 0; y < height; ++y) {
+                    const auto* row = reinterpret_cast<const uint32_t*>(
+                        static_cast<const uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch);
+                    for (int x = 0; x < width; ++x) {
+                        pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]
+                            = row[x] & 0x00FFFFFF;
+                    }
+                }
                 copy->UnlockRect();
             }
         }
         copy->Release();
     }
     back->Release();
-    return value;
+    return pixels;
+}
+
+uint32_t backBufferPixel(IDirect3DDevice9* device, int x, int y)
+{
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> pixels = readBackBuffer(device, width, height);
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        return 0;
+    }
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
 }
 
 void saveScreenshot(IDirect3DDevice9* device, const std::string& name)

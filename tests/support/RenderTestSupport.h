@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class GeometryBinding;
 
@@ -88,7 +89,11 @@ private:
 // the test should skip.
 bool useGLBackendOn(const VirtualDisplay& display);
 
-// The back buffer's pixel at (x, y) as 0xRRGGBB (0 when it cannot be read).
+// The back buffer's pixels, rows top first, each 0xRRGGBB; empty (and the
+// sizes 0) when it cannot be read.
+std::vector<uint32_t> readBackBuffer(IDirect3DDevice9* device, int& width, int& height);
+// The back buffer's pixel at (x, y) as 0xRRGGBB (0 when it cannot be read
+// or lies outside).
 uint32_t backBufferPixel(IDirect3DDevice9* device, int x, int y);
 // Writes the back buffer as "<name>.bmp" into the folder KELMO_SCREENSHOT_DIR
 // names, so a person can look at what a test drew; nothing without it.

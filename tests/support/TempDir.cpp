@@ -1,5 +1,7 @@
 #include "support/TempDir.h"
 
+#include "platform/FileSystem.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -26,12 +28,16 @@ ScopedCurrentDirectory::ScopedCurrentDirectory(const std::filesystem::path& path
     : m_previous(std::filesystem::current_path())
 {
     std::filesystem::current_path(path);
+    // The path resolver remembers folder listings by their relative names,
+    // which now name other folders. (The game never changes its folder.)
+    platform::clearPathCache();
 }
 
 ScopedCurrentDirectory::~ScopedCurrentDirectory()
 {
     std::error_code ec;
     std::filesystem::current_path(m_previous, ec);
+    platform::clearPathCache();
 }
 
 std::string readFileBytes(const std::filesystem::path& path)

@@ -1,6 +1,7 @@
 // libFuzzer target for configuration text and the token lexer: the input is
 // read token by token, then as a configuration file into the catalogue's
-// console variables; what is then saved must read back to itself.
+// console variables; what is then saved must read back to itself at the
+// next start.
 #include "foundation/cvars/CVar.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/lexer/idLexer.h"
@@ -40,6 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     load(text, size);
     const std::string saved = savedText();
+    // Read into variables at their defaults, as the next start reads it.
+    for (const CVarDefinition& row : cvarCatalogue()) {
+        if (CVar* variable = findCVar(row.name)) {
+            variable->setFromString(row.defaultText);
+        }
+    }
     load(saved.data(), saved.size());
     if (savedText() != saved) {
         std::abort(); // a saved configuration that does not read back to itself

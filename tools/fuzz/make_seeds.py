@@ -211,8 +211,9 @@ def seeds(repository):
             with open(os.path.join(shader_folder, name), "rb") as f:
                 shaders[name] = f.read()
     configs = {}
-    for name in sorted(os.listdir(os.path.join(data, "Defaults"))):
-        with open(os.path.join(data, "Defaults", name), "rb") as f:
+    defaults = os.path.join(repository, "defaults")
+    for name in sorted(os.listdir(defaults)):
+        with open(os.path.join(defaults, name), "rb") as f:
             configs[name] = f.read()
 
     # A collection's effect source starts after the header's block; the

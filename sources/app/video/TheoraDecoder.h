@@ -117,6 +117,8 @@ public:
     bool wait();
     // Whether a frame came since the last conversion.
     bool hasNewFrame() const { return m_decodedFrames != m_handedOutFrames; }
+    // Playback is over: the last frame is due and the sound has played out.
+    bool isFinished() const { return m_end; }
 
     // The decoder's own RGB buffer; null until the first decodeFrame(null).
     unsigned char* getRGBData() const { return m_rgb.get(); }

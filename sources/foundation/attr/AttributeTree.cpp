@@ -147,6 +147,21 @@ int32_t getIntegerValue(const AttributeHandle& node, int32_t defaultValue)
     return node->getValue<TYPE_INTEGER>();
 }
 
+double getFloatValue(const AttributeHandle& node, double defaultValue)
+{
+    if (!node) {
+        return defaultValue;
+    }
+    if (node->getType() == TYPE_INTEGER) {
+        return node->getValue<TYPE_INTEGER>();
+    }
+    if (node->getType() != TYPE_FLOAT) {
+        logWarning("Attr: \"%s\" is a %s, not a float", node->name.c_str(), node->getTypeName().c_str());
+        return defaultValue;
+    }
+    return node->getValue<TYPE_FLOAT>();
+}
+
 const AttributeHandle& findPath(const AttributeHandle& node, const AttributePath& path)
 {
     const AttributeMap* map = childMapOf(node);

@@ -45,6 +45,8 @@ AttributeMap::const_iterator childrenEnd(const AttributeHandle& parent);
 // with a warning for a node of another type.
 std::string getStringValue(const AttributeHandle& node, const std::string& defaultValue);
 int32_t getIntegerValue(const AttributeHandle& node, int32_t defaultValue);
+// The value of a float node; an integer node's value is taken as it stands.
+double getFloatValue(const AttributeHandle& node, double defaultValue);
 
 // The descendant named by the dotted path, or nullAttribute(). A node that
 // is not an object in the middle of the path ends the search.

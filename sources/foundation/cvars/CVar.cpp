@@ -19,6 +19,7 @@
 #include "foundation/memory/Memory.h"
 #include "foundation/text/NumberFormat.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -72,7 +73,9 @@ float toFloat(double value)
 
 // Formatted input of "%f %f ...": each field skips white space and takes
 // the longest number it can; the first field that has none ends the reading
-// and leaves itself and the rest as they were.
+// and leaves itself and the rest as they were. A number beyond the range of
+// a float ends it the same way, with a warning: an infinite value would be
+// saved as text that never reads back.
 void parseFloats(CVar& variable, const char* text, int count)
 {
     const char* p = text;
@@ -81,11 +84,16 @@ void parseFloats(CVar& variable, const char* text, int count)
             ++p;
         }
         size_t used = 0;
-        double number = parseDouble(p, &used);
+        const float number = toFloat(parseDouble(p, &used));
         if (used == 0) {
             return;
         }
-        variable.setComponent(i, toFloat(number));
+        if (!std::isfinite(number)) {
+            logWarning("CVar %s: \"%.*s\" is beyond the range of a float, the old value stays", variable.name,
+                static_cast<int>(std::min<size_t>(used, 64)), p);
+            return;
+        }
+        variable.setComponent(i, number);
         p += used;
     }
 }
@@ -408,7 +416,14 @@ int CVarRegistry::loadCVars(idLexer& lexer, const char* sourceName)
             // Vectors are stored component by component, without the callback.
             const int count = componentCount(variable->type);
             for (int i = 0; i < count; ++i) {
-                variable->setComponent(i, lexer.ReadFloatValue());
+                const float number = lexer.ReadFloatValue();
+                if (!std::isfinite(number)) {
+                    logWarning("%s, line %d: CVar %s: component %d is beyond the range of a float, the old "
+                               "value stays",
+                        source, lexer.GetLine(), variable->name, i);
+                    continue;
+                }
+                variable->setComponent(i, number);
             }
             continue;
         }

@@ -21,39 +21,17 @@ constexpr ConfigFile kGameConfigFiles[] = {
     { "config.own", 0 },
 };
 
-// The whole file at a game path; false when it cannot be opened or read.
-bool readDiskFile(const std::string& gamePath, std::string& bytes)
+// The configuration file `name`: through the virtual file system (the
+// first file registered under the name) or else on disk, in the current
+// folder or its "config" folder. Null when there is none.
+SharedPtr<VFS::File> findConfigFile(const std::string& name)
 {
-    platform::FileHandle file = platform::openFile(gamePath, platform::FileOpenMode::read, false);
-    if (file == platform::invalidFileHandle) {
-        return false;
-    }
-    uint64_t size = 0;
-    bool ok = platform::getFileSize(file, size);
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size));
-        ok = size == 0 || platform::readFile(file, bytes.data(), bytes.size()) == static_cast<int64_t>(size);
-    }
-    platform::closeFile(file);
-    return ok;
-}
-
-// Where the configuration file `name` is: through the virtual file system
-// when there is one, else in the current folder or its "config" folder.
-// Empty when there is none.
-std::string findConfigPath(const std::string& name)
-{
-    if (VFS::VFSManager* vfs = VFS::VFSManager::getInstance()) {
-        const SharedPtr<VFS::File>& file = vfs->findFile(name);
-        return file ? file->getPath() : std::string();
-    }
     for (const std::string& candidate : { name, "config\\" + name }) {
-        platform::PathInfo info;
-        if (platform::getPathInfo(candidate, info) && info.isRegular) {
-            return candidate;
+        if (SharedPtr<VFS::File> file = VFS::openGameFile(candidate, VFS::FileMatch::Earliest)) {
+            return file;
         }
     }
-    return std::string();
+    return SharedPtr<VFS::File>();
 }
 
 void readConfigText(const char* text, size_t length, const std::string& name)
@@ -168,35 +146,27 @@ std::span<const ConfigFile> gameConfigFiles()
 
 bool loadConfigFile(const std::string& name)
 {
-    if (VFS::VFSManager* vfs = VFS::VFSManager::getInstance()) {
-        const SharedPtr<VFS::File>& file = vfs->findFile(name);
-        if (!file) {
-            return false;
-        }
-        const uint32_t size = file->getSize();
-        const uint8_t* bytes = size != 0 ? file->getData(0, 0) : nullptr;
-        if (bytes != nullptr) {
-            readConfigText(reinterpret_cast<const char*>(bytes), size, name);
-        }
-        file->releaseData();
-        return true;
-    }
-    const std::string path = findConfigPath(name);
-    if (path.empty()) {
+    const SharedPtr<VFS::File> file = findConfigFile(name);
+    if (!file) {
         return false;
     }
-    std::string bytes;
-    if (!readDiskFile(path, bytes)) {
-        logWarning("config: cannot read %s", path.c_str());
-        return false;
+    const uint32_t size = file->getSize();
+    const uint8_t* bytes = size != 0 ? file->getData(0, 0) : nullptr;
+    if (size != 0 && bytes == nullptr) {
+        logWarning("config: cannot read %s", file->getPath().c_str());
+    } else if (bytes != nullptr) {
+        readConfigText(reinterpret_cast<const char*>(bytes), size, name);
     }
-    readConfigText(bytes.data(), bytes.size(), name);
+    file->releaseData();
     return true;
 }
 
 bool saveConfigFile(const std::string& name, uint32_t mask)
 {
-    std::string target = findConfigPath(name);
+    std::string target;
+    if (const SharedPtr<VFS::File> found = findConfigFile(name)) {
+        target = found->getPath();
+    }
     if (target.empty()) {
         target = "config\\" + name;
         if (!platform::createDirectory("config")) {

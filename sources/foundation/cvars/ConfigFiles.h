@@ -2,9 +2,10 @@
 // "config.own", read in that order at engine start-up (a later file has the
 // last word) and written back at shut-down when their save mask is not 0.
 //
-// Files are found through the virtual file system when one exists, else in
-// the current folder. A missing file is skipped quietly; problems inside a
-// file are logged with its name and line, and what was read before stays set.
+// Files are found through the virtual file system, else on disk in the
+// current folder or its "config" folder. A missing file is skipped quietly;
+// problems inside a file are logged with its name and line, and what was read
+// before stays set.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,7 @@ void loadConfigFiles(std::span<const ConfigFile> files);
 // Writes every file of the list whose mask is not 0.
 void saveConfigFiles(std::span<const ConfigFile> files);
 
-// The text shipped for each file of the game's list (Data/Defaults): the
+// The text shipped for each file of the game's list (defaults/): the
 // writer's lines for the catalogue's defaults: settings in "config.cfg",
 // tuning and diplomacy values in "config.ai", the options in
 // "config.options", and nothing but a comment in "config.own". Values whose

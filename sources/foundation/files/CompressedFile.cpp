@@ -1,6 +1,7 @@
 #include "foundation/files/CompressedFile.h"
 
 #include "foundation/files/ByteOrder.h"
+#include "foundation/files/FileWriter.h"
 #include "foundation/log/Log.h"
 #include "foundation/memory/Memory.h"
 #include "platform/FileOS.h"
@@ -51,7 +52,9 @@ bool writeCompressedFile(const void* bytes, uint32_t count, const std::string& p
         logError("Compressed file '%s': %u bytes are too many to compress", path.c_str(), count);
         return false;
     }
-    uint8_t* buffer = static_cast<uint8_t*>(Mem_Alloc(static_cast<int32_t>(capacity)));
+    // The header goes in front of the stream, so the file is written in one piece.
+    uint8_t* buffer
+        = static_cast<uint8_t*>(Mem_Alloc(static_cast<int32_t>(capacity + compressedBlobHeaderSize)));
     if (buffer == nullptr) {
         logError("Compressed file '%s': out of memory for %u bytes", path.c_str(), count);
         return false;
@@ -59,29 +62,16 @@ bool writeCompressedFile(const void* bytes, uint32_t count, const std::string& p
     uLongf compressed = capacity;
     const Bytef* source
         = bytes != nullptr ? static_cast<const Bytef*>(bytes) : reinterpret_cast<const Bytef*>("");
-    if (compress2(buffer, &compressed, source, count, Z_DEFAULT_COMPRESSION) != Z_OK) {
+    if (compress2(buffer + compressedBlobHeaderSize, &compressed, source, count, Z_DEFAULT_COMPRESSION)
+        != Z_OK) {
         Mem_Free(buffer);
         logError("Compressed file '%s': compression failed", path.c_str());
         return false;
     }
-
-    const std::string temporary = path + ".tmp";
-    const platform::FileHandle file
-        = platform::openFile(temporary, platform::FileOpenMode::createWrite, false);
-    if (file == platform::invalidFileHandle) {
-        Mem_Free(buffer);
-        logError("Compressed file '%s': cannot create the file", path.c_str());
-        return false;
-    }
-    uint8_t header[compressedBlobHeaderSize];
-    writeU32LE(writeU32LE(header, static_cast<uint32_t>(compressed)), count);
-    const bool written
-        = platform::writeFile(file, header, sizeof header) == static_cast<int64_t>(sizeof header)
-        && platform::writeFile(file, buffer, compressed) == static_cast<int64_t>(compressed);
-    platform::closeFile(file);
+    writeU32LE(writeU32LE(buffer, static_cast<uint32_t>(compressed)), count);
+    const bool written = core::writeFileReplacing(path, buffer, compressedBlobHeaderSize + compressed);
     Mem_Free(buffer);
-    if (!written || !platform::renameFile(temporary, path)) {
-        platform::removeFile(temporary);
+    if (!written) {
         logError("Compressed file '%s': writing failed", path.c_str());
         return false;
     }

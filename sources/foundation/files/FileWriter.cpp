@@ -63,4 +63,21 @@ void FileWriter::refreshSize()
     }
 }
 
+bool writeFileReplacing(const std::string& path, const void* bytes, size_t count)
+{
+    const std::string temporary = path + ".tmp";
+    const platform::FileHandle file
+        = platform::openFile(temporary, platform::FileOpenMode::createWrite, false);
+    if (file == platform::invalidFileHandle) {
+        return false;
+    }
+    const bool written = count == 0 || platform::writeFile(file, bytes, count) == static_cast<int64_t>(count);
+    platform::closeFile(file);
+    if (!written || !platform::renameFile(temporary, path)) {
+        platform::removeFile(temporary);
+        return false;
+    }
+    return true;
+}
+
 } // namespace core

@@ -41,4 +41,9 @@ private:
     int m_lastError = 0;
 };
 
+// Writes the bytes to "<path>.tmp" and renames that over the path in one
+// step, so a failed write leaves the older file as it was. False on failure
+// (the temporary file is removed); the caller logs.
+bool writeFileReplacing(const std::string& path, const void* bytes, size_t count);
+
 } // namespace core

@@ -55,10 +55,7 @@ void textEntry(const char* level, const std::string& text)
 // entries like any other.
 void platformEntry(platform::LogLevel level, const char* text)
 {
-    textEntry(level == platform::LogLevel::Error   ? "ERROR"
-            : level == platform::LogLevel::Warning ? "WARNING"
-                                                   : "MESSAGE",
-        text);
+    textEntry(platform::logLevelName(level), text);
 }
 
 struct LogStreamHolder {
@@ -155,8 +152,9 @@ void LogStream::flushEntry()
 void LogStream::writeText(const std::string& text, const std::string& fileName)
 {
     if (hasPipe()) {
-        // As with the pipe it stands for, a failed write is simply lost.
-        m_pipe->write(text.data(), text.size());
+        // As with the pipe it stands for, a failed write is simply lost; a
+        // reader that falls behind (or never reads) never holds the game up.
+        m_pipe->write(text.data(), text.size(), false);
         return;
     }
     if (fileName.empty()) {

@@ -39,8 +39,9 @@ public:
 
     bool hasPipe() const;
     // Connects to a pipe of that name served by our own user; false (and no
-    // pipe) otherwise. Used at construction, and by tools that start a
-    // reader later.
+    // pipe: the files are written) otherwise, also when the server takes no
+    // connection within a quarter of a second. Used at construction, and by
+    // tools that start a reader later.
     bool connectPipe(const std::string& pipeName);
     void disconnectPipe();
     // Closes the open files; the next entry opens them again.

@@ -87,8 +87,7 @@ public:
     void setMemoryBudget(int32_t budget) { m_memoryBudget = budget; }
     int32_t getMemoryInUse() const { return m_memoryInUse; }
     void addMemoryInUse(int32_t bytes) { m_memoryInUse += bytes; }
-
-protected:
+    // The resources by lower-cased name.
     const std::map<std::string, SharedPtr<Resource>>& getNameMap() const { return m_nameMap; }
 
 private:

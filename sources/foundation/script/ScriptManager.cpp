@@ -51,6 +51,11 @@ ScriptManager::ScriptManager()
 
 ScriptManager::~ScriptManager()
 {
+    if (m_state) {
+        for (const ScriptTimeout& timeout : *m_timeouts) {
+            m_state->releaseMemory(recordSize(timeout.functionName.size()));
+        }
+    }
     m_timeouts.reset();
     m_globals = LuaPlus::LuaObject();
     m_state.reset();
@@ -83,13 +88,31 @@ int ScriptManager::doString(std::string text)
     return m_state->doString(text);
 }
 
-int ScriptManager::doStringRestricted(const std::string& text)
+int ScriptManager::doStringRestricted(const std::string& text, const std::string& origin)
 {
     if (!m_state) {
-        logError("ScriptManager: cannot run Lua text without a Lua state");
+        logError("ScriptManager: cannot run Lua text from %s without a Lua state", origin.c_str());
         return LuaPlus::LUA50_ERRRUN;
     }
-    return m_state->doStringRestricted(text);
+    int status = m_state->doStringRestricted(text);
+    if (status == LuaPlus::LUA50_OK) {
+        return status;
+    }
+    const LuaPlus::RestrictedLimits& limits = m_state->getRestrictedLimits();
+    switch (m_state->getLastRestrictedStop()) {
+    case LuaPlus::RestrictedStop::Instructions:
+        logWarning("ScriptManager: stopped Lua text from %s after %llu instructions", origin.c_str(),
+            static_cast<unsigned long long>(limits.instructions));
+        break;
+    case LuaPlus::RestrictedStop::Time:
+        logWarning(
+            "ScriptManager: stopped Lua text from %s after %g seconds", origin.c_str(), limits.seconds);
+        break;
+    case LuaPlus::RestrictedStop::None:
+        logWarning("ScriptManager: Lua text from %s failed (status %d)", origin.c_str(), status);
+        break;
+    }
+    return status;
 }
 
 LuaPlus::LuaObject ScriptManager::getGlobal(const char* name)
@@ -124,6 +147,10 @@ LuaPlus::LuaObject ScriptManager::getGlobalFunction(const std::string& name)
         return newNil();
     }
     LuaPlus::LuaObject value = getGlobal(name);
+    if (m_state && m_state->isWithheldFromData(name, value)) {
+        logWarning("ScriptManager: refused to call \"%s\": data may not call it", name.c_str());
+        return newNil();
+    }
     if (value.isNil() || value.isFunction()) {
         return value;
     }
@@ -198,8 +225,16 @@ LuaPlus::LuaObject ScriptManager::newNumber(double value)
     return popHandle(*m_state);
 }
 
-void ScriptManager::setTimeout(const std::string& functionName, double delay)
+size_t ScriptManager::recordSize(size_t nameLength)
 {
+    return sizeof(ScriptTimeout) + nameLength;
+}
+
+bool ScriptManager::setTimeout(const std::string& functionName, double delay)
+{
+    if (m_state && !m_state->reserveMemory(recordSize(functionName.size()))) {
+        return false;
+    }
     std::vector<ScriptTimeout>& heap = *m_timeouts;
     heap.push_back({ functionName, delay, m_clock + delay });
     // Sift up: the earliest due time stays on top.
@@ -212,6 +247,7 @@ void ScriptManager::setTimeout(const std::string& functionName, double delay)
         std::swap(heap[child], heap[parent]);
         child = parent;
     }
+    return true;
 }
 
 size_t ScriptManager::getTimeoutCount() const
@@ -235,7 +271,9 @@ int ScriptManager::scriptSetTimeout(lua_State* L)
     if (!delay.isNumber()) {
         LuaPlus::argError(L, 2, "bad argument");
     }
-    self->setTimeout(name.getText(), delay.getNumber());
+    if (!self->setTimeout(name.getText(), delay.getNumber())) {
+        LuaPlus::scriptError(L, "set_timeout: no script memory left for the timeout");
+    }
     return 0;
 }
 

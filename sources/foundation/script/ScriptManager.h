@@ -7,9 +7,11 @@
 // (standard error when that is no function) and comes back as Lua 5.0's
 // status (0 success, 1 run, 2 file, 3 syntax, 4 memory, 5 error handler);
 // the state stays usable. Lua text from saves, maps or other data runs with
-// doStringRestricted, and globals named by data are reached through
-// getGlobalFunction. Main thread only; handles must be released before the
-// manager is deleted (a late one turns into an unbound nil).
+// doStringRestricted: isolated from the game's own scripts and stopped by
+// limits, so it can neither crash, hang nor take over the game. Globals
+// named by data are reached through getGlobalFunction. Main thread only;
+// handles must be released before the manager is deleted (a late one turns
+// into an unbound nil).
 #pragma once
 
 #include "foundation/Singleton.h"
@@ -44,10 +46,11 @@ public:
     int doFile(const std::string& path);
     // Runs text; the chunk is named after the text. Precompiled text is refused.
     int doString(std::string text);
-    // doString in the environment for Lua text from data: no io, os, debug,
-    // loadlib, dofile, loadfile, require (nor other ways to load code or
-    // reach the real globals table).
-    int doStringRestricted(const std::string& text);
+    // doString for Lua text from data (LuaState::doStringRestricted): its
+    // own globals, the game's functions, no way to load code or reach the
+    // system. `origin` says where the text came from (a save and what in
+    // it, a map ...) for the log line of a failure.
+    int doStringRestricted(const std::string& text, const std::string& origin);
 
     // Raw look-up; nil when undefined.
     LuaPlus::LuaObject getGlobal(const char* name);
@@ -55,7 +58,8 @@ public:
     // Ordinary assignment (metamethods of the globals table run).
     void setGlobal(const std::string& name, LuaPlus::LuaObject value);
     // A global named by data (saves, maps, tables): only a plain name
-    // (letters, digits, underscore) that holds a function is given; anything
+    // (letters, digits, underscore) that holds a function is given, and no
+    // loader nor anything else withheld from Lua text from data; anything
     // else is nil, with a log line unless the global is simply undefined.
     LuaPlus::LuaObject getGlobalFunction(const std::string& name);
 
@@ -76,8 +80,10 @@ public:
     LuaPlus::LuaObject& getGlobals() { return m_globals; }
 
     // Queues a timeout record due at the clock plus the delay. The queue is
-    // kept as the game keeps it: nothing takes records off it.
-    void setTimeout(const std::string& functionName, double delay);
+    // kept as the game keeps it: nothing takes records off it, so its
+    // records count toward the scripts' memory limit; false, nothing
+    // queued, when scripts are running and the record does not fit.
+    bool setTimeout(const std::string& functionName, double delay);
     double getCurrentTime() const { return m_clock; }
     size_t getTimeoutCount() const;
     // The record due first, or null when the queue is empty.
@@ -87,6 +93,7 @@ private:
     static int scriptSetTimeout(lua_State* L);
     static int scriptGetCurrentTime(lua_State* L);
     void registerManagerFunction(const char* name, lua_CFunction function);
+    static size_t recordSize(size_t nameLength);
 
     std::unique_ptr<std::vector<ScriptTimeout>> m_timeouts;
     double m_clock = 0.0;

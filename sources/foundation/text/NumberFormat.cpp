@@ -1,11 +1,14 @@
 #include "foundation/text/NumberFormat.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <system_error>
 
 namespace {
 
@@ -137,6 +140,36 @@ const char* skipBlanksAndSign(const char* text, bool& negative)
         ++p;
     }
     return p;
+}
+
+// The power of ten of the first significant digit of a number text made of
+// digits, a point and an exponent; 0 when every digit is 0. Exponents too
+// long for any double are held at a million.
+int64_t leadingPowerOfTen(const std::string& digits)
+{
+    const size_t mantissaEnd = std::min(digits.find_first_of("eE"), digits.size());
+    const size_t point = std::min(digits.find('.'), mantissaEnd);
+    int64_t power = 0;
+    bool found = false;
+    for (size_t i = 0; i < mantissaEnd && !found; ++i) {
+        if (digits[i] >= '1' && digits[i] <= '9') {
+            power = i < point ? static_cast<int64_t>(point - i) - 1 : -static_cast<int64_t>(i - point);
+            found = true;
+        }
+    }
+    if (!found) {
+        return 0;
+    }
+    int64_t exponent = 0;
+    size_t i = mantissaEnd + 1;
+    const bool negative = i < digits.size() && digits[i] == '-';
+    if (i < digits.size() && (digits[i] == '-' || digits[i] == '+')) {
+        ++i;
+    }
+    for (; i < digits.size(); ++i) {
+        exponent = std::min<int64_t>(exponent * 10 + (digits[i] - '0'), 1000000);
+    }
+    return power + (negative ? -exponent : exponent);
 }
 
 } // namespace
@@ -365,9 +398,14 @@ double parseDouble(const char* text, size_t* used)
             }
         }
     }
-    // from_chars ignores the locale: the point is always '.'.
+    // from_chars ignores the locale: the point is always '.'. Beyond the
+    // range of a double it leaves the value alone, where the runtime gives
+    // infinity above the range and zero below it.
     double value = 0.0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec
+        == std::errc::result_out_of_range) {
+        value = leadingPowerOfTen(digits) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
     if (used) {
         *used = static_cast<size_t>(p - text);
     }

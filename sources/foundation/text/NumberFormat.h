@@ -27,8 +27,9 @@ std::string crtFormatV(const char* format, va_list args);
 
 // Reads a number as the C runtime's atof/strtod does, in the C locale:
 // leading blanks, an optional sign, digits, point, exponent; the longest
-// valid prefix counts, and 0 when there is none. *end (if given) receives
-// the number of bytes used.
+// valid prefix counts, and 0 when there is none. A number beyond the range
+// of a double is plus or minus infinity, one too small for it (signed) zero.
+// *used (if given) receives the number of bytes used.
 double parseDouble(const char* text, size_t* used = nullptr);
 
 // Reads a signed decimal integer as the C runtime's atoi/atol do: leading

@@ -28,6 +28,11 @@ std::string generateUniqueName();
 // "Resources" and ".xml".
 void splitPath(const std::string& path, std::string* directory, std::string* name, std::string* extension);
 
+// True when the path names something inside the current folder: not empty,
+// not absolute ("/...", "\\...", "C:..."), and no part is "..". For file
+// names that scripts or data hand to the game to write.
+bool isPathInsideGameFolder(const std::string& path);
+
 // Case change of bytes 0..127 through the C locale tables; bytes 0x80..0xFF
 // (the Cyrillic letters among them) are kept as they are.
 std::string& toLower(const std::string& source, std::string& destination);

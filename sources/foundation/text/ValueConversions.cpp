@@ -26,6 +26,11 @@ std::string colorToString(float r, float g, float b, float a)
         static_cast<double>(a));
 }
 
+std::string colorToString(const Color& colour)
+{
+    return colorToString(colour.r, colour.g, colour.b, colour.a);
+}
+
 std::string boolToString(bool value)
 {
     return value ? "true" : "false";

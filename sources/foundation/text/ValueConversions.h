@@ -16,6 +16,7 @@ std::string floatToText(float value);
 std::string vector3ToString(const Vector3& vector);
 // r, g, b and a formatted the same way.
 std::string colorToString(float r, float g, float b, float a);
+std::string colorToString(const Color& colour);
 std::string boolToString(bool value);
 
 // atof, narrowed to float (out of range gives an infinity).

@@ -190,6 +190,19 @@ uint32_t mountTree(VFSManager& manager, const std::string& folder, const std::st
 
 } // namespace
 
+SharedPtr<File> openGameFile(const std::string& pathOrName, FileMatch match)
+{
+    if (const VFSManager* manager = VFSManager::getInstance()) {
+        const SharedPtr<File>& file
+            = match == FileMatch::Earliest ? manager->findFile(pathOrName) : manager->getFile(pathOrName);
+        if (file) {
+            return file;
+        }
+    }
+    ArchiveFS disk;
+    return disk.openFile(pathOrName);
+}
+
 uint32_t mountFolderTree(const std::string& folder, const std::string& skip)
 {
     VFSManager* manager = VFSManager::getInstance();
@@ -199,18 +212,6 @@ uint32_t mountFolderTree(const std::string& folder, const std::string& skip)
     }
     std::set<FolderIdentity> visited;
     return mountTree(*manager, folder, skip, visited);
-}
-
-SharedPtr<File> findFileOrDisk(const std::string& pathOrName)
-{
-    if (VFSManager* manager = VFSManager::getInstance()) {
-        const SharedPtr<File>& file = manager->getFile(pathOrName);
-        if (file) {
-            return file;
-        }
-    }
-    ArchiveFS disk;
-    return disk.openFile(pathOrName);
 }
 
 } // namespace VFS

@@ -67,17 +67,21 @@ private:
     FileIndex pathIndex;
 };
 
+// Which of several files held under one key a look-up gives: the one
+// registered last (getFile), or first (findFile).
+enum class FileMatch { Latest, Earliest };
+
+// The file a loader asks for by path or name: the virtual file system's when
+// there is one and it holds it (by name, then by path), else the file at
+// that game path on disk, read straight and not registered. VFS::nullFile
+// when neither has it.
+SharedPtr<File> openGameFile(const std::string& pathOrName, FileMatch match = FileMatch::Latest);
+
 // Mounts the folder and every folder below it as "filesystem" sources, each
 // under its own composed path text. Folders whose name contains `skip`
 // anywhere (an empty text is contained in every name) are left out with
 // everything below them, and so is a folder reached again through a link.
 // Returns the number of folders newly mounted.
 uint32_t mountFolderTree(const std::string& folder, const std::string& skip);
-
-// The file of a resource that may also lie loose beside the game: the
-// mounted file of that name or path, else the disk file at exactly that
-// path (not registered); null when neither exists or there is no manager
-// and no such disk file.
-SharedPtr<File> findFileOrDisk(const std::string& pathOrName);
 
 } // namespace VFS

@@ -136,3 +136,24 @@ bool xmlParseText(TiXmlDocument& document, const char* text, size_t length, cons
     }
     return true;
 }
+
+bool xmlVisitRootChildren(const char* text, size_t length, const std::string& source,
+    const std::function<void(const TiXmlElement& child, const std::string& name, int line)>& visit)
+{
+    TiXmlDocument document;
+    // TinyXML reads up to a NUL; the caller's bytes need not end in one.
+    const std::string copy(text != nullptr ? text : "", text != nullptr ? length : 0);
+    if (!xmlParseText(document, copy.c_str(), copy.size(), source)) {
+        return false;
+    }
+    const TiXmlElement* root = document.RootElement();
+    if (root == nullptr) {
+        logError("XML: %s has no root element", source.c_str());
+        return false;
+    }
+    for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        visit(*child, child->ValueStr(), child->Row());
+    }
+    return true;
+}

@@ -10,9 +10,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class TiXmlDocument;
+class TiXmlElement;
 
 // Far deeper than any file the game writes (save games nest a few dozen levels).
 constexpr int kMaxXmlDepth = 512;
@@ -27,3 +29,10 @@ bool xmlNestingWithin(const char* text, size_t length, int maxDepth);
 // naming `source` and the reason, on a nesting deeper than kMaxXmlDepth or a
 // TinyXML parse error.
 bool xmlParseText(TiXmlDocument& document, const char* text, size_t length, const std::string& source);
+
+// Parses the text as xmlParseText does and hands every child element of
+// the root, in document order, to `visit` with its name and line, so that
+// readers above this floor need no TinyXML of their own. False (logged,
+// naming `source`) when the text does not parse or has no root element.
+bool xmlVisitRootChildren(const char* text, size_t length, const std::string& source,
+    const std::function<void(const TiXmlElement& child, const std::string& name, int line)>& visit);

@@ -117,18 +117,26 @@ bool readTextFile(const std::string& fileName, std::string& text)
 
 } // namespace
 
-std::string xmlGetAttribute(const TiXmlElement* element, const char* name, const std::string& defaultValue)
+bool xmlFindAttribute(const TiXmlElement* element, const char* name, std::string& value)
 {
     if (element == nullptr) {
-        return defaultValue;
+        return false;
     }
     for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute != nullptr;
          attribute = attribute->Next()) {
         if (equalsIgnoringCase(attribute->Name(), name)) {
-            return attribute->ValueStr();
+            value = attribute->ValueStr();
+            return true;
         }
     }
-    return defaultValue;
+    return false;
+}
+
+std::string xmlGetAttribute(const TiXmlElement* element, const char* name, const std::string& defaultValue)
+{
+    std::string value = defaultValue;
+    xmlFindAttribute(element, name, value);
+    return value;
 }
 
 bool xmlTextToBool(const std::string& text)

@@ -22,6 +22,9 @@ class TiXmlElement;
 // The first attribute whose name equals `name` without regard to case; the
 // default when the element is null or has none.
 std::string xmlGetAttribute(const TiXmlElement* element, const char* name, const std::string& defaultValue);
+// The same attribute's text into `value`; false, and `value` untouched, when
+// the element is null or has no such attribute (an empty one is found).
+bool xmlFindAttribute(const TiXmlElement* element, const char* name, std::string& value);
 
 // False for an empty text, true for "1", otherwise whether it is "true" in any case.
 bool xmlTextToBool(const std::string& text);

@@ -5,6 +5,7 @@
 #include "gui_elements/overlays/Overlay.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace gui_elements {
 
@@ -257,6 +258,29 @@ void GuiContainer::removeChild(const std::string& name)
     m_childrenByName.erase(entry);
     std::erase(m_children, child);
     std::erase_if(m_childContainers, [child](const GuiContainer* c) { return c == child; });
+    renumberOverlay();
+}
+
+void GuiContainer::removeChildren(const std::vector<GuiElement*>& elements)
+{
+    std::unordered_set<const GuiElement*> gone;
+    gone.reserve(elements.size());
+    for (GuiElement* element : elements) {
+        auto entry = element != nullptr ? m_childrenByName.find(element->getName()) : m_childrenByName.end();
+        if (entry != m_childrenByName.end() && entry->second == element) {
+            m_childrenByName.erase(entry);
+            gone.insert(element);
+        }
+    }
+    if (gone.empty()) {
+        return;
+    }
+    const auto isGone = [&gone](const GuiElement* child) { return gone.count(child) != 0; };
+    if (isTemplate()) {
+        std::erase_if(m_ownedChildren, isGone);
+    }
+    std::erase_if(m_children, isGone);
+    std::erase_if(m_childContainers, isGone);
     renumberOverlay();
 }
 

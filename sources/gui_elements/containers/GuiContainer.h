@@ -54,6 +54,10 @@ public:
     virtual void addChildElement(GuiElement* element);
     // Forgets the child (by full or short name); it is neither told nor destroyed.
     virtual void removeChild(const std::string& name);
+    // Forgets every listed child in one pass and renumbers the overlay once,
+    // for widgets that drop thousands of parts at a time. Elements that are
+    // no children are ignored.
+    void removeChildren(const std::vector<GuiElement*>& elements);
     virtual GuiElement* getChild(const std::string& name) const;
     // Front (topmost) first.
     virtual const ChildList& getChildIterator() const { return m_children; }

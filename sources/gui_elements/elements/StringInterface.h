@@ -92,8 +92,9 @@ private:
 
 // Attribute commands over one field of a widget class, bound at start-up to
 // plain accessor members: doGet formats the getter's value (numbers with 6
-// significant digits, booleans "true"/"false"), doSet reads the text (atof;
-// "true" or "1") and calls the setter.
+// significant digits, booleans "true"/"false", colours as four numbers),
+// doSet reads the text (atof; "true" or "1"; three or four numbers) and
+// calls the setter.
 template <class Widget> class CCmdFloat : public ParamCommand {
 public:
     using Getter = float (Widget::*)() const;
@@ -156,6 +157,30 @@ public:
     void doSet(StringInterface* target, const std::string& value) const override
     {
         (static_cast<Widget*>(target)->*m_setter)(stringToBool(value));
+    }
+
+private:
+    Getter m_getter;
+    Setter m_setter;
+};
+
+// Colours: the getter may return the colour or a reference to it.
+template <class Widget, class Result = const Color&> class CCmdColour : public ParamCommand {
+public:
+    using Getter = Result (Widget::*)() const;
+    using Setter = void (Widget::*)(const Color&);
+    CCmdColour(Getter getter, Setter setter)
+        : m_getter(getter)
+        , m_setter(setter)
+    {
+    }
+    std::string doGet(const StringInterface* target) const override
+    {
+        return colorToString((static_cast<const Widget*>(target)->*m_getter)());
+    }
+    void doSet(StringInterface* target, const std::string& value) const override
+    {
+        (static_cast<Widget*>(target)->*m_setter)(stringToColor(value));
     }
 
 private:

@@ -99,4 +99,24 @@ ActionTarget::~ActionTarget()
     EventMulticaster::release(m_actionListener);
 }
 
+void ScrollTarget::addScrollListener(ScrollListener* listener)
+{
+    if (m_scrollListener != nullptr) {
+        m_scrollListener->eraseTarget(this);
+    }
+    m_scrollListener = listener;
+    if (listener != nullptr) {
+        listener->addTarget(this);
+    }
+}
+
+void ScrollTarget::removeScrollListener(ScrollListener* listener)
+{
+    if (listener == nullptr || listener != m_scrollListener) {
+        return;
+    }
+    listener->eraseTarget(this);
+    m_scrollListener = nullptr;
+}
+
 } // namespace gui_elements

@@ -11,6 +11,7 @@ struct GuiEvent;
 class ActionListener;
 class MouseListener;
 class MouseMotionListener;
+class ScrollListener;
 
 class EventTarget {
 public:
@@ -77,6 +78,22 @@ protected:
     ~ActionTarget() override;
 
     ActionListener* m_actionListener = nullptr;
+};
+
+// One scroll listener, not a chain: the owner of a scroll bar is its only
+// receiver. Setting another replaces it.
+class ScrollTarget : public EventTarget {
+public:
+    void addScrollListener(ScrollListener* listener);
+    // Only the listener that is set is removed.
+    void removeScrollListener(ScrollListener* listener);
+    ScrollListener* getScrollListener() const { return m_scrollListener; }
+
+protected:
+    ScrollTarget() = default;
+    ~ScrollTarget() override = default;
+
+    ScrollListener* m_scrollListener = nullptr;
 };
 
 // Finds the target under a point for the dispatcher (the overlay manager).

@@ -29,6 +29,7 @@ enum : int32_t {
     ME_DRAG_DROPPED = 511,
     ME_LAST = 520,
     AE_PERFORMED = 1001,
+    SE_SCROLLED = 2001,
     KE_RELEASED = 2500,
     KE_HELD = 2501, // on every input poll while the key is down
     KE_CLICKED = 2502, // when the key comes up, just before 2500
@@ -88,6 +89,14 @@ struct MouseEvent : GuiEvent {
 // was given. A GuiPressable puts the clicking button into the modifiers.
 struct ActionEvent : GuiEvent {
     const std::string& getActionCommand() const { return text; }
+};
+
+// Id 2001: a scroll bar's new position with its page and range.
+struct ScrollEvent : GuiEvent {
+    int32_t kind = 1;
+    uint32_t value = 0; // the new position
+    uint32_t page = 0;
+    uint32_t range = 0;
 };
 
 struct KeyEvent : GuiEvent {

@@ -116,6 +116,8 @@ public:
     bool isCursorReady() const { return m_cursorReady; }
     void setCursorReady(bool ready) { m_cursorReady = ready; }
     float getViewportAspect() const { return m_viewportAspect; }
+    // The screen's width / height until the next new viewport size sets it.
+    void setViewportAspect(float aspect) { m_viewportAspect = aspect; }
     int32_t getViewportWidth() const { return m_viewportWidth; }
     int32_t getViewportHeight() const { return m_viewportHeight; }
     bool isViewportChanged() const { return m_viewportChanged; }

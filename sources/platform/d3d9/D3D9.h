@@ -13,15 +13,6 @@
 
 #include "platform/d3d9/D3D9Types.h"
 
-struct IUnknown {
-    virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
-    virtual ULONG AddRef() = 0;
-    virtual ULONG Release() = 0;
-
-protected:
-    virtual ~IUnknown() = default;
-};
-
 struct IDirect3DDevice9;
 struct IDirect3DSurface9;
 

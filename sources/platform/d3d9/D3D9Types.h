@@ -12,23 +12,8 @@
 
 using D3DCOLOR = uint32_t;
 
-namespace platform {
-class Window;
-}
-using HWND = platform::Window*;
-
-constexpr BOOL TRUE = 1;
-constexpr BOOL FALSE = 0;
-
 // Result codes.
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT D3D_OK = 0;
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
-constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
 constexpr HRESULT D3DERR_WRONGTEXTUREFORMAT = static_cast<HRESULT>(0x88760818u);
 constexpr HRESULT D3DERR_DRIVERINTERNALERROR = static_cast<HRESULT>(0x88760827u);
 constexpr HRESULT D3DERR_NOTFOUND = static_cast<HRESULT>(0x88760866u);
@@ -41,21 +26,6 @@ constexpr HRESULT D3DERR_INVALIDCALL = static_cast<HRESULT>(0x8876086Cu);
 constexpr HRESULT D3DERR_WASSTILLDRAWING = static_cast<HRESULT>(0x8876021Cu);
 constexpr HRESULT D3DXERR_INVALIDDATA = static_cast<HRESULT>(0x88760B59u);
 
-inline bool FAILED(HRESULT hr)
-{
-    return hr < 0;
-}
-inline bool SUCCEEDED(HRESULT hr)
-{
-    return hr >= 0;
-}
-
-constexpr DWORD makeFourCC(char a, char b, char c, char d)
-{
-    return static_cast<DWORD>(static_cast<BYTE>(a)) | (static_cast<DWORD>(static_cast<BYTE>(b)) << 8)
-        | (static_cast<DWORD>(static_cast<BYTE>(c)) << 16) | (static_cast<DWORD>(static_cast<BYTE>(d)) << 24);
-}
-
 constexpr D3DCOLOR D3DCOLOR_ARGB(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 {
     return ((a & 0xFF) << 24) | ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
@@ -64,31 +34,6 @@ constexpr D3DCOLOR D3DCOLOR_XRGB(uint32_t r, uint32_t g, uint32_t b)
 {
     return D3DCOLOR_ARGB(0xFF, r, g, b);
 }
-
-struct GUID {
-    uint32_t Data1;
-    uint16_t Data2;
-    uint16_t Data3;
-    uint8_t Data4[8];
-};
-using IID = GUID;
-using REFIID = const IID&;
-
-inline bool operator==(const GUID& a, const GUID& b)
-{
-    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) {
-        return false;
-    }
-    for (int i = 0; i < 8; ++i) {
-        if (a.Data4[i] != b.Data4[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-constexpr IID IID_IUnknown
-    = { 0x00000000, 0x0000, 0x0000, { 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46 } };
 
 enum D3DFORMAT : uint32_t {
     D3DFMT_UNKNOWN = 0,
@@ -392,6 +337,10 @@ constexpr DWORD D3DTA_TEMP = 0x05;
 constexpr DWORD D3DTA_CONSTANT = 0x06;
 constexpr DWORD D3DTA_COMPLEMENT = 0x10;
 constexpr DWORD D3DTA_ALPHAREPLICATE = 0x20;
+
+// Texture-coordinate generation, or'ed into D3DTSS_TEXCOORDINDEX (the GL
+// back end draws such a stage with the coordinates of its index).
+constexpr DWORD D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR = 0x00030000;
 
 enum D3DBLEND : uint32_t {
     D3DBLEND_ZERO = 1,

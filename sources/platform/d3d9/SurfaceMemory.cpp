@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace d3d9 {
 
@@ -94,12 +95,45 @@ HRESULT copySurfaceMemory(
     }
     const D3DSURFACE_DESC& sd = source.desc;
     const D3DSURFACE_DESC& dd = dest.desc;
+    const bool unscaled
+        = sr.right - sr.left == dr.right - dr.left && sr.bottom - sr.top == dr.bottom - dr.top;
+    // An unscaled copy within one format moves the texels as they are: a
+    // float target keeps its precision, and nothing is decoded.
+    const FormatInfo* info = formatInfo(sd.Format);
+    if (unscaled && sd.Format == dd.Format && info != nullptr && info->blockSize == 1 && !info->depth) {
+        const size_t rowBytes = static_cast<size_t>(dr.right - dr.left) * info->blockBytes;
+        for (LONG y = 0; y < dr.bottom - dr.top; ++y) {
+            std::memmove(to + static_cast<size_t>(dr.top + y) * dest.pitch + dr.left * info->blockBytes,
+                from + static_cast<size_t>(sr.top + y) * source.pitch + sr.left * info->blockBytes, rowBytes);
+        }
+        return D3D_OK;
+    }
+    // Between the two 32-bit layouts (the back buffer into a texture) only
+    // the alpha of X8R8G8B8 differs: it reads as opaque.
+    const auto is8888 = [](D3DFORMAT f) { return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8; };
+    if (unscaled && is8888(sd.Format) && is8888(dd.Format)) {
+        const uint32_t opaque = sd.Format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+        for (LONG y = 0; y < dr.bottom - dr.top; ++y) {
+            uint8_t* row = to + static_cast<size_t>(dr.top + y) * dest.pitch + dr.left * 4;
+            const uint8_t* in = from + static_cast<size_t>(sr.top + y) * source.pitch + sr.left * 4;
+            for (LONG x = 0; x < dr.right - dr.left; ++x) {
+                uint32_t texel = 0;
+                std::memcpy(&texel, in + x * 4, 4);
+                texel |= opaque;
+                std::memcpy(row + x * 4, &texel, 4);
+            }
+        }
+        return D3D_OK;
+    }
     std::vector<uint32_t> in(static_cast<size_t>(sd.Width) * sd.Height);
     if (!decodeToArgb(sd.Format, from, source.pitch, sd.Width, sd.Height, in.data())) {
         return D3DERR_INVALIDCALL;
     }
+    // The texels outside the destination rectangle are written back as they were.
     std::vector<uint32_t> out(static_cast<size_t>(dd.Width) * dd.Height);
-    if (!decodeToArgb(dd.Format, to, dest.pitch, dd.Width, dd.Height, out.data())) {
+    const bool whole = dr.left == 0 && dr.top == 0 && static_cast<UINT>(dr.right) == dd.Width
+        && static_cast<UINT>(dr.bottom) == dd.Height;
+    if (!whole && !decodeToArgb(dd.Format, to, dest.pitch, dd.Width, dd.Height, out.data())) {
         return D3DERR_INVALIDCALL;
     }
     LONG sw = sr.right - sr.left;

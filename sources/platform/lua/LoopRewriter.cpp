@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace LuaPlus {
@@ -309,11 +310,24 @@ private:
 struct Frame {
     enum Kind : uint8_t { Function, Loop, Repeat, Do, If };
     Kind kind;
+    size_t startToken = 0;
     bool header = false; // a while/for loop before its "do"
     int loopId = 0;
     bool needBreak = false;
     bool needContinue = false;
     size_t tailStatement = kNone; // a return or plain break ending the body directly
+    // Repeat loops only: the body statement holding the first continue to
+    // this loop, and the body's own locals declared after it.
+    size_t firstContinueStatement = kNone;
+    std::vector<size_t> lateLocals;
+
+    Frame(Kind frameKind, size_t start, bool loopHeader = false, int id = 0)
+        : kind(frameKind)
+        , startToken(start)
+        , header(loopHeader)
+        , loopId(id)
+    {
+    }
 
     bool isLoopBody() const { return (kind == Loop && !header) || kind == Repeat; }
 };
@@ -325,13 +339,14 @@ struct Edit {
     std::string text;
 };
 
-enum EditOrder { AfterToken = 0, WrapClose = 1, ContinueLabel = 2, WrapOpen = 3, Replace = 4 };
+enum EditOrder { AfterToken = 0, WrapClose = 1, ContinueLabel = 2, Hoist = 3, WrapOpen = 4, Replace = 5 };
 
 class Rewriter {
 public:
     Rewriter(std::string_view source, const std::vector<Token>& tokens)
         : m_s(source)
         , m_t(tokens)
+        , m_labelPrefix(uniqueLabelPrefix())
     {
     }
 
@@ -373,24 +388,30 @@ private:
         const Token& tok = m_t[i];
         switch (tok.kw) {
         case Kw::Function:
-            m_frames.push_back({ Frame::Function });
+            m_frames.emplace_back(Frame::Function, i);
             return true;
         case Kw::While:
         case Kw::For:
-            m_frames.push_back({ Frame::Loop, true, ++m_loopCount });
+            m_frames.emplace_back(Frame::Loop, i, true, ++m_loopCount);
             return true;
         case Kw::Do:
             if (!m_frames.empty() && m_frames.back().kind == Frame::Loop && m_frames.back().header) {
                 m_frames.back().header = false;
             } else {
-                m_frames.push_back({ Frame::Do });
+                m_frames.emplace_back(Frame::Do, i);
             }
             return true;
         case Kw::Repeat:
-            m_frames.push_back({ Frame::Repeat, false, ++m_loopCount });
+            m_frames.emplace_back(Frame::Repeat, i, false, ++m_loopCount);
             return true;
         case Kw::If:
-            m_frames.push_back({ Frame::If });
+            m_frames.emplace_back(Frame::If, i);
+            return true;
+        case Kw::Local:
+            if (!m_frames.empty() && m_frames.back().kind == Frame::Repeat
+                && m_frames.back().firstContinueStatement != kNone) {
+                m_frames.back().lateLocals.push_back(i);
+            }
             return true;
         case Kw::End:
             return closeBlock(i, false);
@@ -422,7 +443,7 @@ private:
         if (m_frames.empty()) {
             return false;
         }
-        Frame frame = m_frames.back();
+        Frame frame = std::move(m_frames.back());
         m_frames.pop_back();
         if (isUntil != (frame.kind == Frame::Repeat) || (frame.kind == Frame::Loop && frame.header)) {
             return false;
@@ -435,6 +456,9 @@ private:
                 // A return or break must end its block: give it one of its own.
                 addInsert(m_t[frame.tailStatement].begin, WrapOpen, "do ");
                 addInsert(m_t[i].begin, WrapClose, " end ");
+            }
+            if (!frame.lateLocals.empty() && !closeLateLocals(frame, i)) {
+                return false;
             }
             addInsert(m_t[i].begin, ContinueLabel, "::" + label("cont", frame.loopId) + ":: ");
         }
@@ -543,8 +567,149 @@ private:
             return false;
         }
         target->needContinue = true;
+        if (target->kind == Frame::Repeat && target->firstContinueStatement == kNone) {
+            // The body statement that holds the jump: the block opened right
+            // inside the loop, or the continue itself.
+            size_t inner = static_cast<size_t>(target - m_frames.data()) + 1;
+            target->firstContinueStatement = inner < m_frames.size() ? m_frames[inner].startToken : i;
+        }
         addReplace(i, consumedEnd, "goto " + label("cont", target->loopId));
         return true;
+    }
+
+    // A continue in repeat ... until jumps to the condition, which sees the
+    // body's locals; a goto may not jump past a local's declaration into its
+    // scope. So the body from its first local after the jump on is closed
+    // in a block of its own, and each of those declarations whose names the
+    // condition reads is moved in front of the jump (declared, no value),
+    // its statement becoming an assignment. A pass that continued past one
+    // of them thus reads nil from it in the condition.
+    bool closeLateLocals(const Frame& frame, size_t untilToken)
+    {
+        size_t conditionEnd = skipExpression(untilToken + 1);
+        if (conditionEnd == kNone) {
+            return false;
+        }
+        std::vector<std::string_view> read;
+        for (size_t k = untilToken + 1; k <= conditionEnd; ++k) {
+            if (isVariableName(k)) {
+                read.push_back(text(k));
+            }
+        }
+        std::string hoisted;
+        for (size_t declaration : frame.lateLocals) {
+            LocalStatement local = parseLocal(declaration);
+            if (local.names.empty()) {
+                return false;
+            }
+            bool conditionReadsIt = std::any_of(local.names.begin(), local.names.end(),
+                [&](size_t name) { return std::find(read.begin(), read.end(), text(name)) != read.end(); });
+            if (!conditionReadsIt) {
+                continue;
+            }
+            for (size_t name : local.names) {
+                if (!checkHoistable(frame.firstContinueStatement, local, name)) {
+                    return false;
+                }
+                hoisted += hoisted.empty() ? "local " : ", ";
+                hoisted.append(text(name));
+            }
+            makeAssignment(local);
+        }
+        if (!hoisted.empty()) {
+            addInsert(m_t[frame.firstContinueStatement].begin, Hoist, hoisted + "; ");
+        }
+        addInsert(m_t[frame.lateLocals.front()].begin, WrapOpen, "do ");
+        addInsert(m_t[untilToken].begin, WrapClose, " end ");
+        return true;
+    }
+
+    struct LocalStatement {
+        size_t keyword = kNone; // "local"
+        bool isFunction = false; // local function f
+        std::vector<size_t> names;
+        size_t valuesBegin = kNone; // first token after "=", if any
+        size_t valuesEnd = kNone; // last token of the values
+    };
+
+    LocalStatement parseLocal(size_t keyword) const
+    {
+        LocalStatement local;
+        local.keyword = keyword;
+        if (isKw(keyword + 1, Kw::Function)) {
+            if (isName(keyword + 2)) {
+                local.isFunction = true;
+                local.names.push_back(keyword + 2);
+            }
+            return local;
+        }
+        size_t k = keyword + 1;
+        while (isName(k)) {
+            local.names.push_back(k);
+            if (!isOp(k + 1, ",")) {
+                break;
+            }
+            k += 2;
+        }
+        if (local.names.empty() || !isOp(local.names.back() + 1, "=")) {
+            return local;
+        }
+        local.valuesBegin = local.names.back() + 2;
+        size_t end = skipExpression(local.valuesBegin);
+        while (end != kNone && isOp(end + 1, ",")) {
+            end = skipExpression(end + 2);
+        }
+        if (end == kNone) {
+            local.names.clear();
+        }
+        local.valuesEnd = end;
+        return local;
+    }
+
+    // Declaring the name earlier is only sound when nothing between that
+    // point and the declaration (its own values included) reads another
+    // variable of that name.
+    bool checkHoistable(size_t from, const LocalStatement& local, size_t name)
+    {
+        auto usesName = [&](size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k) {
+                if (isVariableName(k) && text(k) == text(name)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        bool used = usesName(from, local.keyword)
+            || (local.valuesBegin != kNone && usesName(local.valuesBegin, local.valuesEnd + 1));
+        if (!used) {
+            return true;
+        }
+        std::string variable(text(name));
+        return fail(m_t[local.keyword].line,
+            format("'continue' skips the local '%s' read by 'until', and '%s' names another variable before "
+                   "it; rename the local",
+                variable.c_str(), variable.c_str()));
+    }
+
+    void makeAssignment(const LocalStatement& local)
+    {
+        addReplace(local.keyword, local.keyword, "");
+        if (local.isFunction) {
+            // local function f ... -> f = function ...
+            size_t function = local.keyword + 1;
+            m_edits.push_back({ m_t[function].begin, m_t[function].end, Replace,
+                std::string(text(local.names[0])) + " = function" });
+            m_edits.push_back({ m_t[local.names[0]].begin, m_t[local.names[0]].end, Replace, "" });
+        } else if (local.valuesBegin == kNone) {
+            addInsert(m_t[local.names.back()].end, AfterToken, " = nil");
+        }
+    }
+
+    // A name token that reads or writes a variable (not a field or method name).
+    bool isVariableName(size_t k) const
+    {
+        return isName(k) && !(k > 0 && (isOp(k - 1, ".") || isOp(k - 1, ":") || isOp(k - 1, "::")))
+            && !(k > 0 && m_t[k - 1].kind == Tok::Name && text(k - 1) == "goto");
     }
 
     // Reads the optional loop count after token i: 0 when there is none,
@@ -648,9 +813,27 @@ private:
         return false;
     }
 
-    static std::string label(std::string_view kind, int loopId)
+    std::string label(std::string_view kind, int loopId) const
     {
-        return "__loop_" + std::string(kind) + "_" + std::to_string(loopId);
+        return m_labelPrefix + std::string(kind) + "_" + std::to_string(loopId);
+    }
+
+    // Our labels begin with a prefix no name of the script begins with, so
+    // they can meet none of its labels: "__loop" and one underscore more
+    // than any name of the script has there.
+    std::string uniqueLabelPrefix() const
+    {
+        constexpr std::string_view stem = "__loop";
+        size_t underscores = 0;
+        for (const Token& t : m_t) {
+            std::string_view name = m_s.substr(t.begin, t.end - t.begin);
+            if (t.kind == Tok::Name && name.starts_with(stem)) {
+                size_t run = name.find_first_not_of('_', stem.size());
+                underscores = std::max(
+                    underscores, (run == std::string_view::npos ? name.size() : run) - stem.size());
+            }
+        }
+        return std::string(stem) + std::string(underscores + 1, '_');
     }
 
     void addInsert(size_t offset, int order, std::string text)
@@ -829,6 +1012,7 @@ private:
 
     std::string_view m_s;
     const std::vector<Token>& m_t;
+    std::string m_labelPrefix;
     std::vector<Frame> m_frames;
     std::vector<Edit> m_edits;
     int m_loopCount = 0;

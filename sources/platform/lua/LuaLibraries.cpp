@@ -1,9 +1,11 @@
 #include "platform/lua/LuaLibraries.h"
 
 #include "platform/FileSystem.h"
+#include "platform/lua/LuaPatterns.h"
 #include "platform/lua/LuaStackObject.h"
 #include "platform/lua/LuaState.h"
 #include "platform/lua/LuaWString.h"
+#include "platform/lua/RestrictedEnvironment.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -84,6 +86,7 @@ int baseLoad(lua_State* L)
     LuaState* state = LuaState::fromCState(L);
     std::string name = lua_isnoneornil(L, 2) ? std::string("=(load)") : checkString(L, 2);
     std::string text;
+    NestedCall nested(L);
     for (;;) {
         lua_pushvalue(L, 1);
         if (lua_pcall(L, 0, 1, 0) != 0) {
@@ -133,6 +136,7 @@ int baseDoFile(lua_State* L)
     if (LuaState::fromCState(L)->loadFile(path, L) != LUA50_OK) {
         lua_error(L);
     }
+    NestedCall nested(L);
     lua_call(L, 0, LUA_MULTRET);
     return lua_gettop(L) - 1;
 }
@@ -190,6 +194,98 @@ int searchLuaFile(lua_State* L)
     return 1;
 }
 
+// Resumes run on the machine's stack, one level per nested resume: ours
+// count toward the nesting limit. Results as the interpreter's own.
+enum : int { kResumeFailed = -1, kResumeRefused = -2 };
+
+// Whether co may be resumed from L; when not, pushes the interpreter's message.
+bool isResumable(lua_State* L, lua_State* co)
+{
+    const int status = lua_status(co);
+    lua_Debug frame;
+    if (co == L || (status == 0 && lua_getstack(co, 0, &frame))) {
+        lua_pushliteral(L, "cannot resume running coroutine");
+        return false;
+    }
+    if (status != LUA_YIELD && (status != 0 || lua_gettop(co) == 0)) {
+        lua_pushliteral(L, "cannot resume dead coroutine");
+        return false;
+    }
+    return true;
+}
+
+// Resumes co with the `count` values on top of L. Returns how many results
+// it moved onto L, or kResumeFailed (the coroutine's error on top of L) or
+// kResumeRefused (why it did not start, on top of L).
+int resumeCoroutine(lua_State* L, lua_State* co, int count)
+{
+    if (!isResumable(L, co)) {
+        return kResumeRefused;
+    }
+    if (!lua_checkstack(co, count + 1)) {
+        lua_pushliteral(L, "too many arguments to resume");
+        return kResumeRefused;
+    }
+    NestedCall nested(L, std::nothrow);
+    if (!nested.entered()) {
+        return kResumeRefused;
+    }
+    lua_xmove(L, co, count);
+    int status = lua_resume(co, count);
+    if (status != 0 && status != LUA_YIELD) {
+        lua_xmove(co, L, 1);
+        return kResumeFailed;
+    }
+    int results = lua_gettop(co);
+    if (!lua_checkstack(L, results + 1)) {
+        lua_settop(co, 0);
+        lua_pushliteral(L, "too many results to resume");
+        return kResumeRefused;
+    }
+    lua_xmove(co, L, results);
+    return results;
+}
+
+int coroutineResume(lua_State* L)
+{
+    lua_State* co = lua_tothread(L, 1);
+    luaL_argcheck(L, co != nullptr, 1, "coroutine expected");
+    int results = resumeCoroutine(L, co, lua_gettop(L) - 1);
+    if (results < 0) {
+        lua_pushboolean(L, 0);
+        lua_insert(L, -2);
+        return 2;
+    }
+    lua_pushboolean(L, 1);
+    lua_insert(L, -(results + 1));
+    return results + 1;
+}
+
+int wrappedCoroutine(lua_State* L)
+{
+    lua_State* co = lua_tothread(L, lua_upvalueindex(1));
+    int results = resumeCoroutine(L, co, lua_gettop(L));
+    if (results == kResumeRefused) {
+        luaL_where(L, 1);
+        lua_insert(L, -2);
+        lua_concat(L, 2);
+    }
+    if (results < 0) {
+        lua_error(L);
+    }
+    return results;
+}
+
+int coroutineWrap(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_State* co = lua_newthread(L);
+    lua_pushvalue(L, 1);
+    lua_xmove(L, co, 1);
+    lua_pushcclosure(L, wrappedCoroutine, 1);
+    return 1;
+}
+
 int tableGetn(lua_State* L)
 {
     if (lua_type(L, 1) != LUA_TTABLE) {
@@ -230,6 +326,9 @@ int openLibraries(lua_State* L)
     openOne(L, luaopen_io, LUA_IOLIBNAME);
     openOne(L, luaopen_os, LUA_OSLIBNAME);
     openOne(L, luaopen_string, LUA_STRLIBNAME);
+    lua_getglobal(L, LUA_STRLIBNAME);
+    openPatternFunctions(L);
+    lua_pop(L, 1);
     openOne(L, luaopen_math, LUA_MATHLIBNAME);
     openOne(L, luaopen_debug, LUA_DBLIBNAME);
     // Opening "jit" switches the compiler on; the library itself is not for scripts.
@@ -268,8 +367,16 @@ int openLibraries(lua_State* L)
     }
     lua_pop(L, 2);
 
+    lua_getglobal(L, LUA_COLIBNAME);
+    lua_pushcfunction(L, coroutineResume);
+    lua_setfield(L, -2, "resume");
+    lua_pushcfunction(L, coroutineWrap);
+    lua_setfield(L, -2, "wrap");
+    lua_pop(L, 1);
+
     lua_register(L, "_ALERT", writeArguments);
     lua_register(L, "LOG", writeArguments);
+    openRestrictedEnvironment(L);
     return 0;
 }
 

@@ -4,6 +4,9 @@
 #include "platform/FileSystem.h"
 #include "platform/lua/LoopRewriter.h"
 #include "platform/lua/LuaLibraries.h"
+#include "platform/lua/LuaPatterns.h"
+#include "platform/lua/LuaStackObject.h"
+#include "platform/lua/RestrictedEnvironment.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <luajit.h>
 
 namespace LuaPlus {
 namespace {
@@ -19,62 +24,17 @@ namespace {
 constexpr size_t kIdSize = 60;
 // Enough for any script the game has; a runaway one stops here.
 constexpr size_t kDefaultMemoryLimit = size_t(1) << 30;
-// Nested protected calls (script -> native -> script ...) allowed at once.
-constexpr int kMaxRunDepth = 60;
-
-const char kRestrictedEnvKey = 0;
+// The count hook of restricted runs fires after this many instructions.
+constexpr int kHookPeriod = 1000;
+// A finalizer may make new garbage with failing finalizers; a collection of
+// ours gives up after this many errors and leaves the rest for later.
+constexpr int kMaxFinalizerErrors = 1000;
+constexpr const char* kNestingMessage = "stack overflow (scripts and native calls nested too deeply)";
 
 int atPanic(lua_State* L)
 {
     const char* message = lua_tostring(L, -1);
     std::fprintf(stderr, "Lua: unprotected error: %s\n", message ? message : "(no message)");
-    return 0;
-}
-
-// Names Lua text from data may not reach.
-bool isBlockedName(std::string_view name)
-{
-    static const std::string_view blocked[] = { "io", "os", "debug", "loadlib", "dofile", "loadfile",
-        "require", "load", "loadstring", "module", "package", "getfenv", "setfenv", "jit", "ffi" };
-    for (std::string_view b : blocked) {
-        if (b == name) {
-            return true;
-        }
-    }
-    return false;
-}
-
-int restrictedIndex(lua_State* L)
-{
-    if (lua_type(L, 2) == LUA_TSTRING) {
-        std::string_view key = lua_tostring(L, 2);
-        if (isBlockedName(key)) {
-            lua_pushnil(L);
-            return 1;
-        }
-        if (key == "_G") {
-            lua_pushvalue(L, 1);
-            return 1;
-        }
-    }
-    lua_pushvalue(L, 2);
-    lua_gettable(L, LUA_GLOBALSINDEX);
-    return 1;
-}
-
-int restrictedNewIndex(lua_State* L)
-{
-    if (lua_type(L, 2) == LUA_TSTRING) {
-        std::string_view key = lua_tostring(L, 2);
-        if (isBlockedName(key) || key == "_G") {
-            // Shadowed inside the environment only; the real global is untouched.
-            lua_rawset(L, 1);
-            return 0;
-        }
-    }
-    lua_pushvalue(L, 2);
-    lua_pushvalue(L, 3);
-    lua_settable(L, LUA_GLOBALSINDEX);
     return 0;
 }
 
@@ -177,6 +137,9 @@ bool LuaState::open()
     }
     lua_newtable(m_L);
     m_slotTable = luaL_ref(m_L, LUA_REGISTRYINDEX);
+    // Held until the first run.
+    lua_gc(m_L, LUA_GCSTOP, 0);
+    m_collectorHeld = true;
     return true;
 }
 
@@ -205,6 +168,15 @@ LuaState* LuaState::fromCState(lua_State* L)
     return allocator == &LuaState::allocate ? static_cast<LuaState*>(self) : nullptr;
 }
 
+size_t LuaState::memoryCeiling() const
+{
+    size_t ceiling = m_memoryLimit != 0 ? m_memoryLimit : std::numeric_limits<size_t>::max();
+    if (m_restrictedDepth > 0) {
+        ceiling = std::min(ceiling, m_restrictedCeiling);
+    }
+    return ceiling;
+}
+
 void* LuaState::allocate(void* userData, void* block, size_t oldSize, size_t newSize)
 {
     auto* self = static_cast<LuaState*>(userData);
@@ -214,8 +186,8 @@ void* LuaState::allocate(void* userData, void* block, size_t oldSize, size_t new
         self->m_memoryUsed -= current;
         return nullptr;
     }
-    if (newSize > current && self->m_memoryLimit != 0 && self->m_runDepth > 0
-        && self->m_memoryUsed - current + newSize > self->m_memoryLimit) {
+    if (newSize > current && self->m_runDepth > 0
+        && self->m_memoryUsed - current + newSize > self->memoryCeiling()) {
         self->m_refusedAllocation = true;
         return nullptr;
     }
@@ -242,12 +214,26 @@ LuaObject LuaState::getGlobal(std::string_view name)
     return value;
 }
 
+bool LuaState::reserveMemory(size_t bytes)
+{
+    if (m_runDepth > 0 && (bytes > memoryCeiling() || m_memoryUsed > memoryCeiling() - bytes)) {
+        return false;
+    }
+    m_memoryUsed += bytes;
+    return true;
+}
+
+void LuaState::releaseMemory(size_t bytes)
+{
+    m_memoryUsed -= std::min(bytes, m_memoryUsed);
+}
+
 bool LuaState::setGlobal(std::string_view name, const LuaObject& value)
 {
     GlobalAssignment assignment { name, &value };
-    ++m_runDepth;
+    enterRun();
     int status = toLua50Status(lua_cpcall(m_L, assignGlobal, &assignment));
-    --m_runDepth;
+    leaveRun();
     if (status != LUA50_OK) {
         reportError();
         return false;
@@ -276,13 +262,10 @@ int LuaState::loadBuffer(std::string_view text, const std::string& chunkName, Ch
             source = rewrite.output;
         }
     }
-    ++m_runDepth;
+    enterRun();
     int status
         = toLua50Status(luaL_loadbufferx(L, source.data(), source.size(), chunkName.c_str(), modeText));
-    --m_runDepth;
-    if (m_runDepth == 0) {
-        collectAfterRefusal();
-    }
+    leaveRun();
     return status;
 }
 
@@ -308,35 +291,64 @@ int LuaState::loadFile(const std::string& path, lua_State* L)
 
 int LuaState::pcall(int argumentCount, int resultCount, int errorHandler)
 {
-    if (m_runDepth == 0) {
-        flushReleasedSlots();
-        collectAfterRefusal();
-    }
-    if (m_runDepth >= kMaxRunDepth) {
+    if (m_runDepth >= kMaxNesting) {
         // Scripts calling native code calling scripts, without end: stop
         // before the machine's stack does.
         lua_pop(m_L, argumentCount + 1);
-        lua_pushliteral(m_L, "stack overflow (scripts and native calls nested too deeply)");
+        lua_pushstring(m_L, kNestingMessage);
         return LUA50_ERRRUN;
     }
-    ++m_runDepth;
+    enterRun();
     int status = toLua50Status(lua_pcall(m_L, argumentCount, resultCount, errorHandler));
-    --m_runDepth;
-    if (m_runDepth == 0) {
-        flushReleasedSlots();
-        collectAfterRefusal();
-    }
+    leaveRun();
     return status;
 }
 
-void LuaState::collectAfterRefusal()
+void LuaState::enterRun()
 {
-    // The interpreter gives up without collecting first; collect now, so the
-    // next run does not start out of memory.
-    if (m_refusedAllocation) {
-        m_refusedAllocation = false;
-        lua_gc(m_L, LUA_GCCOLLECT, 0);
+    if (m_runDepth++ > 0) {
+        return;
     }
+    flushReleasedSlots();
+    if (m_collectorHeld) {
+        m_collectorHeld = false;
+        lua_gc(m_L, LUA_GCRESTART, 0);
+    }
+}
+
+void LuaState::leaveRun()
+{
+    if (--m_runDepth > 0) {
+        return;
+    }
+    flushReleasedSlots();
+    // A script may have stopped the collector itself; that stays so.
+    const bool running = lua_gc(m_L, LUA_GCISRUNNING, 0) != 0;
+    if (m_refusedAllocation) {
+        // The interpreter gives up without collecting first; collect now, so
+        // the next run does not start out of memory.
+        m_refusedAllocation = false;
+        collectGarbageProtected();
+    }
+    lua_gc(m_L, LUA_GCSTOP, 0);
+    m_collectorHeld = running;
+}
+
+void LuaState::collectGarbageProtected()
+{
+    // Finalizers are scripts: the limits hold while they run.
+    ++m_runDepth;
+    for (int errors = 0; errors < kMaxFinalizerErrors; ++errors) {
+        if (lua_cpcall(
+                m_L, [](lua_State* L) { return lua_gc(L, LUA_GCCOLLECT, 0); }, nullptr)
+            == 0) {
+            break;
+        }
+        // The failed finalizer is done with; the next try goes on past it.
+        writeDebugOutput("error in a finalizer (dropped): " + errorText(m_L, -1) + "\n");
+        lua_pop(m_L, 1);
+    }
+    --m_runDepth;
 }
 
 int LuaState::doFile(const std::string& path)
@@ -353,6 +365,9 @@ int LuaState::doString(const std::string& text)
 
 int LuaState::doStringRestricted(const std::string& text)
 {
+    if (m_restrictedDepth == 0) {
+        m_restrictedStop = RestrictedStop::None;
+    }
     const int top = lua_gettop(m_L);
     return runLoadedChunk(top, loadBuffer(text, text, ChunkMode::TextOnly), true);
 }
@@ -360,11 +375,13 @@ int LuaState::doStringRestricted(const std::string& text)
 int LuaState::runLoadedChunk(int top, int loadStatus, bool restricted)
 {
     int status = loadStatus;
-    if (status == LUA50_OK) {
-        if (restricted) {
-            pushRestrictedEnvironment();
-            lua_setfenv(m_L, -2);
-        }
+    if (status == LUA50_OK && restricted) {
+        pushRestrictedEnvironment(m_L);
+        lua_setfenv(m_L, -2);
+        beginRestricted();
+        status = pcall(0, LUA_MULTRET);
+        endRestricted();
+    } else if (status == LUA50_OK) {
         status = pcall(0, LUA_MULTRET);
     }
     if (status != LUA50_OK) {
@@ -375,10 +392,15 @@ int LuaState::runLoadedChunk(int top, int loadStatus, bool restricted)
     return status;
 }
 
-void pushRegistryTable(lua_State* L, const void* key, void (*setUp)(lua_State* L))
+void pushRegistryValue(lua_State* L, const void* key)
 {
     lua_pushlightuserdata(L, const_cast<void*>(key));
     lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+void pushRegistryTable(lua_State* L, const void* key, void (*setUp)(lua_State* L))
+{
+    pushRegistryValue(L, key);
     if (lua_istable(L, -1)) {
         return;
     }
@@ -390,18 +412,124 @@ void pushRegistryTable(lua_State* L, const void* key, void (*setUp)(lua_State* L
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-void LuaState::pushRestrictedEnvironment()
+bool LuaState::isWithheldFromData(std::string_view name, const LuaObject& value)
 {
-    pushRegistryTable(m_L, &kRestrictedEnvKey, [](lua_State* L) {
-        lua_newtable(L);
-        lua_pushcfunction(L, restrictedIndex);
-        lua_setfield(L, -2, "__index");
-        lua_pushcfunction(L, restrictedNewIndex);
-        lua_setfield(L, -2, "__newindex");
-        lua_pushboolean(L, 0);
-        lua_setfield(L, -2, "__metatable");
-        lua_setmetatable(L, -2);
-    });
+    if (isWithheldName(name)) {
+        return true;
+    }
+    if (value.getState() != this || !value.isFunction()) {
+        return false;
+    }
+    value.push(m_L);
+    bool withheld = isWithheldFunction(m_L, -1);
+    lua_pop(m_L, 1);
+    return withheld;
+}
+
+void LuaState::beginRestricted()
+{
+    if (m_restrictedDepth++ > 0) {
+        return;
+    }
+    m_restrictedStop = RestrictedStop::None;
+    m_restrictedWork = 0;
+    auto allowed = std::chrono::duration<double>(m_restrictedLimits.seconds);
+    m_restrictedDeadline = std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(allowed);
+    size_t growth = m_restrictedLimits.memoryGrowth;
+    m_restrictedCeiling = m_memoryUsed > std::numeric_limits<size_t>::max() - growth
+        ? std::numeric_limits<size_t>::max()
+        : m_memoryUsed + growth;
+    // Compiled code never looks at hooks: compile nothing during the run.
+    luaJIT_setmode(m_L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+    m_compiledCodeDropped = false;
+    useBoundedPatterns(m_L, true);
+    // The game's scripts may have a hook of their own (debug.sethook).
+    m_savedHook = { lua_gethook(m_L), lua_gethookmask(m_L), lua_gethookcount(m_L) };
+    lua_sethook(m_L, countHook, LUA_MASKCOUNT, kHookPeriod);
+}
+
+void LuaState::endRestricted()
+{
+    if (--m_restrictedDepth > 0) {
+        return;
+    }
+    lua_sethook(m_L, m_savedHook.function, m_savedHook.mask, m_savedHook.count);
+    useBoundedPatterns(m_L, false);
+    luaJIT_setmode(m_L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_ON);
+}
+
+void LuaState::countHook(lua_State* L, lua_Debug*)
+{
+    LuaState* self = fromCState(L);
+    if (!self || self->m_restrictedDepth == 0) {
+        return;
+    }
+    RestrictedStop reason = self->m_restrictedStop;
+    if (reason == RestrictedStop::None) {
+        self->m_restrictedWork += kHookPeriod;
+        if (self->m_restrictedWork > self->m_restrictedLimits.instructions) {
+            reason = RestrictedStop::Instructions;
+        } else if (std::chrono::steady_clock::now() > self->m_restrictedDeadline) {
+            reason = RestrictedStop::Time;
+        } else {
+            return;
+        }
+    }
+    self->stopRestricted(L, 0, reason);
+}
+
+void LuaState::reachGameScripts()
+{
+    if (m_restrictedDepth > 0 && !m_compiledCodeDropped) {
+        m_compiledCodeDropped = true;
+        luaJIT_setmode(m_L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH);
+    }
+}
+
+uint64_t LuaState::getRestrictedWorkLeft() const
+{
+    if (m_restrictedDepth == 0) {
+        return std::numeric_limits<uint64_t>::max();
+    }
+    if (m_restrictedStop != RestrictedStop::None || m_restrictedWork >= m_restrictedLimits.instructions) {
+        return 0;
+    }
+    return m_restrictedLimits.instructions - m_restrictedWork;
+}
+
+void LuaState::chargeRestrictedWork(lua_State* L, uint64_t steps)
+{
+    if (m_restrictedDepth == 0) {
+        return;
+    }
+    m_restrictedWork += std::min(steps, std::numeric_limits<uint64_t>::max() - m_restrictedWork);
+    if (m_restrictedStop != RestrictedStop::None || m_restrictedWork > m_restrictedLimits.instructions) {
+        stopRestricted(L, 1, RestrictedStop::Instructions);
+    }
+    if (std::chrono::steady_clock::now() > m_restrictedDeadline) {
+        stopRestricted(L, 1, RestrictedStop::Time);
+    }
+}
+
+void LuaState::stopRestricted(lua_State* L, int level, RestrictedStop reason)
+{
+    if (m_restrictedStop == RestrictedStop::None) {
+        m_restrictedStop = reason;
+        // From here on every instruction raises the stop again, so a pcall
+        // that caught it gains nothing.
+        lua_sethook(m_L, countHook, LUA_MASKCOUNT, 1);
+    }
+    luaL_where(L, level);
+    if (m_restrictedStop == RestrictedStop::Time) {
+        lua_pushfstring(L, "script stopped: ran longer than %f seconds", m_restrictedLimits.seconds);
+    } else {
+        std::string limit = std::to_string(m_restrictedLimits.instructions);
+        lua_pushfstring(L, "script stopped: more than %s instructions", limit.c_str());
+    }
+    lua_concat(L, 2);
+    lua_error(L);
+    __builtin_unreachable();
 }
 
 void LuaState::reportError()
@@ -480,6 +608,41 @@ void LuaState::flushReleasedSlots()
     }
     lua_pop(m_L, 1);
     m_releasedSlots.clear();
+}
+
+NestedCall::NestedCall(lua_State* L)
+{
+    if (!enter(L)) {
+        scriptError(L, "%s", kNestingMessage);
+    }
+}
+
+NestedCall::NestedCall(lua_State* L, std::nothrow_t)
+{
+    if (!enter(L)) {
+        lua_pushstring(L, kNestingMessage);
+    }
+}
+
+bool NestedCall::enter(lua_State* L)
+{
+    LuaState* state = LuaState::fromCState(L);
+    if (state && state->m_runDepth >= LuaState::kMaxNesting) {
+        return false;
+    }
+    m_state = state;
+    m_entered = true;
+    if (m_state) {
+        ++m_state->m_runDepth;
+    }
+    return true;
+}
+
+NestedCall::~NestedCall()
+{
+    if (m_state) {
+        --m_state->m_runDepth;
+    }
 }
 
 void LuaState::linkHandle(LuaObject* handle)

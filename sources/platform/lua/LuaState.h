@@ -12,13 +12,27 @@
 //   error message and the state stays usable. The memory limit applies
 //   while scripts run, so a runaway script gets a memory error instead of
 //   taking the machine's memory.
+// - The collector works only while scripts run: native code between runs
+//   never sets off a finalizer, whose error would have nothing to catch it.
+//   Collections of our own run protected; a finalizer's error there goes
+//   to the debug output and is dropped.
+// - Native code calling scripts from inside scripts (nested runs, coroutine
+//   resumes, library callbacks) nests at most kMaxNesting deep, far inside
+//   the machine's stack.
+// - Restricted runs (Lua text from data) see an environment of their own,
+//   are stopped by an instruction count and a wall-time limit, and may add
+//   only so much memory; the count hook is set for them alone, so the
+//   game's own scripts run at full speed.
 // - Main thread only.
 #pragma once
 
 #include "platform/lua/LuaObject.h"
 
+#include <chrono>
+#include <cstdint>
 #include <lua.hpp>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,10 +57,26 @@ int toLua50Status(int interpreterStatus);
 // else as [string "first line..."].
 std::string luaChunkId(std::string_view chunkName);
 
+// Pushes what the registry keeps under the address `key` (nil if nothing).
+void pushRegistryValue(lua_State* L, const void* key);
+
 // Pushes the table the registry keeps under the address `key`. The first
 // time, a new table is pushed, `setUp` works on it at the top of the stack
 // (and leaves it there), and the registry keeps it.
 void pushRegistryTable(lua_State* L, const void* key, void (*setUp)(lua_State* L));
+
+// Limits of a restricted run. Runs nested in it share its limits.
+struct RestrictedLimits {
+    // Lua instructions; a pattern-matching step counts as one.
+    uint64_t instructions = 20000000;
+    // Wall time, for library calls that do much work in one instruction.
+    double seconds = 2.0;
+    // Bytes the run may add to what the state holds.
+    size_t memoryGrowth = size_t(64) << 20;
+};
+
+// What stopped the last restricted run, if anything did.
+enum class RestrictedStop { None, Instructions, Time };
 
 // Whether a chunk may be precompiled. Text from outside the game's own files
 // never may: the interpreter does not verify precompiled code.
@@ -95,12 +125,31 @@ public:
     // chunk's results are dropped.
     int doFile(const std::string& path);
     int doString(const std::string& text);
-    // doString in the restricted environment for Lua text from saves, maps
-    // and other data: no io, os, debug, loadlib, dofile, loadfile, require,
-    // load, loadstring, module, package, getfenv or setfenv; reads of other
-    // globals see the real ones and assignments go to the real globals.
-    // Precompiled text is refused.
+    // doString for Lua text from saves, maps and other data. The text gets
+    // globals of its own, fresh for the run (see RestrictedEnvironment.h):
+    // it calls the game's functions but cannot change what the game's own
+    // scripts see, load code or reach the system. Precompiled text is
+    // refused; the run stops at the restricted limits.
     int doStringRestricted(const std::string& text);
+    // Whether Lua text from data may be given this global: true for loaders
+    // and for what reaches the system or the collector, by name or by value.
+    bool isWithheldFromData(std::string_view name, const LuaObject& value);
+
+    void setRestrictedLimits(const RestrictedLimits& limits) { m_restrictedLimits = limits; }
+    const RestrictedLimits& getRestrictedLimits() const { return m_restrictedLimits; }
+    bool isRestrictedRunning() const { return m_restrictedDepth > 0; }
+    // Set when a restricted run is stopped by a limit; cleared when the next
+    // outermost restricted run starts.
+    RestrictedStop getLastRestrictedStop() const { return m_restrictedStop; }
+    // Work a restricted run may still do (instructions); unlimited outside one.
+    uint64_t getRestrictedWorkLeft() const;
+    // Counts work done by a library function in a restricted run; past the
+    // limit, stops the run with a script error raised in L.
+    void chargeRestrictedWork(lua_State* L, uint64_t steps);
+    // A restricted run is given a Lua function of the game's. Code the
+    // compiler made never looks at the count hook, so the first time in a
+    // run all of it is dropped (the game's scripts compile it again later).
+    void reachGameScripts();
 
     // The alert: the message on top of the stack goes to the function in
     // "_ALERT" (called protected), or to standard error when there is none;
@@ -116,6 +165,11 @@ public:
     void setMemoryLimit(size_t bytes) { m_memoryLimit = bytes; }
     size_t getMemoryLimit() const { return m_memoryLimit; }
     size_t getMemoryUsed() const { return m_memoryUsed; }
+    // Memory kept outside the state on the scripts' behalf counts toward the
+    // limits too. False, nothing counted, when scripts are running and the
+    // bytes do not fit.
+    [[nodiscard]] bool reserveMemory(size_t bytes);
+    void releaseMemory(size_t bytes);
 
     // Handle bookkeeping for LuaObject.
     int takeSlot(int stackIndex, lua_State* L);
@@ -126,29 +180,79 @@ public:
     // Clears the slots of released handles so their values can be collected.
     void flushReleasedSlots();
 
+    // How deep native code may call scripts from inside scripts: Lua 5.0's
+    // limit of nested native calls. As many nested gsub callbacks, the
+    // deepest kind, take about 2 MB of the machine's stack.
+    static constexpr int kMaxNesting = 200;
+
 private:
+    friend class NestedCall;
+
     LuaState() = default;
     bool open();
     static void* allocate(void* self, void* block, size_t oldSize, size_t newSize);
-    void pushRestrictedEnvironment();
+    size_t memoryCeiling() const;
     // Runs the chunk a load left on the stack when `loadStatus` says it
     // loaded (in the restricted environment if asked), reports a failure
     // and cuts the stack back to `top`. Returns the Lua 5.0 status.
     int runLoadedChunk(int top, int loadStatus, bool restricted);
-    void collectAfterRefusal();
+    // Brackets of everything that runs scripts.
+    void enterRun();
+    void leaveRun();
+    void collectGarbageProtected();
+    void beginRestricted();
+    void endRestricted();
+    static void countHook(lua_State* L, lua_Debug* ar);
+    [[noreturn]] void stopRestricted(lua_State* L, int level, RestrictedStop reason);
 
     lua_State* m_L = nullptr;
     size_t m_memoryUsed = 0;
     size_t m_memoryLimit = 0;
     int m_runDepth = 0;
     bool m_refusedAllocation = false;
+    bool m_collectorHeld = false;
     DebugOutput m_debugOutput = nullptr;
+
+    RestrictedLimits m_restrictedLimits;
+    int m_restrictedDepth = 0;
+    uint64_t m_restrictedWork = 0;
+    std::chrono::steady_clock::time_point m_restrictedDeadline;
+    size_t m_restrictedCeiling = 0;
+    RestrictedStop m_restrictedStop = RestrictedStop::None;
+    bool m_compiledCodeDropped = false;
+    struct {
+        lua_Hook function = nullptr;
+        int mask = 0;
+        int count = 0;
+    } m_savedHook;
 
     int m_slotTable = LUA_NOREF;
     int m_slotTop = 0;
     std::vector<int> m_freeSlots;
     std::vector<int> m_releasedSlots;
     LuaObject* m_handles = nullptr;
+};
+
+// One level of native code running scripts again from inside a script (a
+// coroutine resume, a library function calling back). It counts toward the
+// same limit as nested runs, so the machine's stack never runs out.
+class NestedCall {
+public:
+    // Past the limit, raises "stack overflow" in L.
+    explicit NestedCall(lua_State* L);
+    // Past the limit, pushes the message onto L instead; see entered().
+    NestedCall(lua_State* L, std::nothrow_t);
+    ~NestedCall();
+    NestedCall(const NestedCall&) = delete;
+    NestedCall& operator=(const NestedCall&) = delete;
+
+    bool entered() const { return m_entered; }
+
+private:
+    bool enter(lua_State* L);
+
+    LuaState* m_state = nullptr;
+    bool m_entered = false;
 };
 
 } // namespace LuaPlus

@@ -1,6 +1,7 @@
 #include "platform/lua/LuaWString.h"
 
 #include "platform/lua/LuaStackObject.h"
+#include "platform/lua/LuaState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,12 +27,6 @@ struct WStringData {
 };
 
 constexpr size_t kHeaderSize = offsetof(WStringData, units);
-
-void pushRegistryValue(lua_State* L, const char* key)
-{
-    lua_pushlightuserdata(L, const_cast<char*>(key));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-}
 
 const WStringData* dataAt(lua_State* L, int index)
 {
@@ -137,7 +132,8 @@ char16_t lowerUnit(char16_t c)
     return c == 0x0490 ? char16_t(0x0491) : c;
 }
 
-// An operand of `..`: a wide string is read in place, anything else converted.
+// An operand of `..` or wstring.find: a wide string is read in place,
+// anything else converted.
 bool concatOperand(lua_State* L, int index, WString& converted, std::u16string_view& view)
 {
     if (isWString(L, index)) {
@@ -350,11 +346,47 @@ int libLower(lua_State* L)
     return caseChange(L, lowerUnit);
 }
 
+// Where `what` first occurs in `text` from `from` on, or npos. Linear in the
+// lengths (Knuth-Morris-Pratt), so no text from data can make it crawl;
+// long patterns keep their table in the state, inside the memory limit.
+size_t findUnits(lua_State* L, std::u16string_view text, std::u16string_view what, size_t from)
+{
+    constexpr size_t kShort = 16;
+    if (what.size() <= kShort) {
+        // At most kShort comparisons per position.
+        return text.find(what, from);
+    }
+    auto* fallback = static_cast<uint32_t*>(lua_newuserdata(L, what.size() * sizeof(uint32_t)));
+    fallback[0] = 0;
+    for (size_t i = 1, k = 0; i < what.size(); ++i) {
+        while (k > 0 && what[i] != what[k]) {
+            k = fallback[k - 1];
+        }
+        if (what[i] == what[k]) {
+            ++k;
+        }
+        fallback[i] = static_cast<uint32_t>(k);
+    }
+    size_t found = std::u16string_view::npos;
+    for (size_t i = from, k = 0; i < text.size(); ++i) {
+        while (k > 0 && text[i] != what[k]) {
+            k = fallback[k - 1];
+        }
+        if (text[i] == what[k] && ++k == what.size()) {
+            found = i + 1 - what.size();
+            break;
+        }
+    }
+    lua_pop(L, 1);
+    return found;
+}
+
 int libFind(lua_State* L)
 {
     std::u16string_view text = viewOf(checkWString(L, 1));
-    WString what;
-    if (!toWideOperand(L, 2, what)) {
+    WString converted;
+    std::u16string_view what;
+    if (!concatOperand(L, 2, converted, what)) {
         argError(L, 2, "string expected");
     }
     long init = startIndex(optNumber(L, 3, 1), text.size());
@@ -362,7 +394,7 @@ int libFind(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    size_t at = text.find(what, static_cast<size_t>(init - 1));
+    size_t at = findUnits(L, text, what, static_cast<size_t>(init - 1));
     if (at == std::u16string_view::npos) {
         lua_pushnil(L);
         return 1;

@@ -8,7 +8,7 @@
 
 bool readAnimationFile(const std::string& name, const std::function<bool(TextTokenizer&)>& parse)
 {
-    SharedPtr<VFS::File> file = VFS::findFileOrDisk(name);
+    SharedPtr<VFS::File> file = VFS::openGameFile(name);
     if (!file) {
         return false;
     }

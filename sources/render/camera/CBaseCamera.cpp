@@ -69,6 +69,16 @@ bool CBaseCamera::applyProjection(float fov, float aspect, float nearDistance, f
     return true;
 }
 
+void CBaseCamera::setProjectionMatrix(const Matrix4& projection)
+{
+    if (!isFiniteMatrix(projection)) {
+        logWarning("CBaseCamera: a projection that is not finite was refused");
+        return;
+    }
+    m_projection = projection;
+    updatePlanes();
+}
+
 void CBaseCamera::setFov(float fov)
 {
     applyProjection(fov, m_aspect, m_near, m_far);

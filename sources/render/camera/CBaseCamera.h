@@ -32,6 +32,10 @@ public:
     void setFov(float fov);
     void setNearFar(float nearDistance, float farDistance);
     void setAspect(float aspectRatio);
+    // A projection made elsewhere (the light's orthographic one), then the
+    // planes; field of view, aspect, near and far stay as they were. A
+    // matrix that is not finite is refused with a warning.
+    void setProjectionMatrix(const Matrix4& projection);
 
     // view * projection, written into one process-wide matrix that the next
     // call overwrites.

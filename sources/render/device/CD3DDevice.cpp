@@ -324,6 +324,23 @@ void copyBackBufferToTexture(CTexture* texture)
     top->Release();
 }
 
+void copyTextureToTexture(CTexture* source, const RECT* sourceRect, CTexture* destination)
+{
+    if (renderDevice == nullptr) {
+        return;
+    }
+    IDirect3DSurface9* from = topLevelOf(source);
+    IDirect3DSurface9* to = topLevelOf(destination);
+    if (from != nullptr && to != nullptr) {
+        renderDevice->StretchRect(from, sourceRect, to, nullptr, D3DTEXF_LINEAR);
+    }
+    for (IDirect3DSurface9* surface : { from, to }) {
+        if (surface != nullptr) {
+            surface->Release();
+        }
+    }
+}
+
 void clearTargets(D3DCOLOR colour, DWORD flags)
 {
     PROFILE_SCOPE("render clearTargets");

@@ -95,6 +95,10 @@ bool setRenderTarget(CTexture* texture);
 // texture, mainSurfaceTexture (-1), &nullTexture or null; true when accepted.
 bool setDepthStencil(CTexture* texture);
 void copyBackBufferToTexture(CTexture* texture);
+// Stretches the part of the source's top level (all of it for a null
+// rectangle) over the whole top level of the destination, filtered
+// linearly; nothing when either has no 2D top level.
+void copyTextureToTexture(CTexture* source, const RECT* sourceRect, CTexture* destination);
 void clearTargets(D3DCOLOR colour, DWORD flags);
 bool getViewport(D3DVIEWPORT9& viewport);
 // Ends and presents the open scene, then begins the next; false when the

@@ -15,6 +15,13 @@
 DrawQueueEntry drawQueue[kDrawQueueCapacity];
 int32_t drawQueueCount = 0;
 RenderStats renderStats;
+
+SceneDrawCounters& sceneDrawCounters()
+{
+    static SceneDrawCounters counters;
+    return counters;
+}
+
 EffectMaterialRef immediateMaterial;
 GeometryBinding immediateGeometry;
 

@@ -14,3 +14,15 @@ struct RenderStats {
 };
 
 extern RenderStats renderStats;
+
+// The draws made outside the draw queue, which the debug text shows as
+// "DrawPrimitive = " and "DrawPrimitiveUp = ": one count per draw from a
+// vertex buffer (mini-map, decals) and one per draw from memory (the
+// post-processing quad, screen helpers, poly-lines). Zeroed when a scene
+// begins its frame; the draw queue keeps to its own statistics.
+struct SceneDrawCounters {
+    int32_t fromBuffers = 0;
+    int32_t fromMemory = 0;
+};
+
+SceneDrawCounters& sceneDrawCounters();

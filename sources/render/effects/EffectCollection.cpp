@@ -49,16 +49,6 @@ template <class T> void releaseAndClear(T*& object)
     }
 }
 
-// The bytes of a file of the virtual file system, or an empty handle.
-SharedPtr<VFS::File> findFile(const std::string& name)
-{
-    VFS::VFSManager* vfs = VFS::VFSManager::getInstance();
-    if (vfs == nullptr) {
-        return SharedPtr<VFS::File>();
-    }
-    return vfs->getFile(name);
-}
-
 bool sameName(const std::string& a, const std::string& b)
 {
     return toLower(a) == toLower(b);
@@ -148,7 +138,7 @@ bool EffectCollection::loadSource(const std::string& baseName, bool own)
         return false;
     }
     std::string fileName = baseName + ".qfx";
-    SharedPtr<VFS::File> file = findFile(fileName);
+    SharedPtr<VFS::File> file = VFS::openGameFile(fileName);
     if (!file) {
         logWarning("effects: \"%s\" not found for the collection \"%s\"", fileName.c_str(), name.c_str());
         return false;
@@ -952,7 +942,7 @@ HRESULT EffectInclude::Open(D3DXINCLUDE_TYPE, LPCSTR fileName, LPCVOID, LPCVOID*
     if (fileName == nullptr || data == nullptr || bytes == nullptr) {
         return E_FAIL;
     }
-    SharedPtr<VFS::File> file = findFile(fileName);
+    SharedPtr<VFS::File> file = VFS::openGameFile(fileName);
     if (!file) {
         return E_FAIL; // the compiler reports the missing file with its line
     }

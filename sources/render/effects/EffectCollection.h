@@ -281,7 +281,8 @@ void createEffectPool();
 void releaseEffectPool();
 
 // The include handler of every compilation: files of the virtual file
-// system, one kept at a time; Open fails when the file is missing.
+// system, else of the disk, one kept at a time; Open fails when the file is
+// missing.
 class EffectInclude final : public ID3DXInclude {
 public:
     EffectInclude();

@@ -121,6 +121,11 @@ HRESULT Effect::setFowTexture(SharedPtr<CTexture> texture)
     return setSemanticTexture(SemanticFowTexture, texture);
 }
 
+HRESULT Effect::setShadowMapTexture(SharedPtr<CTexture> texture)
+{
+    return setSemanticTexture(SemanticShadowMap, texture);
+}
+
 HRESULT Effect::setCameraDir(const D3DXVECTOR4& direction)
 {
     return setVector(SemanticCameraDir, direction);

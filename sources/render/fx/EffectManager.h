@@ -107,6 +107,7 @@ public:
     HRESULT setEnvironmentTexture(SharedPtr<CTexture> texture);
     HRESULT setFresnelTexture(SharedPtr<CTexture> texture);
     HRESULT setFowTexture(SharedPtr<CTexture> texture);
+    HRESULT setShadowMapTexture(SharedPtr<CTexture> texture);
     // The handle is the caller's choice and is not checked.
     HRESULT setTexture(D3DXHANDLE handle, SharedPtr<CTexture> texture);
     HRESULT setCameraDir(const D3DXVECTOR4& direction);

@@ -36,10 +36,11 @@ struct InstanceBufferDesc {
     // The geometry to instance; the instance buffer reads each entry as a mesh.
     std::vector<SharedPtr<Resource>> meshes;
     SharedPtr<CTexture> texture;
-    // The size of the instance buffer's batches.
-    int32_t firstCount = 1;
-    // Read by the instance buffer when the description has a declaration of its own.
-    int32_t secondCount = 1;
+    // The size of the instance buffer's batches: copies of the mesh one draw call covers.
+    int32_t instancesPerDraw = 1;
+    // Matrices each copy reads (its world matrix, then its bones); read by
+    // the instance buffer when the description has a declaration of its own.
+    int32_t matricesPerInstance = 1;
     // The declaration, closed by D3DDECL_END when given.
     D3DVERTEXELEMENT9 elements[kMaxElements];
     // Elements in use, the closing D3DDECL_END included.

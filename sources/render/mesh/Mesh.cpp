@@ -144,6 +144,37 @@ bool readMeshTriangles(TextTokenizer& stream, const std::string& file, std::vect
     return true;
 }
 
+bool parseResourceFile(const std::string& name, const std::function<bool(TextTokenizer&)>& parse)
+{
+    VFS::VFSManager* vfs = VFS::VFSManager::getInstance();
+    SharedPtr<VFS::File> file = vfs != nullptr ? vfs->getFile(name) : SharedPtr<VFS::File>();
+    if (!file) {
+        return false;
+    }
+    const uint32_t size = file->getSize();
+    const uint8_t* data = file->getData(0, 0);
+    if (data == nullptr && size > 0) {
+        logWarning("'%s': the file cannot be read", name.c_str());
+        return false;
+    }
+    uint8_t* inflated = nullptr;
+    uint32_t inflatedSize = 0;
+    if (looksCompressed(data, size)) {
+        inflated = decompressBlob(inflatedSize, data, size);
+    }
+    TextTokenizer stream(inflated != nullptr ? inflated : data,
+        static_cast<int32_t>(inflated != nullptr ? inflatedSize : size));
+    bool parsed = false;
+    try {
+        parsed = parse(stream);
+    } catch (const std::bad_alloc&) {
+        logWarning("'%s': out of memory while reading it", name.c_str());
+    }
+    file->releaseData();
+    Mem_Free(inflated);
+    return parsed;
+}
+
 ID3DXMesh* buildOptimisedMesh(IDirect3DDevice9* device, const std::string& file, DWORD fvf,
     const D3DVERTEXELEMENT9* declaration, const void* vertices, size_t vertexCount, size_t vertexSize,
     const std::vector<uint16_t>& indices, const std::vector<uint32_t>& attributes)
@@ -274,33 +305,7 @@ void Mesh::load(const void*, uint32_t)
     if (isLoaded()) {
         return;
     }
-    VFS::VFSManager* vfs = VFS::VFSManager::getInstance();
-    SharedPtr<VFS::File> file = vfs != nullptr ? vfs->getFile(getName()) : SharedPtr<VFS::File>();
-    if (!file) {
-        return;
-    }
-    const uint32_t size = file->getSize();
-    const uint8_t* data = file->getData(0, 0);
-    if (data == nullptr && size > 0) {
-        logWarning("Mesh '%s': the file cannot be read", getName().c_str());
-        return;
-    }
-    uint8_t* inflated = nullptr;
-    uint32_t inflatedSize = 0;
-    if (looksCompressed(data, size)) {
-        inflated = decompressBlob(inflatedSize, data, size);
-    }
-    TextTokenizer stream(inflated != nullptr ? inflated : data,
-        static_cast<int32_t>(inflated != nullptr ? inflatedSize : size));
-    bool parsed = false;
-    try {
-        parsed = parse(stream);
-    } catch (const std::bad_alloc&) {
-        logWarning("Mesh '%s': out of memory while reading it", getName().c_str());
-    }
-    setLoaded(parsed);
-    file->releaseData();
-    Mem_Free(inflated);
+    setLoaded(parseResourceFile(getName(), [this](TextTokenizer& stream) { return parse(stream); }));
 }
 
 void Mesh::unload()

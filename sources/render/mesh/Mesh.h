@@ -26,6 +26,7 @@
 #include "render/texture/TextureRef.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +140,11 @@ bool checkMeshCounts(const std::string& file, uint32_t vertexCount, const std::v
 // attributes; false (logged) when a count does not fit the data.
 bool readMeshTriangles(TextTokenizer& stream, const std::string& file, std::vector<uint16_t>& indices,
     std::vector<uint32_t>& attributes);
+// Reads the file of the virtual file system (archives first) and hands its
+// bytes to `parse`, inflated first when the whole file is one compressed
+// block. False when the file is missing (quietly), cannot be read or does
+// not parse (logged by the parser).
+bool parseResourceFile(const std::string& name, const std::function<bool(TextTokenizer&)>& parse);
 // A managed D3DX mesh of the vertices (laid out by the FVF code, or the
 // declaration when the code is 0), indices and attributes, its adjacency
 // generated and the mesh optimised in place (compaction, attribute sort,

@@ -16,6 +16,7 @@
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector3.h"
 #include "platform/d3d9/D3D9.h"
+#include "render/octree/Visible.h"
 
 #include <array>
 #include <cstdint>
@@ -28,14 +29,6 @@ class Effect;
 class MovableNode;
 
 namespace Scene {
-
-class Visible {
-public:
-    virtual ~Visible() = default;
-
-    // Two words kept for the visibility manager.
-    uint32_t visibleWords[2] = { 0, 0 };
-};
 
 class Renderable : public Visible {
 public:

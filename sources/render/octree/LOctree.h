@@ -1,12 +1,26 @@
-// The visibility manager of a scene's model instances: a loose octree over
-// the map's bounds. Only its construction is here so far: the scene makes
-// and replaces it (CSceneManager::createOctree); entries and queries come
-// with the model instances.
+// The visibility manager of a scene: a loose octree over the map's bounds.
+//
+// Every node has a tight cell and a loose box twice its extent. An entry
+// sits in the deepest node whose cell holds its centre and whose half size
+// still holds its diameter, so a moving object rarely changes node. Each
+// node counts the entries of every category in its subtree, so queries
+// skip branches that hold nothing of the asked categories, and accept a
+// branch whose loose box lies wholly inside the query volume without
+// testing its entries one by one.
+//
+// Entries outside the root bounds, or larger than the root, stay in the
+// root and are found by every query that reaches it. Nodes are made on
+// first need and kept until the tree goes; queries allocate nothing (they
+// fill the caller's VisibleQueryResult). Main thread only.
 #pragma once
 
 #include "foundation/math/Frustum.h"
+#include "render/octree/Visible.h"
 
+#include <array>
 #include <cstdint>
+#include <deque>
+#include <vector>
 
 namespace Scene {
 
@@ -16,19 +30,100 @@ public:
     virtual ~VisibiltyMgr() = default;
     VisibiltyMgr(const VisibiltyMgr&) = delete;
     VisibiltyMgr& operator=(const VisibiltyMgr&) = delete;
+
+    // Nothing for null or an entry already inserted; an entry of a
+    // category outside 0..3 is refused with a log line.
+    virtual void insert(Visible* entry) = 0;
+    // Nothing for null or an entry that is not inserted.
+    virtual void remove(Visible* entry) = 0;
+    // After the entry's centre or radius changed; nothing when not inserted.
+    virtual void update(Visible* entry) = 0;
+    // Append the entries of the categories whose bit (0..3) the mask sets.
+    virtual void queryBox(const BoxRanges& box, uint32_t categoryMask, VisibleQueryResult& result) const = 0;
+    virtual void querySphere(
+        const Vector3& centre, float radius, uint32_t categoryMask, VisibleQueryResult& result) const = 0;
+    // Planes as the camera gives them: a point is in front when its value is positive.
+    virtual void queryFrustum(
+        const Frustum& planes, uint32_t categoryMask, VisibleQueryResult& result) const = 0;
+    virtual void queryAll(VisibleQueryResult& result) const = 0;
+    // Takes every entry out (each entry's node becomes null); nodes stay.
+    virtual void clear() = 0;
 };
+
+} // namespace Scene
+
+// A node of the tree. The fields a query reads come first, so a visit
+// touches as few cache lines as it can.
+class LOctreeNode {
+public:
+    LOctreeNode(LOctreeNode* parentNode, const BoxRanges& tightBox, uint32_t nodeDepth);
+
+    // Appends the entry to the list of its category and counts it here and above.
+    void add(Scene::Visible* entry);
+    // Adds `delta` to the category's count of this node and every ancestor.
+    void count(int32_t category, int32_t delta);
+
+    // Entries of each category in this node and all below it.
+    std::array<int32_t, Scene::Visible::kCategoryCount> subtreeCounts {};
+    // Child k covers the octant with x bit k / 4, y bit (k / 2) % 2, z bit
+    // k % 2 (1: upper half); made on demand, owned by the tree.
+    std::array<LOctreeNode*, 8> children {};
+    // The tight box grown by half its extent on every side.
+    BoxRanges loose;
+    std::array<std::vector<Scene::Visible*>, Scene::Visible::kCategoryCount> entries;
+    LOctreeNode* parent;
+    BoxRanges tight;
+    Vector3 halfSize;
+    Vector3 centre;
+    uint32_t depth;
+};
+
+namespace Scene {
 
 class LOctree : public VisibiltyMgr {
 public:
-    // A tree over the bounds, `depth` levels deep (at least 1).
-    LOctree(const BoxRanges& bounds, int32_t depth);
+    // Deeper trees gain nothing on a map and cost precision.
+    static constexpr int32_t kMaxDepth = 16;
 
-    const BoxRanges& getBounds() const { return m_bounds; }
-    int32_t getDepth() const { return m_depth; }
+    // A tree over the bounds (either end of a range may be the smaller),
+    // `depth` levels below the root; a depth outside 0..16 is brought into
+    // it with a log line.
+    LOctree(const BoxRanges& bounds, int32_t depth);
+    ~LOctree() override;
+
+    void insert(Visible* entry) override;
+    void remove(Visible* entry) override;
+    void update(Visible* entry) override;
+    void queryBox(const BoxRanges& box, uint32_t categoryMask, VisibleQueryResult& result) const override;
+    void querySphere(const Vector3& centre, float radius, uint32_t categoryMask,
+        VisibleQueryResult& result) const override;
+    void queryFrustum(
+        const Frustum& planes, uint32_t categoryMask, VisibleQueryResult& result) const override;
+    void queryAll(VisibleQueryResult& result) const override;
+    void clear() override;
+
+    // Takes an entry out of whatever node holds it, without the tree.
+    static void detach(Visible* entry);
+    // The centre lies strictly inside the box and the diameter is at most
+    // the box's extent on each axis.
+    static bool fits(const Visible& entry, const BoxRanges& box);
+
+    const BoxRanges& getBounds() const { return m_root->tight; }
+    size_t nodeCount() const { return m_nodes.size(); }
+    int32_t getDepth() const { return m_maxDepth; }
+    const LOctreeNode& getRoot() const { return *m_root; }
 
 private:
-    BoxRanges m_bounds;
-    int32_t m_depth;
+    void insertBelow(Visible* entry, LOctreeNode* node, int32_t depth);
+    template <class Volume>
+    void walk(const LOctreeNode& node, bool inside, uint32_t mask, const Volume& volume,
+        VisibleQueryResult& result) const;
+
+    // Every node, kept together for the queries' sake; addresses never move.
+    std::deque<LOctreeNode> m_nodes;
+    LOctreeNode* m_root;
+    int32_t m_maxDepth;
+    int32_t m_splitDepth[3];
 };
 
 } // namespace Scene

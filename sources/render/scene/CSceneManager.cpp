@@ -25,10 +25,10 @@
 #include <functional>
 
 int32_t wireframeMode = 0;
+CSceneManager* currentSceneManager = nullptr;
 
 namespace {
 
-RepaintWindowsHook g_repaintWindows = nullptr;
 // One clock for every scene: particles and water move on with it across levels.
 float g_sceneTime = 0.0f;
 
@@ -38,8 +38,8 @@ constexpr int32_t kUseDepthTextureOption = 12;
 
 void repaintGuiWindows(CSceneManager* scene, CGameCamera*)
 {
-    if (g_repaintWindows != nullptr) {
-        g_repaintWindows(scene, false);
+    if (RepaintWindowsHook hook = repaintWindowsHook()) {
+        hook(scene, false);
     }
 }
 
@@ -51,16 +51,6 @@ void collectAllocsOnChange(CVar*)
 const std::vector<Scene::Renderable*> g_emptyList;
 
 } // namespace
-
-void setRepaintWindowsHook(RepaintWindowsHook hook)
-{
-    g_repaintWindows = hook;
-}
-
-RepaintWindowsHook repaintWindowsHook()
-{
-    return g_repaintWindows;
-}
 
 CSceneManager::CSceneManager(IDirect3DDevice9* device)
     : m_device(device)
@@ -98,11 +88,15 @@ CSceneManager::CSceneManager(IDirect3DDevice9* device)
     m_lightCamera = std::make_unique<CGameCamera>();
     if (cv_d_memStackDepth != nullptr) {
         cv_d_memStackDepth->setCallback(collectAllocsOnChange);
+        collectAllocsOnChange(cv_d_memStackDepth);
     }
 }
 
 CSceneManager::~CSceneManager()
 {
+    if (currentSceneManager == this) {
+        currentSceneManager = nullptr;
+    }
     delete m_camera;
     m_camera = nullptr;
     CSceneManager::onLostDevice();
@@ -115,6 +109,8 @@ CSceneManager::~CSceneManager()
     m_visibilityManager.reset();
     m_renderTargets.clear();
     m_shadowDepthTexture = SharedPtr<CTexture>();
+    m_pendingVisibilityUpdates.clear();
+    forgetGlobalTextures();
 }
 
 // ---------------------------------------------------------------------------
@@ -146,6 +142,7 @@ bool CSceneManager::removeRenderable(Scene::Renderable* renderable, bool deleteI
         *found = layer.back();
         layer.pop_back();
         forgetVisible(renderable);
+        forgetVisibilityUpdate(renderable);
         for (auto it = m_instancedObjects.begin(); it != m_instancedObjects.end(); ++it) {
             if (it->second == renderable) {
                 m_instancedObjects.erase(it);
@@ -182,6 +179,7 @@ bool CSceneManager::deleteAllRenderables()
             Scene::Renderable* renderable = layer.front();
             renderable->deletedByScene = true;
             layer.erase(layer.begin());
+            forgetVisibilityUpdate(renderable);
             delete renderable;
         }
     }
@@ -189,15 +187,16 @@ bool CSceneManager::deleteAllRenderables()
     return true;
 }
 
-InstanceRenderObject* CSceneManager::getInstanceRenderObj(const std::string& modelName, int32_t extra)
+InstanceRenderObject* CSceneManager::getInstanceRenderObj(
+    const std::string& effectName, const std::string& shadowEffectName)
 {
     PROFILE_SCOPE("CSceneManager::getInstanceRenderObj");
-    auto found = m_instancedObjects.find(modelName);
+    auto found = m_instancedObjects.find(effectName);
     if (found != m_instancedObjects.end()) {
         return found->second;
     }
-    auto* created = new InstanceRenderObject(modelName, this, extra);
-    m_instancedObjects[modelName] = created;
+    auto* created = new InstanceRenderObject(effectName, this, shadowEffectName);
+    m_instancedObjects[effectName] = created;
     addRenderable(kInstanceLayer, created);
     return created;
 }
@@ -346,15 +345,7 @@ int32_t CSceneManager::allocLight()
 int32_t CSceneManager::addLight(const D3DLIGHT9& description)
 {
     const int32_t index = allocLight();
-    CLight& light = m_lights[static_cast<size_t>(index)];
-    light.description = description;
-    light.viewDirty = true;
-    light.projectionDirty = true;
-    light.viewProjDirty = true;
-    light.viewProjTexDirty = true;
-    if (light.biasDirty) {
-        light.viewProjTexDirty = true;
-    }
+    m_lights[static_cast<size_t>(index)].setDescription(description);
     return index;
 }
 

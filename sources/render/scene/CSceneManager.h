@@ -15,16 +15,29 @@
 // of them, and the passes over layers and lists survive a renderable that
 // removes or deletes itself (or others) from inside its own calls.
 //
+// The frame: beginRender presents the previous frame and clears; renderScene
+// fits the sun's shadow camera, hands the shaders their parameters, draws
+// layers 0 to 14 (the shadow map before layer 0, model instances before
+// layers 1 and 11, each layer's objects grouped by effect), runs
+// post-processing on the common effect's technique (fade, or the glow chain
+// of tone mapping and blur, then the final combine), and draws the GUI
+// layers 15 to 19 and the cursor. The render targets ("ShadowMapRT",
+// "ShadowmapZ", "TempRT", "GlowRT", "fsRT0", "ParticleRT") live in the
+// texture container, are let go on device loss and made again, at the new
+// size, after the reset.
+//
 // Main thread only.
 #pragma once
 
 #include "foundation/SharedPtr.h"
 #include "foundation/math/Frustum.h"
+#include "foundation/math/Matrix4.h"
 #include "foundation/math/Plane.h"
 #include "foundation/math/Vector3.h"
 #include "platform/d3d9/D3D9.h"
 #include "render/camera/CRay.h"
 #include "render/scene/CLight.h"
+#include "render/scene/SceneHooks.h"
 
 #include <array>
 #include <cstdint>
@@ -53,15 +66,12 @@ class CSceneManager;
 // Called just before a layer is drawn.
 using RepaintFunction = void (*)(CSceneManager* scene, CGameCamera* camera);
 
-// The application's GUI drawing (CInterfaceAll::RepaintWindows): the GUI
-// windows and messages, or the mouse cursor. The application installs it at
-// start-up; without it the GUI layer and the cursor draw nothing.
-using RepaintWindowsHook = void (*)(CSceneManager* scene, bool cursor);
-void setRepaintWindowsHook(RepaintWindowsHook hook);
-RepaintWindowsHook repaintWindowsHook();
-
 // The developer's wireframe switch: while 1 the frame is drawn in wireframe.
 extern int32_t wireframeMode;
+
+// The scene in use: the application sets it when it makes the strategic
+// scene and clears it at shutdown; a scene that goes clears it as well.
+extern CSceneManager* currentSceneManager;
 
 class CSceneManager {
 public:
@@ -70,6 +80,8 @@ public:
     static constexpr int32_t kFirstGuiLayer = 15;
     static constexpr size_t kShadowListReserve = 10000;
     static constexpr size_t kFrameRateCount = 16;
+    static constexpr int32_t kLastSceneLayer = 14;
+    static constexpr int32_t kGlowSize = 512;
 
     struct ScreenVertex {
         float x, y, z, u, v;
@@ -104,8 +116,10 @@ public:
 
     // Appends to the layer; false for null or a layer outside 0..19 (logged).
     bool addRenderable(int32_t layer, Scene::Renderable* renderable);
-    // The registered object of the model, else a new one put into layer 6.
-    InstanceRenderObject* getInstanceRenderObj(const std::string& modelName, int32_t extra);
+    // The shared instanced renderer registered under the drawing effect's
+    // name, else a new one (with these effects) put into layer 6.
+    InstanceRenderObject* getInstanceRenderObj(
+        const std::string& effectName, const std::string& shadowEffectName);
     // A new loose octree over the bounds ("w_visMgrDepth" deep) replaces the
     // visibility manager.
     Scene::LOctree* createOctree(const BoxRanges& bounds);
@@ -139,6 +153,56 @@ public:
 
     void pushFrameRate(float rate);
     float getAverageFrameRate() const;
+
+    // --- The frame ---
+    // The frame proper through the camera: shadow camera, shader parameters,
+    // layers 0 to 14 with the shadow map and the model instances,
+    // post-processing, GUI layers, debug geometry and cursor. Nothing for null.
+    void renderFrame(CGameCamera* camera);
+    // The shadow list into the bound shadow target, each shadow effect begun
+    // once per run of casters that share it; pass 0 only.
+    void renderShadows();
+    // The shadow-casting model categories 2, 7 and 12 seen from the light camera.
+    void renderModelShadows();
+    // The model categories drawn before layer 1 (1 twice, into "fsRT0" and
+    // the frame, and 2) and before layer 11 (11).
+    void renderModelCategories(int32_t layer, CGameCamera* camera);
+    // One pass of the glow chain with the named technique of the common
+    // effect, then "TempRT" copied into "GlowRT".
+    void postProcessPass(const char* technique);
+    // The screen quad once per pass of the effect's current technique; 0, or
+    // the failure of a draw (nothing drawn when the effect does not begin).
+    HRESULT drawFullScreenQuad(Effect* effect);
+    // The entry's placement in the visibility manager is renewed at the next
+    // beginRender (after its world matrix), once however often it is queued.
+    void queueVisibilityUpdate(Scene::Renderable* entry);
+    // Takes the entry out of the pending updates (it is going away).
+    void forgetVisibilityUpdate(Scene::Renderable* entry);
+    size_t pendingVisibilityUpdates() const { return m_pendingVisibilityUpdates.size(); }
+
+    // --- Shader parameters ---
+    // The global parameters of the effect collections for the camera (view,
+    // projection, sun, shadow map, fade, terrain and screen textures).
+    void setupGlobalParams(CGameCamera* camera);
+    // Moves the light behind the ground the camera sees and makes the light
+    // camera look along the light over just that ground; nothing when none
+    // of the view lies above y = 0.
+    void fitShadowCamera(CGameCamera* camera, CLight* light);
+    // The map-edge fade: row 0 the far plane, rows 1 and 2 the two map edges
+    // nearest the middle of the view, row 3 the thresholds (row by row).
+    Matrix4 computeGlobalFade(CGameCamera* camera);
+    // Up to 10 local lights (table entries 1 and up) whose reach touches the
+    // view, brightest first, to the common effect and "vLights".
+    void selectLocalLights(CGameCamera* camera);
+    // 10 positions, diffuse and ambient colours each.
+    void setLocalLightParams(
+        const D3DXVECTOR4* positions, const D3DXVECTOR4* diffuse, const D3DXVECTOR4* ambient);
+    // The fixed-function fog states while fog is enabled.
+    void applyFog();
+    // The water's Fresnel ramp, shared by every scene of the process.
+    static const SharedPtr<CTexture>& fresnelTexture();
+
+    const SharedPtr<CTexture>& getShadowDepthTexture() const { return m_shadowDepthTexture; }
 
     IDirect3DDevice9* getDevice() const { return m_device; }
     bool depthShadowsSupported() const { return m_depthShadowsSupported; }
@@ -182,6 +246,29 @@ public:
     bool deviceLost = false;
 
 protected:
+    struct FadeRecord {
+        Vector3 normal;
+        float w;
+        float key;
+    };
+
+    // One border of the map as a plane with normal `normal` at `distance`,
+    // keyed by its value at the middle of the view.
+    static FadeRecord fadePlane(const Vector3& normal, float distance, const Vector3& middle);
+    // The camera, fog, sun, factor and texture values of the common effect,
+    // then the local lights.
+    void setCommonFrameParams(CGameCamera* camera);
+    void setShadowMapSize(Effect* effect) const;
+    // The shadow depth texture with depth shadows, else "ShadowMapRT".
+    SharedPtr<CTexture> shadowMapTexture() const;
+    // The shadow map pass: the shadow target cleared to white, the casters drawn.
+    void renderShadowPass();
+    void postProcess();
+    // Keeps "i_allocFrameDump" set for exactly one frame.
+    static void dumpOneFrameOfAllocations();
+    // Global texture parameters point at textures the scene may outlive.
+    static void forgetGlobalTextures();
+
     // The frame's render targets; 0, or a failure code when one could not be made.
     HRESULT createShadowTargets(IDirect3DDevice9* device);
     HRESULT createTempTarget();
@@ -226,4 +313,5 @@ protected:
     std::unique_ptr<CGameCamera> m_lightCamera;
     std::string m_postProcessTechnique;
     std::vector<Scene::Renderable*> m_renderSimple;
+    std::vector<Scene::Renderable*> m_pendingVisibilityUpdates;
 };

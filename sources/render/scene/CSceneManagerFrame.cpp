@@ -1,10 +1,11 @@
-// The frame of a scene: begin (visibility, present the previous frame,
-// clear), the layers drawn in order with their repaint functions, the GUI
-// layers and the cursor, end (frame timing); its render targets and device
-// loss. The shadow pass, the model categories and post-processing join the
-// frame with the scene shader parameters.
+// The frame of a scene: begin (pending visibility updates, visibility,
+// present the previous frame, clear), the render cycle of layers 0 to 14
+// with the shadow map and the model instances, post-processing, the GUI
+// layers, debug geometry and the cursor, end (frame timing); the render
+// targets and device loss.
 #include "render/scene/CSceneManager.h"
 
+#include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/dump/DebugStats.h"
 #include "foundation/log/Log.h"
 #include "foundation/memory/Memory.h"
@@ -13,49 +14,24 @@
 #include "render/RenderMath.h"
 #include "render/camera/CGameCamera.h"
 #include "render/device/CD3DDevice.h"
+#include "render/drawqueue/DrawQueue.h"
 #include "render/fx/EffectManager.h"
+#include "render/model/ModelInst.h"
 #include "render/objects/Renderable.h"
+#include "render/octree/LOctree.h"
 #include "render/scene/SceneParticles.h"
 #include "render/state/CStateMgr.h"
 #include "render/texture/CTexture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace {
 
 constexpr int32_t kParticleLayer = 14;
-constexpr int32_t kGlowSize = 512;
-
-// The per-frame values every effect of the scene shares through the pool:
-// camera matrices and the sun (light 0).
-void setFrameParameters(Effect* common, CGameCamera* camera, CLight* sun, const D3DMATERIAL9& material)
-{
-    common->setMatrix(SemanticView, toD3DMatrix(camera->getView()));
-    common->setMatrix(SemanticProj, toD3DMatrix(camera->getProjection()));
-    common->setMatrix(SemanticViewProj, toD3DMatrix(camera->getViewProjection()));
-    const Vector3 position = camera->getPosition();
-    const Vector3 direction = camera->getDirection();
-    common->setCameraPos(D3DXVECTOR4 { position.x, position.y, position.z, 1.0f });
-    common->setCameraDir(D3DXVECTOR4 { direction.x, direction.y, direction.z, 0.0f });
-    if (sun == nullptr) {
-        return;
-    }
-    const D3DLIGHT9& light = sun->description;
-    common->setLightDir(D3DXVECTOR4 { light.Direction.x, light.Direction.y, light.Direction.z, 0.0f });
-    common->setVector(SemanticLightDiffuse,
-        D3DXVECTOR4 { light.Diffuse.r * sun->diffuseMultiplier[0],
-            light.Diffuse.g * sun->diffuseMultiplier[1], light.Diffuse.b * sun->diffuseMultiplier[2],
-            light.Diffuse.a });
-    common->setVector(SemanticLightAmbient,
-        D3DXVECTOR4 { light.Ambient.r * sun->ambientMultiplier[0],
-            light.Ambient.g * sun->ambientMultiplier[1], light.Ambient.b * sun->ambientMultiplier[2],
-            light.Ambient.a });
-    common->setVector(SemanticMatDiffuse,
-        D3DXVECTOR4 { material.Diffuse.r, material.Diffuse.g, material.Diffuse.b, material.Diffuse.a });
-    common->setVector(SemanticMatAmbient,
-        D3DXVECTOR4 { material.Ambient.r, material.Ambient.g, material.Ambient.b, material.Ambient.a });
-}
+constexpr DWORD kScreenQuadFVF = D3DFVF_XYZ | D3DFVF_TEX1;
+constexpr D3DCOLOR kShadowClear = 0xFFFFFFFF;
 
 // A render target of the texture container, created (or the registered one).
 SharedPtr<CTexture> makeTarget(const char* name, int32_t width, int32_t height, D3DFORMAT format, DWORD usage)
@@ -67,6 +43,40 @@ SharedPtr<CTexture> makeTarget(const char* name, int32_t width, int32_t height, 
     return container->CreateTexture(name, width, height, 1, format, usage, D3DPOOL_DEFAULT);
 }
 
+// The loaded texture registered under the name; empty when there is none.
+SharedPtr<CTexture> findTarget(const char* name)
+{
+    CTextureContainer* container = CTextureContainer::getInstance();
+    return container != nullptr ? container->GetTexture(name, D3DFMT_UNKNOWN) : SharedPtr<CTexture>();
+}
+
+// Orders renderables so that the users of one effect follow each other.
+void sortByEffect(std::vector<Scene::Renderable*>& list)
+{
+    std::sort(list.begin(), list.end(), [](Scene::Renderable* a, Scene::Renderable* b) {
+        return std::greater<Effect*>()(a->getEffect(), b->getEffect());
+    });
+}
+
+void unbindShaders(IDirect3DDevice9* device)
+{
+    if (device != nullptr) {
+        device->SetVertexShader(nullptr);
+        device->SetPixelShader(nullptr);
+    }
+}
+
+// The name of the effect's current technique; empty without one.
+std::string currentTechniqueName(ID3DXEffect* effect)
+{
+    D3DXTECHNIQUE_DESC desc {};
+    D3DXHANDLE technique = effect->GetCurrentTechnique();
+    if (technique == nullptr || FAILED(effect->GetTechniqueDesc(technique, &desc)) || desc.Name == nullptr) {
+        return std::string();
+    }
+    return desc.Name;
+}
+
 } // namespace
 
 void CSceneManager::beginRender(bool findVisible)
@@ -76,12 +86,22 @@ void CSceneManager::beginRender(bool findVisible)
     }
     PROFILE_SCOPE("begin render");
     trianglesThisFrame = 0;
+    sceneDrawCounters() = SceneDrawCounters {};
     if (m_device != nullptr) {
         const D3DXMATRIX view = toD3DMatrix(m_camera->getView());
         const D3DXMATRIX projection = toD3DMatrix(m_camera->getProjection());
         m_device->SetTransform(D3DTS_VIEW, &view);
         m_device->SetTransform(D3DTS_PROJECTION, &projection);
     }
+    // An entry may queue itself again from its update: it runs in this pass.
+    for (size_t i = 0; i < m_pendingVisibilityUpdates.size(); ++i) {
+        Scene::Renderable* entry = m_pendingVisibilityUpdates[i];
+        entry->updateWorldMatrix();
+        if (m_visibilityManager != nullptr) {
+            m_visibilityManager->update(entry);
+        }
+    }
+    m_pendingVisibilityUpdates.clear();
     if (findVisible) {
         findVisibleObjects(m_camera);
         if (wireframeMode == 1) {
@@ -100,21 +120,56 @@ void CSceneManager::beginRender(bool findVisible)
     }
 }
 
+void CSceneManager::queueVisibilityUpdate(Scene::Renderable* entry)
+{
+    if (entry != nullptr
+        && std::find(m_pendingVisibilityUpdates.begin(), m_pendingVisibilityUpdates.end(), entry)
+            == m_pendingVisibilityUpdates.end()) {
+        m_pendingVisibilityUpdates.push_back(entry);
+    }
+}
+
+void CSceneManager::forgetVisibilityUpdate(Scene::Renderable* entry)
+{
+    m_pendingVisibilityUpdates.erase(
+        std::remove(m_pendingVisibilityUpdates.begin(), m_pendingVisibilityUpdates.end(), entry),
+        m_pendingVisibilityUpdates.end());
+}
+
 void CSceneManager::renderScene()
 {
     if (m_camera == nullptr) {
         return;
     }
     PROFILE_SCOPE("render scene");
-    CGameCamera* camera = m_camera;
-    if (m_commonEffect != nullptr) {
-        setFrameParameters(m_commonEffect, camera, getLight(0), sceneMaterial);
+    renderFrame(m_camera);
+}
+
+void CSceneManager::renderFrame(CGameCamera* camera)
+{
+    if (camera == nullptr) {
+        return;
     }
-    for (int32_t i = 0; i < kFirstGuiLayer; ++i) {
+    if (CLight* sun = getLight(0)) {
+        fitShadowCamera(camera, sun);
+    }
+    if (m_commonEffect != nullptr) {
+        setCommonFrameParams(camera);
+    }
+    applyFog();
+    if (m_commonEffect != nullptr) {
+        setShadowMapSize(m_commonEffect);
+    }
+    for (int32_t i = 0; i <= kLastSceneLayer; ++i) {
         PROFILE_SCOPE("render cycle");
+        applyFog();
         if (RepaintFunction repaint = m_repaintFunctions[static_cast<size_t>(i)]) {
             PROFILE_SCOPE("RepaintFunctions");
             repaint(this, camera);
+        }
+        renderModelCategories(i, camera);
+        if (i == 0) {
+            renderShadowPass();
         }
         if (i == kParticleLayer && m_particleManager != nullptr) {
             m_particleManager->setDrawMode(1);
@@ -123,8 +178,14 @@ void CSceneManager::renderScene()
         m_renderSimple.clear();
         renderVisibleList(i, camera);
     }
+    if (postProcessActive) {
+        postProcess();
+    }
     if (drawGui) {
         renderGuiLayers(camera);
+    }
+    if (SceneDebugHook debugGeometry = debugGeometryHook()) {
+        debugGeometry();
     }
     if (drawCursor) {
         PROFILE_SCOPE("render cursor");
@@ -137,6 +198,197 @@ void CSceneManager::renderScene()
     }
 }
 
+void CSceneManager::renderShadowPass()
+{
+    // Without its target (the device is being reset) the pass would clear
+    // and draw into the frame itself.
+    SharedPtr<CTexture> target = findTarget("ShadowMapRT");
+    if (!target || !setRenderTarget(target.get())) {
+        return;
+    }
+    setDepthStencil(m_shadowDepthTexture ? m_shadowDepthTexture.get() : &nullTexture);
+    clearTargets(kShadowClear, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+    if (shadowsEnabled) {
+        renderShadows();
+        renderModelShadows();
+    }
+    setRenderTarget(mainSurfaceTexture);
+    setDepthStencil(mainSurfaceTexture);
+}
+
+void CSceneManager::renderShadows()
+{
+    if (m_shadowList.empty()) {
+        return;
+    }
+    PROFILE_SCOPE("CSceneManager::renderShadows");
+    sortByEffect(m_shadowList);
+    Effect* current = nullptr;
+    bool begun = false;
+    auto end = [&]() {
+        if (begun) {
+            current->getD3DEffect()->EndPass();
+            current->getD3DEffect()->End();
+        }
+        begun = false;
+    };
+    auto begin = [&](Effect* effect) {
+        current = effect;
+        UINT passes = 0;
+        begun = current != nullptr && SUCCEEDED(current->getD3DEffect()->Begin(&passes, 0));
+        if (begun && (passes == 0 || FAILED(current->getD3DEffect()->BeginPass(0)))) {
+            current->getD3DEffect()->End();
+            begun = false;
+        }
+    };
+    begin(m_shadowList.front()->getShadowEffect());
+    for (size_t k = 0; k < m_shadowList.size();) {
+        Scene::Renderable* caster = m_shadowList[k];
+        if (caster->getShadowEffect() != current) {
+            end();
+            begin(caster->getShadowEffect());
+        }
+        // A caster with no shadow effect has nothing to draw with.
+        if (begun) {
+            caster->Render(current);
+        }
+        if (stillAt(m_shadowList, k, caster)) {
+            ++k;
+        }
+    }
+    end();
+}
+
+void CSceneManager::renderModelShadows()
+{
+    if (m_visibilityManager == nullptr) {
+        return;
+    }
+    PROFILE_SCOPE("new render shadows");
+    setupGlobalParams(m_lightCamera.get());
+    Scene::ModelInst::findVisible(m_lightCamera.get(), m_visibilityManager.get());
+    Scene::ModelInst::collectQueue(2, Scene::ModelInst::Unsorted);
+    flushDrawQueue(TechniqueShadowcast, false);
+    Scene::ModelInst::collectQueue(7, Scene::ModelInst::Unsorted);
+    Scene::ModelInst::collectQueue(12, Scene::ModelInst::Unsorted);
+    flushDrawQueue(TechniqueShadowcast, true);
+    unbindShaders(m_device);
+}
+
+void CSceneManager::renderModelCategories(int32_t layer, CGameCamera* camera)
+{
+    if (m_visibilityManager == nullptr || (layer != 1 && layer != 11)) {
+        return;
+    }
+    PROFILE_SCOPE("new render");
+    setupGlobalParams(camera);
+    Scene::ModelInst::findVisible(camera, m_visibilityManager.get());
+    if (layer == 1) {
+        SharedPtr<CTexture> screen = findTarget("fsRT0");
+        if (screen && setRenderTarget(screen.get())) {
+            Scene::ModelInst::collectQueue(1, Scene::ModelInst::Unsorted);
+            flushDrawQueue(TechniqueOpaque, true);
+            setRenderTarget(mainSurfaceTexture);
+        }
+        Scene::ModelInst::collectQueue(1, Scene::ModelInst::Unsorted);
+        flushDrawQueue(TechniqueOpaque, true);
+        if (cv_w_lsRender == nullptr || cv_w_lsRender->boolValue()) {
+            // Queued nearest first; the flush keeps that order.
+            Scene::ModelInst::collectQueue(2, Scene::ModelInst::NearestFirst);
+            flushDrawQueue(TechniqueOpaque, false);
+        }
+    } else {
+        Scene::ModelInst::collectQueue(11, Scene::ModelInst::Unsorted);
+        flushDrawQueue(TechniqueOpaque, true);
+    }
+    unbindShaders(m_device);
+}
+
+// ---------------------------------------------------------------------------
+// Post-processing
+
+void CSceneManager::postProcess()
+{
+    if (m_commonEffect == nullptr) {
+        return;
+    }
+    PROFILE_SCOPE("postprocessing");
+    Effect* common = m_commonEffect;
+    const std::string technique = currentTechniqueName(common->getD3DEffect());
+    if (technique == "FadeOut") {
+        if (RepaintWindowsHook hook = repaintWindowsHook()) {
+            hook(this, false);
+        }
+        common->setFloatByName("gFadeOutValue", m_fadeValue);
+        common->setVectorByName(
+            "gFadeOutColor", D3DXVECTOR4 { fadeColour[0], fadeColour[1], fadeColour[2], fadeColour[3] });
+    }
+    SharedPtr<CTexture> glow = findTarget("GlowRT");
+    if (technique == "AddGlow" || technique == "AddGlow2" || technique == "ToneMap") {
+        SharedPtr<CTexture> temporary = findTarget("TempRT");
+        if (glow && temporary) {
+            common->setSpecularTexture(glow);
+            copyBackBufferToTexture(glow.get());
+            setRenderTarget(temporary.get());
+            setDepthStencil(nullptr);
+            clearTargets(0, D3DCLEAR_TARGET);
+            postProcessPass("ToneMap");
+            postProcessPass("HBlur");
+            postProcessPass("VBlur");
+            setRenderTarget(mainSurfaceTexture);
+            setDepthStencil(mainSurfaceTexture);
+        }
+    }
+    SharedPtr<CTexture> screen = findTarget("fsRT0");
+    if (technique != "Summa") {
+        copyBackBufferToTexture(screen.get());
+    }
+    common->setModelTexture(screen);
+    common->setSpecularTexture(glow);
+    drawFullScreenQuad(common);
+}
+
+void CSceneManager::postProcessPass(const char* technique)
+{
+    ID3DXEffect* effect = m_commonEffect->getD3DEffect();
+    const D3DXHANDLE previous = effect->GetCurrentTechnique();
+    if (D3DXHANDLE named = effect->GetTechniqueByName(technique)) {
+        effect->SetTechnique(named);
+    }
+    drawFullScreenQuad(m_commonEffect);
+    if (previous != nullptr) {
+        effect->SetTechnique(previous);
+    }
+    const RECT glowArea { 0, 0, kGlowSize, kGlowSize };
+    copyTextureToTexture(findTarget("TempRT").get(), &glowArea, findTarget("GlowRT").get());
+}
+
+HRESULT CSceneManager::drawFullScreenQuad(Effect* effect)
+{
+    if (effect == nullptr || m_device == nullptr) {
+        return 0;
+    }
+    m_device->SetFVF(kScreenQuadFVF);
+    ID3DXEffect* d3dEffect = effect->getD3DEffect();
+    UINT passes = 0;
+    if (FAILED(d3dEffect->Begin(&passes, 0))) {
+        return 0;
+    }
+    HRESULT result = 0;
+    for (UINT pass = 0; pass < passes; ++pass) {
+        d3dEffect->BeginPass(pass);
+        const HRESULT drawn
+            = m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, m_screenQuad.data(), sizeof(ScreenVertex));
+        ++sceneDrawCounters().fromMemory;
+        if (FAILED(drawn)) {
+            result = drawn;
+        }
+        d3dEffect->EndPass();
+    }
+    d3dEffect->End();
+    return result;
+}
+
 void CSceneManager::renderVisibleList(int32_t layer, CGameCamera* camera)
 {
     std::vector<Scene::Renderable*>& visible = m_visibleLists[static_cast<size_t>(layer)];
@@ -146,9 +398,7 @@ void CSceneManager::renderVisibleList(int32_t layer, CGameCamera* camera)
     PROFILE_SCOPE("render VisibleRenderObjects");
     {
         PROFILE_SCOPE("sort");
-        std::sort(visible.begin(), visible.end(), [](Scene::Renderable* a, Scene::Renderable* b) {
-            return std::greater<Effect*>()(a->getEffect(), b->getEffect());
-        });
+        sortByEffect(visible);
     }
     Effect* current = nullptr;
     UINT passes = 0;
@@ -270,19 +520,41 @@ void CSceneManager::renderDebugInfo()
             DebugStats::addLine("min allocation", allTime.min);
         }
     }
-    MemoryStats allocs {};
-    MemoryStats frees {};
-    Mem_GetFrameStats(allocs, frees);
-    DebugStats::PageScope page("memory/f");
-    if (page.isShown()) {
-        DebugStats::addLine("num allocs", allocs.count);
-        DebugStats::addLine("allocated", allocs.total);
-        DebugStats::addLine("num frees", frees.count);
-        DebugStats::addLine("freed", frees.total);
-        DebugStats::addLine("max allocation", allocs.max);
-        DebugStats::addLine("min allocation", allocs.min);
+    {
+        MemoryStats allocs {};
+        MemoryStats frees {};
+        Mem_GetFrameStats(allocs, frees);
+        DebugStats::PageScope page("memory/f");
+        if (page.isShown()) {
+            DebugStats::addLine("num allocs", allocs.count);
+            DebugStats::addLine("allocated", allocs.total);
+            DebugStats::addLine("num frees", frees.count);
+            DebugStats::addLine("freed", frees.total);
+            DebugStats::addLine("max allocation", allocs.max);
+            DebugStats::addLine("min allocation", allocs.min);
+        }
+        Mem_ClearFrameStats();
     }
-    Mem_ClearFrameStats();
+    dumpOneFrameOfAllocations();
+    // The pages are complete: the application's report and overlay show them.
+    if (SceneDebugHook debugInfo = debugInfoHook()) {
+        debugInfo();
+    }
+}
+
+void CSceneManager::dumpOneFrameOfAllocations()
+{
+    // The variable stays set for one whole frame: found set, the toggle
+    // flips; found set with the toggle clear, the variable is cleared.
+    static bool toggle = true;
+    if (cv_i_allocFrameDump == nullptr || !cv_i_allocFrameDump->boolValue()) {
+        return;
+    }
+    const bool wasClear = !toggle;
+    toggle = !toggle;
+    if (wasClear) {
+        cv_i_allocFrameDump->setBool(false);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -392,6 +664,13 @@ HRESULT CSceneManager::onLostDevice()
     forEachRenderable([](Scene::Renderable* renderable) { renderable->onLostDevice(); });
     if (m_particleManager != nullptr) {
         m_particleManager->onLostDevice();
+    }
+    // The effect holds the targets it was given; held there they would
+    // outlive the loss and the device could not be reset.
+    if (m_commonEffect != nullptr) {
+        m_commonEffect->setShadowMapTexture(SharedPtr<CTexture>());
+        m_commonEffect->setModelTexture(SharedPtr<CTexture>());
+        m_commonEffect->setSpecularTexture(SharedPtr<CTexture>());
     }
     m_renderTargets.clear();
     HRESULT result = S_OK;

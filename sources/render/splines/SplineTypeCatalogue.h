@@ -52,6 +52,6 @@ private:
     std::string m_treesPath = "Data\\Objects\\Trees\\Models\\";
     std::map<int32_t, SplineType> m_types;
     int32_t m_typeCount = 0;
-    const SplineType m_defaultType;
+    const SplineType m_defaultType {};
     bool m_loaded = false;
 };

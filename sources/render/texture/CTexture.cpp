@@ -88,6 +88,9 @@ void CTexture::unload()
         m_texture = nullptr;
     }
     setLoaded(false);
+    // Released textures subtract their size from the container's total,
+    // which no load adds to: an unloaded texture must weigh nothing.
+    setMemorySize(0);
 }
 
 void CTexture::loadCreated()
@@ -121,7 +124,7 @@ void CTexture::loadCreated()
 
 void CTexture::loadFromFile()
 {
-    SharedPtr<VFS::File> file = VFS::findFileOrDisk(getName());
+    SharedPtr<VFS::File> file = VFS::openGameFile(getName());
     if (!file) {
         if (!m_failureLogged) {
             logWarning("texture \"%s\": file not found", getName().c_str());

@@ -1,15 +1,15 @@
 // Textures: every Direct3D texture of the game is a CTexture resource,
 // registered by name in the CTextureContainer singleton.
 //
-// A texture is read from an image file of the virtual file system (DDS, TGA,
-// BMP; 2D or cube) or created empty with a size and a format (render targets,
-// caches, video frames, glyph pages). Callers hold SharedPtr handles.
+// A texture is read from an image file of the virtual file system or else
+// the disk (DDS, TGA, BMP; 2D or cube), or created empty with a size and a
+// format (render targets, caches, video frames, glyph pages). Callers hold SharedPtr handles.
 // Default-pool textures are dropped before a device reset and made again
 // after it; managed ones survive. Main thread only.
 #pragma once
 
-#include "foundation/resources/Resource.h"
 #include "foundation/Singleton.h"
+#include "foundation/resources/Resource.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <cstdint>

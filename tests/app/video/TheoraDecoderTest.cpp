@@ -2,6 +2,7 @@
 #include "app/video/FileDataStream.h"
 #include "app/video/YUVTables.h"
 #include "foundation/log/Log.h"
+#include "platform/sound/AudioOutput.h"
 #include "support/MediaTestSupport.h"
 #include "support/TempDir.h"
 
@@ -23,6 +24,7 @@ struct DecoderInspector {
     static bool ended(const Decoder& d) { return d.m_end; }
     static int decodedFrames(const Decoder& d) { return d.m_decodedFrames; }
     static double clock(Decoder& d) { return d.clock(); }
+    static double soundClock(Decoder& d) { return d.getAudioPos(); }
 };
 
 } // namespace Theora
@@ -471,32 +473,69 @@ TEST(Decoder, MonoSoundWithoutPicturesEndsAtOnce)
     EXPECT_FALSE(decoder.decodeFrame(nullptr));
 }
 
-// Plays in real time as the video player does: nine decode steps a pass,
-// the newest frame converted when one came. For each frame shown: its index
-// and the clock and wall time when it was shown.
-struct Shown {
-    int frame;
-    double clock;
-    double wall;
+// The decoder's sound clock and the frame of the recording it stood at, read
+// between two mixing steps of the output so that the two belong together.
+struct ClockReading {
+    double clock = 0.0;
+    int64_t heard = 0;
 };
 
-std::vector<Shown> playRealTime(Decoder& decoder, double& seconds)
+ClockReading readSoundClock(Decoder& decoder, const platform::AudioOutput& output)
 {
+    ClockReading reading;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        reading.heard = output.mixedFrames();
+        reading.clock = DecoderInspector::soundClock(decoder);
+        if (output.mixedFrames() == reading.heard) {
+            break;
+        }
+    }
+    return reading;
+}
+
+// Plays in real time as the video player does: nine decode steps a pass,
+// the newest frame converted when one came. The decoder runs on its own
+// sound clock, read through the test so that each frame shown comes with
+// the clock reading it was shown by (the last of its pass) and where the
+// recording stood at that reading, whatever the scheduling. `mixedSeconds`
+// is how much the output mixed meanwhile; `readings`, when given, gets every
+// reading of the clock; `missed` counts the passes that ended with a newer
+// frame due than the last one shown and showed none.
+struct Shown {
+    int frame;
+    ClockReading when;
+};
+
+std::vector<Shown> playRealTime(Decoder& decoder, const platform::AudioOutput& output, double& mixedSeconds,
+    std::vector<ClockReading>* readings = nullptr, int* missed = nullptr)
+{
+    const int64_t mixedBefore = output.mixedFrames();
+    ClockReading last;
+    decoder.setClock([&] {
+        last = readSoundClock(decoder, output);
+        if (readings != nullptr) {
+            readings->push_back(last);
+        }
+        return last.clock;
+    });
     std::vector<Shown> shown;
     const auto start = Clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    while (!DecoderInspector::ended(decoder) && elapsed() < 10.0) {
+    while (!DecoderInspector::ended(decoder) && elapsed() < testing_support::kSoundWait.count()) {
         for (int i = 0; i < 9; ++i) {
             decoder.decode();
         }
         if (decoder.hasNewFrame()) {
-            shown.push_back({ DecoderInspector::decodedFrames(decoder) - 1, DecoderInspector::clock(decoder),
-                elapsed() });
+            shown.push_back({ DecoderInspector::decodedFrames(decoder) - 1, last });
             decoder.decodeFrame(nullptr);
+        } else if (missed != nullptr && !shown.empty()
+            && std::min(static_cast<int>(last.clock * kFps), 49) > shown.back().frame) {
+            ++*missed;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    seconds = elapsed();
+    mixedSeconds = static_cast<double>(output.mixedFrames() - mixedBefore) / output.frequency();
+    decoder.setClock({});
     return shown;
 }
 
@@ -511,25 +550,44 @@ long onset(const std::vector<int16_t>& samples, size_t from, int level)
     return -1;
 }
 
+// A clip played in real time ends once the output has mixed its sound, and
+// soon after: within this much more mixing, however late the test looks.
+constexpr double kEndWithin = 1.0;
+
 TEST(Decoder, SoundReachesTheWaveOutputInStepWithThePictures)
 {
-    double seconds = 0.0;
+    double mixed = 0.0;
     std::vector<Shown> shown;
+    double clockAtEnd = 0.0;
+    std::vector<ClockReading> readings;
+    int missed = 0;
     {
         MemoryDataStream stream(media().bytes("bars"));
         Decoder decoder(&stream, true, Decoder::FORMAT_BGRX, false);
         ASSERT_TRUE(DecoderInspector::audioWanted(decoder)) << "no wave output";
-        shown = playRealTime(decoder, seconds);
+        // The output the decoder's wave output plays on.
+        std::shared_ptr<platform::AudioOutput> output = platform::AudioOutput::acquire();
+        ASSERT_GE(output->mixedFrames(), 0);
+        shown = playRealTime(decoder, *output, mixed, &readings, &missed);
+        clockAtEnd = DecoderInspector::soundClock(decoder);
     }
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().frame, 49);
-    EXPECT_GT(shown.size(), 40u) << "frames are shown one by one, not in bursts";
-    EXPECT_NEAR(seconds, 2.0, 0.3);
+    // Frames are shown one by one, not in bursts: a pass skips frames only
+    // when it comes late, after their time (a player held back).
+    EXPECT_EQ(missed, 0) << "passes that showed no frame though one was due";
+    for (size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_GT(shown[i].frame, shown[i - 1].frame);
+    }
+    EXPECT_GE(mixed, 2.0);
+    EXPECT_LT(mixed, 2.0 + kEndWithin);
     const double frame = 1.0 / kFps;
+    // It ended when its sound had played, by its own clock.
+    EXPECT_NEAR(clockAtEnd, 2.0, frame);
     for (const Shown& s : shown) {
         // Frame k is on screen while the sound plays [k, k + 1) frames.
-        EXPECT_GE(s.clock, s.frame * frame - frame) << "frame " << s.frame;
-        EXPECT_LE(s.clock, (s.frame + 1) * frame + frame) << "frame " << s.frame;
+        EXPECT_GE(s.when.clock, s.frame * frame - frame) << "frame " << s.frame;
+        EXPECT_LE(s.when.clock, (s.frame + 1) * frame + frame) << "frame " << s.frame;
     }
 
     // Left channel of what OpenAL wrote: the first beep, silence, then the
@@ -545,12 +603,45 @@ TEST(Decoder, SoundReachesTheWaveOutputInStepWithThePictures)
     ASSERT_GE(beep, 0) << "nothing was heard";
     const long tone = onset(left, static_cast<size_t>(beep) + 44100 / 2, 3000);
     ASSERT_GE(tone, 0) << "the tone was not heard";
-    EXPECT_NEAR(static_cast<double>(tone - beep) / 44100, 1.0, frame);
 
-    // The bars came on screen when the tone came out of the speakers.
+    // How far the recording runs behind the clock: frames mixed less frames
+    // of the clip played. It is where the clip's start lies in the recording
+    // plus the time the output ran dry so far (a player held back longer
+    // than the sound it queued); the clock stands still with the sound then,
+    // so the pictures wait too and stay in step. It never shrinks, and the
+    // sound is never ahead of the clock.
+    auto lagOf = [](const ClockReading& when) {
+        return when.heard - static_cast<int64_t>(std::llround(when.clock * 44100));
+    };
+    const long slack = std::lround(44100 * frame);
+    int64_t lag = lagOf(readings.front());
+    size_t shrinking = 0;
+    for (const ClockReading& when : readings) {
+        shrinking += lagOf(when) < lag - 64 ? 1 : 0;
+        lag = std::max(lag, lagOf(when));
+    }
+    EXPECT_EQ(shrinking, 0u) << "the clock ran ahead of what was heard";
+    // The tone is the clip's second 1: where it is heard tells the lag then,
+    // up to what ran dry between it and the first reading after it.
+    auto atTone = std::find_if(
+        readings.begin(), readings.end(), [&](const ClockReading& when) { return when.heard >= tone; });
+    ASSERT_NE(atTone, readings.end());
+    const int64_t lagAtTone = lagOf(*atTone);
+    EXPECT_GE(lagAtTone, tone - 44100 - slack);
+    EXPECT_LE(lagAtTone, tone - 44100 + (atTone->heard - tone) + slack);
+    // Between the beep and the tone: the clip's 1 s, plus what ran dry.
+    EXPECT_GE(lagAtTone, beep - slack);
+    EXPECT_NEAR(
+        static_cast<double>(tone - beep) / 44100, 1.0 + static_cast<double>(lagAtTone - beep) / 44100, frame);
+
+    // The picture shown is of the clip's time heard then: never behind the
+    // beep, and at the bars in step with the tone.
+    for (const Shown& s : shown) {
+        EXPECT_GE(lagOf(s.when), beep - slack) << "frame " << s.frame;
+    }
     auto firstBars = std::find_if(shown.begin(), shown.end(), [](const Shown& s) { return s.frame >= 25; });
     ASSERT_NE(firstBars, shown.end());
-    EXPECT_NEAR(firstBars->wall - shown.front().wall, static_cast<double>(tone - beep) / 44100, frame);
+    EXPECT_GE(firstBars->when.heard, tone - slack) << "the bars came before the tone";
 
     // 440 Hz: zero crossings over 0.4 s of the tone.
     int crossings = 0;
@@ -562,19 +653,24 @@ TEST(Decoder, SoundReachesTheWaveOutputInStepWithThePictures)
 
 TEST(Decoder, DisabledSoundKeepsTheClockAndPlaysSilence)
 {
-    double seconds = 0.0;
+    double mixed = 0.0;
     std::vector<Shown> shown;
+    double clockAtEnd = 0.0;
     {
         MemoryDataStream stream(media().bytes("short"));
         Decoder decoder(&stream, true, Decoder::FORMAT_BGRX, false);
         decoder.toggleSound();
         EXPECT_FALSE(decoder.isSoundEnabled());
         ASSERT_TRUE(DecoderInspector::audioWanted(decoder));
-        shown = playRealTime(decoder, seconds);
+        std::shared_ptr<platform::AudioOutput> output = platform::AudioOutput::acquire();
+        shown = playRealTime(decoder, *output, mixed);
+        clockAtEnd = DecoderInspector::soundClock(decoder);
     }
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().frame, 9);
-    EXPECT_NEAR(seconds, 0.4, 0.2);
+    EXPECT_GE(mixed, 0.4);
+    EXPECT_LT(mixed, 0.4 + kEndWithin);
+    EXPECT_NEAR(clockAtEnd, 0.4, 1.0 / kFps);
     testing_support::WaveData wave = testing_support::readWaveFile(media().wavePath());
     ASSERT_FALSE(wave.samples.empty());
     // Nothing above the output's dither.
@@ -583,16 +679,21 @@ TEST(Decoder, DisabledSoundKeepsTheClockAndPlaysSilence)
 
 TEST(Decoder, SoundWithoutPicturesEndsWhenItHasPlayed)
 {
-    double seconds = 0.0;
+    double mixed = 0.0;
+    double clockAtEnd = 0.0;
     {
         MemoryDataStream stream(media().bytes("sound only"));
         Decoder decoder(&stream, true, Decoder::FORMAT_BGRX, false);
         ASSERT_TRUE(decoder.isInit());
         EXPECT_EQ(decoder.getWidth(), 0);
-        EXPECT_TRUE(playRealTime(decoder, seconds).empty());
+        std::shared_ptr<platform::AudioOutput> output = platform::AudioOutput::acquire();
+        EXPECT_TRUE(playRealTime(decoder, *output, mixed).empty());
         EXPECT_FALSE(decoder.decodeFrame(nullptr));
+        clockAtEnd = DecoderInspector::soundClock(decoder);
     }
-    EXPECT_NEAR(seconds, 0.4, 0.2);
+    EXPECT_GE(mixed, 0.4);
+    EXPECT_LT(mixed, 0.4 + kEndWithin);
+    EXPECT_NEAR(clockAtEnd, 0.4, 1.0 / kFps);
     testing_support::WaveData wave = testing_support::readWaveFile(media().wavePath());
     EXPECT_GE(onset(wave.samples, 0, 3000), 0);
 }

@@ -105,6 +105,8 @@ TEST(Attribute, TextIsReadByTheTypesRules)
         { TYPE_FLOAT, "  -1e3xyz", "-1000." },
         { TYPE_FLOAT, "abc", "0." },
         { TYPE_FLOAT, "", "0." },
+        { TYPE_FLOAT, "1e999", "1.#INF" },
+        { TYPE_FLOAT, "-1,8e308", "-1.#INF" },
         { TYPE_INTEGER, " -12x", "-12" },
         { TYPE_INTEGER, "+7", "7" },
         { TYPE_INTEGER, "3.9", "3" },

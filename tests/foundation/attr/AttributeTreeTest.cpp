@@ -134,15 +134,20 @@ TEST(AttributeTree, TypedValueReadersUseDefaults)
     AttributeHandle root = makeObject();
     setText(createChild(root, TYPE_STRING, "S"), "text");
     setText(createChild(root, TYPE_INTEGER, "I"), "42");
+    setText(createChild(root, TYPE_FLOAT, "F"), "2.5");
     EXPECT_EQ(getStringValue(findChild(root, "S"), "d"), "text");
     EXPECT_EQ(getStringValue(findChild(root, "Missing"), "d"), "d");
     EXPECT_EQ(getIntegerValue(findChild(root, "I"), -1), 42);
     EXPECT_EQ(getIntegerValue(findChild(root, "Missing"), -1), -1);
+    EXPECT_EQ(getFloatValue(findChild(root, "F"), -1.0), 2.5);
+    EXPECT_EQ(getFloatValue(findChild(root, "I"), -1.0), 42.0);
+    EXPECT_EQ(getFloatValue(findChild(root, "Missing"), -1.0), -1.0);
 
     QCC::LogCapture capture;
     EXPECT_EQ(getStringValue(findChild(root, "I"), "d"), "d");
     EXPECT_EQ(getIntegerValue(findChild(root, "S"), -1), -1);
-    EXPECT_EQ(capture.count(), 2u);
+    EXPECT_EQ(getFloatValue(findChild(root, "S"), -1.0), -1.0);
+    EXPECT_EQ(capture.count(), 3u);
 }
 
 TEST(AttributeTree, LoadingCopiesValuesAndResetsMissingMembers)

@@ -1,6 +1,7 @@
 #include "foundation/cvars/CVar.h"
 
 #include "foundation/lexer/idLexer.h"
+#include "foundation/log/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(Values, CVarSetFromString,
         SetCase { CVAR_FLOAT, "2", "1.f", "1.000" }, SetCase { CVAR_FLOAT, "2", ".05", "0.050" },
         SetCase { CVAR_FLOAT, "2", "0.07f", "0.070" }, SetCase { CVAR_FLOAT, "2", "3000.f", "3000.000" },
         SetCase { CVAR_FLOAT, "2", "-1e2", "-100.000" }, SetCase { CVAR_FLOAT, "2", "0.0001", "0.000" },
-        SetCase { CVAR_FLOAT, "2", "abc", "2.000" },
+        SetCase { CVAR_FLOAT, "2", "abc", "2.000" }, SetCase { CVAR_FLOAT, "2", "1e39", "2.000" },
+        SetCase { CVAR_FLOAT, "2", "-1e999", "2.000" }, SetCase { CVAR_FLOAT, "2", "1e-999", "0.000" },
+        SetCase { CVAR_VEC3, "5 5 5", "1 1e39 3", "1.000 5.000 5.000" },
         SetCase { CVAR_VEC3, "5 5 5", "-0.5, -0.5, 0.5", "-0.500 5.000 5.000" },
         SetCase { CVAR_VEC3, "5 5 5", "100. 4000. 0.", "100.000 4000.000 0.000" },
         SetCase { CVAR_VEC3, "5 5 5", "1 2", "1.000 2.000 5.000" },
@@ -276,6 +279,36 @@ TEST(CVarSave, ValuesThatWouldBreakTheLineAreLeftOut)
     registry.registerCVar("b", CVAR_STRING, "", CVAR_OPTIONS, "")->setString("x\0y", 3);
     registry.registerCVar("c", CVAR_STRING, "ok", CVAR_OPTIONS, "two\nlines");
     EXPECT_EQ(saved(registry, CVAR_OPTIONS), "c\t\"ok\"\t\t// two\n");
+}
+
+// An infinite value would be saved as text that reads as nothing.
+TEST(CVarSave, NumbersBeyondAFloatAreRefusedSoSavedFilesReadBack)
+{
+    CVarRegistry registry;
+    CVar* f = registry.registerCVar("f", CVAR_FLOAT, "2", CVAR_OPTIONS, "");
+    CVar* v = registry.registerCVar("v", CVAR_VEC3, "1 2 3", CVAR_OPTIONS, "");
+    registry.registerCVar("w", CVAR_VEC4, "0 0 0 0", CVAR_OPTIONS, "")
+        ->setFromString("3.4028234e38 -3.4028234e38 1e-45 0");
+    QCC::LogCapture log;
+    f->setFromString("1e39");
+    v->setFromString("4 -1e39 6");
+    EXPECT_STREQ(f->toString(), "2.000");
+    EXPECT_STREQ(v->toString(), "4.000 2.000 3.000");
+    EXPECT_TRUE(log.contains("CVar f: \"1e39\" is beyond the range of a float", "WARNING"));
+    EXPECT_TRUE(log.contains("CVar v: \"-1e39\" is beyond the range of a float", "WARNING"));
+    const std::string huge = "1000000000000000000000000000000000000000";
+    load(registry, "f\t" + huge + "\nv\t5 -" + huge + ".5 7\n");
+    EXPECT_STREQ(f->toString(), "2.000");
+    EXPECT_STREQ(v->toString(), "5.000 2.000 7.000");
+    EXPECT_TRUE(log.contains("CVar v: component 1 is beyond the range of a float", "WARNING"));
+
+    const std::string text = saved(registry, CVAR_OPTIONS);
+    CVarRegistry fresh;
+    fresh.registerCVar("f", CVAR_FLOAT, "7", CVAR_OPTIONS, "");
+    fresh.registerCVar("v", CVAR_VEC3, "", CVAR_OPTIONS, "");
+    fresh.registerCVar("w", CVAR_VEC4, "", CVAR_OPTIONS, "");
+    load(fresh, text);
+    EXPECT_EQ(saved(fresh, CVAR_OPTIONS), text);
 }
 
 TEST(CVarSave, TextNeverPassesTheSaveBuffer)

@@ -123,6 +123,21 @@ TEST_F(ConfigFilesTest, ReadsThroughTheVirtualFileSystemWhenThereIsOne)
     EXPECT_EQ(readFileBytes(m_dir.path() / "config.own"), "g_delayKey 66\n");
 }
 
+TEST_F(ConfigFilesTest, AFileTheVirtualFileSystemLacksIsReadFromDisk)
+{
+    writeFileBytes(m_dir.path() / "Settings" / "config.own", "g_delayKey 55\n");
+    writeFileBytes(m_dir.path() / "config" / "config.ai", "g_delayKey 77\n");
+    VFS::VFSManager vfs;
+    ASSERT_TRUE(vfs.mount("Settings", "filesystem"));
+    EXPECT_TRUE(loadConfigFile("config.ai"));
+    EXPECT_EQ(cv_g_delayKey->intValue(), 77);
+
+    cv_g_delayKey->setInt(2);
+    EXPECT_TRUE(saveConfigFile("config.ai", CVAR_SETTING));
+    EXPECT_NE(
+        readFileBytes(m_dir.path() / "config" / "config.ai").find("g_delayKey\t2\t"), std::string::npos);
+}
+
 TEST_F(ConfigFilesTest, BrokenFileKeepsWhatWasReadBeforeTheFault)
 {
     std::string text = "g_delayKey 12\ng_playMission \"m\xE0p\"\n";
@@ -142,7 +157,7 @@ TEST_F(ConfigFilesTest, BrokenFileKeepsWhatWasReadBeforeTheFault)
 // reading them reaches the end and changes no value.
 TEST_F(ConfigFilesTest, ShippedDefaultsMatchTheCatalogueAndChangeNothing)
 {
-    const std::filesystem::path shipped = std::filesystem::path(KELMO_DATA_DIR) / "Defaults";
+    const std::filesystem::path shipped = std::filesystem::path(KELMO_DATA_DIR).parent_path() / "defaults";
     CVarRegistry defaults;
     for (const CVarDefinition& row : cvarCatalogue()) {
         defaults.registerCVar(row.name, row.type, row.defaultText, row.flags, row.help);
@@ -150,7 +165,7 @@ TEST_F(ConfigFilesTest, ShippedDefaultsMatchTheCatalogueAndChangeNothing)
     for (const ConfigFile& file : gameConfigFiles()) {
         const std::string text = readFileBytes(shipped / file.name);
         EXPECT_EQ(text, defaultConfigText(file.name))
-            << file.name << " differs from defaultConfigText; regenerate Data/Defaults from the catalogue";
+            << file.name << " differs from defaultConfigText; regenerate defaults/ from the catalogue";
 
         CVarRegistry registry;
         for (const CVarDefinition& row : cvarCatalogue()) {

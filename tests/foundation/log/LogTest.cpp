@@ -2,14 +2,20 @@
 
 #include "platform/LogSink.h"
 #include "platform/NamedPipe.h"
+#include "support/PipeTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using testing_support::readFileBytes;
 using testing_support::ScopedCurrentDirectory;
@@ -205,11 +211,7 @@ TEST_F(LogTest, PlatformMessagesBecomeEntriesOfTheirLevel)
 
 TEST_F(LogTest, PipeServedByOurUserTakesEveryEntry)
 {
-    TempDir runtime;
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    const std::string oldValue = old != nullptr ? old : "";
-    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-
+    testing_support::ScopedRuntimeFolder runtime;
     platform::NamedPipeServer server;
     ASSERT_TRUE(server.create("\\\\.\\pipe\\logtest"));
     std::vector<std::string> received;
@@ -242,10 +244,45 @@ TEST_F(LogTest, PipeServedByOurUserTakesEveryEntry)
     logMessage("to the file");
     EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog.log")), entry(2, "MESSAGE", "to the file"));
     EXPECT_FALSE(logStream().connectPipe("\\\\.\\pipe\\nobody"));
+}
 
-    if (old != nullptr) {
-        setenv("XDG_RUNTIME_DIR", oldValue.c_str(), 1);
-    } else {
-        unsetenv("XDG_RUNTIME_DIR");
+TEST_F(LogTest, AServerThatTakesNoConnectionsLeavesTheLogInItsFiles)
+{
+    testing_support::ScopedRuntimeFolder runtime;
+    testing_support::DeafPipe deaf("\\\\.\\pipe\\logtest");
+    ASSERT_TRUE(deaf.valid());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(logStream().connectPipe("\\\\.\\pipe\\logtest"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    openLog("KelmoLog.log", false);
+    logMessage("kept");
+    EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog.log")), entry(0, "MESSAGE", "kept"));
+}
+
+// The log looks for its pipe before the main function: a program of ours
+// holding the pipe's name and taking nothing must not hold any engine
+// program up there.
+TEST_F(LogTest, NoProgramWaitsBeforeMainForAPipeThatTakesNothing)
+{
+    testing_support::ScopedRuntimeFolder runtime;
+    testing_support::DeafPipe deaf(logPipeName);
+    ASSERT_TRUE(deaf.valid());
+    const pid_t child = fork();
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        execl("/proc/self/exe", "log test", "--gtest_list_tests", static_cast<char*>(nullptr));
+        _exit(127);
     }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    for (int i = 0; i < 300 && waitpid(child, &status, WNOHANG) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the program was still waiting for the pipe after 15 s";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

@@ -1,5 +1,7 @@
 #include "foundation/math/Frustum.h"
 
+#include "foundation/math/CRandom.h"
+
 #include "MathTestHelpers.h"
 
 namespace {
@@ -126,4 +128,49 @@ TEST(Frustum, BoxClassification)
     const BoxRanges touching { 1, 2, -0.5f, 0.5f, -0.5f, 0.5f };
     EXPECT_EQ(classifyBoxInFrustum(touching, kUnitBox), 0);
     EXPECT_FALSE(isBoxInFrustum(touching, kUnitBox));
+}
+
+TEST(Frustum, BoxClassificationAgreesWithEveryCorner)
+{
+    // 0 when some plane has no corner in front, 1 when all 48 are, else 2.
+    auto byCorners = [](const BoxRanges& b, const Frustum& planes) {
+        int total = 0;
+        for (const Plane& plane : planes) {
+            int count = 0;
+            for (float x : { b.x0, b.x1 }) {
+                for (float y : { b.y0, b.y1 }) {
+                    for (float z : { b.z0, b.z1 }) {
+                        count += plane.value(Vector3(x, y, z)) > 0.0f ? 1 : 0;
+                    }
+                }
+            }
+            if (count == 0) {
+                return 0;
+            }
+            total += count;
+        }
+        return total == 48 ? 1 : 2;
+    };
+    const Frustum planes = extractFrustumPlanes(perspective(1.1f, 1.3f, 1.0f, 60.0f));
+    crtSrand(1914);
+    int seen[3] = {};
+    for (int i = 0; i < 20000; ++i) {
+        auto coordinate = [](float spread) {
+            return (static_cast<float>(crtRand()) / static_cast<float>(kCrtRandMax) - 0.5f) * spread;
+        };
+        const float x = coordinate(80);
+        const float y = coordinate(80);
+        const float z = coordinate(140);
+        // Some boxes sit exactly on the planes of the unit box.
+        const BoxRanges box = i % 5 == 0
+            ? BoxRanges { std::round(x) * 0.25f, std::round(x) * 0.25f + 1, -1, 1, 0, 2 }
+            : BoxRanges { x, x + coordinate(20), y, y + coordinate(20), z, z + coordinate(20) };
+        const Frustum& against = i % 5 == 0 ? kUnitBox : planes;
+        const int expected = byCorners(box, against);
+        ++seen[expected];
+        ASSERT_EQ(classifyBoxInFrustum(box, against), expected) << i;
+    }
+    EXPECT_GT(seen[0], 100);
+    EXPECT_GT(seen[1], 100);
+    EXPECT_GT(seen[2], 100);
 }

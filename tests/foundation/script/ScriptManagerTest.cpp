@@ -1,5 +1,7 @@
 #include "foundation/script/ScriptManager.h"
 
+#include "foundation/log/Log.h"
+
 #include "platform/lua/LuaState.h"
 #include "support/LuaTestSupport.h"
 #include "support/TempDir.h"
@@ -150,23 +152,98 @@ TEST_F(ScriptManagerTest, GlobalsAndValueFactories)
 
 TEST_F(ScriptManagerTest, GlobalsNamedByDataMustBePlainFunctionNames)
 {
-    ASSERT_EQ(manager->doString("function on_event() end not_a_function = 5"), 0);
+    ASSERT_EQ(manager->doString("function on_event() end not_a_function = 5 my_loader = loadstring"), 0);
     EXPECT_TRUE(manager->getGlobalFunction("on_event").isFunction());
-    const char* refused[]
-        = { "not_a_function", "os.exit", "on_event()", "x;os.exit()", "", "1abc", "end", "a b" };
+    EXPECT_TRUE(manager->getGlobalFunction("print").isFunction());
+    const char* refused[] = { "not_a_function", "os.exit", "on_event()", "x;os.exit()", "", "1abc", "end",
+        "a b", "dofile", "loadstring", "loadfile", "require", "load", "loadlib", "module", "setfenv",
+        "getfenv", "collectgarbage", "newproxy", "my_loader" };
+    QCC::LogCapture log;
     for (const char* name : refused) {
         EXPECT_TRUE(manager->getGlobalFunction(name).isNil()) << name;
     }
+    EXPECT_TRUE(log.contains("refused to call \"my_loader\": data may not call it", "WARNING"));
     EXPECT_TRUE(manager->getGlobalFunction("never_defined").isNil());
 }
 
 TEST_F(ScriptManagerTest, RestrictedTextCannotReachTheSystem)
 {
-    EXPECT_EQ(manager->doStringRestricted("x = 1 + 1"), 0);
-    EXPECT_EQ(manager->getGlobal("x").getNumber(), 2);
-    EXPECT_EQ(manager->doStringRestricted("io.open('file', 'w')"), 1);
-    EXPECT_EQ(manager->doStringRestricted("os.execute('true')"), 1);
-    EXPECT_EQ(manager->doStringRestricted("require('os')"), 1);
+    EXPECT_EQ(manager->doStringRestricted("x = 1 + 1 assert(x == 2)", "a test"), 0);
+    EXPECT_TRUE(manager->getGlobal("x").isNil());
+    EXPECT_EQ(manager->doStringRestricted("io.open('file', 'w')", "a test"), 1);
+    EXPECT_EQ(manager->doStringRestricted("os.execute('true')", "a test"), 1);
+    EXPECT_EQ(manager->doStringRestricted("require('os')", "a test"), 1);
+}
+
+TEST_F(ScriptManagerTest, FailedRestrictedTextIsLoggedWithWhereItCameFrom)
+{
+    LuaPlus::RestrictedLimits limits;
+    limits.instructions = 100000;
+    manager->getState()->setRestrictedLimits(limits);
+    QCC::LogCapture log;
+    EXPECT_EQ(manager->doStringRestricted("while true do end", "save \"Quick save\", message 3"), 1);
+    EXPECT_TRUE(log.contains(
+        "ScriptManager: stopped Lua text from save \"Quick save\", message 3 after 100000 instructions",
+        "WARNING"))
+        << log.records().size();
+    EXPECT_NE(lastAlert().find("script stopped: more than 100000 instructions"), std::string::npos);
+    EXPECT_EQ(manager->doStringRestricted("x = (", "map \"Verdun\" action 2"), 3);
+    EXPECT_TRUE(
+        log.contains("ScriptManager: Lua text from map \"Verdun\" action 2 failed (status 3)", "WARNING"));
+    EXPECT_EQ(manager->doStringRestricted("x = 1", "a test"), 0);
+}
+
+TEST_F(ScriptManagerTest, TimeoutNamesCountTowardTheScriptMemory)
+{
+    LuaPlus::LuaState* state = manager->getState();
+    state->setMemoryLimit(64u << 20);
+    EXPECT_EQ(
+        manager->doString("local s = string.rep('x', 16 * 2^20) for i = 1, 6 do set_timeout(s, i) end"), 1);
+    EXPECT_NE(lastAlert().find("set_timeout: no script memory left for the timeout"), std::string::npos)
+        << lastAlert();
+    const size_t queued = manager->getTimeoutCount();
+    EXPECT_GE(queued, 1u);
+    EXPECT_LT(queued, 4u);
+    EXPECT_GE(state->getMemoryUsed(), queued * (16u << 20));
+
+    // Text from data, naming a big string of the game's.
+    ASSERT_EQ(manager->doString("big = string.rep('y', 8 * 2^20) for i = 1, 20 do collectgarbage() end"), 0);
+    state->setMemoryLimit(state->getMemoryUsed() + (4u << 20));
+    EXPECT_EQ(manager->doStringRestricted("set_timeout(big, 1)", "a test"), 1);
+    EXPECT_NE(lastAlert().find("set_timeout: no script memory left for the timeout"), std::string::npos);
+    EXPECT_EQ(manager->getTimeoutCount(), queued);
+    EXPECT_EQ(manager->doString("set_timeout('small', 1)"), 0);
+    EXPECT_EQ(manager->getTimeoutCount(), queued + 1);
+}
+
+// The hostile texts of tests/fixtures/script/hostile (also the fuzz
+// target's seeds) each end, and leave the game's scripts as they were.
+TEST_F(ScriptManagerTest, HostileTextsLeaveTheGameAsItWas)
+{
+    LuaPlus::LuaState* state = manager->getState();
+    state->setMemoryLimit(size_t(256) << 20);
+    LuaPlus::RestrictedLimits limits;
+    limits.instructions = 200000;
+    limits.seconds = 5;
+    limits.memoryGrowth = size_t(16) << 20;
+    state->setRestrictedLimits(limits);
+    ASSERT_EQ(
+        manager->doString("function game_action() return 'game' end function record(v) recorded = v end "
+                          "config = {speed = 1}"),
+        0);
+    const char* stillTheGames = "assert(type(pairs) == 'function' and type(type) == 'function' "
+                                "and game_action() == 'game' and config.speed == 1 and ('abc'):len() == 3 "
+                                "and getmetatable('').__index == string and string.find('abc', 'b') == 2 "
+                                "and type(table.insert) == 'function' and debug.gethook() == nil "
+                                "and type(io.open) == 'function' and type(_ALERT) == 'function')";
+    int texts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(KELMO_FIXTURES_DIR "/script/hostile")) {
+        ++texts;
+        std::string name = entry.path().filename().string();
+        manager->doStringRestricted(testing_support::readFileBytes(entry.path()), "fixture " + name);
+        EXPECT_EQ(manager->doString(stillTheGames), 0) << name << ": " << lastAlert();
+    }
+    EXPECT_GT(texts, 20);
 }
 
 class ScriptManagerFiles : public ScriptManagerTest {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 struct GcvtCase {
     double value;
     int digits;
@@ -83,4 +87,37 @@ TEST(NumberFormat, ParseDoubleReadsTheLongestPrefix)
     EXPECT_EQ(used, 0u);
     EXPECT_DOUBLE_EQ(parseDouble("2e"), 2.0);
     EXPECT_DOUBLE_EQ(parseDouble(".25"), 0.25);
+}
+
+// Beyond a double's range the runtime gives infinity, below it zero.
+TEST(NumberFormat, ParseDoubleOutOfRangeGivesInfinityOrZero)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double largest = std::numeric_limits<double>::max();
+    const struct {
+        const char* text;
+        double expected;
+    } cases[] = {
+        { "1e999", infinity },
+        { "-1e999", -infinity },
+        { "1.8e308", infinity },
+        { "1000e306", infinity },
+        { "0.001e312", infinity },
+        { "1e99999999999999999999", infinity },
+        { "1.7976931348623157e308", largest },
+        { "-1.7976931348623157e308", -largest },
+        { "1.7976931348623159e308", infinity },
+        { "1e308", 1e308 },
+        { "4.9406564584124654e-324", std::numeric_limits<double>::denorm_min() },
+        { "1e-999", 0.0 },
+        { "0.0001e-320", 0.0 },
+        { "1000e-99999999999999999999", 0.0 },
+    };
+    for (const auto& c : cases) {
+        size_t used = 0;
+        EXPECT_EQ(parseDouble(c.text, &used), c.expected) << c.text;
+        EXPECT_EQ(used, std::strlen(c.text)) << c.text;
+    }
+    EXPECT_TRUE(std::signbit(parseDouble("-1e-999")));
+    EXPECT_FALSE(std::signbit(parseDouble("1e-999")));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(ValueConversions, NumbersAsTheStreamWritesThem)
 {
     EXPECT_EQ(vector3ToString(Vector3(1.0f, 0.5f, -2.0f)), "1 0.5 -2");
@@ -33,6 +35,15 @@ TEST(ValueConversions, ScalarsAsTheCRuntimeReadsThem)
     for (const auto& [text, expected] : flags) {
         EXPECT_EQ(stringToBool(text), expected) << text;
     }
+}
+
+TEST(ValueConversions, NumbersBeyondTheRangeAreInfinite)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(stringToFloat("1e999"), infinity);
+    EXPECT_EQ(stringToFloat("-1e999"), -infinity);
+    EXPECT_EQ(stringToFloat("1e39"), infinity);
+    EXPECT_EQ(stringToVector3("1e999 2 -1.8e308"), Vector3(infinity, 2.0f, -infinity));
 }
 
 TEST(ValueConversions, VectorsAndColoursFromBlankSeparatedParts)

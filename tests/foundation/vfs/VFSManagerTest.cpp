@@ -253,3 +253,43 @@ TEST_F(VFSManagerTest, OpenFileGivesAnUnregisteredHandle)
     EXPECT_TRUE(archive->openFile("empty.txt").isNull());
     EXPECT_EQ(m_vfs.getPathIndex().count("b\\x.txt"), 0u);
 }
+
+// Loaders ask the virtual file system first and the disk after it.
+TEST_F(VFSManagerTest, GameFilesComeFromTheFileSystemThenTheDisk)
+{
+    writeFileBytes(m_dir.path() / "disk.txt", "on disk");
+    writeFileBytes(m_dir.path() / "x.txt", "x on disk");
+    ASSERT_TRUE(m_vfs.mount("A", "filesystem"));
+    ASSERT_TRUE(m_vfs.mount("B", "filesystem"));
+    const struct {
+        const char* name;
+        VFS::FileMatch match;
+        const char* bytes; // null: no file
+    } cases[] = {
+        { "x.txt", VFS::FileMatch::Latest, "from B" },
+        { "X.TXT", VFS::FileMatch::Earliest, "from A" },
+        { "a\\only_a.anim", VFS::FileMatch::Latest, "a" },
+        { "disk.txt", VFS::FileMatch::Latest, "on disk" },
+        { "DISK.TXT", VFS::FileMatch::Earliest, "on disk" },
+        { "none.txt", VFS::FileMatch::Latest, nullptr },
+        { "B", VFS::FileMatch::Latest, nullptr },
+    };
+    for (const auto& c : cases) {
+        const SharedPtr<VFS::File> file = VFS::openGameFile(c.name, c.match);
+        if (c.bytes == nullptr) {
+            EXPECT_TRUE(file.isNull()) << c.name;
+        } else {
+            EXPECT_EQ(bytesOf(file), c.bytes) << c.name;
+        }
+    }
+    EXPECT_EQ(m_vfs.getNameIndex().count("disk.txt"), 0u) << "disk files are not registered";
+}
+
+TEST(VFSGameFile, WithoutAFileSystemOnlyTheDiskIsAsked)
+{
+    TempDir dir;
+    ScopedCurrentDirectory cwd(dir.path());
+    writeFileBytes(dir.path() / "Data" / "x.txt", "plain");
+    EXPECT_EQ(bytesOf(VFS::openGameFile("data\\X.txt")), "plain");
+    EXPECT_TRUE(VFS::openGameFile("x.txt").isNull());
+}

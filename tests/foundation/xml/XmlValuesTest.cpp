@@ -4,6 +4,8 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <tinyxml.h>
 
 using testing_support::TempDir;
@@ -54,6 +56,8 @@ TEST(XmlValues, TextToBool)
     EXPECT_EQ(xmlTextToDouble("", 7.0), 7.0);
     EXPECT_EQ(xmlTextToDouble("2,5", 7.0), 2.5);
     EXPECT_EQ(xmlTextToDouble("x", 7.0), 0.0);
+    EXPECT_EQ(xmlTextToDouble("1e999", 7.0), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(xmlTextToDouble("-1,8e308", 7.0), -std::numeric_limits<double>::infinity());
 }
 
 TEST_F(XmlSnippet, ValueFallsBackToNumber)
@@ -264,5 +268,46 @@ TEST(XmlParse, TextIsReadByteForByte)
         ASSERT_TRUE(xmlParseText(document, text.c_str(), text.size(), "case")) << text;
         EXPECT_EQ(xmlGetAttribute(document.FirstChildElement(), "v", ""), value) << text;
         EXPECT_EQ(xmlGetAttribute(document.FirstChildElement(), "w", ""), "1") << text;
+    }
+}
+
+TEST_F(XmlSnippet, FindAttributeTellsMissingFromEmpty)
+{
+    const TiXmlElement* e = element("<a Empty=\"\" name=\"x\"/>");
+    std::string value = "kept";
+    EXPECT_TRUE(xmlFindAttribute(e, "empty", value));
+    EXPECT_EQ(value, "");
+    EXPECT_TRUE(xmlFindAttribute(e, "NAME", value));
+    EXPECT_EQ(value, "x");
+    value = "kept";
+    EXPECT_FALSE(xmlFindAttribute(e, "other", value));
+    EXPECT_FALSE(xmlFindAttribute(nullptr, "name", value));
+    EXPECT_EQ(value, "kept");
+}
+
+TEST(XmlParse, RootChildrenAreVisitedInOrder)
+{
+    const std::string text = "<r>\n<a/>\n<!-- note -->text<b k=\"1\"><c/></b>\n</r>";
+    std::vector<std::string> seen;
+    ASSERT_TRUE(xmlVisitRootChildren(
+        text.data(), text.size(), "r.xml", [&](const TiXmlElement& child, const std::string& name, int line) {
+            seen.push_back(name + "@" + std::to_string(line) + ":" + xmlGetAttribute(&child, "k", "-"));
+        }));
+    EXPECT_EQ(seen, (std::vector<std::string> { "a@2:-", "b@3:1" })) << "children only, not grandchildren";
+
+    const struct {
+        const char* what;
+        std::string text;
+    } refused[] = {
+        { "empty", "" },
+        { "broken", "<r><a></r>" },
+        { "too deep", std::string(kMaxXmlDepth + 1, '<') },
+    };
+    for (const auto& c : refused) {
+        QCC::LogCapture log;
+        EXPECT_FALSE(xmlVisitRootChildren(
+            c.text.data(), c.text.size(), "bad.xml", [](const TiXmlElement&, const std::string&, int) {}))
+            << c.what;
+        EXPECT_TRUE(log.contains("bad.xml")) << c.what;
     }
 }

@@ -44,6 +44,29 @@ TEST_F(GuiContainerTest, ChildrenAreFoundByFullOrShortName)
     box->removeChild("Ok");
 }
 
+TEST_F(GuiContainerTest, ManyChildrenLeaveInOnePass)
+{
+    Overlay* overlay = GuiToolkitScope::overlay("o");
+    PanelGuiElement* box = GuiToolkitScope::panel("Box", 0, 0, 1, 1);
+    PanelGuiElement* a = GuiToolkitScope::panel("A");
+    PanelGuiElement* b = GuiToolkitScope::panel("B");
+    PanelGuiElement* c = GuiToolkitScope::panel("C");
+    PanelGuiElement* stranger = GuiToolkitScope::panel("Stranger");
+    overlay->add2D(box);
+    for (PanelGuiElement* child : { a, b, c }) {
+        box->addChild(child);
+    }
+    const uint32_t bBefore = b->getZOrder();
+    box->removeChildren({ a, c, stranger, nullptr });
+    EXPECT_EQ(childNames(box), (std::vector<std::string> { "B" }));
+    EXPECT_EQ(box->getChild("A"), nullptr);
+    EXPECT_EQ(box->getChild("C"), nullptr);
+    EXPECT_EQ(box->getChildContainerIterator().size(), 1u);
+    EXPECT_LT(b->getZOrder(), bBefore) << "renumbered without the child below it";
+    box->addChild(a);
+    EXPECT_EQ(box->getChild("A"), a) << "a removed child may come back";
+}
+
 TEST_F(GuiContainerTest, NewChildrenGoOnTopAndPickingFindsTheTopmost)
 {
     Overlay* overlay = GuiToolkitScope::overlay("o");

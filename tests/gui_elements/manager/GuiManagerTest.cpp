@@ -2,6 +2,7 @@
 
 #include "gui_elements/manager/GuiElementFactory.h"
 #include "gui_elements/manager/GuiToolkit.h"
+#include "render/map/CBaseMiniMap.h"
 
 #include "support/GuiTestSupport.h"
 
@@ -148,4 +149,31 @@ TEST(GuiToolkit, StartsOnceAndShutsDownCleanly)
     EXPECT_EQ(OverlayManager::getInstance(), nullptr);
     EXPECT_EQ(MaterialManager::getInstance(), nullptr);
     gui_elements::shutDown();
+}
+
+TEST(GuiToolkit, MiniMapsReadTheFirstTextureLayerOfAMaterial)
+{
+    gui_elements::shutDown();
+    EXPECT_EQ(guiMaterialLookup(), nullptr);
+    ASSERT_TRUE(gui_elements::startUp());
+    const std::string script = "material Symbols\n{\ntechnique\n{\npass\n{\ntexture_unit\n{\n"
+                               "texture atlas.tga\ntex_val_size 0.5 0.25 0.75 1\n}\ntexture_unit\n{\n"
+                               "texture other.tga\n}\n}\n}\n}\n"
+                               "material Bare\n{\ntechnique\n{\npass\n{\n}\n}\n}\n";
+    ASSERT_TRUE(
+        MaterialManager::getInstance()->getSerializer().parseScript(script.data(), script.size(), "t.mat"));
+    GuiMaterialLookup lookup = guiMaterialLookup();
+    ASSERT_NE(lookup, nullptr);
+    GuiMaterialTexture texture;
+    ASSERT_TRUE(lookup("Symbols", texture));
+    EXPECT_EQ(texture.textureName, "atlas.tga");
+    EXPECT_FLOAT_EQ(texture.u0, 0.5f);
+    EXPECT_FLOAT_EQ(texture.v0, 0.25f);
+    EXPECT_FLOAT_EQ(texture.u1, 0.75f);
+    EXPECT_FLOAT_EQ(texture.v1, 1.0f);
+    // No such material, or one without a texture layer.
+    EXPECT_FALSE(lookup("Missing", texture));
+    EXPECT_FALSE(lookup("Bare", texture));
+    gui_elements::shutDown();
+    EXPECT_EQ(guiMaterialLookup(), nullptr);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 // `params` serves the resets.
@@ -158,6 +160,51 @@ TEST_F(NullDeviceTest, ClearAndStretchRectActOnMemory)
     top->Release();
     back->Release();
     target->Release();
+}
+
+TEST_F(NullDeviceTest, StretchRectWithinAFloatFormatKeepsItsPrecision)
+{
+    // Half floats of 0.3 and 1000: neither survives eight bits a channel.
+    const uint16_t texel[4] = { 0x34CD, 0x63D0, 0x34CD, 0x3C00 };
+    IDirect3DSurface9* source = nullptr;
+    ASSERT_EQ(
+        device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A16B16G16R16F, D3DPOOL_DEFAULT, &source, nullptr),
+        D3D_OK);
+    D3DLOCKED_RECT locked {};
+    ASSERT_EQ(source->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 8, texel, 8);
+        }
+    }
+    source->UnlockRect();
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(
+                  4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A16B16G16R16F, D3DPOOL_DEFAULT, &target, nullptr),
+        D3D_OK);
+    IDirect3DSurface9* top = nullptr;
+    target->GetSurfaceLevel(0, &top);
+    const RECT corner { 0, 0, 2, 2 };
+    const RECT elsewhere { 2, 1, 4, 3 };
+    ASSERT_EQ(device->StretchRect(source, &corner, top, &elsewhere, D3DTEXF_NONE), D3D_OK);
+    IDirect3DSurface9* copy = nullptr;
+    ASSERT_EQ(
+        device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A16B16G16R16F, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+        D3D_OK);
+    ASSERT_EQ(device->GetRenderTargetData(top, copy), D3D_OK);
+    ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const bool inside = x >= 2 && y >= 1 && y < 3;
+            const uint8_t* at = static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 8;
+            EXPECT_EQ(std::memcmp(at, texel, 8) == 0, inside) << x << ", " << y;
+        }
+    }
+    copy->UnlockRect();
+    copy->Release();
+    top->Release();
+    target->Release();
+    source->Release();
 }
 
 TEST_F(NullDeviceTest, ObjectsOutliveTheirDevice)

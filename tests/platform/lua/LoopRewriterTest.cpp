@@ -68,6 +68,37 @@ const LoopCase kLoopCases[] = {
         "r = '' local i = 0 repeat i = i + 1 local last = i >= 4 if i == 2 then continue end r = r .. i "
         "until last",
         "134" },
+    { "ContinueInRepeatSkipsALaterLocal",
+        "r = '' local i = 0 repeat i = i + 1 if i == 2 then continue end local j = i r = r .. j until i >= 4",
+        "134" },
+    { "RepeatConditionReadsNilFromALocalTheContinueSkipped",
+        "r = '' local i = 0 local function seen(v) r = r .. tostring(v) .. ' ' return i >= 3 end "
+        "repeat i = i + 1 if i == 2 then continue end local j = i * 10 until seen(j)",
+        "10 nil 30 " },
+    { "RepeatConditionCallsALaterLocalFunction",
+        "r = '' local i = 0 repeat i = i + 1 if i == 1 then continue end "
+        "local function done() return i >= 3 end r = r .. i until done and done()",
+        "23" },
+    { "RepeatWithLaterLocalsWithoutValues",
+        "r = '' local i = 0 repeat i = i + 1 if i == 1 then continue end local a, b b = i a = b * 2 "
+        "r = r .. a until a == 6",
+        "46" },
+    { "ContinueTwoIntoRepeatPastALaterLocal",
+        "r = '' local i = 0 repeat i = i + 1 for k = 1, 2 do if i == 2 then continue 2 end end "
+        "local last = i r = r .. last until last == 3",
+        "13" },
+    { "LaterLocalsTheConditionDoesNotReadKeepTheirScope",
+        "r = '' local i = 0 local x = 'outer' repeat i = i + 1 if i == 2 then continue end local x = i "
+        "r = r .. x until i >= 3 r = r .. x",
+        "13outer" },
+    { "ScriptLabelsNamedLikeOursStayTheirs",
+        "r = '' for i = 1, 3 do if i == 2 then continue end goto __loop_cont_1 r = r .. 'skipped' "
+        "::__loop_cont_1:: r = r .. i end",
+        "13" },
+    { "ScriptBreakLabelsNamedLikeOursStayTheirs",
+        "r = '' for i = 1, 2 do for j = 1, 2 do if j == 2 then break 2 end goto __loop_brk_1 "
+        "::__loop_brk_1:: r = r .. j end end r = r .. '.'",
+        "1." },
     { "BreakOutOfRepeatWithCallInCondition",
         "r = '' local function f(x) return x end for i = 1, 2 do repeat r = r .. i break 2 until f(true) and "
         "not f(false) end r = r .. '.'",
@@ -140,6 +171,9 @@ const ErrorCase kErrorCases[] = {
     { "while true do local f = function() continue end end", 1, "no loop to continue near 'continue'" },
     { "for i = 1, 2 do local f = function() break 2 end end", 1, "no loop to break near 'break'" },
     { "repeat continue 2 until true", 1, "'continue 2' names more loops than enclose it (1)" },
+    { "repeat local j = 1 if x then continue end\n local j = j + 1 until j", 2,
+        "'continue' skips the local 'j' read by 'until', and 'j' names another variable before it; rename "
+        "the local" },
 };
 
 INSTANTIATE_TEST_SUITE_P(LoopRewriter, LoopStatementErrors, testing::ValuesIn(kErrorCases));
@@ -160,6 +194,24 @@ TEST(LoopRewriter, KeepsEveryLineWhereItWas)
     EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'),
         std::count(chunk.begin(), chunk.end(), '\n'));
     EXPECT_EQ(runForResult(chunk), "error 1: test:10: here");
+}
+
+TEST(LoopRewriter, RepeatWithLaterLocalsKeepsItsLines)
+{
+    const std::string chunk = "local i = 0\n"
+                              "repeat\n"
+                              "  i = i + 1\n"
+                              "  if i == 1 then continue end\n"
+                              "  local function\n"
+                              "    done() return i >= 2 end\n"
+                              "  local j\n"
+                              "until done and done()\n"
+                              "error('line ' .. i)\n";
+    LuaPlus::LoopRewriteResult result = rewriteLoopStatements(chunk);
+    ASSERT_EQ(result.kind, LoopRewrite::Rewritten);
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'),
+        std::count(chunk.begin(), chunk.end(), '\n'));
+    EXPECT_EQ(runForResult(chunk), "error 1: test:9: line 2");
 }
 
 TEST(LoopRewriter, LeavesPlainScriptsUntouched)

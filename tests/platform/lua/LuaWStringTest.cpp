@@ -85,6 +85,11 @@ TEST_F(LuaWStringTest, LibraryFunctions)
         { "select(2, wstring.find(W('one two'), W('two')))", "number 7" },
         { "wstring.find(W('one'), 'x')", "nil " },
         { "wstring.find(W('abab'), 'ab', 2)", "number 3" },
+        { "wstring.find(W('abc'), '')", "number 1" },
+        { "wstring.find(W('abc'), '', 4)", "number 4" },
+        { "wstring.find(W('abc'), 'c', 5)", "nil " },
+        { "wstring.find(W(string.rep('ab', 40) .. 'abc'), W(string.rep('ab', 39) .. 'abc'))", "number 3" },
+        { "wstring.find(W(string.rep('ab', 40) .. 'abc'), W(string.rep('ab', 39) .. 'abc'), 4)", "nil " },
         { "wstring.tostring(W('\xC0'))", "string \xC0" },
         { "wstring.toutf8(wstring.char(0x0416))", "string \xD0\x96" },
         { "wstring.fromutf8('\xD0\x96') == wstring.char(0x0416)", "boolean true" },
@@ -93,6 +98,16 @@ TEST_F(LuaWStringTest, LibraryFunctions)
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.expression), c.expected) << c.expression;
     }
+}
+
+TEST_F(LuaWStringTest, FindStaysLinearOnHostileText)
+{
+    // A naive search would compare about 2e10 code units here.
+    EXPECT_EQ(
+        run("wstring.find(wstring.rep(W('a'), 200000), wstring.rep(W('a'), 100000) .. W('b'))"), "nil ");
+    EXPECT_EQ(
+        run("wstring.find(wstring.rep(W('a'), 200000) .. W('b'), wstring.rep(W('a'), 100000) .. W('b'))"),
+        "number 100001");
 }
 
 TEST_F(LuaWStringTest, WrongArgumentsAreScriptErrors)

@@ -114,6 +114,28 @@ TEST_F(EffectCollectionTest, HeaderGivesSlotsAndTheVariantSpace)
     EXPECT_EQ(effectCollectionCount(), 1);
 }
 
+// Collections and the files they include are looked up as every loader
+// looks: the virtual file system first, then the disk.
+TEST_F(EffectCollectionTest, CollectionsAndIncludesOutsideTheFileSystemComeFromDisk)
+{
+    writeFileBytes(dir.path() / "Shader" / "shared.qfxh", "from the file system");
+    writeFileBytes(dir.path() / "shared.qfxh", "from the disk");
+    writeFileBytes(dir.path() / "loose.qfxh", "loose");
+    vfs.rescanArchive("Shader");
+    EffectInclude include;
+    LPCVOID data = nullptr;
+    UINT bytes = 0;
+    ASSERT_EQ(include.Open(D3DXINC_LOCAL, "shared.qfxh", nullptr, &data, &bytes), S_OK);
+    EXPECT_EQ(std::string(static_cast<const char*>(data), bytes), "from the file system");
+    ASSERT_EQ(include.Open(D3DXINC_LOCAL, "loose.qfxh", nullptr, &data, &bytes), S_OK);
+    EXPECT_EQ(std::string(static_cast<const char*>(data), bytes), "loose");
+    EXPECT_EQ(include.Open(D3DXINC_LOCAL, "missing.qfxh", nullptr, &data, &bytes), E_FAIL);
+    include.Close(data);
+
+    writeFileBytes(dir.path() / "stone.qfx", header("mWorld mViewProj", "compile stone ( );") + kProbeSource);
+    EXPECT_NE(findOrLoadEffectCollection("stone"), nullptr);
+}
+
 TEST_F(EffectCollectionTest, InstancesAreMadeLazilyAndCompiledOnRequest)
 {
     write("debugish.qfx", header("mWorld mViewProj", "compile debugish ( );") + kProbeSource);

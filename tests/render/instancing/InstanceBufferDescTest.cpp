@@ -25,8 +25,8 @@ TEST(InstanceBufferDesc, StartsEmptyWithoutADeclaration)
     EXPECT_TRUE(desc.name.empty());
     EXPECT_TRUE(desc.meshes.empty());
     EXPECT_FALSE(desc.texture);
-    EXPECT_EQ(desc.firstCount, 1);
-    EXPECT_EQ(desc.secondCount, 1);
+    EXPECT_EQ(desc.instancesPerDraw, 1);
+    EXPECT_EQ(desc.matricesPerInstance, 1);
     EXPECT_EQ(desc.elementCount, 1);
     EXPECT_EQ(desc.elements[0].Type, D3DDECLTYPE_UNUSED);
     EXPECT_FALSE(desc.hasDeclaration());

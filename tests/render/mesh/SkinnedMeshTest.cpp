@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 using namespace testing_support;
 
@@ -191,12 +192,19 @@ TEST_F(SkinnedMeshTest, MeshesDrawThroughDefaultOnTheNullBackEnd)
     control->clearDraws();
     scene.renderScene();
     scene.endRender();
-    // Three subsets of four faces, then the figure's one subset of 24.
-    ASSERT_EQ(control->draws().size(), 4u);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(control->draws()[i].primitiveCount, 4u);
-        EXPECT_EQ(control->draws()[i].fvf, kMeshVertexFVF);
+    // Three subsets of four faces, then the figure's one subset of 24 (the
+    // frame's post-processing quad follows them).
+    std::vector<d3d9::DrawRecord> meshDraws;
+    for (const d3d9::DrawRecord& draw : control->draws()) {
+        if (draw.call == d3d9::Call::DrawIndexedPrimitive) {
+            meshDraws.push_back(draw);
+        }
     }
-    EXPECT_EQ(control->draws()[3].primitiveCount, 24u);
-    EXPECT_NE(control->draws()[3].declaration, nullptr);
+    ASSERT_EQ(meshDraws.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(meshDraws[i].primitiveCount, 4u);
+        EXPECT_EQ(meshDraws[i].fvf, kMeshVertexFVF);
+    }
+    EXPECT_EQ(meshDraws[3].primitiveCount, 24u);
+    EXPECT_NE(meshDraws[3].declaration, nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 TEST(CLight, DefaultsAndTextureAdjustment)
 {
     CLight light;
@@ -45,4 +47,25 @@ TEST(CLight, MatricesFollowTheDescription)
     D3DXVec3TransformCoord(&texel, &ahead, &light.getViewProjTexMatrix());
     EXPECT_NEAR(texel.x, 0.5f + 0.5f / 1024, 1e-5f);
     EXPECT_NEAR(texel.z, 0.5f, 1e-5f);
+}
+
+TEST(CLight, CleanMatricesAreNotRebuilt)
+{
+    CLight light;
+    D3DLIGHT9 sun {};
+    sun.Position = D3DVECTOR { 0, 100, 0 };
+    sun.Direction = D3DVECTOR { 0, -1, 0.001f };
+    light.setDescription(sun);
+    const D3DXMATRIX first = light.getViewProjTexMatrix();
+    // A change that bypasses the setters raises no flag, so the cache stands.
+    light.description.Position = D3DVECTOR { 500, 100, 0 };
+    light.projectionWidth = 10.0f;
+    EXPECT_EQ(std::memcmp(&first, &light.getViewProjTexMatrix(), sizeof first), 0);
+    EXPECT_EQ(std::memcmp(&light.getViewMatrix(), &light.getViewMatrix(), sizeof first), 0);
+    light.setShadowProjection(10, 10, 1, 100);
+    EXPECT_NE(std::memcmp(&first, &light.getViewProjTexMatrix(), sizeof first), 0);
+    EXPECT_FALSE(light.viewDirty);
+    EXPECT_FALSE(light.projectionDirty);
+    EXPECT_FALSE(light.viewProjDirty);
+    EXPECT_FALSE(light.viewProjTexDirty);
 }

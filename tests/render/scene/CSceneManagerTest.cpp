@@ -17,9 +17,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 using testing_support::SquareObject;
@@ -156,9 +158,11 @@ bool sphereSeen(const Vector3& eye, const Vector3& target, const Vector3& centre
 TEST_F(SceneTest, ConstructionSetsUpTheSceneParts)
 {
     ASSERT_NE(scene->getEffectManager(), nullptr);
-    // Without "Common.fx" the common effect is the default one.
     ASSERT_NE(scene->getCommonEffect(), nullptr);
-    EXPECT_EQ(scene->getCommonEffect(), scene->getEffectManager()->getDefaultEffect());
+    EXPECT_EQ(scene->getCommonEffect()->getName(), "Common");
+    // "Default" and "LandWater" are compiled with it, and "ShadowMap" for
+    // the particle manager, a renderable of the scene.
+    EXPECT_EQ(scene->getEffectManager()->cachedCount(), 4u);
     EXPECT_NE(scene->getMovableTree(), nullptr);
     EXPECT_NE(scene->getLightCamera(), nullptr);
     EXPECT_EQ(scene->getCamera(), nullptr);
@@ -268,18 +272,18 @@ TEST_F(SceneTest, InstancedRenderablesAreListedNowhere)
     EXPECT_EQ(scene->getShadowList(), (std::vector<Scene::Renderable*> { single }));
 }
 
-TEST_F(SceneTest, InstanceObjectsAreSharedPerModel)
+TEST_F(SceneTest, InstanceObjectsAreSharedPerEffect)
 {
-    InstanceRenderObject* tank = scene->getInstanceRenderObj("tank.obj", 0);
-    ASSERT_NE(tank, nullptr);
-    EXPECT_EQ(scene->getInstanceRenderObj("tank.obj", 3), tank);
+    InstanceRenderObject* trees = scene->getInstanceRenderObj("TreesRenderObject", "Trees_ShadowMap");
+    ASSERT_NE(trees, nullptr);
+    EXPECT_EQ(scene->getInstanceRenderObj("TreesRenderObject", ""), trees);
     EXPECT_EQ(scene->getLayer(6).size(), 1u);
-    EXPECT_NE(scene->getInstanceRenderObj("gun.obj", 0), tank);
+    EXPECT_NE(scene->getInstanceRenderObj("", ""), trees);
     EXPECT_EQ(scene->getLayer(6).size(), 2u);
     EXPECT_TRUE(scene->deleteAllRenderables());
     EXPECT_TRUE(scene->getLayer(6).empty());
     // The registry forgot them with the layer.
-    EXPECT_NE(scene->getInstanceRenderObj("tank.obj", 0), nullptr);
+    EXPECT_NE(scene->getInstanceRenderObj("TreesRenderObject", ""), nullptr);
     EXPECT_EQ(scene->getLayer(6).size(), 1u);
 }
 
@@ -406,6 +410,56 @@ TEST_F(SceneTest, FrameDrawsEachVisibleObjectOnce)
     EXPECT_EQ(inside->drawn, 2);
 }
 
+// The application's hooks in the order the frame calls them, and the pages
+// the debug information sees.
+std::vector<std::string>& hookJournal()
+{
+    static std::vector<std::string> journal;
+    return journal;
+}
+
+TEST_F(SceneTest, TheApplicationsHooksRunInTheirPlacesOfTheFrame)
+{
+    makeCamera(Vector3(0, 0, -20), Vector3(0, 0, 0));
+    hookJournal().clear();
+    setRepaintWindowsHook(
+        [](CSceneManager*, bool cursor) { hookJournal().push_back(cursor ? "cursor" : "gui"); });
+    setDebugGeometryHook([] { hookJournal().push_back("geometry"); });
+    setDebugInfoHook([] { hookJournal().push_back("info"); });
+
+    scene->beginRender(true);
+    scene->renderScene();
+    scene->renderDebugInfo();
+    scene->endRender();
+    EXPECT_EQ(hookJournal(), (std::vector<std::string> { "gui", "geometry", "cursor", "info" }));
+
+    hookJournal().clear();
+    scene->drawGui = false;
+    scene->drawCursor = false;
+    scene->beginRender(true);
+    scene->renderScene();
+    scene->endRender();
+    EXPECT_EQ(hookJournal(), (std::vector<std::string> { "geometry" }));
+
+    setRepaintWindowsHook(nullptr);
+    setDebugGeometryHook(nullptr);
+    setDebugInfoHook(nullptr);
+}
+
+TEST_F(SceneTest, ASceneThatGoesIsNoLongerTheSceneInUse)
+{
+    currentSceneManager = scene.get();
+    scene.reset();
+    EXPECT_EQ(currentSceneManager, nullptr);
+    CSceneManager other(device.device());
+    currentSceneManager = &other;
+    {
+        CSceneManager third(device.device());
+    }
+    EXPECT_EQ(currentSceneManager, &other) << "another scene's end leaves it";
+    currentSceneManager = nullptr;
+}
+
 TEST_F(SceneTest, DeviceLossReachesEveryRenderable)
 {
     SquareObject* a = add(0, Vector3());
@@ -495,12 +549,33 @@ TEST_F(SceneTest, OctreeParticlesAndPostProcessing)
         EXPECT_TRUE(log.contains("smoke.lua"));
     }
 
-    EXPECT_FALSE(scene->setPostProcessTechnique("FadeOut"));
-    EXPECT_TRUE(scene->getPostProcessTechnique().empty());
-    EXPECT_TRUE(scene->setPostProcessTechnique("Skinned"));
-    EXPECT_EQ(scene->getPostProcessTechnique(), "Skinned");
+    EXPECT_TRUE(scene->setPostProcessTechnique("FadeOut"));
+    EXPECT_EQ(scene->getPostProcessTechnique(), "FadeOut");
+    EXPECT_FALSE(scene->setPostProcessTechnique("Skinned"));
+    EXPECT_EQ(scene->getPostProcessTechnique(), "FadeOut");
     ID3DXEffect* common = scene->getCommonEffect()->getD3DEffect();
+    EXPECT_EQ(common->GetCurrentTechnique(), common->GetTechniqueByName("FadeOut"));
     scene->nextPostProcessTechnique();
-    EXPECT_EQ(common->GetCurrentTechnique(), common->GetTechniqueByName("Default"));
-    EXPECT_EQ(scene->getPostProcessTechnique(), "Skinned");
+    EXPECT_EQ(common->GetCurrentTechnique(), common->GetTechniqueByName("AddGlow"));
+    EXPECT_EQ(scene->getPostProcessTechnique(), "FadeOut");
+    // From the last technique the first comes round again.
+    ASSERT_TRUE(scene->setPostProcessTechnique("Summa"));
+    scene->nextPostProcessTechnique();
+    EXPECT_EQ(common->GetCurrentTechnique(), common->GetTechniqueByName("FogOfWarWithBump"));
+    scene->setDefaultPostProcess(true);
+    EXPECT_EQ(scene->getPostProcessTechnique(), "FadeOut");
+    scene->setDefaultPostProcess(false);
+    EXPECT_EQ(scene->getPostProcessTechnique(), "FogOfWarWithBump");
+}
+
+TEST_F(SceneTest, WithoutACommonEffectTheDefaultStandsIn)
+{
+    std::filesystem::remove(folder.path() / "Data" / "Shader" / "Common.fx");
+    QCC::LogCapture log;
+    CSceneManager bare(device.device());
+    ASSERT_NE(bare.getCommonEffect(), nullptr);
+    EXPECT_EQ(bare.getCommonEffect(), bare.getEffectManager()->getDefaultEffect());
+    EXPECT_TRUE(log.contains("Common.fx"));
+    EXPECT_FALSE(bare.setPostProcessTechnique("FadeOut"));
+    EXPECT_TRUE(bare.getPostProcessTechnique().empty());
 }

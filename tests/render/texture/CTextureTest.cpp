@@ -71,6 +71,20 @@ TEST_F(CTextureTest, NamesDifferingInCaseAreOneTexture)
     EXPECT_EQ(first->getPool(), D3DPOOL_MANAGED);
 }
 
+TEST_F(CTextureTest, ReleasingManyTexturesKeepsTheContainersTotal)
+{
+    for (int i = 0; i < 40; ++i) {
+        // 2^26 bytes each: forty of them would run a 32-bit total past its end.
+        const std::string name = "big" + std::to_string(i);
+        SharedPtr<CTexture> texture
+            = container->CreateTexture(name, 4096, 4096, 1, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED);
+        EXPECT_EQ(texture->getMemorySize(), 4096 * 4096 * 4);
+        container->ReleaseTexture(name);
+        EXPECT_EQ(texture->getMemorySize(), 0);
+    }
+    EXPECT_EQ(container->getMemoryInUse(), 0);
+}
+
 TEST_F(CTextureTest, NameWithoutExtensionRegistersNothing)
 {
     EXPECT_FALSE(container->GetTexture(dir.file("noextension"), D3DFMT_UNKNOWN));

@@ -97,7 +97,8 @@ TEST(DrawQueueGL, DrawsAnInstancedGridOfLitCubes)
         material.setMatProp(1.0f, 1.0f, 1.0f, 1.0f);
 
         // An orthographic camera over x and y from -4 to 4, depth z from -2 to 2.
-        setGlobal(ParamViewProj, { 0.25f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0.5f, 1 });
+        // The scene's camera matrices go column by column, translation in the last column.
+        setGlobal(ParamViewProj, { 0.25f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0.25f, 0.5f, 0, 0, 0, 1 });
         setGlobal(ParamLightDir, { 0, 0, 1, 0 });
         setGlobal(ParamAmbient, { 0.25f, 0.25f, 0.25f, 1 });
         setGlobal(ParamDiffuse, { 0.5f, 0.5f, 0.5f, 1 });

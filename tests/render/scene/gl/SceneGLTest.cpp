@@ -4,6 +4,7 @@
 #include "render/camera/CGameCamera.h"
 #include "render/scene/CSceneManager.h"
 
+#include "support/GLTestEnvironment.h"
 #include "support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 
 using testing_support::GLRenderDevice;
 using testing_support::SquareObject;
-using testing_support::VirtualDisplay;
 
 // Mesa's software rasteriser keeps worker threads alive until the process
 // ends, which the leak checker cannot stop at exit; this program alone runs
@@ -36,8 +36,7 @@ D3DCOLOR layerColour(int layer)
 
 TEST(SceneGL, DrawsTheObjectsInsideTheView)
 {
-    VirtualDisplay xvfb;
-    if (!testing_support::useGLBackendOn(xvfb)) {
+    if (!testing_support::GLTestEnvironment::ready()) {
         GTEST_SKIP() << "Xvfb could not be started; the GL back end needs a display";
     }
     GLRenderDevice gl("scene", kSize, kSize);

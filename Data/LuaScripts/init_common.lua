@@ -1,0 +1,3 @@
+-- Runs once at the end of start-up, after the application's script
+-- functions are registered: the place for settings and helpers that every
+-- later script of the game shares. The game needs none of its own yet.

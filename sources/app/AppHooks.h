@@ -1,0 +1,182 @@
+// The application's reach above its floor: game managers, levels, the front
+// end, media and developer tools are made, driven and deleted through these
+// hooks, which the top floor fills before start-up (top/AppHookRegistration).
+//
+// An empty hook means that part of the game is not there: a factory then
+// makes nothing, a query answers "none" or false, and an action does
+// nothing, so start-up, the loop and shutdown run whatever is plugged in.
+// Callers use the helpers below rather than testing each hook. Main thread.
+#pragma once
+
+#include "foundation/attr/Attribute.h"
+#include "foundation/math/Vector3.h"
+#include "platform/CodePage.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class BaseLevel;
+class CSceneManager;
+class StrategicLevelBase;
+class TacticLevelBase;
+class GunsManager;
+class CNationsManager;
+class CIndicatorManager;
+class ScriptTimerManager;
+class ArgStringTable;
+struct IDirect3DDevice9;
+
+namespace gui_types {
+class MediaCenter;
+}
+
+// A stored video mode of the player's profile.
+struct ProfileVideoMode {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t refreshRate = 0;
+};
+
+struct AppHooks {
+    // Game managers that start-up makes and shutdown deletes.
+    std::function<GunsManager*(const Attr::AttributeHandle& gameParams)> createGunsManager;
+    std::function<void(GunsManager*)> deleteGunsManager;
+    std::function<CNationsManager*(const Attr::AttributeHandle& nations)> createNationsManager;
+    std::function<void(CNationsManager*)> deleteNationsManager;
+    std::function<CIndicatorManager*()> createIndicatorManager;
+    std::function<void(CIndicatorManager*)> deleteIndicatorManager;
+    std::function<void()> removeAllIndicators;
+    std::function<void()> updateIndicators;
+    std::function<ScriptTimerManager*()> createScriptTimerManager;
+    std::function<void(ScriptTimerManager*)> deleteScriptTimerManager;
+    std::function<void()> removeAllScriptTimers;
+    std::function<ArgStringTable*()> createArgStringTable;
+    std::function<void(ArgStringTable*)> deleteArgStringTable;
+    std::function<void()> createGuiScriptManager;
+    std::function<void()> deleteGuiScriptManager;
+    // Strategic squad types (made with their types loaded) and the hypertext message boxes.
+    std::function<void()> createSquadManager;
+    std::function<void()> deleteSquadManager;
+    std::function<void()> clearHyperTextMessageBoxes;
+    std::function<void()> clearLandscape;
+
+    // Developer tools. The automatic tests answer their result code.
+    std::function<int(const std::string& name, const std::string& additionalName, const std::string& params)>
+        runAutoTests;
+    std::function<void()> startDebugPipeServer;
+    std::function<void()> stopDebugPipeServer;
+    std::function<std::string()> takeDebugPipeText;
+    std::function<void()> updateDebugVisualizers;
+
+    // Front end.
+    std::function<void()> createGameMenu;
+    std::function<void()> deleteGameMenu;
+    std::function<void()> createSaveLoadPanel;
+    std::function<void()> deleteSaveLoadPanel;
+    std::function<void(const std::string& saveFolder)> createProfileManager;
+    std::function<void()> deleteProfileManager;
+    std::function<bool(ProfileVideoMode& mode)> readProfileVideoMode;
+    std::function<void(const WString& text)> storeProfileVideoMode;
+    // The current profile's option text; false when the profile lacks it.
+    std::function<bool(const std::string& name, WString& value)> readProfileOption;
+    std::function<void()> countLoadingQuotes;
+    // The main menu: made once (its options applied; the result is the new
+    // value of the menu-map switch), shown, asked whether it is visible.
+    std::function<bool()> mainMenuExists;
+    std::function<bool()> mainMenuVisible;
+    std::function<bool(bool menuMapActive)> createMainMenu;
+    std::function<void()> showMainMenu;
+    std::function<void()> deleteMainMenu;
+    std::function<void()> updateMainMenuCredits;
+    // The loading screen.
+    std::function<void(int32_t mode, const WString& text)> showLoadingScreen;
+    std::function<void(const std::string& textKey)> loadingScreenStep;
+    std::function<void()> hideLoadingScreen;
+    std::function<void(const std::string& weights)> setLoadingStageWeights;
+    std::function<void(const WString& text)> setLoadingScreenText;
+    // The loading screen's fade value, with its fade flag set; then the fade
+    // loop that moves it by `step` each pass until it ends.
+    std::function<void(float value)> setLoadingScreenFade;
+    std::function<void(float step)> loadingScreenFadeLoop;
+    // The path of a save of the current profile (empty when there is none),
+    // and the message box that tells the player a text.
+    std::function<std::string(const std::string& saveName)> saveFilePath;
+    std::function<void(int32_t kind, const std::string& textKey)> showMessageBox;
+
+    // Levels. The application keeps no level pointers of its own: these
+    // answer the one live level of each kind (null when none).
+    std::function<CSceneManager*(IDirect3DDevice9* device)> createStrategicSceneManager;
+    std::function<void(CSceneManager*)> deleteSceneManager;
+    std::function<StrategicLevelBase*()> strategicLevel;
+    std::function<StrategicLevelBase*()> createStrategicLevel;
+    std::function<void()> deleteStrategicLevel;
+    std::function<TacticLevelBase*()> tacticLevel;
+    std::function<TacticLevelBase*(const std::string& mapName)> createTacticLevel;
+    std::function<TacticLevelBase*(const std::string& mapName)> createEditor;
+    std::function<void()> deleteTacticLevel;
+    // The battle's arrange mode, in which steps run even while paused.
+    std::function<bool()> arrangeMode;
+    // The tactical fog of war is built again at its next update.
+    std::function<void()> flagFogOfWarRebuild;
+    // The strategic players run in automatic mode: no hypertext message boxes.
+    std::function<bool()> playersAutomaticMode;
+
+    // Texts and message boxes of the game GUI.
+    // A long text's body, or its title; the key itself when the table lacks it.
+    std::function<WString(const std::string& key, bool title)> longText;
+    // The modal message box (kind 0 one button, 1 yes and no, 2 three
+    // buttons); confirming it runs the action as Lua.
+    std::function<void(int32_t kind, const WString& text, const std::string& action)> showMsgBox;
+    // Shows the hypertext message box, or queues it behind the one on
+    // screen, its text made from the argument-string record of the key;
+    // false when there is no box to fill.
+    std::function<bool(
+        int32_t kind, const WString& title, const std::string& actions, const std::string& argKey)>
+        showMsgBoxHT;
+    // The text of a named text widget of the box just filled (none: nothing).
+    std::function<void(const std::string& widget, const WString& text)> setMsgBoxHTWidgetText;
+    // Lays the box just filled out again, fitted to its text.
+    std::function<void()> layoutMsgBoxHT;
+    std::function<bool()> msgBoxHTVisible;
+    // The element name of the last queued hypertext box, else of the one on screen.
+    std::function<std::string()> msgBoxHTName;
+
+    // Media. The video player draws its own frames while it plays.
+    std::function<void()> createMediaCenter;
+    // The media centre as the GUI's player of interface sounds (null: silent GUI).
+    std::function<gui_types::MediaCenter*()> guiSoundPlayer;
+    std::function<void()> deleteMediaCenter;
+    std::function<void()> updateMedia;
+    std::function<bool()> isVideoPlaying;
+    std::function<void()> skipVideo;
+    std::function<void(const Attr::AttributeHandle& clips)> playVideoClips;
+    std::function<void()> resumeAllSounds;
+    std::function<void(bool paused)> pauseAllSounds;
+    std::function<bool()> soundPlayerExists;
+    std::function<void(const Vector3& position, const Vector3& up, const Vector3& forward)> setSoundListener;
+    // Land texture sets and the landscape's cached auxiliary object.
+    std::function<void(const std::string& path)> loadLandTextureSet;
+    std::function<void()> deleteLandscapeAuxiliary;
+};
+
+// The process's hooks.
+AppHooks& appHooks();
+
+// Runs the hook when it is set.
+template <class F, class... A> void callHook(const F& hook, A&&... arguments)
+{
+    if (hook) {
+        hook(std::forward<A>(arguments)...);
+    }
+}
+
+// The hook's answer, or `fallback` when the hook is empty.
+template <class F, class R, class... A> R askHook(const F& hook, R fallback, A&&... arguments)
+{
+    return hook ? static_cast<R>(hook(std::forward<A>(arguments)...)) : fallback;
+}
+
+// The live levels (null when none).
+StrategicLevelBase* strategicLevel();
+TacticLevelBase* tacticLevel();

@@ -1,0 +1,61 @@
+#include "frontend/MainMenu.h"
+
+#include "app/CTorvane.h"
+#include "app/media/BackgroundMusic.h"
+#include "app/media/MediaCenter.h"
+#include "foundation/attr/AttributeTree.h"
+#include "foundation/log/Log.h"
+#include "gui_elements/overlays/Overlay.h"
+#include "gui_elements/overlays/OverlayManager.h"
+
+namespace {
+
+const char* const kMainMenuOverlay = "MainMenu";
+
+gui_elements::Overlay* menuOverlay()
+{
+    gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
+    return overlays != nullptr ? overlays->getOverlay(kMainMenuOverlay) : nullptr;
+}
+
+// The menu's playlist; the music playing before fades out into its first track.
+void startMenuMusic()
+{
+    MediaCenter* media = MediaCenter::getInstance();
+    CTorvane* application = CTorvane::getInstance();
+    if (media == nullptr || media->getMusic() == nullptr || application == nullptr) {
+        return;
+    }
+    BackgroundMusic* music = media->getMusic();
+    music->setFlag(BackgroundMusic::kFadeInNextTrack, true);
+    media->setPlaylist(Attr::findPath(application->mediaConfig, "BackgroundMusic.Tracks.Menu"));
+    music->setFlag(BackgroundMusic::kFadeOut, true);
+    music->playTrack(0);
+}
+
+} // namespace
+
+MainMenu::~MainMenu()
+{
+    hide();
+}
+
+void MainMenu::show()
+{
+    m_visible = true;
+    gui_elements::Overlay* overlay = menuOverlay();
+    if (overlay == nullptr) {
+        logWarning("MainMenu: there is no overlay \"%s\" to show", kMainMenuOverlay);
+        return;
+    }
+    overlay->show();
+    startMenuMusic();
+}
+
+void MainMenu::hide()
+{
+    m_visible = false;
+    if (gui_elements::Overlay* overlay = menuOverlay()) {
+        overlay->hide();
+    }
+}

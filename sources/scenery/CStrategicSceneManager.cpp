@@ -1,0 +1,6 @@
+#include "scenery/CStrategicSceneManager.h"
+
+CStrategicSceneManager::CStrategicSceneManager(IDirect3DDevice9* device)
+    : CSceneManager(device)
+{
+}

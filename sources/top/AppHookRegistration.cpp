@@ -1,0 +1,302 @@
+#include "top/AppHookRegistration.h"
+
+#include "StrategicLevel/actors/SLSquadManager.h"
+#include "StrategicLevel/core/CStrategicLevel.h"
+#include "app/AppHooks.h"
+#include "app/CTorvane.h"
+#include "app/media/MediaCenter.h"
+#include "app/media/MediaHost.h"
+#include "app/media/SoundFXManager.h"
+#include "autotests/visualizers/DebugVisualizerManager.h"
+#include "editor/CEditor.h"
+#include "frontend/CGameMenu.h"
+#include "frontend/MainMenu.h"
+#include "frontend/ProfileManager.h"
+#include "frontend/SaveLoadPanel.h"
+#include "gamegui/ArgStringTable.h"
+#include "gamegui/GUIScriptManager.h"
+#include "gamegui/MsgBox.h"
+#include "gui_elements/hypertext/HyperTextGuiElement.h"
+#include "scenery/CStrategicSceneManager.h"
+#include "tactical/hud/ScriptTimerManager.h"
+#include "tactical/level/CTacticLevel.h"
+#include "tactical/units/CIndicatorManager.h"
+#include "tactical/units/CNationsManager.h"
+#include "tactical/vehicles/GunsManager.h"
+
+namespace {
+
+template <class T> void deleteInstance()
+{
+    delete T::getInstance();
+}
+
+UserProfile* defaultProfile()
+{
+    ProfileManager* profiles = ProfileManager::getInstance();
+    return profiles != nullptr ? profiles->getProfile("default") : nullptr;
+}
+
+void registerManagers(AppHooks& hooks)
+{
+    hooks.createGunsManager = [](const Attr::AttributeHandle& params) { return new GunsManager(params); };
+    hooks.deleteGunsManager = [](GunsManager* manager) { delete manager; };
+    hooks.createNationsManager
+        = [](const Attr::AttributeHandle& nations) { return new CNationsManager(nations); };
+    hooks.deleteNationsManager = [](CNationsManager* manager) { delete manager; };
+    hooks.createIndicatorManager = [] { return new CIndicatorManager(); };
+    hooks.deleteIndicatorManager = [](CIndicatorManager* manager) { delete manager; };
+    hooks.removeAllIndicators = [] {
+        if (CIndicatorManager* indicators = CIndicatorManager::getInstance()) {
+            indicators->removeAll();
+        }
+    };
+    hooks.updateIndicators = [] {
+        if (CIndicatorManager* indicators = CIndicatorManager::getInstance()) {
+            indicators->update();
+        }
+    };
+    hooks.createScriptTimerManager = [] { return new ScriptTimerManager(); };
+    hooks.deleteScriptTimerManager = [](ScriptTimerManager* manager) { delete manager; };
+    hooks.removeAllScriptTimers = [] {
+        if (ScriptTimerManager* timers = ScriptTimerManager::getInstance()) {
+            timers->removeAll();
+        }
+    };
+    hooks.createArgStringTable = [] { return new ArgStringTable(); };
+    hooks.deleteArgStringTable = [](ArgStringTable* table) { delete table; };
+    hooks.createGuiScriptManager = [] { new GUIScriptManager(); };
+    hooks.deleteGuiScriptManager = deleteInstance<GUIScriptManager>;
+    hooks.createSquadManager = [] { (new SLSquadManager())->loadSquadTypes(); };
+    hooks.deleteSquadManager = deleteInstance<SLSquadManager>;
+    hooks.createStrategicSceneManager
+        = [](IDirect3DDevice9* device) { return new CStrategicSceneManager(device); };
+    hooks.deleteSceneManager = [](CSceneManager* scene) { delete scene; };
+}
+
+void registerLevels(AppHooks& hooks)
+{
+    hooks.strategicLevel = []() -> StrategicLevelBase* { return CStrategicLevel::getInstance(); };
+    hooks.createStrategicLevel = []() -> StrategicLevelBase* { return new CStrategicLevel(); };
+    hooks.deleteStrategicLevel = deleteInstance<CStrategicLevel>;
+    hooks.tacticLevel = []() -> TacticLevelBase* { return CTacticLevel::getInstance(); };
+    hooks.createTacticLevel
+        = [](const std::string& map) -> TacticLevelBase* { return new CTacticLevel(map); };
+    hooks.createEditor = [](const std::string& map) -> TacticLevelBase* {
+        auto* editor = new CEditor("Editor");
+        editor->mapName = map;
+        return editor;
+    };
+    hooks.deleteTacticLevel = deleteInstance<CTacticLevel>;
+}
+
+void registerDeveloperTools(AppHooks& hooks)
+{
+    hooks.startDebugPipeServer = [] {
+        DebugVisualizerManager* manager = DebugVisualizerManager::getInstance();
+        if (manager == nullptr) {
+            manager = new DebugVisualizerManager();
+        }
+        manager->startPipeServer();
+    };
+    hooks.stopDebugPipeServer = deleteInstance<DebugVisualizerManager>;
+    hooks.takeDebugPipeText = [] {
+        DebugVisualizerManager* manager = DebugVisualizerManager::getInstance();
+        return manager != nullptr ? manager->takePipeText() : std::string();
+    };
+    hooks.updateDebugVisualizers = [] {
+        if (DebugVisualizerManager* manager = DebugVisualizerManager::getInstance()) {
+            manager->update();
+        }
+    };
+}
+
+void registerFrontEnd(AppHooks& hooks)
+{
+    hooks.createGameMenu = [] { (new CGameMenu())->show(false); };
+    hooks.deleteGameMenu = deleteInstance<CGameMenu>;
+    hooks.createSaveLoadPanel = [] { new SaveLoadPanel(); };
+    hooks.deleteSaveLoadPanel = deleteInstance<SaveLoadPanel>;
+    hooks.createProfileManager = [](const std::string& folder) {
+        new ProfileManager(folder);
+        if (CTorvane* application = CTorvane::getInstance()) {
+            application->profile = defaultProfile();
+        }
+    };
+    hooks.deleteProfileManager = [] {
+        if (CTorvane* application = CTorvane::getInstance()) {
+            application->profile = nullptr;
+        }
+        deleteInstance<ProfileManager>();
+    };
+    hooks.readProfileVideoMode = [](ProfileVideoMode& mode) {
+        const UserProfile* profile = defaultProfile();
+        return profile != nullptr
+            && ProfileManager::readVideoMode(*profile, mode.width, mode.height, mode.refreshRate);
+    };
+    hooks.storeProfileVideoMode = [](const WString& text) {
+        if (UserProfile* profile = defaultProfile()) {
+            ProfileManager::setOption(*profile, ProfileManager::kVideoModeOption, text);
+        }
+    };
+    hooks.readProfileOption = [](const std::string& name, WString& value) {
+        const UserProfile* profile = defaultProfile();
+        if (profile == nullptr || profile->options.count(name) == 0) {
+            return false;
+        }
+        value = profile->options.at(name);
+        return true;
+    };
+    hooks.mainMenuExists = [] { return MainMenu::getInstance() != nullptr; };
+    hooks.mainMenuVisible = [] {
+        MainMenu* menu = MainMenu::getInstance();
+        return menu != nullptr && menu->isVisible();
+    };
+    // Without the options dialog the menu map stays as it is.
+    hooks.createMainMenu = [](bool menuMapActive) {
+        new MainMenu();
+        return menuMapActive;
+    };
+    hooks.showMainMenu = [] {
+        if (MainMenu* menu = MainMenu::getInstance()) {
+            menu->show();
+        }
+    };
+    hooks.deleteMainMenu = deleteInstance<MainMenu>;
+}
+
+SoundFXManager* soundPlayer()
+{
+    MediaCenter* media = MediaCenter::getInstance();
+    return media != nullptr ? media->getSoundFX() : nullptr;
+}
+
+void registerMedia(AppHooks& hooks)
+{
+    hooks.createMediaCenter = [] {
+        // The media centre reads its trees and resolves sound keys through the application.
+        if (CTorvane* application = CTorvane::getInstance()) {
+            setMediaHost({ application->mediaConfig, application->gameParams,
+                [](const std::string& key) { return CTorvane::getInstance()->GetSoundFXPath(key); } });
+        }
+        if (MediaCenter::getInstance() == nullptr) {
+            new MediaCenter();
+        }
+    };
+    hooks.guiSoundPlayer = []() -> gui_types::MediaCenter* { return MediaCenter::getInstance(); };
+    hooks.deleteMediaCenter = [] {
+        deleteInstance<MediaCenter>();
+        setMediaHost({});
+    };
+    hooks.updateMedia = [] {
+        if (MediaCenter* media = MediaCenter::getInstance()) {
+            media->update();
+        }
+    };
+    hooks.resumeAllSounds = [] {
+        if (SoundFXManager* sounds = soundPlayer()) {
+            sounds->resumeAll();
+        }
+    };
+    hooks.pauseAllSounds = [](bool paused) {
+        if (SoundFXManager* sounds = soundPlayer()) {
+            if (paused) {
+                sounds->pauseAll();
+            } else {
+                sounds->resumeAll();
+            }
+        }
+    };
+    hooks.soundPlayerExists = [] { return soundPlayer() != nullptr; };
+    hooks.setSoundListener = [](const Vector3& position, const Vector3& up, const Vector3& forward) {
+        if (SoundFXManager* sounds = soundPlayer()) {
+            sounds->setListenerPosition(position);
+            sounds->setListenerOrientation(up, forward);
+        }
+    };
+}
+
+// The video hooks reach the player through the media centre; without one
+// nothing plays and nothing is skipped.
+void registerVideo(AppHooks& hooks)
+{
+    hooks.isVideoPlaying = [] {
+        MediaCenter* media = MediaCenter::getInstance();
+        return media != nullptr && media->isVideoPlaying();
+    };
+    hooks.skipVideo = [] {
+        if (MediaCenter* media = MediaCenter::getInstance()) {
+            media->skipVideo();
+        }
+    };
+    hooks.playVideoClips = [](const Attr::AttributeHandle& clips) {
+        if (MediaCenter* media = MediaCenter::getInstance()) {
+            media->playVideoClips(clips);
+        }
+    };
+}
+
+// The game GUI's message boxes; the hypertext box's text comes from the
+// argument-string record of a key.
+void registerMessageBoxes(AppHooks& hooks)
+{
+    setMsgBoxServices({ [] { return askHook(appHooks().playersAutomaticMode, false); },
+        [] {
+            // Looked up once: the box's sound does not change while the game runs.
+            static const std::string path = CTorvane::getInstance() != nullptr
+                ? CTorvane::getInstance()->GetSoundFXPath("MessageBox")
+                : "";
+            MediaCenter* media = MediaCenter::getInstance();
+            if (!path.empty() && soundPlayer() != nullptr && media->areEffectsOn()) {
+                media->playSound(path, false, 1, 1.0f);
+            }
+        } });
+    hooks.showMsgBox = [](int32_t kind, const WString& text, const std::string& action) {
+        MsgBox::show(kind, text, action);
+    };
+    hooks.showMsgBoxHT
+        = [](int32_t kind, const WString& title, const std::string& actions, const std::string& argKey) {
+              MsgBoxHT& boxes = MsgBoxHT::instance();
+              const std::string before = boxes.getLastBoxName();
+              boxes.show(WString(), WString(), 1, kind, title, actions, std::string());
+              gui_elements::HyperTextGuiElement* text = boxes.getHyperText();
+              if (boxes.getLastBoxName() == before || text == nullptr) {
+                  return false;
+              }
+              if (const ArgStringTable* table = ArgStringTable::getInstance()) {
+                  table->fillHyperText(argKey, text);
+              }
+              return true;
+          };
+    hooks.setMsgBoxHTWidgetText = [](const std::string& widget, const WString& text) {
+        if (gui_elements::HyperTextGuiElement* element = MsgBoxHT::instance().getHyperText()) {
+            element->setWidgetText(std::string(), widget, text, false);
+        }
+    };
+    hooks.layoutMsgBoxHT = [] {
+        if (gui_elements::HyperTextGuiElement* element = MsgBoxHT::instance().getHyperText()) {
+            element->updateLayout(true);
+        }
+    };
+    hooks.msgBoxHTVisible = [] { return MsgBoxHT::instance().isShown(); };
+    hooks.msgBoxHTName = [] { return MsgBoxHT::instance().getLastBoxName(); };
+    hooks.clearHyperTextMessageBoxes = [] {
+        if (MsgBoxHT* boxes = MsgBoxHT::getInstance()) {
+            boxes->releaseAll();
+        }
+    };
+}
+
+} // namespace
+
+void registerApplicationHooks()
+{
+    AppHooks& hooks = appHooks();
+    registerManagers(hooks);
+    registerLevels(hooks);
+    registerDeveloperTools(hooks);
+    registerFrontEnd(hooks);
+    registerMedia(hooks);
+    registerVideo(hooks);
+    registerMessageBoxes(hooks);
+}

@@ -1,0 +1,366 @@
+// The real game executable, started in a game folder of its own: a run of
+// ten seconds closed through its window's close, the single-instance rule,
+// a command line that does not parse, and on screen the title picture and
+// the main menu.
+#include "support/RenderTestSupport.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using testing_support::readFileBytes;
+using testing_support::TempDir;
+using testing_support::writeFileBytes;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game folder: the game's Data linked in (with an init script of the
+// test's own when one is given), the shipped configuration copied, and the
+// given lines added to "config.own".
+void prepareGameFolder(
+    const fs::path& folder, const std::string& ownLines, const std::string& initScript = "")
+{
+    const fs::path data(KELMO_DATA_DIR);
+    if (initScript.empty()) {
+        fs::create_directory_symlink(data, folder / "Data");
+    } else {
+        fs::create_directories(folder / "Data");
+        for (const fs::directory_entry& part : fs::directory_iterator(data)) {
+            if (part.path().filename() != "LuaScripts") {
+                fs::create_directory_symlink(part.path(), folder / "Data" / part.path().filename());
+            }
+        }
+        writeFileBytes(folder / "Data" / "LuaScripts" / "init_common.lua", initScript);
+    }
+    for (const char* name : { "config.cfg", "config.ai", "config.options", "config.own" }) {
+        fs::copy_file(data.parent_path() / "defaults" / name, folder / name);
+    }
+    std::ofstream(folder / "config.own", std::ios::app) << ownLines;
+}
+
+class GameProcess {
+public:
+    GameProcess(const fs::path& folder, const std::vector<std::string>& arguments,
+        const std::vector<std::string>& environment = {})
+    {
+        m_pid = fork();
+        if (m_pid != 0) {
+            return;
+        }
+        if (chdir(folder.c_str()) != 0) {
+            _exit(127);
+        }
+        for (const std::string& setting : environment) {
+            putenv(strdup(setting.c_str()));
+        }
+        std::vector<char*> argv { const_cast<char*>(KELMO_EXECUTABLE) };
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(KELMO_EXECUTABLE, argv.data());
+        _exit(127);
+    }
+    ~GameProcess()
+    {
+        if (m_pid > 0 && !m_done) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    void close() { kill(m_pid, SIGTERM); }
+    // The exit code, or -1 when the process did not end in time (or died of a signal).
+    int wait(std::chrono::seconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_done = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_done = false;
+};
+
+// One virtual display for the games of this program that draw with GL,
+// made when the first asks for it.
+const testing_support::VirtualDisplay& sharedDisplay()
+{
+    static testing_support::VirtualDisplay display;
+    return display;
+}
+
+// What a game needs to draw on the shared display. Mesa's software driver
+// leaves a few bytes of its own behind and is unloaded with the window, so
+// its frames cannot be told apart for the leak report: the leak check of a
+// start and stop is the null back end's (the other cases).
+std::vector<std::string> glEnvironment()
+{
+    return { "DISPLAY=" + sharedDisplay().display(), "KELMO_RENDER_BACKEND=gl",
+        "LSAN_OPTIONS=detect_leaks=0" };
+}
+
+// The screen's pixel at (x, y) as { r, g, b }; -1s when it cannot be read.
+class Screenshot {
+public:
+    explicit Screenshot(const std::string& file)
+        : m_file(file)
+    {
+        const std::string command = "import -display " + sharedDisplay().display() + " -window root " + file;
+        m_taken = std::system(command.c_str()) == 0;
+    }
+    bool taken() const { return m_taken; }
+    std::array<int, 3> pixel(int x, int y) const
+    {
+        const std::string query = "convert " + m_file
+            + " -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' -crop 1x1+" + std::to_string(x)
+            + "+" + std::to_string(y) + " info:";
+        FILE* pipe = popen(query.c_str(), "r");
+        int r = -1, g = -1, b = -1;
+        if (pipe == nullptr || std::fscanf(pipe, "%d %d %d", &r, &g, &b) != 3) {
+            r = g = b = -1;
+        }
+        if (pipe != nullptr) {
+            pclose(pipe);
+        }
+        return { r, g, b };
+    }
+
+private:
+    std::string m_file;
+    bool m_taken = false;
+};
+
+bool near(const std::array<int, 3>& pixel, const std::array<int, 3>& expected, int tolerance = 12)
+{
+    for (size_t i = 0; i < 3; ++i) {
+        if (std::abs(pixel[i] - expected[i]) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool waitForFileText(const fs::path& file, const std::string& text, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (readFileBytes(file).find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+struct LoopSummary {
+    long ticks = -1;
+    long frames = -1;
+    long milliseconds = -1;
+};
+
+// The line the main loop writes when it ends.
+LoopSummary loopSummary(const std::string& log)
+{
+    LoopSummary summary;
+    const size_t at = log.find("main loop: ");
+    if (at != std::string::npos) {
+        std::sscanf(log.c_str() + at, "main loop: %ld ticks and %ld frames in %ld ms", &summary.ticks,
+            &summary.frames, &summary.milliseconds);
+    }
+    return summary;
+}
+
+} // namespace
+
+TEST(KelmoProcess, TenSecondsOfTicksThenTheCloseEventEndsTheGameCleanly)
+{
+    TempDir game;
+    prepareGameFolder(game.path(), "");
+    // Written anew at exit, with every option.
+    writeFileBytes(game.path() / "config.options", "wndModeScreen\tfalse\n");
+    GameProcess process(game.path(), {});
+    // The loop runs once start-up has written its memory report.
+    ASSERT_TRUE(waitForFileText(
+        game.path() / "KelmoLog.log", "state of memory on start application", std::chrono::seconds(60)));
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    process.close();
+    ASSERT_EQ(process.wait(std::chrono::seconds(60)), 0);
+
+    const std::string log = readFileBytes(game.path() / "KelmoLog.log");
+    EXPECT_NE(log.find("0\t"), std::string::npos);
+    EXPECT_NE(log.find("MESSAGE\t----- total physical memory: "), std::string::npos);
+    const LoopSummary summary = loopSummary(log);
+    ASSERT_GE(summary.ticks, 0) << log;
+    const long ticks = summary.ticks;
+    const long milliseconds = summary.milliseconds;
+    EXPECT_GE(milliseconds, 9000);
+    // Never more than 30 a second by the game's own timer, and no catch-up
+    // burst after a late one. A busy machine (the sanitizers, parallel
+    // builds) gives fewer ticks, never more; a quiet one gives 30 a second.
+    EXPECT_LE(ticks, milliseconds / 33 + 1);
+    EXPECT_GE(ticks, milliseconds / 100) << "fewer than 10 ticks a second";
+    std::printf("%ld ticks in %ld ms\n", ticks, milliseconds);
+    EXPECT_EQ(summary.frames, ticks) << "every tick that ran draws one frame";
+    const std::string options = readFileBytes(game.path() / "config.options");
+    EXPECT_NE(options.find("wndModeScreen\tfalse"), std::string::npos) << options;
+    EXPECT_NE(options.find("missionMenu\ttrue"), std::string::npos) << options;
+}
+
+TEST(KelmoProcess, ASecondGameEndsAtOnceWithZero)
+{
+    TempDir game;
+    prepareGameFolder(game.path(), "");
+    GameProcess first(game.path(), {});
+    ASSERT_TRUE(waitForFileText(game.path() / "KelmoLog.log", "state of memory", std::chrono::seconds(60)));
+    const std::string logBefore = readFileBytes(game.path() / "KelmoLog.log");
+    GameProcess second(game.path(), {});
+    EXPECT_EQ(second.wait(std::chrono::seconds(30)), 0);
+    EXPECT_FALSE(fs::exists(game.path() / "KelmoLog_WARNING.log") && logBefore.empty());
+    first.close();
+    EXPECT_EQ(first.wait(std::chrono::seconds(60)), 0);
+}
+
+TEST(KelmoProcess, ALockLeftByADeadGameIsTakenOver)
+{
+    TempDir game;
+    prepareGameFolder(game.path(), "");
+    {
+        GameProcess crashed(game.path(), {});
+        ASSERT_TRUE(
+            waitForFileText(game.path() / "KelmoLog.log", "state of memory", std::chrono::seconds(60)));
+        // SIGKILL in the destructor: no shutdown, the lock file stays behind.
+    }
+    ASSERT_TRUE(fs::exists(game.path() / "TorvaneMutex.lock"));
+    fs::remove(game.path() / "KelmoLog.log");
+    GameProcess next(game.path(), {});
+    ASSERT_TRUE(waitForFileText(game.path() / "KelmoLog.log", "state of memory", std::chrono::seconds(60)));
+    next.close();
+    EXPECT_EQ(next.wait(std::chrono::seconds(60)), 0);
+}
+
+TEST(KelmoProcess, ACommandLineThatDoesNotParseEndsWithElevenAfterAFullShutdown)
+{
+    TempDir game;
+    prepareGameFolder(game.path(), "");
+    for (const std::vector<std::string>& arguments :
+        { std::vector<std::string> { "--testName" }, std::vector<std::string> { "-x" } }) {
+        GameProcess process(game.path(), arguments);
+        // The sanitizers' leak check would change the code.
+        EXPECT_EQ(process.wait(std::chrono::seconds(60)), 11) << arguments[0];
+    }
+    EXPECT_FALSE(fs::exists(game.path() / "KelmoLog.log")) << "start-up stopped before the log";
+}
+
+TEST(KelmoProcess, NoWindowForTheScreenEndsWithElevenAfterAFullShutdown)
+{
+    TempDir game;
+    prepareGameFolder(game.path(), "");
+    GameProcess process(game.path(), {},
+        { "KELMO_RENDER_BACKEND=gl", "SDL_VIDEODRIVER=nosuchdriver", "KELMO_NO_MESSAGE_BOX=1" });
+    EXPECT_EQ(process.wait(std::chrono::seconds(60)), 11);
+}
+
+TEST(KelmoProcess, TheTitlePictureShowsWhileTheRestLoads)
+{
+    if (sharedDisplay().display().empty()) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    TempDir game;
+    // An init script that keeps start-up on the title for a while.
+    prepareGameFolder(game.path(), "",
+        "local f = io.open('title_shown', 'w') f:write('yes') f:close()\n"
+        "local t = os.time() while os.time() - t < 4 do end\n");
+    GameProcess process(game.path(), {}, glEnvironment());
+    ASSERT_TRUE(waitForFileText(game.path() / "title_shown", "yes", std::chrono::seconds(60)));
+    const Screenshot shot(game.file("shot.png"));
+    ASSERT_TRUE(shot.taken());
+    // The letters of the name and the sky of the picture (the screen is the picture's 1024 x 768).
+    const std::array<int, 3> letter = shot.pixel(130, 160);
+    const std::array<int, 3> sky = shot.pixel(512, 20);
+    EXPECT_GT(letter[0], 180) << "the K of the title";
+    EXPECT_GT(letter[1], 150);
+    EXPECT_LT(sky[0], 80) << "the dusk sky above it";
+    EXPECT_LT(sky[2], 100);
+    process.close();
+    EXPECT_EQ(process.wait(std::chrono::seconds(60)), 0);
+}
+
+TEST(KelmoProcess, TheMainMenuIsDrawnByTheGuiWhereItsOverlayPutsIt)
+{
+    if (sharedDisplay().display().empty()) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    TempDir game;
+    // The script runs at the end of start-up.
+    prepareGameFolder(game.path(), "", "local f = io.open('started', 'w') f:write('yes') f:close()\n");
+    GameProcess process(game.path(), {}, glEnvironment());
+    ASSERT_TRUE(waitForFileText(game.path() / "started", "yes", std::chrono::seconds(60)));
+    // Start-up has ended; the menu opens at the first tick and is drawn every frame.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const Screenshot shot(game.file("menu.png"));
+    ASSERT_TRUE(shot.taken());
+    // The panel, 256 x 448 pixels centred on the 1024 x 768 screen, from
+    // (384, 160): its frame, its dark inside, a brass plaque; and the
+    // picture behind it, stretched over the whole screen.
+    EXPECT_TRUE(near(shot.pixel(386, 300), { 70, 62, 50 })) << "the panel's frame at its left edge";
+    EXPECT_TRUE(near(shot.pixel(400, 300), { 38, 36, 32 })) << "the panel's inside";
+    EXPECT_TRUE(near(shot.pixel(420, 232), { 176, 144, 84 })) << "the first plaque";
+    EXPECT_TRUE(near(shot.pixel(637, 600), { 70, 62, 50 })) << "the frame at the bottom right";
+    const std::array<int, 3> leftOfPanel = shot.pixel(380, 300);
+    EXPECT_FALSE(near(leftOfPanel, { 70, 62, 50 })) << "the background just left of the panel";
+    const std::array<int, 3> sky = shot.pixel(200, 10);
+    EXPECT_TRUE(near(sky, { 92, 100, 98 }, 16)) << "the overcast sky at the top of the picture";
+    const std::array<int, 3> field = shot.pixel(200, 740);
+    EXPECT_LT(field[2], field[0]) << "the brown field at the bottom";
+    process.close();
+    EXPECT_EQ(process.wait(std::chrono::seconds(60)), 0);
+}
+
+TEST(KelmoProcess, WithHackKeysTheStrategicStartRunsOneScriptStepPerTick)
+{
+    TempDir game;
+    // The strategic level's step calls "sl_main"; the script ends the game after 45 steps.
+    prepareGameFolder(game.path(), "d_existHackHotKey\ttrue\nstart\t\"strateg\"\n",
+        "steps = 0\n"
+        "function sl_main() steps = steps + 1 if steps == 45 then exit_from_game() end end\n");
+    GameProcess process(game.path(), {});
+    ASSERT_EQ(process.wait(std::chrono::seconds(120)), 0);
+    const std::string log = readFileBytes(game.path() / "KelmoLog.log");
+    EXPECT_EQ(loopSummary(log).ticks, 45) << log << "speed 1: one step a tick, and the loop ends at once";
+}
+
+TEST(KelmoProcess, WithHackKeysTheEditorSwitchStartsTheEditor)
+{
+    TempDir game;
+    prepareGameFolder(game.path(), "d_existHackHotKey\ttrue\nstart\t\"none\"\n");
+    GameProcess process(game.path(), { "-e", "--mapName", "two words" });
+    ASSERT_TRUE(waitForFileText(game.path() / "KelmoLog.log", "the map \"two words\" cannot be loaded yet",
+        std::chrono::seconds(60)));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    process.close();
+    EXPECT_EQ(process.wait(std::chrono::seconds(60)), 0);
+    EXPECT_NE(readFileBytes(game.path() / "KelmoLog.log").find("main loop: "), std::string::npos)
+        << "the editor's scene draws, so the loop ran until the close";
+}

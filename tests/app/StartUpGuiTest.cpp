@@ -1,0 +1,159 @@
+// The GUI's share of the real start-up on the null back end, with the game's
+// own data: the toolkit loaded and given its viewport, text table and sound
+// player; the first tick shows the main menu's overlay, and the frame draws it.
+#include "app/AppHooks.h"
+#include "app/CInterfaceAll.h"
+#include "app/CTorvane.h"
+#include "app/messages/TMessage.h"
+#include "app/messages/TextDrawing.h"
+#include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/log/Log.h"
+#include "gamegui/CStringTable.h"
+#include "gui_elements/GuiTypes.h"
+#include "gui_elements/elements/GuiElement.h"
+#include "gui_elements/fonts/FontManager.h"
+#include "gui_elements/manager/GuiManager.h"
+#include "gui_elements/materials/MaterialManager.h"
+#include "gui_elements/overlays/Overlay.h"
+#include "gui_elements/overlays/OverlayManager.h"
+#include "gui_elements/widgets/ScrollBarGuiElement.h"
+#include "platform/d3d9/D3D9Backend.h"
+#include "render/device/CD3DDevice.h"
+#include "render/texture/CTexture.h"
+#include "support/TempDir.h"
+#include "top/AppHookRegistration.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using testing_support::ScopedCurrentDirectory;
+using testing_support::TempDir;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SilentSoundPlayer : gui_types::MediaCenter {
+    int32_t playGuiSound(const std::string&, bool, float) override { return -1; }
+};
+
+// A game folder with the repository's data and shipped configuration, the
+// game's hooks, and an application object; shut down and deleted at the end.
+class StartUpGui : public ::testing::Test {
+protected:
+    StartUpGui()
+    {
+        fs::create_directory_symlink(fs::path(KELMO_DATA_DIR), temp.path() / "Data");
+        for (const char* name : { "config.cfg", "config.ai", "config.options", "config.own" }) {
+            fs::copy_file(fs::path(KELMO_DATA_DIR).parent_path() / "defaults" / name, temp.path() / name);
+        }
+        registerApplicationHooks();
+        appHooks().guiSoundPlayer = [this] { return &soundPlayer; };
+        application = new CTorvane(u"Torvane", 0.0001f);
+    }
+    ~StartUpGui() override
+    {
+        application->ShutDown();
+        delete application;
+        appHooks() = savedHooks;
+        cv_d_grPerf->setBool(false);
+    }
+
+    static gui_elements::OverlayManager* overlays() { return gui_elements::OverlayManager::getInstance(); }
+
+    TempDir temp;
+    ScopedCurrentDirectory folder { temp.path() };
+    AppHooks savedHooks = appHooks();
+    SilentSoundPlayer soundPlayer;
+    CTorvane* application = nullptr;
+};
+
+} // namespace
+
+TEST_F(StartUpGui, TheToolkitIsLoadedAndSetUpForTheScreen)
+{
+    QCC::LogCapture log;
+    ASSERT_TRUE(application->StartUp(""));
+    ASSERT_NE(overlays(), nullptr);
+    EXPECT_EQ(overlays()->getViewportWidth(), 1024) << "the back buffer's size";
+    EXPECT_EQ(overlays()->getViewportHeight(), 768);
+    EXPECT_EQ(overlays()->getTextTranslator(), &CStringTable::instance());
+    EXPECT_EQ(overlays()->getSoundPlayer(), &soundPlayer);
+    EXPECT_NE(gui_elements::MaterialManager::getInstance()->getMaterial("MainMenuPanel"), nullptr);
+    EXPECT_NE(gui_elements::MaterialManager::getInstance()->getMaterial("BaseWhite"), nullptr);
+    gui_elements::Overlay* menu = overlays()->getOverlay("MainMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->isShown()) << "until the first tick opens the main menu";
+    ASSERT_NE(application->tooltip, nullptr) << "made from the game's \"MainToolTipTemplate\"";
+    EXPECT_EQ(application->tooltip->getName(), "KelmoToolTip");
+    EXPECT_EQ(application->tooltip->getTypeName(), "ToolTip");
+    EXPECT_EQ(overlays()->getToolTipElement(), application->tooltip);
+    EXPECT_FALSE(application->tooltip->testFlag(gui_elements::GEF_VISIBLE));
+    EXPECT_FALSE(log.contains("\"MainToolTipTemplate\" is missing"));
+    EXPECT_FLOAT_EQ(gui_elements::ScrollBarGuiElement::getMaxThumbLength(), 100.0f);
+
+    overlays()->setViewportSize(10, 10);
+    application->AfterDeviceReset();
+    EXPECT_EQ(overlays()->getViewportWidth(), 1024) << "a reset gives the overlays the back buffer's size";
+}
+
+TEST_F(StartUpGui, TheFirstTickShowsTheMainMenuAndTheFrameDrawsIt)
+{
+    ASSERT_TRUE(application->StartUp(""));
+    cv_d_grPerf->setBool(true);
+    application->Tick();
+    gui_elements::Overlay* menu = overlays()->getOverlay("MainMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isShown());
+    gui_elements::GuiElement* background
+        = gui_elements::GuiManager::getInstance()->findElement("MainMenuBackground");
+    ASSERT_NE(background, nullptr);
+    EXPECT_TRUE(background->isVisible()) << "no map runs behind the menu";
+
+    d3d9::DeviceControl* control = d3d9::control(renderDevice);
+    ASSERT_NE(control, nullptr);
+    control->clearDraws();
+    ASSERT_TRUE(application->Render());
+    size_t guiDraws = 0;
+    for (const d3d9::DrawRecord& draw : control->draws()) {
+        if (draw.call == d3d9::Call::DrawPrimitiveUP
+            && draw.fvf == static_cast<DWORD>(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1)) {
+            ++guiDraws;
+        }
+    }
+    EXPECT_EQ(guiDraws, 3u) << "the picture behind the menu, the menu's panel and the cursor over them";
+}
+
+TEST_F(StartUpGui, TheGameFontsAreLoadedAndMessagesAreDrawnWithTheirGlyphPages)
+{
+    ASSERT_TRUE(application->StartUp(""));
+    gui_elements::FontManager* fonts = gui_elements::FontManager::getInstance();
+    ASSERT_NE(fonts, nullptr);
+    for (const char* name : { "Verdana7", "Verdana10", "Verdana12Bold", "ArialUnicodeMS10" }) {
+        EXPECT_NE(fonts->getFont(name), nullptr) << name;
+    }
+    gui_elements::Font* font = fonts->getFont(TMessage::kFont);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(findTextFont(TMessage::kFont), findTextFont("arialunicodems10"));
+    application->Tick();
+
+    ASSERT_NE(
+        TMessage::getInstance()->AddMessage(30, 488, u"Cheat mode", 60, 0xFFFFFFFF, false, false), nullptr);
+    d3d9::DeviceControl* control = d3d9::control(renderDevice);
+    ASSERT_NE(control, nullptr);
+    control->clearDraws();
+    ASSERT_TRUE(application->Render());
+    ASSERT_EQ(font->getPages().size(), 1u);
+    const IDirect3DBaseTexture9* page = font->getPages()[0]->getTexture();
+    ASSERT_NE(page, nullptr);
+    size_t textDraws = 0;
+    for (const d3d9::DrawRecord& draw : control->draws()) {
+        if (draw.call == d3d9::Call::DrawPrimitiveUP && draw.texture0 == page) {
+            ++textDraws;
+            EXPECT_EQ(draw.primitiveCount, 20u) << "two triangles for each of the ten characters";
+        }
+    }
+    EXPECT_EQ(textDraws, 1u);
+    EXPECT_EQ(TMessage::getInstance()->getMessage(0).remaining, 59);
+}

@@ -1,0 +1,191 @@
+// The game's widgets drawn by the GL back end under a virtual display: a
+// bordered panel with a wrapped English and Russian text and three buttons
+// (up, held down, disabled), made from an overlay script with the game's
+// fonts, materials and pictures, and read back from the frame. With
+// KELMO_SCREENSHOT_DIR naming a folder, the frame is also written there.
+#include "gui_elements/fonts/FontManager.h"
+#include "gui_elements/render/GuiRenderer.h"
+#include "gui_elements/text/TextAreaGuiElement.h"
+#include "gui_elements/widgets/ButtonGuiElement.h"
+
+#include "foundation/vfs/VFSManager.h"
+#include "platform/d3d9/D3D9Backend.h"
+#include "render/device/CD3DDevice.h"
+#include "render/texture/CTexture.h"
+
+#include "support/FontTestSupport.h"
+#include "support/GuiTestSupport.h"
+#include "support/RenderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace gui_elements;
+using testing_support::GLRenderDevice;
+using testing_support::GuiToolkitScope;
+using testing_support::nearColour;
+using testing_support::VirtualDisplay;
+
+// Mesa's software rasteriser keeps worker threads alive until the process
+// ends, which the leak checker cannot stop at exit; this program runs
+// without it (the address checks stay on).
+extern "C" const char* __lsan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr uint32_t kBackground = 0x202020;
+constexpr uint32_t kInk = 0x261A0D; // the text's colour 0.15 0.1 0.05
+constexpr uint32_t kCaptionInk = 0xFFFFD9; // the captions' colour 1 1 0.85
+// The middle row of each plate in tools/make_gui_pictures.py: its face colour.
+constexpr uint32_t kUpFace = 0x70704A;
+constexpr uint32_t kDownFace = 0x5C5C3C;
+constexpr uint32_t kDisabledFace = 0x686864;
+
+class WidgetsGL : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        display = new VirtualDisplay();
+        if (testing_support::useGLBackendOn(*display)) {
+            gl = new GLRenderDevice("widgets", kWidth, kHeight);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete gl;
+        gl = nullptr;
+        delete display;
+        display = nullptr;
+    }
+    void SetUp() override
+    {
+        if (gl == nullptr || gl->device == nullptr) {
+            GTEST_SKIP() << "no virtual display or GL device";
+        }
+        device = gl->device;
+        ASSERT_EQ(d3d9::control(device)->backend(), d3d9::BackendKind::GL);
+        renderDevice = device;
+        renderWindow = gl->window;
+        textures = std::make_unique<CTextureContainer>();
+        ASSERT_GT(VFS::mountFolderTree(KELMO_DATA_DIR, ".svn"), 1u);
+        ASSERT_TRUE(vfs.mount(KELMO_FIXTURES_DIR "/gui_widgets", "filesystem"));
+        gui = std::make_unique<GuiToolkitScope>(kWidth, kHeight);
+        FontManager::getInstance()->loadScripts(".font");
+        GuiToolkitScope::materials()->initialise();
+        ASSERT_TRUE(GuiToolkitScope::overlays()->loadScriptFile("dialog.overlay"));
+    }
+    void TearDown() override
+    {
+        gui.reset();
+        textures.reset();
+        renderDevice = nullptr;
+        renderWindow = nullptr;
+    }
+    void repaint()
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | kBackground, 1.0f, 0);
+        device->BeginScene();
+        OverlayManager* overlays = GuiToolkitScope::overlays();
+        overlays->_queueOverlaysForRendering(kWidth, kHeight);
+        renderer.drawRenderQueue(device, overlays->getRenderQueue(),
+            [this](const std::string& font, float x, float y, const WString& text, uint32_t argb) {
+                testing_support::drawTextLine(device, font, x, y, text, argb);
+            });
+        device->EndScene();
+        frame = testing_support::readBackBuffer(device, frameWidth, frameHeight);
+        ASSERT_EQ(frameWidth, kWidth);
+        testing_support::saveScreenshot(device, "widgets");
+    }
+    uint32_t pixel(int x, int y) const { return frame[static_cast<size_t>(y * frameWidth + x)]; }
+    // Pixels near the colour inside the rectangle.
+    int count(uint32_t colour, int x0, int y0, int x1, int y1, int tolerance = 40) const
+    {
+        int n = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, frameHeight); ++y) {
+            for (int x = std::max(x0, 0); x < std::min(x1, frameWidth); ++x) {
+                n += nearColour(pixel(x, y), colour, tolerance) ? 1 : 0;
+            }
+        }
+        return n;
+    }
+    static VirtualDisplay* display;
+    static GLRenderDevice* gl;
+    VFS::VFSManager vfs;
+    std::unique_ptr<GuiToolkitScope> gui;
+    IDirect3DDevice9* device = nullptr;
+    std::unique_ptr<CTextureContainer> textures;
+    GuiRenderer renderer;
+    std::vector<uint32_t> frame;
+    int frameWidth = 0;
+    int frameHeight = 0;
+};
+
+VirtualDisplay* WidgetsGL::display = nullptr;
+GLRenderDevice* WidgetsGL::gl = nullptr;
+
+} // namespace
+
+TEST_F(WidgetsGL, ABorderedDialogWithWrappedTextAndButtonsInTheirStates)
+{
+    OverlayManager* overlays = GuiToolkitScope::overlays();
+    overlays->getOverlay("WidgetDialog")->show();
+    auto* text = static_cast<TextAreaGuiElement*>(GuiToolkitScope::elements()->findElement("Dialog/Text"));
+    ASSERT_NE(text, nullptr);
+    text->setCaption(
+        u"The guns fell silent along the whole front at eleven o'clock, and the men climbed out of "
+        u"the trenches to look at the fields they had fought over for four years.\n"
+        u"Орудия смолкли по всему фронту в одиннадцать часов, и солдаты вышли из окопов, "
+        u"чтобы взглянуть на поля, за которые сражались четыре года.");
+    // One frame lays the dialog out; then the middle button is held down.
+    overlays->_queueOverlaysForRendering(kWidth, kHeight);
+    gui_elements::MouseEvent move = testing_support::mouseEvent(ME_MOVED, 320.0f / kWidth, 380.0f / kHeight);
+    overlays->processEvent(&move);
+    gui_elements::MouseEvent press
+        = testing_support::mouseEvent(ME_PRESSED, 320.0f / kWidth, 380.0f / kHeight);
+    overlays->processEvent(&press);
+    repaint();
+
+    // The brass frame and the paper inside it.
+    EXPECT_GT(count(0xA07C40, 40, 40, 600, 46, 60), 500) << "top band";
+    EXPECT_GT(count(0xA07C40, 40, 46, 46, 434, 60), 300) << "left band";
+    EXPECT_TRUE(nearColour(pixel(300, 300), 0xD6C8A4, 40)) << std::hex << pixel(300, 300);
+
+    // Every laid-out line, English and Russian, has ink where it was placed.
+    const GuiRenderOp& lines = text->textRenderOperation();
+    ASSERT_GE(lines.lines.size(), 4u) << "both paragraphs wrap";
+    bool cyrillic = false;
+    for (size_t i = 0; i < lines.lines.size(); ++i) {
+        const int x = static_cast<int>(lines.positions[i].first);
+        const int y = static_cast<int>(lines.positions[i].second);
+        EXPECT_GT(count(kInk, x, y, x + 512, y + 16), 40) << "line " << i;
+        cyrillic = cyrillic || lines.lines[i].find(u'О') != WString::npos;
+    }
+    EXPECT_TRUE(cyrillic);
+    EXPECT_EQ(count(kInk, 64, 64 + 220, 600, 360), 0) << "no ink below the text area";
+
+    // The three plates, each with its caption.
+    const struct {
+        const char* name;
+        int left;
+        uint32_t face;
+        bool down;
+    } buttons[] = {
+        { "Dialog/Attack", 64, kUpFace, false },
+        { "Dialog/Hold", 245, kDownFace, true },
+        { "Dialog/Retreat", 426, kDisabledFace, false },
+    };
+    for (const auto& b : buttons) {
+        auto* button = static_cast<ButtonGuiElement*>(GuiToolkitScope::elements()->findElement(b.name));
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_EQ(button->isDown(), b.down) << b.name;
+        EXPECT_TRUE(nearColour(pixel(b.left + 8, 380), b.face, 14))
+            << b.name << ": " << std::hex << pixel(b.left + 8, 380);
+        EXPECT_GT(count(kCaptionInk, b.left, 360, b.left + 150, 400, 30), 30) << b.name << "'s caption";
+    }
+}
