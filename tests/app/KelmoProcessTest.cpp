@@ -291,14 +291,24 @@ TEST(KelmoProcess, TheTitlePictureShowsWhileTheRestLoads)
     // An init script that keeps start-up on the title for a while.
     prepareGameFolder(game.path(), "",
         "local f = io.open('title_shown', 'w') f:write('yes') f:close()\n"
-        "local t = os.time() while os.time() - t < 4 do end\n");
+        "local t = os.time() while os.time() - t < 8 do end\n");
     GameProcess process(game.path(), {}, glEnvironment());
     ASSERT_TRUE(waitForFileText(game.path() / "title_shown", "yes", std::chrono::seconds(60)));
-    const Screenshot shot(game.file("shot.png"));
-    ASSERT_TRUE(shot.taken());
-    // The letters of the name and the sky of the picture (the screen is the picture's 1024 x 768).
-    const std::array<int, 3> letter = shot.pixel(130, 160);
-    const std::array<int, 3> sky = shot.pixel(512, 20);
+    // On a busy machine the presented picture can reach the X server a little
+    // after the script starts: look again for a few seconds while start-up holds.
+    std::array<int, 3> letter {};
+    std::array<int, 3> sky {};
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const Screenshot shot(game.file("shot.png"));
+        ASSERT_TRUE(shot.taken());
+        // The letters of the name and the sky of the picture (the screen is the picture's 1024 x 768).
+        letter = shot.pixel(130, 160);
+        sky = shot.pixel(512, 20);
+        if (letter[0] > 180) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
     EXPECT_GT(letter[0], 180) << "the K of the title";
     EXPECT_GT(letter[1], 150);
     EXPECT_LT(sky[0], 80) << "the dusk sky above it";
@@ -313,8 +323,10 @@ TEST(KelmoProcess, TheMainMenuIsDrawnByTheGuiWhereItsOverlayPutsIt)
         GTEST_SKIP() << "no Xvfb";
     }
     TempDir game;
-    // The script runs at the end of start-up.
-    prepareGameFolder(game.path(), "", "local f = io.open('started', 'w') f:write('yes') f:close()\n");
+    // The script runs at the end of start-up; the player's switch for the
+    // start-up clip lets the menu show at once.
+    prepareGameFolder(
+        game.path(), "startUpVideo\tfalse\n", "local f = io.open('started', 'w') f:write('yes') f:close()\n");
     GameProcess process(game.path(), {}, glEnvironment());
     ASSERT_TRUE(waitForFileText(game.path() / "started", "yes", std::chrono::seconds(60)));
     // Start-up has ended; the menu opens at the first tick and is drawn every frame.

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <filesystem>
 
 using testing_support::ScopedCurrentDirectory;
@@ -100,6 +102,8 @@ TEST_F(StartUpGui, TheToolkitIsLoadedAndSetUpForTheScreen)
 
 TEST_F(StartUpGui, TheFirstTickShowsTheMainMenuAndTheFrameDrawsIt)
 {
+    // The start-up clip would play over the menu first.
+    std::ofstream(temp.path() / "config.own", std::ios::app) << "startUpVideo\tfalse\n";
     ASSERT_TRUE(application->StartUp(""));
     cv_d_grPerf->setBool(true);
     application->Tick();

@@ -28,6 +28,10 @@ constexpr int64_t kUncalibrated = -100;
 
 // The frame sample is set up before main; the current sample starts on it.
 ProfileSample g_frameSample("frame");
+// The loop finishes frames on passes without a tick too (a start-up video
+// plays before the first); until a frame has begun there is no start to
+// time from, and the raw counter would be taken for a frame's time.
+bool g_frameBegun = false;
 
 alignas(ProfileSample) unsigned char g_poolStorage[sizeof(ProfileSample) * Profiler::kPoolSize];
 int32_t g_sampleCount = 0;
@@ -160,10 +164,14 @@ void beginFrame()
     g_frameSample.time = 0;
     g_frameSample.calls = 1;
     g_frameSample.start = profiler_detail::readCounter();
+    g_frameBegun = true;
 }
 
 void endFrame()
 {
+    if (!g_frameBegun) {
+        return;
+    }
     g_frameSample.time += profiler_detail::readCounter() - g_frameSample.start - profiler_detail::g_overhead;
     advanceWindow(g_frameSample);
 

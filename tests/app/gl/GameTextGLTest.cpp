@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempDir;
@@ -92,6 +93,8 @@ protected:
         for (const char* name : { "config.cfg", "config.ai", "config.options", "config.own" }) {
             fs::copy_file(fs::path(KELMO_DATA_DIR).parent_path() / "defaults" / name, temp.path() / name);
         }
+        // The player's switch for the start-up clip: the menu shows at once.
+        std::ofstream(temp.path() / "config.own", std::ios::app) << "startUpVideo\tfalse\n";
         registerApplicationHooks();
         appHooks().guiSoundPlayer = [this] { return &soundPlayer; };
         application = new CTorvane(u"Torvane", 0.0001f);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using media_test::MediaFolder;
@@ -238,7 +239,12 @@ TEST_P(MediaCenterSlots, ComeFromTheMediaConfiguration)
     QCC::LogCapture log;
     start(std::string(R"(<object name="cfg"><object name="SoundFX">)") + limit.node + "</object></object>");
     EXPECT_EQ(centre->getSoundFX()->slots.size(), limit.slots);
-    EXPECT_EQ(log.count(), limit.warnings);
+    // This host has no GUI, so the centre's video player says it plays
+    // unseen; every other line is the configuration's.
+    const std::vector<QCC::LogRecord> records = log.records();
+    const auto fromVideo = [](const QCC::LogRecord& r) { return r.text.rfind("Video: ", 0) == 0; };
+    EXPECT_EQ(records.size() - static_cast<size_t>(std::count_if(records.begin(), records.end(), fromVideo)),
+        limit.warnings);
 }
 
 INSTANTIATE_TEST_SUITE_P(MediaCenter, MediaCenterSlots,

@@ -81,7 +81,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(textures.ready());
-        for (const char* folder : { "/Gui/Materials", "/Gui/Overlays" }) {
+        for (const char* folder : { "/Gui", "/Gui/Materials", "/Gui/Overlays" }) {
             gui.vfs->mount(std::string(KELMO_DATA_DIR) + folder, "filesystem");
         }
         gui.materials()->initialise();

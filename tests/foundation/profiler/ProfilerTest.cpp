@@ -65,6 +65,22 @@ void recurse(int depth)
 
 } // namespace
 
+// A start-up video keeps the loop finishing frames before any tick has
+// begun one. Run in a new process of its own, where no frame has begun.
+TEST(ProfilerFrames, FinishingFramesBeforeTheFirstBeginMeasuresNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 100; ++i) {
+                Profiler::endFrame();
+            }
+            const ProfileSample& frame = Profiler::frameSample();
+            std::exit(frame.time == 0 && frame.windowSum == 0 && frame.average == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ProfilerTest, NothingIsMeasuredWithoutAParentButFramesAreTimed)
 {
     g_outer = Profiler::createSample("unparented outer");
