@@ -25,7 +25,7 @@ sampler2D sDecal
     magfilter = linear;
     mipfilter = linear;
     addressu = wrap;
-    addressv = clamp;
+    addressv = wrap;
 }
 
 vertexshader vsDecal

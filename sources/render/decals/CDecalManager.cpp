@@ -116,15 +116,11 @@ CDecal* CDecalManager::addDecal(const Vector3& centre, const Vector3& direction,
     return createDecal(std::move(vertices), textureName, fadeOutTime, fadeInTime);
 }
 
-bool CDecalManager::projectOutline(
-    std::span<const Vector3> points, const Vector3& direction, DecalVertexList& out)
+std::vector<D3DXPLANE> CDecalManager::outlinePlanes(
+    std::span<const Vector3> points, const Vector3& direction, Vector3& sum)
 {
-    if (points.empty()) {
-        return false;
-    }
     std::vector<D3DXPLANE> planes;
     planes.reserve(points.size());
-    Vector3 sum;
     for (size_t i = 0; i < points.size(); ++i) {
         const Vector3& p = points[i];
         const Vector3& q = points[(i + 1) % points.size()];
@@ -139,16 +135,47 @@ bool CDecalManager::projectOutline(
         planes.push_back(edgePlane);
         sum = sum + p;
     }
+    return planes;
+}
+
+void CDecalManager::clipWithNormals(
+    const Vector3& direction, std::span<const D3DXPLANE> planes, DecalVertexList& out)
+{
+    m_clipper.clip(m_clipper.terrainTriangles(), direction, planes, out);
+    for (DecalVertex& v : out) {
+        normaliseNormal(v);
+    }
+}
+
+bool CDecalManager::projectOutline(
+    std::span<const Vector3> points, const Vector3& direction, DecalVertexList& out)
+{
+    if (points.empty()) {
+        return false;
+    }
+    Vector3 sum;
+    const std::vector<D3DXPLANE> planes = outlinePlanes(points, direction, sum);
     // The sum skips repeated points, the count does not.
     const Vector3 centre = sum * (1.0f / static_cast<float>(points.size()));
     if (!buildTerrainAround(centre, 2)) {
         return false;
     }
-    m_clipper.clip(m_clipper.terrainTriangles(), direction, planes, out);
-    for (DecalVertex& v : out) {
-        normaliseNormal(v);
-    }
+    clipWithNormals(direction, planes, out);
     return true;
+}
+
+void CDecalManager::projectOutlineOnCells(std::span<const Vector3> points, const Vector3& direction,
+    const TerrainCellRange& range, DecalVertexList& out)
+{
+    const TerrainGrid* grid = terrainGrid();
+    out.clear();
+    if (grid == nullptr || points.empty()) {
+        return;
+    }
+    Vector3 sum;
+    const std::vector<D3DXPLANE> planes = outlinePlanes(points, direction, sum);
+    m_clipper.buildTerrainTriangles(*grid, range);
+    clipWithNormals(direction, planes, out);
 }
 
 CDecal* CDecalManager::createDecal(

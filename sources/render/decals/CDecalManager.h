@@ -61,6 +61,10 @@ public:
     // caller's. False with no points or no terrain there; true otherwise,
     // even when nothing is left.
     bool projectOutline(std::span<const Vector3> points, const Vector3& direction, DecalVertexList& out);
+    // The same over the given cells, for outlines larger than the cells
+    // around their centre (the strips of roads).
+    void projectOutlineOnCells(std::span<const Vector3> points, const Vector3& direction,
+        const TerrainCellRange& range, DecalVertexList& out);
 
     // A decal of finished vertices with the named texture (an empty handle
     // when it cannot be loaded). Null, and the list dropped, when the list
@@ -114,6 +118,11 @@ private:
     // The terrain triangles of the cells within `radius` of the point; false
     // without terrain there.
     bool buildTerrainAround(const Vector3& point, int32_t radius);
+    // The planes of the outline's edges along `direction`, and the sum of
+    // the points that start one.
+    static std::vector<D3DXPLANE> outlinePlanes(
+        std::span<const Vector3> points, const Vector3& direction, Vector3& sum);
+    void clipWithNormals(const Vector3& direction, std::span<const D3DXPLANE> planes, DecalVertexList& out);
     // Removes the decal at the index, the last one taking its place.
     void eraseAt(size_t index);
 
