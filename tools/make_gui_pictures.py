@@ -7,8 +7,11 @@ Writes uncompressed 32-bit TGA files (top row first): button plates in
 their four states (up, down, highlighted, disabled), the same four side by
 side for all-in-one buttons, the glow frame of lit buttons, the band of
 border panels, a paper panel ground, the arrows, thumb and track of scroll
-bars, the tooltip's note paper and the roundel of the sample hypertext. Olive and brass of the period; the
-noise is seeded, so every run makes the same bytes.
+bars, the tooltip's note paper, the roundel of the sample hypertext, the
+sunken field of list boxes and edit boxes, the ground of a chosen list row,
+the boxes of check boxes (off, ticked, highlighted, disabled) and the
+opening button of combo boxes. Olive and brass of the period; the noise is
+seeded, so every run makes the same bytes.
 """
 import os
 import random
@@ -182,6 +185,63 @@ def roundel(size):
     return rows
 
 
+def sunken_field(width, height, ground, seed):
+    """A dark field set into the panel, for pale text: a black rim, shaded at the top and left
+    edges as if lit from the top left, and a faintly grained ground."""
+    rnd = random.Random(seed)
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            edge = min(x, y, width - 1 - x, height - 1 - y)
+            if edge == 0:
+                colour = (16, 14, 8)
+            elif edge == 1 and (x == 1 or y == 1):
+                colour = mix(ground, (16, 14, 8), 0.6)
+            else:
+                grain = rnd.uniform(-3, 3)
+                colour = tuple(c + grain for c in ground)
+            row.append(tuple(clamp(c) for c in colour) + (255,))
+        rows.append(row)
+    return rows
+
+
+def chosen_row(width, height):
+    """The ground of a chosen list row: brass, brighter at the middle."""
+    rows = []
+    for y in range(height):
+        t = 1.0 - abs(y - (height - 1) / 2) / (height / 2)
+        colour = tuple(clamp(c) for c in mix((150, 116, 52), (206, 170, 92), t))
+        rows.append([colour + (255,)] * width)
+    return rows
+
+
+CHECK_STATES = {
+    # name: ground, rim, ticked
+    "off": ((236, 226, 190), (48, 44, 28), False),
+    "on": ((236, 226, 190), (48, 44, 28), True),
+    "off_hilite": ((250, 236, 170), (120, 86, 20), False),
+    "on_hilite": ((250, 236, 170), (120, 86, 20), True),
+    "disabled": ((176, 176, 170), (96, 96, 92), False),
+}
+
+
+def check_box(size, ground, rim, ticked):
+    """A square box with a two-pixel rim; ticked, a dark red cross from
+    corner to corner, as marked by pencil on a form."""
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            edge = min(x, y, size - 1 - x, size - 1 - y)
+            colour = rim if edge <= 1 else ground
+            if ticked and 3 < edge and (abs(x - y) <= 1 or abs(x + y - (size - 1)) <= 1):
+                colour = (150, 24, 20)
+            row.append(colour + (255,))
+        rows.append(row)
+    return rows
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join("Data", "Gui", "Textures")
     os.makedirs(out, exist_ok=True)
@@ -203,6 +263,11 @@ def main():
     write_tga(os.path.join(out, "scroll_track.tga"), 16, 64, groove(16, 64))
     write_tga(os.path.join(out, "tooltip_paper.tga"), 32, 32, note_paper(32))
     write_tga(os.path.join(out, "roundel.tga"), 32, 32, roundel(32))
+    write_tga(os.path.join(out, "field_sunken.tga"), 64, 32, sunken_field(256, 64, (46, 44, 30), 31))
+    write_tga(os.path.join(out, "list_chosen.tga"), 16, 16, chosen_row(16, 16))
+    for name, (ground, rim, ticked) in CHECK_STATES.items():
+        write_tga(os.path.join(out, "check_%s.tga" % name), 16, 16, check_box(16, ground, rim, ticked))
+    write_tga(os.path.join(out, "combo_open.tga"), 20, 20, arrow_button(20, True, 32))
 
 
 if __name__ == "__main__":

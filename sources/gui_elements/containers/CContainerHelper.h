@@ -24,12 +24,7 @@ public:
     void updatePositionGeometry() override
     {
         Base::updatePositionGeometry();
-        if (m_layingOut) {
-            return;
-        }
-        m_layingOut = true;
-        layoutChildren();
-        m_layingOut = false;
+        runLayout();
     }
 
     // Nothing while the element is (almost) flat.
@@ -42,6 +37,20 @@ public:
     }
 
 protected:
+    // layoutChildren, unless a layout is running already.
+    void runLayout()
+    {
+        if (m_layingOut) {
+            return;
+        }
+        m_layingOut = true;
+        layoutChildren();
+        m_layingOut = false;
+    }
+    bool isLayingOut() const { return m_layingOut; }
+    // Raises the flag around a change that must not lay the parts out.
+    void setLayingOut(bool on) { m_layingOut = on; }
+
     // Called from the widget's constructor with its class name: a new
     // dictionary is filled with the base's parameters and then the widget's.
     void createWidgetDictionary(const std::string& className)

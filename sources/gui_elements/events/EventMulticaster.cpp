@@ -194,6 +194,11 @@ void EventMulticaster::release(ActionListener* chain)
     releaseChain(chain);
 }
 
+void EventMulticaster::release(KeyListener* chain)
+{
+    releaseChain(chain);
+}
+
 void EventMulticaster::mouseClicked(MouseEvent* event)
 {
     forward<MouseListener>([event](MouseListener* l) { l->mouseClicked(event); });

@@ -31,6 +31,7 @@ public:
     static void release(MouseListener* chain);
     static void release(MouseMotionListener* chain);
     static void release(ActionListener* chain);
+    static void release(KeyListener* chain);
 
     // Whether the chain holds the listener, searched through nested nodes.
     template <class Listener> static bool contains(Listener* chain, Listener* listener);

@@ -99,6 +99,45 @@ ActionTarget::~ActionTarget()
     EventMulticaster::release(m_actionListener);
 }
 
+void KeyTarget::addKeyListener(KeyListener* listener)
+{
+    if (listener == nullptr) {
+        return;
+    }
+    listener->addTarget(this);
+    m_keyListener = EventMulticaster::add(m_keyListener, listener);
+}
+
+void KeyTarget::removeKeyListener(KeyListener* listener)
+{
+    if (listener == nullptr) {
+        return;
+    }
+    listener->eraseTarget(this);
+    m_keyListener = EventMulticaster::remove(m_keyListener, listener);
+}
+
+void KeyTarget::deliverKeyEvent(GuiEvent* event)
+{
+    auto* key = dynamic_cast<KeyEvent*>(event);
+    if (key == nullptr || m_keyListener == nullptr) {
+        return;
+    }
+    key->source = this;
+    if (key->id == KE_RELEASED) {
+        m_keyListener->keyPressed(key);
+    } else if (key->id == KE_HELD) {
+        m_keyListener->keyReleased(key);
+    } else if (key->id == KE_CLICKED) {
+        m_keyListener->keyClicked(key);
+    }
+}
+
+KeyTarget::~KeyTarget()
+{
+    EventMulticaster::release(m_keyListener);
+}
+
 void ScrollTarget::addScrollListener(ScrollListener* listener)
 {
     if (m_scrollListener != nullptr) {

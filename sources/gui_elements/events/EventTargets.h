@@ -11,6 +11,7 @@ struct GuiEvent;
 class ActionListener;
 class MouseListener;
 class MouseMotionListener;
+class KeyListener;
 class ScrollListener;
 
 class EventTarget {
@@ -35,8 +36,9 @@ public:
 class MouseTarget : public PositionTarget {
 public:
     // Null is ignored. The target is recorded in the listener's target set.
-    void addMouseListener(MouseListener* listener);
-    void removeMouseListener(MouseListener* listener);
+    // Widgets made of parts pass their listeners on to the parts as well.
+    virtual void addMouseListener(MouseListener* listener);
+    virtual void removeMouseListener(MouseListener* listener);
     MouseListener* getMouseListener() const { return m_mouseListener; }
     // The pointer is over the element (or a drag is).
     bool isMouseOver() const { return m_mouseOver; }
@@ -69,8 +71,8 @@ protected:
 
 class ActionTarget : public EventTarget {
 public:
-    void addActionListener(ActionListener* listener);
-    void removeActionListener(ActionListener* listener);
+    virtual void addActionListener(ActionListener* listener);
+    virtual void removeActionListener(ActionListener* listener);
     ActionListener* getActionListener() const { return m_actionListener; }
 
 protected:
@@ -78,6 +80,23 @@ protected:
     ~ActionTarget() override;
 
     ActionListener* m_actionListener = nullptr;
+};
+
+// Key listeners of an element that takes the keyboard focus (edit boxes):
+// key events it gets are passed on to them by id.
+class KeyTarget : public EventTarget {
+public:
+    void addKeyListener(KeyListener* listener);
+    void removeKeyListener(KeyListener* listener);
+    KeyListener* getKeyListener() const { return m_keyListener; }
+    // 2500 to keyPressed, 2501 to keyReleased, 2502 to keyClicked.
+    void deliverKeyEvent(GuiEvent* event);
+
+protected:
+    KeyTarget() = default;
+    ~KeyTarget() override;
+
+    KeyListener* m_keyListener = nullptr;
 };
 
 // One scroll listener, not a chain: the owner of a scroll bar is its only

@@ -12,8 +12,14 @@
 #include "gui_elements/text/TextAreaGuiElement.h"
 #include "gui_elements/widgets/BorderPanelGuiElement.h"
 #include "gui_elements/widgets/ButtonGuiElement.h"
+#include "gui_elements/widgets/CCheckBoxGuiElement.h"
+#include "gui_elements/widgets/CComboBoxGuiElement.h"
+#include "gui_elements/widgets/CListBoxGuiElement.h"
+#include "gui_elements/widgets/CMultiStringGuiElement.h"
+#include "gui_elements/widgets/CPictTextGuiElement.h"
 #include "gui_elements/widgets/CTooltipGuiElement.h"
 #include "gui_elements/widgets/ScrollBarGuiElement.h"
+#include "gui_elements/widgets/TextBoxGuiElement.h"
 #include "render/map/CBaseMiniMap.h"
 
 #include <memory>
@@ -42,6 +48,18 @@ const FactoryMaker kFactoryTable[] = {
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ScrollBarGuiElementFactory>()); },
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<CTooltipGuiElementFactory>()); },
     [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<HyperTextGuiElementFactory>()); },
+    [] {
+        return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<CPictTextGuiElement>>());
+    },
+    [] {
+        return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<CCheckBoxGuiElement>>());
+    },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<CListBoxGuiElement>>()); },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<CComboBoxGuiElement::Factory>()); },
+    [] { return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<TextBoxGuiElement>>()); },
+    [] {
+        return std::unique_ptr<GuiElementFactory>(std::make_unique<ElementFactory<CMultiStringGuiElement>>());
+    },
 };
 
 struct Toolkit {

@@ -103,6 +103,13 @@ public:
     void setTextAndColour(const WString& text, const Color& colour, float& width, float& height);
     // Lays the caption out when a layout is pending and the area can.
     void updateText();
+    // Marks the text for a new layout and lays it out (after the owner
+    // changed the caret or the first visible line).
+    void refreshText()
+    {
+        m_textDirty = true;
+        updateText();
+    }
     // Lays the text out into the text operation. On entry width is a wrap
     // width in pixels (0: the area's own; it counts only with word wrap); on
     // return width holds the widest line and height every line's height.
