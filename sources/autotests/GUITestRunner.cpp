@@ -1,7 +1,14 @@
-// The nested-test set and the browser's top level.
+// The test browser, the nested-test set and the browser's top level.
 #include "autotests/GUITestRunner.h"
 
 #include "autotests/scenarios/TestSuiteEx.h"
+
+GUITestRunner::GUITestRunner(const std::string& name)
+    : m_name(name)
+{
+}
+
+GUITestRunner::~GUITestRunner() = default;
 
 std::set<std::string>& getNestedAutotestNames()
 {

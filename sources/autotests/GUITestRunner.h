@@ -7,6 +7,21 @@
 #include <string>
 #include <vector>
 
+// An in-game test browser. So far it is what the object repository keeps of
+// it: a named object deleted through its base.
+class GUITestRunner {
+public:
+    explicit GUITestRunner(const std::string& name);
+    virtual ~GUITestRunner();
+    GUITestRunner(const GUITestRunner&) = delete;
+    GUITestRunner& operator=(const GUITestRunner&) = delete;
+
+    const std::string& getName() const { return m_name; }
+
+private:
+    std::string m_name;
+};
+
 // Names of the scenario tests that other suites contain. Made on first use;
 // filled by static registration.
 std::set<std::string>& getNestedAutotestNames();

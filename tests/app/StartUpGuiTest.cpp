@@ -25,12 +25,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempDir;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // A game folder with the repository's data and shipped configuration, the
 // game's hooks, and an application object; shut down and deleted at the end.
@@ -128,6 +131,35 @@ TEST_F(StartUpGui, TheFirstTickShowsTheMainMenuAndTheFrameDrawsIt)
     // version label is the debug text's one line on the main menu.
     EXPECT_EQ(guiDraws, 4u);
     EXPECT_EQ(labelDraws, 1u) << "the version label";
+}
+
+TEST_F(StartUpGui, AMissingStartUpClipIsSkippedAndTheMenuComesAtTheFirstTick)
+{
+    // The game's data without its video folder: every other entry linked.
+    const auto linkAllBut = [](const fs::path& from, const fs::path& to, const char* left) {
+        fs::create_directory(to);
+        for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+            if (entry.path().filename() != left) {
+                fs::create_symlink(entry.path(), to / entry.path().filename());
+            }
+        }
+    };
+    fs::remove(temp.path() / "Data");
+    linkAllBut(KELMO_DATA_DIR, temp.path() / "Data", "Media");
+    linkAllBut(fs::path(KELMO_DATA_DIR) / "Media", temp.path() / "Data" / "Media", "Video");
+
+    QCC::LogCapture log;
+    ASSERT_TRUE(application->StartUp(""));
+    EXPECT_TRUE(log.contains("startup.ogg\" (Opening) is missing; skipped", "WARNING"));
+    // The empty playback ends at the main loop's first media update.
+    appHooks().updateMedia();
+    EXPECT_FALSE(appHooks().isVideoPlaying());
+    cv_d_grPerf->setBool(true);
+    application->Tick();
+    gui_elements::Overlay* menu = overlays()->getOverlay("MainMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isShown());
+    EXPECT_FALSE(overlays()->getOverlay("VideoOverlay")->isShown());
 }
 
 TEST_F(StartUpGui, TheGameFontsAreLoadedAndMessagesAreDrawnWithTheirGlyphPages)

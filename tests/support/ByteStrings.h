@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <zlib.h>
 
@@ -20,6 +21,13 @@ inline std::string le32(uint32_t value)
         bytes[static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
     }
     return bytes;
+}
+
+inline std::string leFloat(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    return le32(bits);
 }
 
 // The bytes as one zlib stream (compress2 at the default level).

@@ -86,6 +86,11 @@ VideoPlayer::~VideoPlayer()
 void VideoPlayer::play(const std::vector<std::string>& paths)
 {
     m_queue.insert(m_queue.end(), paths.begin(), paths.end());
+    if (!m_playing && m_backPanel != nullptr) {
+        // Until the first frame is in the texture the panel has nothing to
+        // show: no texture yet (drawn plain white) or the last clip's end.
+        m_backPanel->hide();
+    }
     m_playing = true;
     showOverlay();
 }
@@ -189,6 +194,9 @@ void VideoPlayer::uploadFrame()
         copyFrameRows(
             static_cast<uint8_t*>(locked.pBits), static_cast<size_t>(locked.Pitch), frame, rowBytes, height);
         ++m_uploads;
+        if (m_backPanel != nullptr) {
+            m_backPanel->show();
+        }
     }
     texture->UnlockRect(0);
 

@@ -271,6 +271,23 @@ WString floatToWString(double value)
     return stringToWide(formatOneDecimal(value));
 }
 
+std::string floatToString(float value)
+{
+    return crtFormat("%f", static_cast<double>(value));
+}
+
+std::string floatsToString(const std::vector<float>& values, const std::string& separator)
+{
+    std::string text;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            text += separator;
+        }
+        text += floatToString(values[i]);
+    }
+    return text;
+}
+
 void parseArgs(const std::string& arguments, ArgumentMap& map)
 {
     if (arguments.empty()) {

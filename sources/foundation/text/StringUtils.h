@@ -75,6 +75,11 @@ std::string floatToStr(float value);
 // Exactly one digit after the point: 12.34 -> "12.3", 0.25 -> "0.3", -2 -> "-2.0".
 std::string formatOneDecimal(double value);
 WString floatToWString(double value);
+// printf's "%f": six decimals ("1.500000").
+std::string floatToString(float value);
+// Each value as floatToString, the separator between neighbours and none
+// after the last; empty for no values.
+std::string floatsToString(const std::vector<float>& values, const std::string& separator);
 
 // "key, value, key, value" (separated by commas and/or blanks) into the map;
 // an empty text leaves the map as it was, otherwise it is cleared first.

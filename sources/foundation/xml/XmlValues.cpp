@@ -1,5 +1,6 @@
 #include "foundation/xml/XmlValues.h"
 
+#include "foundation/files/FileWriter.h"
 #include "foundation/log/Log.h"
 #include "foundation/text/NumberFormat.h"
 #include "foundation/xml/XmlParse.h"
@@ -326,6 +327,11 @@ TiXmlElement* xmlAddElement(TiXmlElement* parent, const std::string& name)
     return element;
 }
 
+TiXmlElement* xmlFindOrAddChild(TiXmlElement* parent, const std::string& name)
+{
+    return targetElement(parent, name, true);
+}
+
 TiXmlElement* xmlNewDocumentRoot(TiXmlDocument& document)
 {
     document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
@@ -355,4 +361,34 @@ TiXmlElement* xmlLoadDocumentRoot(const std::string& fileName, TiXmlDocument& do
         logError("XML: %s has no element \"All\"", fileName.c_str());
     }
     return root;
+}
+
+XmlDescription::XmlDescription()
+    : m_document(std::make_unique<TiXmlDocument>())
+{
+}
+
+XmlDescription::~XmlDescription() = default;
+
+TiXmlElement* XmlDescription::newRoot()
+{
+    m_document = std::make_unique<TiXmlDocument>();
+    return xmlNewDocumentRoot(*m_document);
+}
+
+TiXmlElement* XmlDescription::load(const std::string& fileName)
+{
+    m_document = std::make_unique<TiXmlDocument>();
+    return xmlLoadDocumentRoot(fileName, *m_document);
+}
+
+bool XmlDescription::save(const std::string& fileName) const
+{
+    TiXmlPrinter printer;
+    m_document->Accept(&printer);
+    if (!core::writeFileReplacing(fileName, printer.CStr(), printer.Size())) {
+        logError("XML: cannot write %s", fileName.c_str());
+        return false;
+    }
+    return true;
 }

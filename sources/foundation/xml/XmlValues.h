@@ -13,6 +13,7 @@
 #include "foundation/math/Vector3.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ bool xmlWriteColor(TiXmlElement* parent, const std::string& name, const Color& v
 
 // A new empty element appended as the parent's last child (null for a null parent).
 TiXmlElement* xmlAddElement(TiXmlElement* parent, const std::string& name);
+// The first child element named exactly `name`, appended when there is none;
+// null for a null parent or an empty name.
+TiXmlElement* xmlFindOrAddChild(TiXmlElement* parent, const std::string& name);
 // Appends the declaration (version "1.0") and the element "All" to the
 // document and returns "All"; null when the document reports an error.
 TiXmlElement* xmlNewDocumentRoot(TiXmlDocument& document);
@@ -78,3 +82,26 @@ TiXmlElement* xmlNewDocumentRoot(TiXmlDocument& document);
 // "All"; null (logged, naming the file) when the name is empty, the file
 // cannot be read or parsed, or there is no such element.
 TiXmlElement* xmlLoadDocumentRoot(const std::string& fileName, TiXmlDocument& document);
+
+// A description file held in memory (a map description, a catalogue) for
+// code that needs no TinyXML of its own: start a new root or load one,
+// write into it with the helpers above, then save.
+class XmlDescription {
+public:
+    XmlDescription();
+    ~XmlDescription();
+    XmlDescription(const XmlDescription&) = delete;
+    XmlDescription& operator=(const XmlDescription&) = delete;
+
+    // Empties the document and starts it as xmlNewDocumentRoot does.
+    TiXmlElement* newRoot();
+    // Replaces the document by the file's, as xmlLoadDocumentRoot does.
+    TiXmlElement* load(const std::string& fileName);
+    // Prints the document indented into the file through a temporary file
+    // renamed into place, so a failed save keeps the older file. False
+    // (logged, naming the file) on failure.
+    bool save(const std::string& fileName) const;
+
+private:
+    std::unique_ptr<TiXmlDocument> m_document;
+};

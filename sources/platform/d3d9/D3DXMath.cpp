@@ -74,6 +74,50 @@ D3DXMATRIX* D3DXMatrixTranspose(D3DXMATRIX* out, const D3DXMATRIX* m)
     return out;
 }
 
+HRESULT D3DXMatrixDecompose(
+    D3DXVECTOR3* scale, D3DXQUATERNION* rotation, D3DXVECTOR3* translation, const D3DXMATRIX* m)
+{
+    const D3DXMATRIX source = *m;
+    *translation = D3DXVECTOR3 { source.m[3][0], source.m[3][1], source.m[3][2] };
+    float s[3];
+    for (int r = 0; r < 3; ++r) {
+        s[r] = std::sqrt(source.m[r][0] * source.m[r][0] + source.m[r][1] * source.m[r][1]
+            + source.m[r][2] * source.m[r][2]);
+    }
+    if (D3DXMatrixDeterminant(&source) < 0.0f) {
+        s[0] = -s[0];
+    }
+    *scale = D3DXVECTOR3 { s[0], s[1], s[2] };
+    *rotation = D3DXQUATERNION { 0.0f, 0.0f, 0.0f, 1.0f };
+    if (s[0] == 0.0f || s[1] == 0.0f || s[2] == 0.0f) {
+        return E_FAIL;
+    }
+    float r[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = source.m[i][j] / s[i];
+        }
+    }
+    // The quaternion of a row-vector rotation matrix.
+    const float trace = r[0][0] + r[1][1] + r[2][2];
+    D3DXQUATERNION q {};
+    if (trace > 0.0f) {
+        const float k = std::sqrt(trace + 1.0f) * 2.0f;
+        q = { (r[1][2] - r[2][1]) / k, (r[2][0] - r[0][2]) / k, (r[0][1] - r[1][0]) / k, 0.25f * k };
+    } else if (r[0][0] > r[1][1] && r[0][0] > r[2][2]) {
+        const float k = std::sqrt(1.0f + r[0][0] - r[1][1] - r[2][2]) * 2.0f;
+        q = { 0.25f * k, (r[0][1] + r[1][0]) / k, (r[2][0] + r[0][2]) / k, (r[1][2] - r[2][1]) / k };
+    } else if (r[1][1] > r[2][2]) {
+        const float k = std::sqrt(1.0f + r[1][1] - r[0][0] - r[2][2]) * 2.0f;
+        q = { (r[0][1] + r[1][0]) / k, 0.25f * k, (r[1][2] + r[2][1]) / k, (r[2][0] - r[0][2]) / k };
+    } else {
+        const float k = std::sqrt(1.0f + r[2][2] - r[0][0] - r[1][1]) * 2.0f;
+        q = { (r[2][0] + r[0][2]) / k, (r[1][2] + r[2][1]) / k, 0.25f * k, (r[0][1] - r[1][0]) / k };
+    }
+    *rotation = q;
+    return S_OK;
+}
+
 float D3DXMatrixDeterminant(const D3DXMATRIX* m)
 {
     float determinant = 0.0f;

@@ -37,6 +37,13 @@ D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out);
 // a * b: with row vectors a acts first.
 D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b);
 D3DXMATRIX* D3DXMatrixTranspose(D3DXMATRIX* out, const D3DXMATRIX* m);
+// Splits scale * rotation * translation into its parts: the scales are the
+// lengths of the first three rows (the first negated when the determinant
+// is negative), the rotation the quaternion of the rows divided by them, the
+// translation the fourth row. E_FAIL (the rotation the identity) when a
+// scale is 0.
+HRESULT D3DXMatrixDecompose(
+    D3DXVECTOR3* scale, D3DXQUATERNION* rotation, D3DXVECTOR3* translation, const D3DXMATRIX* m);
 // Null (out untouched) when the determinant is 0 or not finite; the
 // determinant goes to `determinant` when it is given.
 D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, float* determinant, const D3DXMATRIX* m);

@@ -5,6 +5,7 @@
 
 #include "app/BaseLevel.h"
 #include "foundation/Singleton.h"
+#include "tactical/units/TLBaseUnit.h"
 
 #include <memory>
 
@@ -35,8 +36,13 @@ public:
     void onResetDevice(IDirect3DDevice9* device) override;
     CSceneManager* getSceneManager() const override;
 
+    // The current player's selected units.
+    TLUnitSelection& getSelection() { return m_selection; }
+    void clearPlayerSelection() { m_selection.clear(); }
+
 private:
     std::unique_ptr<CTacticSceneManager> m_scene;
+    TLUnitSelection m_selection;
     bool m_paused = false;
     int32_t m_gameSpeed = 1;
     int32_t m_myPlayer = 0;

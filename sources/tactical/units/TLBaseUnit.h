@@ -4,6 +4,10 @@
 #pragma once
 
 #include "commands/factory/Factory.h"
+#include "foundation/math/Matrix4.h"
+#include "foundation/math/Vector3.h"
+
+#include <vector>
 
 class TLBaseUnit {
 public:
@@ -12,6 +16,17 @@ public:
 
     TLBaseUnit(const TLBaseUnit&) = delete;
     TLBaseUnit& operator=(const TLBaseUnit&) = delete;
+
+    Vector3 position;
+    // Translation in the last column, as the scene graph keeps it.
+    Matrix4 worldMatrix;
+};
+
+// The units the player has selected (not owned).
+struct TLUnitSelection {
+    std::vector<TLBaseUnit*> units;
+
+    void clear() { units.clear(); }
 };
 
 // Unit kinds by name ("soldier", "tank" ...); each creator makes a unit with

@@ -22,6 +22,7 @@
 #include "render/device/CD3DDevice.h"
 #include "top/AppHookRegistration.h"
 
+#include "support/GLTestEnvironment.h"
 #include "support/GameFolderSupport.h"
 #include "support/GuiTestSupport.h"
 #include "support/RenderTestSupport.h"
@@ -37,7 +38,6 @@
 
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempDir;
-using testing_support::VirtualDisplay;
 
 // Mesa's software rasteriser keeps worker threads alive until the process
 // ends, which the leak checker cannot stop at exit; this program runs
@@ -157,15 +157,11 @@ void releaseKey(CTorvane* application, int32_t code)
 
 class GameTextGL : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { display = new VirtualDisplay(); }
-    static void TearDownTestSuite()
-    {
-        delete display;
-        display = nullptr;
-    }
     void SetUp() override
     {
-        if (!testing_support::useGLBackendOn(*display)) {
+        // The program's one display: a display of its own would leave DISPLAY
+        // naming a stopped server for the programs' later cases.
+        if (!testing_support::GLTestEnvironment::ready()) {
             GTEST_SKIP() << "no virtual display";
         }
         // The player's switch for the start-up clip: the menu shows at once.
@@ -184,15 +180,12 @@ protected:
         cv_d_existHackHotKey->setBool(false);
     }
 
-    static VirtualDisplay* display;
     TempDir temp;
     ScopedCurrentDirectory folder { temp.path() };
     AppHooks savedHooks = appHooks();
     testing_support::SilentSoundPlayer soundPlayer;
     CTorvane* application = nullptr;
 };
-
-VirtualDisplay* GameTextGL::display = nullptr;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "app/video/TheoraDecoder.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/attr/AttributeXml.h"
+#include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/materials/MaterialManager.h"
@@ -21,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <vector>
@@ -117,6 +121,8 @@ protected:
                 continue;
             }
             uploads = player.getUploadCount();
+            EXPECT_TRUE(gui.elements()->findElement(VideoPlayer::kPanelName)->isVisible())
+                << "a frame is in the texture";
             const Theora::Decoder* decoder = player.getDecoder();
             IDirect3DTexture9* texture = player.getTexture()->getTexture2D();
             D3DLOCKED_RECT locked {};
@@ -150,10 +156,15 @@ TEST_F(VideoPlayerTest, AClipPlaysToItsEndWithItsFramesInTheTexture)
     VideoPlayer player;
     EXPECT_EQ(player.getTextureName(), "VideoFrame");
     gui_elements::Overlay* overlay = gui.overlays()->getOverlay(VideoPlayer::kOverlayName);
+    gui_elements::GuiElement* panel = gui.elements()->findElement(VideoPlayer::kPanelName);
+    ASSERT_NE(panel, nullptr);
     player.play({ path });
     EXPECT_TRUE(player.isPlaying());
     EXPECT_TRUE(overlay->isShown());
     EXPECT_EQ(gui.overlays()->getModalOverlay(), overlay);
+    EXPECT_FALSE(panel->isVisible()) << "no frame to show yet";
+    player.update();
+    EXPECT_FALSE(panel->isVisible()) << "no frame to show yet";
 
     std::vector<uint32_t> middle;
     const int frames = playToTheEnd(player, &middle);
@@ -166,8 +177,6 @@ TEST_F(VideoPlayerTest, AClipPlaysToItsEndWithItsFramesInTheTexture)
 
     EXPECT_EQ(player.getTexture()->getWidth(), 160);
     EXPECT_EQ(player.getTexture()->getHeight(), 128);
-    gui_elements::GuiElement* panel = gui.elements()->findElement(VideoPlayer::kPanelName);
-    ASSERT_NE(panel, nullptr);
     EXPECT_FLOAT_EQ(panel->getWidth(), 960.0f);
     EXPECT_FLOAT_EQ(panel->getHeight(), 768.0f);
     EXPECT_FLOAT_EQ(panel->getLeft(), -480.0f);
@@ -177,6 +186,42 @@ TEST_F(VideoPlayerTest, AClipPlaysToItsEndWithItsFramesInTheTexture)
     EXPECT_FALSE(overlay->isShown());
     EXPECT_EQ(gui.overlays()->getModalOverlay(), nullptr);
     EXPECT_EQ(player.getDecoder(), nullptr);
+}
+
+TEST_F(VideoPlayerTest, EveryFrameShownIsSavedAsANumberedBitmapWhenAsked)
+{
+    const std::string path = clip("short", { 64, 48, 25, 0.4 });
+    const std::filesystem::path saved = dir.path() / "saved";
+    std::filesystem::create_directory(saved);
+    testing_support::ScopedCurrentDirectory folder(saved);
+    cv_d_SaveVideoTextures->setBool(true);
+    VideoPlayer player;
+    player.play({ path });
+    playToTheEnd(player);
+    cv_d_SaveVideoTextures->setBool(false);
+
+    const int32_t uploads = player.getUploadCount();
+    ASSERT_GT(uploads, 0);
+    // Numbered on from the frames saved before in the run.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(saved)) {
+        names.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(names.size(), static_cast<size_t>(uploads));
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return std::stoi(a.substr(9)) < std::stoi(b.substr(9));
+    });
+    const int first = std::stoi(names.front().substr(9));
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(names[i], "video_tex" + std::to_string(first + static_cast<int>(i)) + ".bmp");
+    }
+    std::ifstream bitmap(saved / names.back(), std::ios::binary);
+    char header[26] {};
+    bitmap.read(header, sizeof header);
+    EXPECT_EQ(std::string(header, 2), "BM");
+    int32_t width = 0;
+    std::memcpy(&width, header + 18, 4);
+    EXPECT_EQ(width, 64);
 }
 
 TEST_F(VideoPlayerTest, StartUpClipsPlayByOrderAndEscapeSkipsThroughThem)

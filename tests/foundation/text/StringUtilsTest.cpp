@@ -140,6 +140,16 @@ TEST(StringUtils, NumberTextsInTheRuntimeForms)
     EXPECT_EQ(floatToWString(1.25), u"1.3");
 }
 
+TEST(StringUtils, FloatTextsWithSixDecimals)
+{
+    EXPECT_EQ(floatToString(1.5f), "1.500000");
+    EXPECT_EQ(floatToString(-0.25f), "-0.250000");
+    EXPECT_EQ(floatToString(1e7f), "10000000.000000");
+    EXPECT_EQ(floatsToString({ 1.0f, 2.0f, 3.0f }, ", "), "1.000000, 2.000000, 3.000000");
+    EXPECT_EQ(floatsToString({ 0.5f }, ", "), "0.500000");
+    EXPECT_EQ(floatsToString({}, ", "), "");
+}
+
 TEST(StringUtils, ParseArgsPairsAndOverwrites)
 {
     ArgumentMap map;

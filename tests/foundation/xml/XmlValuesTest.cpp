@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <tinyxml.h>
 
@@ -310,4 +311,32 @@ TEST(XmlParse, RootChildrenAreVisitedInOrder)
             << c.what;
         EXPECT_TRUE(log.contains("bad.xml")) << c.what;
     }
+}
+
+TEST(XmlValues, DescriptionsSaveWholeAndReload)
+{
+    TempDir dir;
+    const std::string file = dir.file("map.xml");
+    {
+        XmlDescription description;
+        TiXmlElement* root = description.newRoot();
+        TiXmlElement* road = xmlFindOrAddChild(root, "Spline0");
+        EXPECT_EQ(xmlFindOrAddChild(root, "Spline0"), road);
+        EXPECT_EQ(xmlFindOrAddChild(root, ""), nullptr);
+        EXPECT_EQ(xmlFindOrAddChild(nullptr, "Spline0"), nullptr);
+        xmlWriteInt(road, "Width", 7, true);
+        ASSERT_TRUE(description.save(file));
+        // A folder in the way: the save fails and the older file stays.
+        std::filesystem::create_directory(file + ".tmp");
+        xmlWriteInt(road, "Width", 9, true);
+        QCC::LogCapture log;
+        EXPECT_FALSE(description.save(file));
+        EXPECT_TRUE(log.contains("cannot write"));
+    }
+    XmlDescription loaded;
+    const TiXmlElement* root = loaded.load(file);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(xmlReadInt(xmlFindChild(xmlFindChild(root, "Spline0"), "Width"), 0), 7);
+    QCC::LogCapture log;
+    EXPECT_EQ(loaded.load(dir.file("missing.xml")), nullptr);
 }

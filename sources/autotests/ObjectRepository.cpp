@@ -1,0 +1,7 @@
+#include "autotests/ObjectRepository.h"
+
+ObjectRepository& ObjectRepository::instance()
+{
+    static ObjectRepository repository;
+    return repository;
+}
