@@ -21,6 +21,8 @@ import sys
 
 def write_tga(path, width, height, pixels):
     """pixels: rows top first, each a list of (r, g, b, a)."""
+    # A header that disagrees with the pixels makes a picture that reads as garbage.
+    assert len(pixels) == height and all(len(row) == width for row in pixels), path
     header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
     body = bytearray()
     for row in pixels:
@@ -281,7 +283,7 @@ def main():
     write_tga(os.path.join(out, "scroll_track.tga"), 16, 64, groove(16, 64))
     write_tga(os.path.join(out, "tooltip_paper.tga"), 32, 32, note_paper(32))
     write_tga(os.path.join(out, "roundel.tga"), 32, 32, roundel(32))
-    write_tga(os.path.join(out, "field_sunken.tga"), 64, 32, sunken_field(256, 64, (46, 44, 30), 31))
+    write_tga(os.path.join(out, "field_sunken.tga"), 64, 32, sunken_field(64, 32, (46, 44, 30), 31))
     write_tga(os.path.join(out, "list_chosen.tga"), 16, 16, chosen_row(16, 16))
     for name, (ground, rim, ticked) in CHECK_STATES.items():
         write_tga(os.path.join(out, "check_%s.tga" % name), 16, 16, check_box(16, ground, rim, ticked))
