@@ -1,5 +1,7 @@
 #include "foundation/files/MappedFile.h"
 
+#include <cerrno>
+
 uint32_t MappedFile::s_granularity = 0;
 
 MappedFile::MappedFile()
@@ -25,6 +27,7 @@ bool MappedFile::open(uint32_t size, const std::string& path, int mode)
     close();
     m_size = size;
     m_error = false;
+    m_heldElsewhere = false;
     if ((mode == modeCreate && size == 0) || mode < modeRead || mode > modeCreate) {
         m_error = true;
         return false;
@@ -34,9 +37,11 @@ bool MappedFile::open(uint32_t size, const std::string& path, int mode)
         platform::FileOpenMode::readWrite,
         platform::FileOpenMode::create,
     };
-    m_file = platform::openFile(path, openModes[mode], true);
+    int openError = 0;
+    m_file = platform::openFile(path, openModes[mode], true, &openError);
     if (m_file == platform::invalidFileHandle) {
         m_error = true;
+        m_heldElsewhere = openError == EBUSY;
         m_size = 0;
         return false;
     }

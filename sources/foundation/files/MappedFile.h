@@ -56,6 +56,8 @@ public:
     uint32_t getSize() const { return m_size; }
     // Set when the last open or resize failed.
     bool hasError() const { return m_error; }
+    // Set when the last open failed only because another opener holds the file.
+    bool wasHeldElsewhere() const { return m_heldElsewhere; }
     size_t getViewCount() const { return m_views.size(); }
 
     // The process-wide alignment of views.
@@ -76,6 +78,7 @@ private:
     bool m_mapping = false;
     std::map<const void*, View> m_views;
     bool m_error = false;
+    bool m_heldElsewhere = false;
     bool m_writable = false;
 
     static uint32_t s_granularity;

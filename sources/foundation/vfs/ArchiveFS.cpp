@@ -30,7 +30,7 @@ const uint8_t* FileFS::getData(uint32_t offset, uint32_t length)
     }
     if (!mappedFile) {
         auto opened = std::make_unique<MappedFile>();
-        if (!opened->open(0, getPath(), MappedFile::modeRead)) {
+        if (!openSourceFile(*opened, getPath())) {
             platform::PathInfo info;
             const bool empty = platform::getPathInfo(getPath(), info) && info.isRegular && info.size == 0;
             if (!empty) {

@@ -51,7 +51,7 @@ SharedPtr<ArchiveFile> openArchiveFile(const std::string& path, uint16_t version
     }
     SharedPtr<ArchiveFile> archive(new ArchiveFile());
     archive->path = path;
-    if (!archive->mappedFile.open(0, path, MappedFile::modeRead)) {
+    if (!openSourceFile(archive->mappedFile, path)) {
         if (info.size == 0) {
             logWarning("VFS: archive '%s' is an empty file", path.c_str());
         } else {

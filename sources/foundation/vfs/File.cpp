@@ -2,9 +2,25 @@
 
 #include "foundation/text/StringUtils.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace VFS {
+
+bool openSourceFile(MappedFile& file, const std::string& path)
+{
+    constexpr int kStepMs = 5;
+    for (int waited = 0;; waited += kStepMs) {
+        if (file.open(0, path, MappedFile::modeRead)) {
+            return true;
+        }
+        if (!file.wasHeldElsewhere() || waited >= kHeldFileWaitMs) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+    }
+}
 
 const SharedPtr<File> nullFile;
 const SharedPtr<Archive> nullArchive;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/SharedPtr.h"
+#include "foundation/files/MappedFile.h"
 
 #include <cstdint>
 #include <map>
@@ -52,6 +53,13 @@ private:
 };
 
 extern const SharedPtr<File> nullFile;
+
+// Opens a disk file of a mounted source for reading. Mapped files are never
+// shared, so another reader (the game in another process, a tool) may hold
+// one for the moment it takes to read it: wait up to kHeldFileWaitMs for it
+// to be let go before failing.
+constexpr int kHeldFileWaitMs = 2000;
+bool openSourceFile(MappedFile& file, const std::string& path);
 
 class FileEnumerator {
 public:

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempDir;
@@ -232,10 +235,27 @@ TEST_F(VFSManagerTest, FolderFileHoldsItsDiskFileUntilReleased)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(one->getData(0, 0), view); // the same arguments reuse the view
     QCC::LogCapture log;
-    EXPECT_EQ(two->getData(0, 0), nullptr);
+    EXPECT_EQ(two->getData(0, 0), nullptr); // after waiting for it in vain
     EXPECT_TRUE(log.contains("x.txt"));
     one->releaseData();
     EXPECT_NE(two->getData(0, 0), nullptr);
+}
+
+TEST_F(VFSManagerTest, AFileHeldForAMomentByAnotherReaderIsWaitedFor)
+{
+    ASSERT_TRUE(m_vfs.mount("A", "filesystem"));
+    ASSERT_TRUE(m_vfs.mount("B", "filesystem"));
+    auto other
+        = std::make_unique<MappedFile>((m_dir.path() / "B" / "x.txt").string(), 0, MappedFile::modeRead);
+    ASSERT_TRUE(other->isOpen());
+    std::thread letGo([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        other.reset();
+    });
+    QCC::LogCapture log;
+    EXPECT_EQ(bytesOf(m_vfs.getFile("x.txt", 3)), "from B");
+    letGo.join();
+    EXPECT_TRUE(log.records().empty());
 }
 
 TEST_F(VFSManagerTest, OpenFileGivesAnUnregisteredHandle)
