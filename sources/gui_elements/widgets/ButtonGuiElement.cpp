@@ -1,8 +1,8 @@
 #include "gui_elements/widgets/ButtonGuiElement.h"
 
 #include "foundation/text/StringUtils.h"
-#include "foundation/text/ValueConversions.h"
 #include "gui_elements/events/GuiEvent.h"
+#include "gui_elements/hotkeys/HotkeyParamCommands.h"
 #include "gui_elements/overlays/Overlay.h"
 #include "gui_elements/overlays/OverlayManager.h"
 
@@ -129,41 +129,11 @@ public:
     }
 };
 
-class ButtonGuiElement::CmdHotkey final : public ParamCommand {
-public:
-    std::string doGet(const StringInterface* target) const override
-    {
-        return button(target)->getHotkeyText();
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        button(target)->setHotkey(value);
-    }
-};
+class ButtonGuiElement::CmdHotkey final : public HotkeyTextCommand<ButtonGuiElement> { };
 
-class ButtonGuiElement::CmdCancelOK final : public ParamCommand {
-public:
-    std::string doGet(const StringInterface* target) const override
-    {
-        return button(target)->getDialogKeyText();
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        button(target)->setDialogKey(value);
-    }
-};
+class ButtonGuiElement::CmdCancelOK final : public DialogKeyCommand<ButtonGuiElement> { };
 
-class ButtonGuiElement::CmdAnyKey final : public ParamCommand {
-public:
-    std::string doGet(const StringInterface* target) const override
-    {
-        return boolToString(button(target)->getAnyKey());
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        button(target)->setAnyKey(value);
-    }
-};
+class ButtonGuiElement::CmdAnyKey final : public AnyKeyCommand<ButtonGuiElement> { };
 
 class ButtonGuiElement::CmdAllInOne final : public CCmdBool<ButtonGuiElement> {
 public:

@@ -1,7 +1,7 @@
 #include "gui_elements/widgets/CCheckBoxGuiElement.h"
 
-#include "foundation/text/ValueConversions.h"
 #include "gui_elements/events/GuiEvent.h"
+#include "gui_elements/hotkeys/HotkeyParamCommands.h"
 #include "gui_elements/overlays/Overlay.h"
 #include "gui_elements/overlays/OverlayManager.h"
 
@@ -42,41 +42,11 @@ private:
     MaterialSlot m_slot;
 };
 
-class CCheckBoxGuiElement::CmdHotkey final : public ParamCommand {
-public:
-    std::string doGet(const StringInterface* target) const override
-    {
-        return checkBox(target)->getHotkeyText();
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        checkBox(target)->setHotkey(value);
-    }
-};
+class CCheckBoxGuiElement::CmdHotkey final : public HotkeyTextCommand<CCheckBoxGuiElement> { };
 
-class CCheckBoxGuiElement::CmdCancelOK final : public ParamCommand {
-public:
-    std::string doGet(const StringInterface* target) const override
-    {
-        return checkBox(target)->getDialogKeyText();
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        checkBox(target)->setDialogKey(value);
-    }
-};
+class CCheckBoxGuiElement::CmdCancelOK final : public DialogKeyCommand<CCheckBoxGuiElement> { };
 
-class CCheckBoxGuiElement::CmdAnyKey final : public ParamCommand {
-public:
-    std::string doGet(const StringInterface* target) const override
-    {
-        return boolToString(checkBox(target)->getAnyKey());
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        checkBox(target)->setAnyKey(value);
-    }
-};
+class CCheckBoxGuiElement::CmdAnyKey final : public AnyKeyCommand<CCheckBoxGuiElement> { };
 
 CCheckBoxGuiElement::CCheckBoxGuiElement(const std::string& name)
     : CPictTextGuiElement(name)
