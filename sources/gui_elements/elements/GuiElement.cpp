@@ -76,37 +76,29 @@ void GuiElement::addBaseParameters()
     if (dictionary == nullptr) {
         return;
     }
-    const struct {
-        const char* name;
-        int32_t type;
-        const char* help;
-        const ParamCommand* command;
-    } parameters[] = {
-        { "left", PT_REAL, "The position of the left border of the gui element.", &cmdLeft },
-        { "top", PT_REAL, "The position of the top border of the gui element.", &cmdTop },
-        { "width", PT_REAL, "The width of the element.", &cmdWidth },
-        { "height", PT_REAL, "The height of the element.", &cmdHeight },
-        { "material", PT_STRING, "The name of the material to use.", &cmdMaterial },
-        { "caption", PT_STRING, "The element caption, if supported.", &cmdCaption },
-        { "metrics_mode", PT_STRING,
-            "The type of metrics to use, either 'relative' to the screen, or 'pixels'.", &cmdMetricsMode },
-        { "horz_align", PT_STRING, "The horizontal alignment, 'left', 'right' or 'center'.",
+    dictionary->addParameters({
+        { "left", "The position of the left border of the gui element.", PT_REAL, &cmdLeft },
+        { "top", "The position of the top border of the gui element.", PT_REAL, &cmdTop },
+        { "width", "The width of the element.", PT_REAL, &cmdWidth },
+        { "height", "The height of the element.", PT_REAL, &cmdHeight },
+        { "material", "The name of the material to use.", PT_STRING, &cmdMaterial },
+        { "caption", "The element caption, if supported.", PT_STRING, &cmdCaption },
+        { "metrics_mode", "The type of metrics to use, either 'relative' to the screen, or 'pixels'.",
+            PT_STRING, &cmdMetricsMode },
+        { "horz_align", "The horizontal alignment, 'left', 'right' or 'center'.", PT_STRING,
             &cmdHorizontalAlign },
-        { "vert_align", PT_STRING, "The vertical alignment, 'top', 'bottom' or 'center'.",
+        { "vert_align", "The vertical alignment, 'top', 'bottom' or 'center'.", PT_STRING,
             &cmdVerticalAlign },
-        { "tooltip", PT_STRING, "Tooltip text of the element.", &cmdToolTip },
-        { "visible", PT_STRING, "Initial visibility of element, either 'true' or 'false' (default true).",
+        { "tooltip", "Tooltip text of the element.", PT_STRING, &cmdToolTip },
+        { "visible", "Initial visibility of element, either 'true' or 'false' (default true).", PT_STRING,
             &cmdVisible },
-        { "event_transparent", PT_STRING, "Event transparent for element.", &cmdEvTransparent },
-        { "enable", PT_STRING, "Enable element.", &cmdEnable },
-        { "tooltip_type", PT_STRING, "", &cmdToolTipType },
-        { "contain_radius", PT_REAL, "", &cmdContainsRadius },
-        { "offset_by_press", PT_BOOL, "", &cmdOffsByPress },
-        { "sound", PT_STRING, "", &cmdSndFx },
-    };
-    for (const auto& p : parameters) {
-        dictionary->addParameter(ParameterDef { p.name, p.help, p.type }, p.command);
-    }
+        { "event_transparent", "Event transparent for element.", PT_STRING, &cmdEvTransparent },
+        { "enable", "Enable element.", PT_STRING, &cmdEnable },
+        { "tooltip_type", "", PT_STRING, &cmdToolTipType },
+        { "contain_radius", "", PT_REAL, &cmdContainsRadius },
+        { "offset_by_press", "", PT_BOOL, &cmdOffsByPress },
+        { "sound", "", PT_STRING, &cmdSndFx },
+    });
 }
 
 void GuiElement::updateLighting()

@@ -18,6 +18,13 @@ void ParamDictionary::addParameter(const ParameterDef& definition, const ParamCo
     m_commands[definition.name] = command;
 }
 
+void ParamDictionary::addParameters(std::initializer_list<Row> rows)
+{
+    for (const Row& row : rows) {
+        addParameter(ParameterDef { row.name, row.help, row.type }, row.command);
+    }
+}
+
 const ParamCommand* ParamDictionary::getParamCommand(const std::string& name) const
 {
     auto it = m_commands.find(name);

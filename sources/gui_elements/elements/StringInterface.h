@@ -13,6 +13,7 @@
 #include "foundation/text/ValueConversions.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,9 +46,19 @@ protected:
 
 class ParamDictionary {
 public:
+    // One row of an element class's attribute table.
+    struct Row {
+        const char* name;
+        const char* help;
+        int32_t type;
+        const ParamCommand* command;
+    };
+
     // Appends the definition and maps its name to the command; a second
     // registration of a name adds a second definition and replaces the command.
     void addParameter(const ParameterDef& definition, const ParamCommand* command);
+    // addParameter for each row, in the table's order.
+    void addParameters(std::initializer_list<Row> rows);
     // Null when the name has no command.
     const ParamCommand* getParamCommand(const std::string& name) const;
     // In registration order.

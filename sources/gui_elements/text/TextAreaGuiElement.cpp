@@ -210,12 +210,7 @@ void TextAreaGuiElement::addBaseParameters()
     if (dictionary == nullptr) {
         return;
     }
-    const struct {
-        const char* name;
-        const char* help;
-        int32_t type;
-        const ParamCommand* command;
-    } parameters[] = {
+    dictionary->addParameters({
         { "char_height", "Sets the height of the characters in relation to the screen.", PT_REAL,
             &cmdCharHeight },
         { "space_width", "Sets the width of a space in relation to the screen.", PT_REAL, &cmdSpaceWidth },
@@ -230,10 +225,7 @@ void TextAreaGuiElement::addBaseParameters()
         { "wordwrap", "Sets word wrap mode", PT_BOOL, &cmdWordWrap },
         { "text_shadow", "Sets shadow for text", PT_STRING, &cmdShadow },
         { "paragraph_tab", "Sets paragraph indention", kIntegerParameter, &cmdParagraphTab },
-    };
-    for (const auto& p : parameters) {
-        dictionary->addParameter(ParameterDef { p.name, p.help, p.type }, p.command);
-    }
+    });
 }
 
 void TextAreaGuiElement::setCaption(const WString& caption)

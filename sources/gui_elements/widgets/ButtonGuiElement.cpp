@@ -207,12 +207,7 @@ void ButtonGuiElement::addBaseParameters()
     if (dictionary == nullptr) {
         return;
     }
-    const struct {
-        const char* name;
-        const char* help;
-        int32_t type;
-        const ParamCommand* command;
-    } parameters[] = {
+    dictionary->addParameters({
         { "button_down_material", "The material to use when the button is down.", PT_STRING, &cmdDown },
         { "button_up_material", "The material to use when the button is up.", PT_STRING, &cmdUp },
         { "button_hilite_up_material", "The material to use when the button is highlighted and up.",
@@ -241,10 +236,7 @@ void ButtonGuiElement::addBaseParameters()
         { "allinone", "set all textures materials in one", PT_BOOL, &cmdAllInOne },
         { "highlight_material", "material to use when the button needs to be highlighted", PT_STRING,
             &cmdHighlight },
-    };
-    for (const auto& p : parameters) {
-        dictionary->addParameter(ParameterDef { p.name, p.help, p.type }, p.command);
-    }
+    });
 }
 
 void ButtonGuiElement::setCaptionColour(const Color& colour)

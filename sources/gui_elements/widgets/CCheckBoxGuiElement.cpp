@@ -100,12 +100,7 @@ void CCheckBoxGuiElement::addBaseParameters()
     if (dictionary == nullptr) {
         return;
     }
-    const struct {
-        const char* name;
-        const char* help;
-        int32_t type;
-        const ParamCommand* command;
-    } parameters[] = {
+    dictionary->addParameters({
         { "on_state_material", "Material name to show then the element is on.", PT_STRING, &cmdOn },
         { "state_material_disable", "Material name to show then the element is disable.", PT_STRING,
             &cmdDisabled },
@@ -130,10 +125,7 @@ void CCheckBoxGuiElement::addBaseParameters()
         { "cancel_ok", "cancel or ok button", PT_STRING, &cmdCancelOk },
         { "anykey", "set anykey", PT_BOOL, &cmdAnyKey },
         { "highlight_material", "highlight_material", PT_STRING, &cmdHighlight },
-    };
-    for (const auto& p : parameters) {
-        dictionary->addParameter(ParameterDef { p.name, p.help, p.type }, p.command);
-    }
+    });
 }
 
 void CCheckBoxGuiElement::setMaterialSlot(MaterialSlot slot, const std::string& name)

@@ -52,12 +52,7 @@ void CComboBoxGuiElement::addParameters(ParamDictionary& dictionary)
     static const CCmdFloat<CComboBoxGuiElement> cmdRows(
         &CComboBoxGuiElement::getListRowCountValue, &CComboBoxGuiElement::setListRowCountValue);
 
-    const struct {
-        const char* name;
-        const char* help;
-        int32_t type;
-        const ParamCommand* command;
-    } parameters[] = {
+    dictionary.addParameters({
         { "expand_button", "The template name of the button to be used to show combo's list.", PT_STRING,
             &cmdButton },
         { "text_field", "The template name of the text area of the combobox.", PT_STRING, &cmdText },
@@ -65,10 +60,7 @@ void CComboBoxGuiElement::addParameters(ParamDictionary& dictionary)
         { "expand_button_width", "The width of the expand button.", PT_REAL, &cmdButtonWidth },
         { "height", "The height of the element. We need to override this command", PT_REAL, &cmdHeight },
         { "list_field_height", "The list field height of the element.", PT_REAL, &cmdRows },
-    };
-    for (const auto& p : parameters) {
-        dictionary.addParameter(ParameterDef { p.name, p.help, p.type }, p.command);
-    }
+    });
 }
 
 void CComboBoxGuiElement::dropExpandButton()

@@ -117,12 +117,7 @@ void CListBoxGuiElement::addParameters(ParamDictionary& dictionary)
     static const CCmdFloat<CListBoxGuiElement> cmdBarHeight(
         &CListBoxGuiElement::getScrollbarHeight, &CListBoxGuiElement::setScrollbarHeight);
 
-    const struct {
-        const char* name;
-        const char* help;
-        int32_t type;
-        const ParamCommand* command;
-    } parameters[] = {
+    dictionary.addParameters({
         { "scroll_bar", "The template name of the scroll bar element to be used to show.", PT_STRING,
             &cmdScrollBar },
         { "item_list", "The list of the items separated by spaces.", PT_STRING, &cmdItemList },
@@ -136,10 +131,7 @@ void CListBoxGuiElement::addParameters(ParamDictionary& dictionary)
         { "interval", "", PT_REAL, &cmdInterval },
         { "indention", "", PT_REAL, &cmdIndention },
         { "scrollbar_height", "", PT_REAL, &cmdBarHeight },
-    };
-    for (const auto& p : parameters) {
-        dictionary.addParameter(ParameterDef { p.name, p.help, p.type }, p.command);
-    }
+    });
 }
 
 // --- items ---------------------------------------------------------------

@@ -88,23 +88,16 @@ void CPictTextGuiElement::addBaseParameters()
     if (dictionary == nullptr) {
         return;
     }
-    const struct {
-        const char* name;
-        const char* help;
-        const ParamCommand* command;
-    } parameters[] = {
-        { "text_element", "Template for text element.", &cmdText },
-        { "picture_element", "Template for picture element.", &cmdPicture },
-        { "picture_mode", "Mode for picture element.", &cmdMode },
-        { "picture_left", "Left coordinate of the picture element.", &cmdLeft },
-        { "picture_top", "Top coordinate of the picture element.", &cmdTop },
-        { "picture_width", "Width of the picture element.", &cmdWidth },
-        { "picture_height", "Height of the picture element.", &cmdHeight },
-        { "picture_material", "Material of the picture element.", &cmdMaterial },
-    };
-    for (const auto& p : parameters) {
-        dictionary->addParameter(ParameterDef { p.name, p.help, PT_STRING }, p.command);
-    }
+    dictionary->addParameters({
+        { "text_element", "Template for text element.", PT_STRING, &cmdText },
+        { "picture_element", "Template for picture element.", PT_STRING, &cmdPicture },
+        { "picture_mode", "Mode for picture element.", PT_STRING, &cmdMode },
+        { "picture_left", "Left coordinate of the picture element.", PT_STRING, &cmdLeft },
+        { "picture_top", "Top coordinate of the picture element.", PT_STRING, &cmdTop },
+        { "picture_width", "Width of the picture element.", PT_STRING, &cmdWidth },
+        { "picture_height", "Height of the picture element.", PT_STRING, &cmdHeight },
+        { "picture_material", "Material of the picture element.", PT_STRING, &cmdMaterial },
+    });
 }
 
 std::string CPictTextGuiElement::getTextElementText() const

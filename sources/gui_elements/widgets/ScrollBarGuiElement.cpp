@@ -100,22 +100,14 @@ void ScrollBarGuiElement::addBaseParameters()
     if (dictionary == nullptr) {
         return;
     }
-    const struct {
-        const char* name;
-        const char* help;
-        int32_t type;
-        const ParamCommand* command;
-    } parameters[] = {
+    dictionary->addParameters({
         { "up_button", "The template of Up Button.", PT_STRING, &cmdUp },
         { "down_button", "The template of Down Button.", PT_STRING, &cmdDown },
         { "scroll_bit", "The template of Scroll Bit.", PT_STRING, &cmdBit },
         { "scroll_bit_size", "Independent scroll bit size.", PT_REAL, &cmdSize },
         { "scroll_bit_size_x", "Independent scroll bit width.", PT_REAL, &cmdSizeX },
         { "scroll_bit_size_y", "Independent scroll bit height.", PT_REAL, &cmdSizeY },
-    };
-    for (const auto& p : parameters) {
-        dictionary->addParameter(ParameterDef { p.name, p.help, p.type }, p.command);
-    }
+    });
 }
 
 float ScrollBarGuiElement::getScrollBitSize() const
