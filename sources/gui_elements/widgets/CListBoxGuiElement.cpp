@@ -35,7 +35,8 @@ const CListBoxGuiElement* listBox(const StringInterface* target)
     return static_cast<const CListBoxGuiElement*>(target);
 }
 
-// A text attribute of the list read and written through two plain functions.
+// A text attribute of the list whose text form is built on demand (the item
+// list, the selection colour), read and written through two plain functions.
 class CmdListText final : public ParamCommand {
 public:
     using Getter = std::string (*)(const CListBoxGuiElement&);
@@ -85,31 +86,25 @@ CListBoxGuiElement::~CListBoxGuiElement()
 
 void CListBoxGuiElement::addParameters(ParamDictionary& dictionary)
 {
-    static const CmdListText cmdScrollBar(
-        [](const CListBoxGuiElement& l) { return l.getScrollBarTemplate(); },
-        [](CListBoxGuiElement& l, const std::string& v) { l.setScrollBarTemplate(v); });
+    static const CCmdString<CListBoxGuiElement> cmdScrollBar(
+        &CListBoxGuiElement::getScrollBarTemplate, &CListBoxGuiElement::setScrollBarTemplate);
     static const CmdListText cmdItemList([](const CListBoxGuiElement& l) { return l.getItemListText(); },
         [](CListBoxGuiElement& l, const std::string& v) { l.setItemList(v); });
-    static const CmdListText cmdItemElement([](const CListBoxGuiElement& l) { return l.getItemTemplate(); },
-        [](CListBoxGuiElement& l, const std::string& v) { l.setItemTemplate(v); });
-    static const CmdListText cmdItemMaterial(
-        [](const CListBoxGuiElement& l) { return l.getItemMaterialName(); },
-        [](CListBoxGuiElement& l, const std::string& v) { l.setItemMaterialName(v); });
-    static const CmdListText cmdSelectMaterial(
-        [](const CListBoxGuiElement& l) { return l.getSelectedItemMaterial(); },
-        [](CListBoxGuiElement& l, const std::string& v) { l.setSelectedItemMaterial(v); });
+    static const CCmdString<CListBoxGuiElement> cmdItemElement(
+        &CListBoxGuiElement::getItemTemplate, &CListBoxGuiElement::setItemTemplate);
+    static const CCmdString<CListBoxGuiElement> cmdItemMaterial(
+        &CListBoxGuiElement::getItemMaterialName, &CListBoxGuiElement::setItemMaterialName);
+    static const CCmdString<CListBoxGuiElement> cmdSelectMaterial(
+        &CListBoxGuiElement::getSelectedItemMaterial, &CListBoxGuiElement::setSelectedItemMaterial);
     static const CmdListText cmdSelectColour(
         [](const CListBoxGuiElement& l) { return l.getSelectColourText(); },
         [](CListBoxGuiElement& l, const std::string& v) { l.setSelectColourText(v); });
-    static const CmdListText cmdAlways(
-        [](const CListBoxGuiElement& l) { return boolToString(l.getAlwaysScrollBar()); },
-        [](CListBoxGuiElement& l, const std::string& v) { l.setAlwaysScrollBar(stringToBool(v)); });
-    static const CmdListText cmdMultistring(
-        [](const CListBoxGuiElement& l) { return boolToString(l.getMultistring()); },
-        [](CListBoxGuiElement& l, const std::string& v) { l.setMultistring(stringToBool(v)); });
-    static const CmdListText cmdCanSelect(
-        [](const CListBoxGuiElement& l) { return boolToString(l.getCanSelectItems()); },
-        [](CListBoxGuiElement& l, const std::string& v) { l.setCanSelectItems(stringToBool(v)); });
+    static const CCmdBool<CListBoxGuiElement> cmdAlways(
+        &CListBoxGuiElement::getAlwaysScrollBar, &CListBoxGuiElement::setAlwaysScrollBar);
+    static const CCmdBool<CListBoxGuiElement> cmdMultistring(
+        &CListBoxGuiElement::getMultistring, &CListBoxGuiElement::setMultistring);
+    static const CCmdBool<CListBoxGuiElement> cmdCanSelect(
+        &CListBoxGuiElement::getCanSelectItems, &CListBoxGuiElement::setCanSelectItems);
     static const CCmdFloat<CListBoxGuiElement> cmdInterval(
         &CListBoxGuiElement::getInterval, &CListBoxGuiElement::setInterval);
     static const CCmdFloat<CListBoxGuiElement> cmdIndention(
