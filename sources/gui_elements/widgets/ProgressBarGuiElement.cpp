@@ -62,15 +62,11 @@ public:
     }
 };
 
-class ProgressBarGuiElement::CmdHorizontal final : public ParamCommand {
+class ProgressBarGuiElement::CmdHorizontal final : public CCmdBool<ProgressBarGuiElement> {
 public:
-    std::string doGet(const StringInterface* target) const override
+    CmdHorizontal()
+        : CCmdBool(&ProgressBarGuiElement::isHorizontal, &ProgressBarGuiElement::setHorizontal)
     {
-        return bar(target)->isHorizontal() ? "true" : "false";
-    }
-    void doSet(StringInterface* target, const std::string& value) const override
-    {
-        bar(target)->setHorizontal(value == "true" || value == "1");
     }
 };
 
@@ -97,14 +93,12 @@ void ProgressBarGuiElement::addBaseParameters()
     if (dictionary == nullptr) {
         return;
     }
-    dictionary->addParameter(
-        ParameterDef { "text_element", "Template for text element.", PT_STRING }, &cmdTextElement);
-    dictionary->addParameter(ParameterDef { "progress_element", "Template for progress element.", PT_STRING },
-        &cmdProgressElement);
-    dictionary->addParameter(
-        ParameterDef { "d_position", "Template for progress element.", PT_STRING }, &cmdPosition);
-    dictionary->addParameter(
-        ParameterDef { "horizontal", "Template for progress element.", PT_STRING }, &cmdHorizontal);
+    dictionary->addParameters({
+        { "text_element", "Template for text element.", PT_STRING, &cmdTextElement },
+        { "progress_element", "Template for progress element.", PT_STRING, &cmdProgressElement },
+        { "d_position", "Template for progress element.", PT_STRING, &cmdPosition },
+        { "horizontal", "Template for progress element.", PT_STRING, &cmdHorizontal },
+    });
 }
 
 void ProgressBarGuiElement::destroyChildren()
