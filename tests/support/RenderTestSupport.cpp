@@ -8,6 +8,7 @@
 #include "render/buffers/VertexPools.h"
 #include "render/device/CD3DDevice.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -304,6 +305,22 @@ void saveScreenshot(IDirect3DDevice9* device, const std::string& name)
     const std::string path = std::string(folder) + "/" + name + ".bmp";
     D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_BMP, back, nullptr, nullptr);
     back->Release();
+}
+
+bool fillSolid(IDirect3DTexture9* texture, D3DCOLOR colour)
+{
+    D3DSURFACE_DESC desc {};
+    D3DLOCKED_RECT locked {};
+    if (texture == nullptr || FAILED(texture->GetLevelDesc(0, &desc))
+        || FAILED(texture->LockRect(0, &locked, nullptr, 0))) {
+        return false;
+    }
+    for (UINT y = 0; y < desc.Height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+        std::fill(row, row + desc.Width, colour);
+    }
+    texture->UnlockRect(0);
+    return true;
 }
 
 bool nearColour(uint32_t a, uint32_t b, int tolerance)

@@ -98,6 +98,9 @@ uint32_t backBufferPixel(IDirect3DDevice9* device, int x, int y);
 // Writes the back buffer as "<name>.bmp" into the folder KELMO_SCREENSHOT_DIR
 // names, so a person can look at what a test drew; nothing without it.
 void saveScreenshot(IDirect3DDevice9* device, const std::string& name);
+// Fills the texture's first level with one A8R8G8B8 colour; false when it
+// cannot be locked.
+bool fillSolid(IDirect3DTexture9* texture, D3DCOLOR colour);
 // Every channel within `tolerance` of the other colour's.
 bool nearColour(uint32_t a, uint32_t b, int tolerance = 12);
 

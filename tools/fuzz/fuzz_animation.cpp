@@ -2,20 +2,16 @@
 // folder and loaded through the animation container once as a curve and
 // once as a skinned-mesh animation of a two-bone mesh (made by the test
 // writer on a device of the null back end), and every frame is read.
-#include "FuzzSupport.h"
-
 #include "foundation/vfs/VFSManager.h"
-#include "platform/Window.h"
-#include "platform/d3d9/D3D9Backend.h"
 #include "render/animation/AnimationContainer.h"
 #include "render/animation/CCurve.h"
 #include "render/animation/CSkinnedMeshAnimation.h"
-#include "render/device/CD3DDevice.h"
 #include "render/mesh/MeshContainer.h"
 #include "render/mesh/SkinnedMesh.h"
-#include "render/texture/CTexture.h"
 
 #include "support/MeshFileWriter.h"
+
+#include "FuzzEngine.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,25 +19,17 @@
 
 namespace {
 
+// The engine with the folder mounted once and the two-bone mesh every
+// animation is read against.
 struct Engine {
     Engine()
+        : base(FuzzEngine::get())
     {
-        platform::WindowSettings settings;
-        settings.headless = true;
-        window = platform::createWindow(settings, nullptr);
-        direct3D = d3d9::createDirect3D(d3d9::BackendKind::Null);
-        D3DPRESENT_PARAMETERS params {};
-        params.Windowed = TRUE;
-        params.hDeviceWindow = window;
-        if (window == nullptr || direct3D == nullptr
-            || FAILED(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &params, &renderDevice))) {
-            std::abort();
-        }
-        textures = new CTextureContainer();
-        const std::string figure = testing_support::skinnedMeshFileBytes(testing_support::twoBoneMesh(0.5f, 1.0f));
-        fuzz::writeScratchFile("figure.skin", reinterpret_cast<const uint8_t*>(figure.data()), figure.size());
+        const std::string figure
+            = testing_support::skinnedMeshFileBytes(testing_support::twoBoneMesh(0.5f, 1.0f));
+        base.write("figure.skin", reinterpret_cast<const uint8_t*>(figure.data()), figure.size());
         vfs = new VFS::VFSManager();
-        vfs->mount(fuzz::scratchFolder(), "filesystem");
+        vfs->mount(base.folder, "filesystem");
         meshes = new MeshContainer();
         mesh = meshes->getSkinnedMesh("figure.skin", 2.0f);
         if (!mesh) {
@@ -49,9 +37,7 @@ struct Engine {
         }
     }
 
-    HWND window = nullptr;
-    IDirect3D9* direct3D = nullptr;
-    CTextureContainer* textures = nullptr;
+    FuzzEngine& base;
     VFS::VFSManager* vfs = nullptr;
     MeshContainer* meshes = nullptr;
     SharedPtr<SkinnedMesh> mesh;
@@ -68,8 +54,8 @@ Engine& engine()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Engine& e = engine();
-    fuzz::writeScratchFile("input.anim", data, size);
-    e.vfs->rescanArchive(fuzz::scratchFolder());
+    e.base.write("input.anim", data, size);
+    e.vfs->rescanArchive(e.base.folder);
     {
         AnimationContainer animations;
         if (SharedPtr<CCurve> curve = animations.getCurve("input.anim")) {
@@ -79,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     AnimationContainer animations;
-    if (SharedPtr<CSkinnedMeshAnimation> animation = animations.getSkinnedMeshAnimation("input.anim", e.mesh)) {
+    if (SharedPtr<CSkinnedMeshAnimation> animation
+        = animations.getSkinnedMeshAnimation("input.anim", e.mesh)) {
         volatile float sum = 0.0f;
         for (int32_t f = 0; f <= animation->getFrameCount(); ++f) {
             if (const Matrix4* matrices = animation->getFrameMatrices(f)) {

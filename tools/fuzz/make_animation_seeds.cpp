@@ -2,21 +2,10 @@
 // skinned-animation files of both versions for the two-bone mesh.
 #include "support/AnimationFileWriter.h"
 
+#include "SeedFiles.h"
+
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
-
-namespace {
-
-void save(const std::filesystem::path& folder, const std::string& name, const std::string& bytes)
-{
-    std::filesystem::create_directories(folder);
-    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,14 +18,14 @@ int main(int argc, char** argv)
     keys[1].position[0] = 1.0f;
     keys[1].angles[1] = 90.0f;
     keys[2].flag = 1.0f;
-    save(argv[1], "curve", curveFileBytes(keys));
+    fuzz::writeSeed(argv[1], "curve", curveFileBytes(keys));
 
     AnimationFile walk = twoBoneAnimation();
-    save(argv[1], "walk", animationFileBytes(walk));
+    fuzz::writeSeed(argv[1], "walk", animationFileBytes(walk));
     walk.version = 1;
-    save(argv[1], "walk_v1", animationFileBytes(walk));
+    fuzz::writeSeed(argv[1], "walk_v1", animationFileBytes(walk));
     walk.version = 2;
     walk.boneCount = 3;
-    save(argv[1], "walk_bones", animationFileBytes(walk));
+    fuzz::writeSeed(argv[1], "walk_bones", animationFileBytes(walk));
     return 0;
 }

@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 using namespace testing_support;
 
 // Mesa's software rasteriser keeps worker threads alive until the process
@@ -34,13 +32,7 @@ void fillTexture(const std::string& name, uint32_t colour)
 {
     SharedPtr<CTexture> texture
         = CTextureContainer::getInstance()->CreateTexture(name, 4, 4, 1, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED);
-    D3DLOCKED_RECT locked {};
-    ASSERT_EQ(texture->getTexture2D()->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (int y = 0; y < 4; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
-        std::fill(row, row + 4, 0xFF000000u | colour);
-    }
-    texture->getTexture2D()->UnlockRect(0);
+    ASSERT_TRUE(fillSolid(texture->getTexture2D(), 0xFF000000u | colour));
 }
 
 uint32_t pixelAt(CSceneManager& scene, IDirect3DDevice9* device, const Vector3& point)

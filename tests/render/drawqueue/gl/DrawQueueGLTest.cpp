@@ -82,13 +82,7 @@ TEST(DrawQueueGL, DrawsAnInstancedGridOfLitCubes)
         CTexture albedo("albedo", 4, 4, 1, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED);
         albedo.load(nullptr, 0);
         ASSERT_NE(albedo.getTexture2D(), nullptr);
-        D3DLOCKED_RECT locked {};
-        ASSERT_EQ(albedo.getTexture2D()->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        for (int y = 0; y < 4; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
-            std::fill(row, row + 4, 0xFFCC3333u);
-        }
-        albedo.getTexture2D()->UnlockRect(0);
+        ASSERT_TRUE(testing_support::fillSolid(albedo.getTexture2D(), 0xFFCC3333u));
 
         EffectMaterial material;
         material.init("cube", findOrLoadEffectCollection("model"));

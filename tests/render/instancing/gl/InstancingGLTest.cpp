@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 
 using namespace testing_support;
@@ -98,13 +97,7 @@ TEST_F(InstancingGL, AFieldOfCratesDrawsInThreeCalls)
     ASSERT_TRUE(crate);
     SharedPtr<CTexture> khaki(new CTexture("khaki", 4, 4, 1, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED));
     khaki->load(nullptr, 0);
-    D3DLOCKED_RECT locked {};
-    ASSERT_EQ(khaki->getTexture2D()->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (int y = 0; y < 4; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
-        std::fill(row, row + 4, 0xFF000000u | kKhaki);
-    }
-    khaki->getTexture2D()->UnlockRect(0);
+    ASSERT_TRUE(fillSolid(khaki->getTexture2D(), 0xFF000000u | kKhaki));
 
     CSceneManager scene(gl->device);
     CGameCamera* camera = scene.createCamera("field");
