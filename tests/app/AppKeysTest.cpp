@@ -1,11 +1,10 @@
 // The application's own keys as released keys reach them through the input's
 // callback, after the GUI, the camera and the level: pause, game speed,
 // Escape, screenshots and the developer keys behind the hack-hotkey flag.
+#include "EngineApplicationTest.h"
 #include "IdleLevels.h"
 #include "app/AppHooks.h"
-#include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"
-#include "app/input/CDirectInput8.h"
 #include "app/messages/TMessage.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "gui_elements/overlays/OverlayManager.h"
@@ -18,7 +17,6 @@
 #include "scenery/particles/AdvParticleSystem.h"
 #include "scenery/particles/ParticleManager.h"
 #include "support/GuiTestSupport.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +27,6 @@
 
 using testing_support::GuiToolkitScope;
 using testing_support::keyEvent;
-using testing_support::ScopedCurrentDirectory;
-using testing_support::TempDir;
 
 namespace {
 
@@ -66,14 +62,11 @@ struct SpeedLevel : testing_support::IdleStrategicLevel {
 
 // The engine (a 1024 x 768 null device, the toolkit), the application with
 // its input, the level as the active one, and a strategic scene.
-class AppKeys : public ::testing::Test {
+class AppKeys : public testing_support::EngineApplicationTest {
 protected:
     void SetUp() override
     {
-        savedHooks = appHooks();
-        ASSERT_TRUE(CInterfaceAll::startUp(EngineStartUpRecord()));
-        application = std::make_unique<CTorvane>(u"Torvane", 0.0001f);
-        input = new CDirectInput8();
+        ASSERT_NO_FATAL_FAILURE(EngineApplicationTest::SetUp());
         ASSERT_EQ(input->create(nullptr), DI_OK);
         ASSERT_EQ(input->createKeyboard(renderWindow), 0);
         appHooks().strategicLevel = [this] { return &level; };
@@ -88,10 +81,7 @@ protected:
     {
         application->strategicSceneManager = nullptr;
         scene.reset();
-        delete input;
-        application.reset();
-        CInterfaceAll::shutDown();
-        appHooks() = savedHooks;
+        EngineApplicationTest::TearDown();
         cv_d_existHackHotKey->setBool(false);
         wireframeMode = 0;
     }
@@ -115,12 +105,7 @@ protected:
     }
 
 public:
-    TempDir temp;
-    ScopedCurrentDirectory folder { temp.path() };
-    AppHooks savedHooks;
     SpeedLevel level;
-    std::unique_ptr<CTorvane> application;
-    CDirectInput8* input = nullptr;
     std::unique_ptr<CSceneManager> scene;
 };
 

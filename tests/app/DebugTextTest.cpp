@@ -1,16 +1,14 @@
 // The debug information text: which lines the frame gets, where, in which
 // font and colour, by the flags, the main menu and the objects there are.
 #include "app/debug/DebugText.h"
+#include "EngineApplicationTest.h"
 #include "app/AppHooks.h"
-#include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"
-#include "app/input/CDirectInput8.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
 #include "render/scene/CLight.h"
 #include "render/scene/CSceneManager.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +19,13 @@
 #include <string>
 #include <vector>
 
-using testing_support::ScopedCurrentDirectory;
-using testing_support::TempDir;
-
 namespace {
 
-class DebugText : public ::testing::Test {
+class DebugText : public testing_support::EngineApplicationTest {
 protected:
     void SetUp() override
     {
-        savedHooks = appHooks();
-        ASSERT_TRUE(CInterfaceAll::startUp(EngineStartUpRecord()));
-        application = std::make_unique<CTorvane>(u"Torvane", 0.0001f);
-        input = new CDirectInput8();
+        ASSERT_NO_FATAL_FAILURE(EngineApplicationTest::SetUp());
         application->levelType = LEVEL_STRATEGIC;
         resetBuildDateText();
     }
@@ -41,10 +33,7 @@ protected:
     {
         application->strategicSceneManager = nullptr;
         scene.reset();
-        delete input;
-        application.reset();
-        CInterfaceAll::shutDown();
-        appHooks() = savedHooks;
+        EngineApplicationTest::TearDown();
         cv_showSpeedFps->setBool(false);
         resetBuildDateText();
     }
@@ -72,11 +61,6 @@ protected:
         return nullptr;
     }
 
-    TempDir temp;
-    ScopedCurrentDirectory folder { temp.path() };
-    AppHooks savedHooks;
-    std::unique_ptr<CTorvane> application;
-    CDirectInput8* input = nullptr;
     std::unique_ptr<CSceneManager> scene;
 };
 

@@ -2,12 +2,11 @@
 // GUI sees them first in its relative units, then (unless something stops
 // them) the camera and the active level in pixels; modal overlays block
 // the game; the cheat-mode key.
+#include "EngineApplicationTest.h"
 #include "IdleLevels.h"
 #include "app/AppHooks.h"
-#include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"
 #include "app/console/CConsole.h"
-#include "app/input/CDirectInput8.h"
 #include "app/messages/TMessage.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "gui_elements/overlays/OverlayManager.h"
@@ -16,7 +15,6 @@
 #include "render/device/CD3DDevice.h"
 #include "render/device/CMyD3DApplication.h"
 #include "support/GuiTestSupport.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +26,6 @@ using testing_support::Journal;
 using testing_support::keyEvent;
 using testing_support::mouseEvent;
 using testing_support::RecordingListener;
-using testing_support::ScopedCurrentDirectory;
-using testing_support::TempDir;
 
 namespace {
 
@@ -67,14 +63,11 @@ struct ConsumingKeyListener : gui_elements::KeyListener {
 // The engine (a 1024 x 768 null device, the toolkit) and the application
 // with its input; a shown overlay whose panel covers the top left quarter
 // of the screen and is heard by listener "A"; the level as the active one.
-class InputRouting : public ::testing::Test {
+class InputRouting : public testing_support::EngineApplicationTest {
 protected:
     void SetUp() override
     {
-        savedHooks = appHooks();
-        ASSERT_TRUE(CInterfaceAll::startUp(EngineStartUpRecord()));
-        application = std::make_unique<CTorvane>(u"Torvane", 0.0001f);
-        input = new CDirectInput8();
+        ASSERT_NO_FATAL_FAILURE(EngineApplicationTest::SetUp());
         ASSERT_EQ(input->create(nullptr), DI_OK);
         ASSERT_EQ(input->createKeyboard(renderWindow), 0);
         ASSERT_EQ(input->createMouse(renderWindow), 0);
@@ -91,10 +84,7 @@ protected:
     void TearDown() override
     {
         panel->removeMouseListener(&listener);
-        delete input;
-        application.reset();
-        CInterfaceAll::shutDown();
-        appHooks() = savedHooks;
+        EngineApplicationTest::TearDown();
         cv_d_existHackHotKey->setBool(false);
     }
 
@@ -112,14 +102,9 @@ protected:
         input->keyboard.callback(&event);
     }
 
-    TempDir temp;
-    ScopedCurrentDirectory folder { temp.path() };
-    AppHooks savedHooks;
     Journal journal;
     JournalLevel level { journal };
     RecordingListener listener { "A", journal };
-    std::unique_ptr<CTorvane> application;
-    CDirectInput8* input = nullptr;
     gui_elements::Overlay* overlay = nullptr;
     gui_elements::PanelGuiElement* panel = nullptr;
 };

@@ -20,16 +20,11 @@
 #include "render/device/CD3DDevice.h"
 #include "render/texture/CTexture.h"
 #include "support/GameFolderSupport.h"
-#include "support/TempDir.h"
-#include "top/AppHookRegistration.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-using testing_support::ScopedCurrentDirectory;
-using testing_support::TempDir;
 
 namespace {
 
@@ -37,30 +32,16 @@ namespace fs = std::filesystem;
 
 // A game folder with the repository's data and shipped configuration, the
 // game's hooks, and an application object; shut down and deleted at the end.
-class StartUpGui : public ::testing::Test {
+class StartUpGui : public testing_support::GameFolderTest {
 protected:
-    StartUpGui()
+    void SetUp() override { makeGame(); }
+    void TearDown() override
     {
-        testing_support::makeGameFolder(temp.path());
-        registerApplicationHooks();
-        appHooks().guiSoundPlayer = [this] { return &soundPlayer; };
-        application = new CTorvane(u"Torvane", 0.0001f);
-    }
-    ~StartUpGui() override
-    {
-        application->ShutDown();
-        delete application;
-        appHooks() = savedHooks;
+        GameFolderTest::TearDown();
         cv_d_grPerf->setBool(false);
     }
 
     static gui_elements::OverlayManager* overlays() { return gui_elements::OverlayManager::getInstance(); }
-
-    TempDir temp;
-    ScopedCurrentDirectory folder { temp.path() };
-    AppHooks savedHooks = appHooks();
-    testing_support::SilentSoundPlayer soundPlayer;
-    CTorvane* application = nullptr;
 };
 
 } // namespace

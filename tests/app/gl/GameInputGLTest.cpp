@@ -17,15 +17,10 @@
 #include "render/device/CMyD3DApplication.h"
 #include "support/GLTestEnvironment.h"
 #include "support/GameFolderSupport.h"
-#include "support/TempDir.h"
-#include "top/AppHookRegistration.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
-
-using testing_support::ScopedCurrentDirectory;
-using testing_support::TempDir;
 
 namespace {
 
@@ -37,18 +32,15 @@ struct KeyJournal : gui_elements::KeyListener {
     std::vector<int32_t> released;
 };
 
-class GameInput : public ::testing::Test {
+class GameInput : public testing_support::GameFolderTest {
 protected:
     void SetUp() override
     {
         if (!testing_support::GLTestEnvironment::ready()) {
             GTEST_SKIP() << "no virtual display";
         }
-        testing_support::makeGameFolder(temp.path());
-        registerApplicationHooks();
-        appHooks().guiSoundPlayer = [this] { return &soundPlayer; };
         cv_wndModeScreen->setBool(true);
-        application = new CTorvane(u"Torvane", 0.0001f);
+        makeGame();
         ASSERT_TRUE(application->StartUp(""));
         // Every tick runs, however close to the last (the configuration is read by now).
         cv_d_grPerf->setBool(true);
@@ -61,11 +53,7 @@ protected:
 
     void TearDown() override
     {
-        if (application != nullptr) {
-            application->ShutDown();
-            delete application;
-        }
-        appHooks() = savedHooks;
+        GameFolderTest::TearDown();
         cv_d_grPerf->setBool(false);
         cv_wndModeScreen->setBool(false);
     }
@@ -119,11 +107,6 @@ protected:
         return gui_elements::OverlayManager::getInstance()->getCursorElement();
     }
 
-    TempDir temp;
-    ScopedCurrentDirectory folder { temp.path() };
-    AppHooks savedHooks = appHooks();
-    testing_support::SilentSoundPlayer soundPlayer;
-    CTorvane* application = nullptr;
     Uint32 windowId = 0;
 };
 

@@ -20,13 +20,11 @@
 #include "gui_elements/widgets/TextBoxGuiElement.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
-#include "top/AppHookRegistration.h"
 
 #include "support/GLTestEnvironment.h"
 #include "support/GameFolderSupport.h"
 #include "support/GuiTestSupport.h"
 #include "support/RenderTestSupport.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +33,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-using testing_support::ScopedCurrentDirectory;
-using testing_support::TempDir;
 
 // Mesa's software rasteriser keeps worker threads alive until the process
 // ends, which the leak checker cannot stop at exit; this program runs
@@ -155,7 +150,7 @@ void releaseKey(CTorvane* application, int32_t code)
     application->OnKeyDown(&key);
 }
 
-class GameTextGL : public ::testing::Test {
+class GameTextGL : public testing_support::GameFolderTest {
 protected:
     void SetUp() override
     {
@@ -165,26 +160,13 @@ protected:
             GTEST_SKIP() << "no virtual display";
         }
         // The player's switch for the start-up clip: the menu shows at once.
-        testing_support::makeGameFolder(temp.path(), "startUpVideo\tfalse\n");
-        registerApplicationHooks();
-        appHooks().guiSoundPlayer = [this] { return &soundPlayer; };
-        application = new CTorvane(u"Torvane", 0.0001f);
+        makeGame("startUpVideo\tfalse\n");
     }
     void TearDown() override
     {
-        if (application != nullptr) {
-            application->ShutDown();
-            delete application;
-        }
-        appHooks() = savedHooks;
+        GameFolderTest::TearDown();
         cv_d_existHackHotKey->setBool(false);
     }
-
-    TempDir temp;
-    ScopedCurrentDirectory folder { temp.path() };
-    AppHooks savedHooks = appHooks();
-    testing_support::SilentSoundPlayer soundPlayer;
-    CTorvane* application = nullptr;
 };
 
 } // namespace
@@ -249,11 +231,11 @@ TEST_F(GameTextGL, TheConsoleOpensWithItsKeyAndShowsWhatWasEntered)
     const Region quiet { 700, 120, 1000, 300 };
     const RegionLook menu = look(renderDevice, quiet, 0);
 
-    releaseKey(application, kConsoleKey);
+    releaseKey(application.get(), kConsoleKey);
     ASSERT_TRUE(CConsole::isVisible());
     for (const char16_t* line : { u"print(1+1)", u"g_ticksBySec" }) {
         console->getInputLine()->setCaption(line);
-        releaseKey(application, kEnter);
+        releaseKey(application.get(), kEnter);
     }
     gui_elements::CListBoxGuiElement* output = console->getOutputList();
     ASSERT_EQ(output->getItemCount(), 3);

@@ -7,15 +7,13 @@
 #include "app/CTorvane.h"
 #include "app/media/MediaCenter.h"
 #include "app/video/VideoPlayer.h"
-#include "gui_elements/GuiTypes.h"
 #include "gui_elements/overlays/Overlay.h"
 #include "gui_elements/overlays/OverlayManager.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
 #include "support/GLTestEnvironment.h"
+#include "support/GameFolderSupport.h"
 #include "support/MediaTestSupport.h"
-#include "support/TempDir.h"
-#include "top/AppHookRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +22,7 @@
 #include <fstream>
 #include <vector>
 
-using testing_support::ScopedCurrentDirectory;
-using testing_support::TempDir;
-
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
@@ -40,10 +33,6 @@ constexpr int kClipWidth = 256;
 constexpr int kClipHeight = 144;
 constexpr int kPanelTop = 96;
 constexpr int kPanelBottom = kPanelTop + 576;
-
-struct SilentSoundPlayer : gui_types::MediaCenter {
-    int32_t playGuiSound(const std::string&, bool, float) override { return -1; }
-};
 
 struct Screen {
     int width = 0;
@@ -91,37 +80,16 @@ Screen readScreen()
 // full scale, left to right.
 constexpr uint32_t kBars[] = { 0xBFBFBF, 0xBFBF00, 0x00BFBF, 0x00BF00, 0xBF00BF, 0xBF0000, 0x0000BF };
 
-class GameVideo : public ::testing::Test {
+class GameVideo : public testing_support::GameFolderTest {
 protected:
     void SetUp() override
     {
         if (!testing_support::GLTestEnvironment::ready()) {
             GTEST_SKIP() << "no virtual display";
         }
-        fs::create_directory_symlink(fs::path(KELMO_DATA_DIR), temp.path() / "Data");
-        for (const char* name : { "config.cfg", "config.ai", "config.options", "config.own" }) {
-            fs::copy_file(fs::path(KELMO_DATA_DIR).parent_path() / "defaults" / name, temp.path() / name);
-        }
         // The menu first; the test starts its own clip over it.
-        std::ofstream(temp.path() / "config.own", std::ios::app) << "startUpVideo\tfalse\n";
-        registerApplicationHooks();
-        appHooks().guiSoundPlayer = [this] { return &soundPlayer; };
-        application = new CTorvane(u"Torvane", 0.0001f);
+        makeGame("startUpVideo\tfalse\n");
     }
-    void TearDown() override
-    {
-        if (application != nullptr) {
-            application->ShutDown();
-            delete application;
-        }
-        appHooks() = savedHooks;
-    }
-
-    TempDir temp;
-    ScopedCurrentDirectory folder { temp.path() };
-    AppHooks savedHooks = appHooks();
-    SilentSoundPlayer soundPlayer;
-    CTorvane* application = nullptr;
 };
 
 } // namespace
