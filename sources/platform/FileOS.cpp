@@ -6,13 +6,55 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 namespace {
+
+// The files this process holds locked, by handle, so that a second opener
+// inside the process is told apart from one outside it (a lock on the same
+// file refuses both alike).
+struct HeldFiles {
+    std::mutex mutex;
+    std::map<int, std::pair<dev_t, ino_t>> byHandle;
+};
+
+HeldFiles& heldFiles()
+{
+    static HeldFiles held;
+    return held;
+}
+
+// Locks the file for the handle: 0, EDEADLK when this process holds it
+// already, EBUSY when another process does, or the system's error.
+int lockFile(int fd, const struct stat& st)
+{
+    HeldFiles& held = heldFiles();
+    std::lock_guard<std::mutex> lock(held.mutex);
+    for (const auto& [handle, file] : held.byHandle) {
+        if (file.first == st.st_dev && file.second == st.st_ino) {
+            return EDEADLK;
+        }
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return errno == EWOULDBLOCK ? EBUSY : errno;
+    }
+    held.byHandle[fd] = { st.st_dev, st.st_ino };
+    return 0;
+}
+
+void forgetLock(int fd)
+{
+    HeldFiles& held = heldFiles();
+    std::lock_guard<std::mutex> lock(held.mutex);
+    held.byHandle.erase(fd);
+}
 
 void setError(int* error, int value)
 {
@@ -65,14 +107,16 @@ FileHandle openFile(std::string_view gamePath, FileOpenMode mode, bool exclusive
     }
     const int flags = fcntl(fd, F_GETFL);
     fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (exclusive && flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        setError(error, errno == EWOULDBLOCK ? EBUSY : errno);
-        ::close(fd);
-        return invalidFileHandle;
+    if (exclusive) {
+        if (const int locked = lockFile(fd, st); locked != 0) {
+            setError(error, locked);
+            ::close(fd);
+            return invalidFileHandle;
+        }
     }
     if (cuts(mode) && ftruncate(fd, 0) != 0) {
         setError(error, errno);
-        ::close(fd);
+        closeFile(fd);
         return invalidFileHandle;
     }
     setError(error, 0);
@@ -82,6 +126,9 @@ FileHandle openFile(std::string_view gamePath, FileOpenMode mode, bool exclusive
 void closeFile(FileHandle file)
 {
     if (file != invalidFileHandle) {
+        // Forgotten before the close, so a reused handle number is never
+        // taken for this file.
+        forgetLock(file);
         ::close(file);
     }
 }

@@ -31,7 +31,8 @@ enum class FileOpenMode {
 // exclusive opener (inside or outside the process) while the handle lives,
 // and an existing lock makes the open fail; a file being cut is locked first,
 // so a file held by someone else is never touched. Only regular files open.
-// `error` gets the system's error number, EBUSY when the lock was refused.
+// `error` gets the system's error number: EBUSY when another process holds
+// the lock, EDEADLK when this one does.
 FileHandle openFile(std::string_view gamePath, FileOpenMode mode, bool exclusive, int* error = nullptr);
 void closeFile(FileHandle file);
 

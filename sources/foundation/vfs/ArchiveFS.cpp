@@ -93,7 +93,7 @@ SharedPtr<File> ArchiveFS::openFile(const std::string& path)
         return nullFile;
     }
     MappedFile probe;
-    if (!probe.open(0, path, MappedFile::modeRead)) {
+    if (!openSourceFile(probe, path)) {
         return nullFile;
     }
     const uint32_t size = probe.getSize();

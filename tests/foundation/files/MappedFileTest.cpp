@@ -104,6 +104,7 @@ TEST(MappedFile, FileIsNotSharedWhileOpen)
 
     MappedFile second;
     EXPECT_FALSE(second.open(0, dir.file("a.bin"), MappedFile::modeRead));
+    EXPECT_FALSE(second.wasHeldElsewhere()) << "held by this process: nothing to wait for";
     EXPECT_FALSE(second.open(10, dir.file("a.bin"), MappedFile::modeCreate));
     EXPECT_EQ(readFileBytes(dir.path() / "a.bin"), "abc");
 

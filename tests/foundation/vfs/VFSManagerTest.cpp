@@ -8,11 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <memory>
-#include <thread>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempDir;
@@ -235,27 +236,39 @@ TEST_F(VFSManagerTest, FolderFileHoldsItsDiskFileUntilReleased)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(one->getData(0, 0), view); // the same arguments reuse the view
     QCC::LogCapture log;
-    EXPECT_EQ(two->getData(0, 0), nullptr); // after waiting for it in vain
+    EXPECT_EQ(two->getData(0, 0), nullptr); // at once: the holder is this game
     EXPECT_TRUE(log.contains("x.txt"));
     one->releaseData();
     EXPECT_NE(two->getData(0, 0), nullptr);
 }
 
-TEST_F(VFSManagerTest, AFileHeldForAMomentByAnotherReaderIsWaitedFor)
+TEST_F(VFSManagerTest, AFileHeldForAMomentByAnotherProcessIsWaitedFor)
 {
     ASSERT_TRUE(m_vfs.mount("A", "filesystem"));
     ASSERT_TRUE(m_vfs.mount("B", "filesystem"));
-    auto other
-        = std::make_unique<MappedFile>((m_dir.path() / "B" / "x.txt").string(), 0, MappedFile::modeRead);
-    ASSERT_TRUE(other->isOpen());
-    std::thread letGo([&other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        other.reset();
-    });
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        // Another reader of the data folder: holds the file for a moment.
+        const int fd = open((m_dir.path() / "B" / "x.txt").c_str(), O_RDONLY);
+        const bool locked = fd >= 0 && flock(fd, LOCK_EX) == 0;
+        const char said = locked ? 1 : 0;
+        (void)!write(ready[1], &said, 1);
+        usleep(150 * 1000);
+        _exit(0);
+    }
+    char said = 0;
+    ASSERT_EQ(read(ready[0], &said, 1), 1);
+    ASSERT_EQ(said, 1);
     QCC::LogCapture log;
     EXPECT_EQ(bytesOf(m_vfs.getFile("x.txt", 3)), "from B");
-    letGo.join();
     EXPECT_TRUE(log.records().empty());
+    int status = 0;
+    waitpid(other, &status, 0);
+    close(ready[0]);
+    close(ready[1]);
 }
 
 TEST_F(VFSManagerTest, OpenFileGivesAnUnregisteredHandle)
