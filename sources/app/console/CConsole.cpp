@@ -229,13 +229,23 @@ void CConsole::detachListeners()
 void CConsole::loadFiles()
 {
     std::vector<WString> lines;
-    if (core::readWideLineFile(cv_consoleLogFName->text, lines)) {
+    // A file that is there but cannot be read is left alone this session
+    // rather than replaced by this session's lines alone.
+    auto read = [&lines](const std::string& path, bool& keep) {
+        const core::LineFileRead result = core::readWideLineFile(path, lines);
+        keep = result == core::LineFileRead::unreadable;
+        if (keep) {
+            logWarning("console: \"%s\" cannot be read; it is not written this session", path.c_str());
+        }
+        return result == core::LineFileRead::read;
+    };
+    if (read(cv_consoleLogFName->text, m_keepLogFile)) {
         for (const WString& line : lines) {
             addLine(line, false);
         }
         scrollOutputToEnd();
     }
-    if (core::readWideLineFile(cv_consoleCmdListFName->text, lines)) {
+    if (read(cv_consoleCmdListFName->text, m_keepCmdFile)) {
         // A set, so that a long file does not take a search per line.
         std::unordered_set<WString> held;
         for (WString& line : lines) {
@@ -596,7 +606,7 @@ bool CConsole::commandListHolds(const WString& text) const
 
 void CConsole::writeLog()
 {
-    if (m_listBox == nullptr) {
+    if (m_listBox == nullptr || m_keepLogFile) {
         return;
     }
     std::vector<WString> lines;
@@ -610,6 +620,9 @@ void CConsole::writeLog()
 
 void CConsole::writeCommands()
 {
+    if (m_keepCmdFile) {
+        return;
+    }
     (void)core::writeWideLineFile(cv_consoleCmdListFName->text, m_commandList);
 }
 

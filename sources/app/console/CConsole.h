@@ -136,6 +136,9 @@ private:
     gui_elements::CListBoxGuiElement* m_cmdsHint = nullptr;
     gui_elements::GuiElement* m_backPanel = nullptr;
     ScriptMgr::ScriptFunctionSet m_functions;
+    // Set for a file that is there but could not be read at start.
+    bool m_keepLogFile = false;
+    bool m_keepCmdFile = false;
 };
 
 // Appends a wide line to the console's output list (nothing without a

@@ -1,7 +1,9 @@
 #include "foundation/files/WideLineFile.h"
 
 #include "foundation/files/FileWriter.h"
+#include "foundation/log/Log.h"
 #include "foundation/vfs/VFSManager.h"
+#include "platform/FileOS.h"
 
 namespace core {
 
@@ -62,19 +64,29 @@ std::string encodeWideLines(const std::vector<WString>& lines)
     return bytes;
 }
 
-bool readWideLineFile(const std::string& path, std::vector<WString>& lines)
+LineFileRead readWideLineFile(const std::string& path, std::vector<WString>& lines)
 {
     lines.clear();
     SharedPtr<VFS::File> file = VFS::openGameFile(path);
     if (!file) {
-        return false;
+        // On disk but not to be opened (held, no right to read).
+        platform::PathInfo info;
+        const bool there = platform::getPathInfo(path, info) && !info.isDirectory;
+        if (there) {
+            logWarning("\"%s\" is there but cannot be opened", path.c_str());
+        }
+        return there ? LineFileRead::unreadable : LineFileRead::missing;
     }
     const uint32_t size = file->getSize();
     if (size > 0) {
-        lines = decodeWideLines(file->getData(0, 0), size);
+        const uint8_t* bytes = file->getData(0, 0);
+        if (bytes == nullptr) {
+            return LineFileRead::unreadable;
+        }
+        lines = decodeWideLines(bytes, size);
     }
     file->releaseData();
-    return true;
+    return LineFileRead::read;
 }
 
 bool writeWideLineFile(const std::string& path, const std::vector<WString>& lines)

@@ -22,9 +22,17 @@ std::vector<WString> decodeWideLines(const uint8_t* bytes, size_t size);
 // The file's bytes for the lines.
 std::string encodeWideLines(const std::vector<WString>& lines);
 
+enum class LineFileRead {
+    missing,
+    read,
+    // There is a file, but its bytes could not be had (the reason is logged):
+    // it must not be written over with fewer lines than it holds.
+    unreadable,
+};
+
 // The lines of the file at the game path, looked up through the virtual file
-// system (else on disk); false when there is no such file.
-bool readWideLineFile(const std::string& path, std::vector<WString>& lines);
+// system (else on disk); no lines unless it was read.
+LineFileRead readWideLineFile(const std::string& path, std::vector<WString>& lines);
 // Writes the lines to the game path; false when it could not (the caller
 // decides whether to tell anyone).
 bool writeWideLineFile(const std::string& path, const std::vector<WString>& lines);

@@ -5,6 +5,7 @@
 
 #include "foundation/cvars/CVar.h"
 #include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/files/MappedFile.h"
 #include "foundation/files/WideLineFile.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
@@ -529,6 +530,25 @@ TEST_F(ConsoleTest, DamagedFilesLoadWhatTheyHoldWhole)
     EXPECT_EQ(console->getCommandList(), (std::vector<WString> { u"a", u"b" }));
     EXPECT_EQ(console->getMode(), CConsole::modeCmdList) << "the mode of \"consoleMode\"";
     EXPECT_EQ(items(console->getOutputList()), (std::vector<WString> { u"a", u"b" }));
+}
+
+TEST_F(ConsoleTest, AFileThatCannotBeReadIsNotWrittenOver)
+{
+    const std::string log = core::encodeWideLines({ u"from an earlier game" });
+    std::ofstream(kLog, std::ios::binary) << log;
+    QCC::LogCapture captured;
+    {
+        // Held while the console starts: its lines cannot be had.
+        MappedFile holder((dir.path() / kLog).string(), 0, MappedFile::modeRead);
+        ASSERT_TRUE(holder.isOpen());
+        start();
+    }
+    EXPECT_TRUE(captured.contains("cannot be read", "WARNING"));
+    CConsole* console = CConsole::getInstance();
+    ASSERT_NE(console, nullptr);
+    console->addLine(u"this game", true);
+    EXPECT_EQ(fileBytes(kLog), log);
+    EXPECT_EQ(fileLines(kCommands), (std::vector<WString> { u"this game" }));
 }
 
 TEST_F(ConsoleTest, WorksWithoutItsElements)

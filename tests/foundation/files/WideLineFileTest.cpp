@@ -65,10 +65,10 @@ TEST(WideLineFile, WritingReplacesTheFileInOneStep)
     TempDir dir;
     ScopedCurrentDirectory folder { dir.path() };
     std::vector<WString> lines;
-    EXPECT_FALSE(core::readWideLineFile("lines.txt", lines)) << "no file yet";
+    EXPECT_EQ(core::readWideLineFile("lines.txt", lines), core::LineFileRead::missing) << "no file yet";
 
     ASSERT_TRUE(core::writeWideLineFile("lines.txt", { u"one", u"two" }));
-    ASSERT_TRUE(core::readWideLineFile("lines.txt", lines));
+    ASSERT_EQ(core::readWideLineFile("lines.txt", lines), core::LineFileRead::read);
     EXPECT_EQ(lines, (std::vector<WString> { u"one", u"two" }));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "lines.txt.tmp"));
 
