@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 BUILD=build/test
 JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+    -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
     -DKELMO_SANITIZE=ON -DKELMO_TESTS=ON -DKELMO_FUZZ_JOBS="$JOBS"
 cmake --build "$BUILD" -j "$JOBS"
 

@@ -4,7 +4,10 @@ set(KELMO_SOURCE_ROOT ${PROJECT_SOURCE_DIR}/sources)
 
 # The global operator new and delete must be defined in each executable:
 # a definition inside the shared library loses to the sanitizer runtime's.
+# Compiled once and linked into every executable.
 set(KELMO_GLOBAL_NEW ${KELMO_SOURCE_ROOT}/foundation/memory/GlobalNew.cpp)
+add_library(kelmo_global_new OBJECT ${KELMO_GLOBAL_NEW})
+target_link_libraries(kelmo_global_new PRIVATE kelmo_common)
 
 # What every subsystem, and everything that links the engine, sees: the
 # sources root, threads, and the libraries whose headers a subsystem's own
@@ -57,10 +60,12 @@ function(kelmo_header_check name folder)
     target_link_libraries(${name}_headers PRIVATE kelmo_common ${ARGN})
     # Checking compiles and nothing more: no sanitizers, no optimiser.
     set_property(TARGET ${name}_headers PROPERTY COMPILE_OPTIONS -Wall -Wextra -O0 -g0)
+    # Each header needs a unit of its own.
+    set_property(TARGET ${name}_headers PROPERTY UNITY_BUILD OFF)
 endfunction()
 
 # kelmo_executable(<name> sources...): links the engine and our operator new.
 function(kelmo_executable name)
-    add_executable(${name} ${ARGN} ${KELMO_GLOBAL_NEW})
+    add_executable(${name} ${ARGN} $<TARGET_OBJECTS:kelmo_global_new>)
     target_link_libraries(${name} PRIVATE kelmo_engine)
 endfunction()

@@ -30,7 +30,7 @@ const char* const kMediaConfigPath = "Data\\XmlFiles\\mediacfg.xml";
 constexpr int32_t kKeyDigit1 = 2;
 constexpr int32_t kKeyDigit0 = 11;
 constexpr int32_t kKeyH = 35;
-constexpr uint32_t kShiftControlAlt
+constexpr uint32_t kAllModifiers
     = gui_elements::ME_BTN_SHIFT | gui_elements::ME_BTN_CTRL | gui_elements::ME_BTN_ALT;
 
 // The active level ignores input while it fades out or in.
@@ -269,7 +269,7 @@ void CTorvane::onReleasedDeveloperKey(const gui_elements::KeyEvent& event)
         }
         return;
     }
-    if (event.keyCode != kKeyH || (event.modifiers & kShiftControlAlt) != kShiftControlAlt) {
+    if (event.keyCode != kKeyH || (event.modifiers & kAllModifiers) != kAllModifiers) {
         return;
     }
     const uint32_t mask = cv_d_existHackHotKey->boolValue() ? APP_HACK_HOTKEYS : APP_CHEAT_CODES;

@@ -1,6 +1,7 @@
 // The main loop: the message loop with its fixed-step tick, one frame per
 // tick, the video-mode change with its device reset, and what is refreshed
 // after a reset.
+#include "app/AppCommandIds.h"
 #include "app/AppHooks.h"
 #include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr int32_t kDefaultTicksBySec = 30;
-constexpr UINT kAltEnterCommand = 40003;
 constexpr LPARAM kAltDownBit = LPARAM(1) << 29;
 
 // The one entry of the accelerator table: Alt+Enter.

@@ -1,6 +1,7 @@
 // CTorvane::StartUp: from a constructed application to a running game, in
 // one table of named steps; and the window procedure, the title screen and
 // the memory report that start-up uses.
+#include "app/AppCommandIds.h"
 #include "app/AppHooks.h"
 #include "app/AppScriptFunctions.h"
 #include "app/CInterfaceAll.h"
@@ -60,8 +61,6 @@ constexpr int32_t kTitleHeight = 768;
 // The overlay scripts are laid out for this screen.
 constexpr int32_t kGuiWidth = 1024;
 constexpr int32_t kGuiHeight = 768;
-constexpr UINT kAltEnterCommand = 40003;
-constexpr UINT kIgnoredCommand = 40006;
 constexpr WPARAM SC_SIZE = 0xF000;
 constexpr WPARAM SC_MOVE = 0xF010;
 constexpr WPARAM SC_MAXIMIZE = 0xF030;

@@ -8,14 +8,14 @@ namespace testing_support {
 
 namespace {
 
-void putFloats(std::string& out, const float* values, size_t count)
+void putCurveFloats(std::string& out, const float* values, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
         out += leFloat(values[i]);
     }
 }
 
-void putInt(std::string& out, int32_t value)
+void putCurveInt(std::string& out, int32_t value)
 {
     out += le32(static_cast<uint32_t>(value));
 }
@@ -25,12 +25,12 @@ void putInt(std::string& out, int32_t value)
 std::string curveFileBytes(const std::vector<CurveFileKey>& keys, std::optional<int32_t> count)
 {
     std::string out;
-    putInt(out, count.value_or(static_cast<int32_t>(keys.size())));
+    putCurveInt(out, count.value_or(static_cast<int32_t>(keys.size())));
     for (const CurveFileKey& key : keys) {
-        putFloats(out, key.position, 3);
-        putFloats(out, key.angles, 3);
-        putFloats(out, &key.flag, 1);
-        putFloats(out, key.unused, 2);
+        putCurveFloats(out, key.position, 3);
+        putCurveFloats(out, key.angles, 3);
+        putCurveFloats(out, &key.flag, 1);
+        putCurveFloats(out, key.unused, 2);
     }
     return out;
 }
@@ -38,20 +38,20 @@ std::string curveFileBytes(const std::vector<CurveFileKey>& keys, std::optional<
 std::string animationFileBytes(const AnimationFile& file)
 {
     std::string out;
-    putInt(out, file.version);
+    putCurveInt(out, file.version);
     if (file.version == 2) {
-        putInt(out, file.boneCount);
+        putCurveInt(out, file.boneCount);
     }
-    putInt(out, file.frameCount.value_or(static_cast<int32_t>(file.frames.size())));
+    putCurveInt(out, file.frameCount.value_or(static_cast<int32_t>(file.frames.size())));
     for (const AnimationFileFrame& frame : file.frames) {
-        putFloats(out, &frame.flag, 1);
-        putInt(out, 0x11111111);
-        putInt(out, 0x22222222);
+        putCurveFloats(out, &frame.flag, 1);
+        putCurveInt(out, 0x11111111);
+        putCurveInt(out, 0x22222222);
         for (const AnimationFileBone& bone : frame.bones) {
-            putInt(out, static_cast<int32_t>(bone.name.size()));
+            putCurveInt(out, static_cast<int32_t>(bone.name.size()));
             out += bone.name;
-            putFloats(out, bone.position, 3);
-            putFloats(out, bone.rotation, 4);
+            putCurveFloats(out, bone.position, 3);
+            putCurveFloats(out, bone.rotation, 4);
         }
     }
     return out;
@@ -64,11 +64,12 @@ AnimationFile twoBoneAnimation()
     file.boneCount = 2;
     AnimationFileFrame rest;
     rest.flag = 1.0f;
-    rest.bones = { { "Geom_Head", { 0, 1, 0 }, { 0, 0, 0, 1 } }, { "Geom_Root", { 0, 0, 0 }, { 0, 0, 0, 1 } } };
+    rest.bones
+        = { { "Geom_Head", { 0, 1, 0 }, { 0, 0, 0, 1 } }, { "Geom_Root", { 0, 0, 0 }, { 0, 0, 0, 1 } } };
     AnimationFileFrame moved;
     moved.flag = 0.0f;
-    moved.bones
-        = { { "Geom_Head", { 0, 1, 0 }, { 0, half, 0, half } }, { "Geom_Root", { 1, 2, 3 }, { 0, 0, 0, 1 } } };
+    moved.bones = { { "Geom_Head", { 0, 1, 0 }, { 0, half, 0, half } },
+        { "Geom_Root", { 1, 2, 3 }, { 0, 0, 0, 1 } } };
     file.frames = { rest, moved };
     return file;
 }

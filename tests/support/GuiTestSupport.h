@@ -44,9 +44,14 @@ private:
 
 // gui_elements::startUp for the test's life, with a viewport and, when a
 // folder is given, a virtual file system mounting it.
+// The screen the widget tests lay their overlays out on.
+constexpr int32_t kGuiWidth = 1000;
+constexpr int32_t kGuiHeight = 500;
+
 class GuiToolkitScope {
 public:
-    explicit GuiToolkitScope(int32_t width = 1000, int32_t height = 500, const std::string& folder = "")
+    explicit GuiToolkitScope(
+        int32_t width = kGuiWidth, int32_t height = kGuiHeight, const std::string& folder = "")
     {
         if (!folder.empty()) {
             vfs = std::make_unique<VFS::VFSManager>();

@@ -17,6 +17,10 @@ class CTextureContainer;
 
 namespace testing_support {
 
+// The size of the scene tests' back buffer.
+constexpr UINT kSceneWidth = 320;
+constexpr UINT kSceneHeight = 200;
+
 // A temporary game folder, current while the object lives, holding
 // "Data/Shader" with a copy of the engine's ".fx" effects.
 class GameFolder {
@@ -35,7 +39,7 @@ private:
 // engine's device resources, the render-state cache and a texture container.
 class SceneDevice {
 public:
-    explicit SceneDevice(UINT width = 320, UINT height = 200);
+    explicit SceneDevice(UINT width = kSceneWidth, UINT height = kSceneHeight);
     SceneDevice(IDirect3D9* direct3D, IDirect3DDevice9* device, HWND window);
     ~SceneDevice();
     SceneDevice(const SceneDevice&) = delete;

@@ -60,7 +60,7 @@ bool parseBoolText(const char* text)
     return false;
 }
 
-float toFloat(double value)
+float narrowToFloat(double value)
 {
     if (value > FLT_MAX) {
         return HUGE_VALF;
@@ -84,7 +84,7 @@ void parseFloats(CVar& variable, const char* text, int count)
             ++p;
         }
         size_t used = 0;
-        const float number = toFloat(parseDouble(p, &used));
+        const float number = narrowToFloat(parseDouble(p, &used));
         if (used == 0) {
             return;
         }

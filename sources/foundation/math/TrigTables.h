@@ -2,6 +2,7 @@
 #pragma once
 
 constexpr int kTrigTableSize = 360;
+constexpr float kDegreesToRadians = 0.017453292f;
 
 extern float g_sinTable[kTrigTableSize];
 extern float g_cosTable[kTrigTableSize];

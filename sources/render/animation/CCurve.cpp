@@ -2,15 +2,10 @@
 
 #include "foundation/log/Log.h"
 #include "foundation/math/Matrix3.h"
+#include "foundation/math/TrigTables.h"
 #include "foundation/text/TextTokenizer.h"
 #include "render/animation/AnimationFile.h"
 #include "render/mesh/Mesh.h"
-
-namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
-
-} // namespace
 
 CCurve::CCurve(const std::string& name)
     : Resource(name)
@@ -65,8 +60,8 @@ CurveKey CCurve::keyFromFile(const float (&f)[9])
     // Into the game's left-handed frame: the third row and column mirrored, z negated.
     CurveKey key;
     key.matrix = Matrix4(r.m[0][0], r.m[0][1], -r.m[0][2], kPositionScale * f[0], r.m[1][0], r.m[1][1],
-        -r.m[1][2], kPositionScale * f[1], -r.m[2][0], -r.m[2][1], r.m[2][2], -kPositionScale * f[2], 0.0f, 0.0f,
-        0.0f, 1.0f);
+        -r.m[1][2], kPositionScale * f[1], -r.m[2][0], -r.m[2][1], r.m[2][2], -kPositionScale * f[2], 0.0f,
+        0.0f, 0.0f, 1.0f);
     key.flag = f[6] == 1.0f;
     return key;
 }

@@ -1,12 +1,12 @@
 #include "render/camera/CGameCamera.h"
 
 #include "foundation/log/Log.h"
+#include "foundation/math/TrigTables.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kPitchLimit = 1.5697963f;
 
 template <class Affector> std::unique_ptr<CameraAffector> createAffector()

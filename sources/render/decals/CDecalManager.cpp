@@ -29,11 +29,6 @@ Vector3 normalised(const Vector3& v)
     return fromD3DVector(out);
 }
 
-Vector3 positionOf(const DecalVertex& v)
-{
-    return Vector3(v.position[0], v.position[1], v.position[2]);
-}
-
 void normaliseNormal(DecalVertex& v)
 {
     const Vector3 n = normalised(Vector3(v.normal[0], v.normal[1], v.normal[2]));

@@ -7,11 +7,6 @@ namespace {
 
 constexpr float kClipEpsilon = 0.001f;
 
-Vector3 positionOf(const DecalVertex& v)
-{
-    return Vector3(v.position[0], v.position[1], v.position[2]);
-}
-
 Vector3 normalOf(const DecalVertex& v)
 {
     return Vector3(v.normal[0], v.normal[1], v.normal[2]);
@@ -80,8 +75,8 @@ void DecalClipper::buildTerrainTriangles(const TerrainGrid& grid, const TerrainC
     }
 }
 
-void DecalClipper::clip(const DecalVertexList& input, const Vector3& direction, std::span<const D3DXPLANE> planes,
-    DecalVertexList& output)
+void DecalClipper::clip(const DecalVertexList& input, const Vector3& direction,
+    std::span<const D3DXPLANE> planes, DecalVertexList& output)
 {
     output.clear();
     if (input.empty() || input.size() % 3 != 0) {

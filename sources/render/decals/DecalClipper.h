@@ -8,6 +8,7 @@
 // reentrant. Main thread only.
 #pragma once
 
+#include "foundation/math/Vector3.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "render/mesh/Mesh.h"
 
@@ -23,6 +24,11 @@ using DecalVertex = MeshVertex;
 using DecalVertexList = std::vector<DecalVertex>;
 
 constexpr DWORD kDecalVertexFVF = kMeshVertexFVF;
+
+inline Vector3 positionOf(const DecalVertex& v)
+{
+    return Vector3(v.position[0], v.position[1], v.position[2]);
+}
 
 class DecalClipper {
 public:

@@ -3,6 +3,7 @@
 #include "foundation/log/Log.h"
 #include "foundation/profiler/Profiler.h"
 #include "render/buffers/VertexPools.h"
+#include "render/device/ReleaseAndClear.h"
 #include "render/drawqueue/DrawQueue.h"
 #include "render/effects/EffectCollection.h"
 #include "render/state/CStateMgr.h"
@@ -24,14 +25,6 @@ CTexture nullTexture("", D3DFMT_UNKNOWN);
 namespace {
 
 constexpr DWORD kInstancingFourCC = 0x54534E49; // 'INST'
-
-template <class T> void releaseAndClear(T*& object)
-{
-    if (object != nullptr) {
-        object->Release();
-        object = nullptr;
-    }
-}
 
 void runStep(const std::function<void()>& step)
 {

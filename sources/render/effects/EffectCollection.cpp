@@ -8,6 +8,7 @@
 #include "foundation/text/StringUtils.h"
 #include "foundation/vfs/VFSManager.h"
 #include "render/device/CD3DDevice.h"
+#include "render/device/ReleaseAndClear.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,14 +40,6 @@ CollectionTable& collections()
 {
     static auto* table = new CollectionTable();
     return *table;
-}
-
-template <class T> void releaseAndClear(T*& object)
-{
-    if (object != nullptr) {
-        object->Release();
-        object = nullptr;
-    }
 }
 
 bool sameName(const std::string& a, const std::string& b)

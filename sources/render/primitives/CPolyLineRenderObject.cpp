@@ -13,9 +13,6 @@
 
 namespace {
 
-// Just short of 1, so that clamped and wrapped lookups agree at the far edge.
-constexpr float kAlmostOne = 0.99999f;
-
 struct Extent {
     float minX = 0.0f;
     float maxX = 0.0f;

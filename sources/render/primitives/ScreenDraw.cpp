@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr float kAlmostOne = 0.99999f;
 constexpr float kLineWidth = 2.0f;
 
 PolyLineScreenVertex screenVertex(float x, float y, D3DCOLOR colour, float u, float v)

@@ -22,6 +22,9 @@ private:
     DWORD m_fvf = 0;
 };
 
+// Just short of 1, so that clamped and wrapped lookups agree at the far edge.
+constexpr float kAlmostOne = 0.99999f;
+
 // A rectangle of width x height pixels at (x, y) with the texture's
 // coordinates u0..u1 and v0..v1 (an end of exactly 1 is taken as 0.99999)
 // and the colour at every corner. Without a texture the colour alone is

@@ -23,14 +23,14 @@ std::string textOf(const Attr::AttributeHandle& node)
     return text;
 }
 
-void readInt(const Attr::AttributeHandle& kind, const char* name, int32_t& value)
+void readKindInt(const Attr::AttributeHandle& kind, const char* name, int32_t& value)
 {
     if (const Attr::AttributeHandle* child = findValue(kind, name)) {
         value = parseInt32(textOf(*child).c_str());
     }
 }
 
-void readFloat(const Attr::AttributeHandle& kind, const char* name, float& value)
+void readKindFloat(const Attr::AttributeHandle& kind, const char* name, float& value)
 {
     if (const Attr::AttributeHandle* child = findValue(kind, name)) {
         value = static_cast<float>(parseDouble(textOf(*child).c_str()));
@@ -39,7 +39,8 @@ void readFloat(const Attr::AttributeHandle& kind, const char* name, float& value
 
 } // namespace
 
-bool checkSplineSampling(float& sizeOfTexture, int32_t& numOfTextureTiles, int32_t& numOfTiles, const std::string& owner)
+bool checkSplineSampling(
+    float& sizeOfTexture, int32_t& numOfTextureTiles, int32_t& numOfTiles, const std::string& owner)
 {
     bool fine = true;
     if (!(sizeOfTexture > 0.0f) || !std::isfinite(sizeOfTexture)) {
@@ -86,17 +87,17 @@ bool SplineTypeCatalogue::load(const std::string& fileName)
         }
         SplineType type;
         type.name = it->first;
-        readInt(node, "ID", type.id);
+        readKindInt(node, "ID", type.id);
         if (const Attr::AttributeHandle* texture = findValue(node, "Texture")) {
             type.texture = textOf(*texture);
         }
-        readFloat(node, "Width", type.width);
-        readInt(node, "AplhaRadius", type.alphaRadius);
+        readKindFloat(node, "Width", type.width);
+        readKindInt(node, "AplhaRadius", type.alphaRadius);
         int32_t size = static_cast<int32_t>(type.sizeOfTexture);
-        readInt(node, "SizeOfTexture", size);
+        readKindInt(node, "SizeOfTexture", size);
         type.sizeOfTexture = static_cast<float>(size);
-        readInt(node, "NumOfTextureTiles", type.numOfTextureTiles);
-        readInt(node, "NumOfTiles", type.numOfTiles);
+        readKindInt(node, "NumOfTextureTiles", type.numOfTextureTiles);
+        readKindInt(node, "NumOfTiles", type.numOfTiles);
         checkSplineSampling(
             type.sizeOfTexture, type.numOfTextureTiles, type.numOfTiles, "Road kind \"" + type.name + "\"");
         m_types[type.id] = type;

@@ -17,7 +17,7 @@ namespace {
 
 template <class T> constexpr AbstractCommand* (*command)() = &createDefault<AbstractCommand, T>;
 
-const CatalogueRow<AbstractCommand> rows[] = {
+const CatalogueRow<AbstractCommand> kCommandRows[] = {
     { "CommandBlockOR", command<CommandBlockOR> },
     { "CommandBlockAND", command<CommandBlockAND> },
     { "CommandBlockSerial", command<CommandBlockSerial> },
@@ -59,5 +59,5 @@ const CatalogueRow<AbstractCommand> rows[] = {
 
 std::span<const CatalogueRow<AbstractCommand>> commandKindCatalogue()
 {
-    return rows;
+    return kCommandRows;
 }

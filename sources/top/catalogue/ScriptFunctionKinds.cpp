@@ -18,7 +18,7 @@ namespace {
 #define KELMO_WAITING_SCRIPT_FUNCTION_ROW(name)                                                              \
     KELMO_SCRIPT_FUNCTION_ROW(name, &TLScriptFunctions::waitingForItsSubsystem)
 
-const CatalogueRow<TLScriptFunctionToken> rows[] = {
+const CatalogueRow<TLScriptFunctionToken> kScriptFunctionRows[] = {
     KELMO_SCRIPT_FUNCTION_ROW("log_profiler_info", &logProfilerInfo),
     KELMO_SCRIPT_FUNCTION_ROW("reset_profiler_info", &resetProfilerInfo),
     KELMO_WAITING_SCRIPT_FUNCTION_ROW("kill_crew_unit"),
@@ -79,5 +79,5 @@ const CatalogueRow<TLScriptFunctionToken> rows[] = {
 
 std::span<const CatalogueRow<TLScriptFunctionToken>> tacticalScriptFunctionCatalogue()
 {
-    return rows;
+    return kScriptFunctionRows;
 }

@@ -15,11 +15,10 @@ using gui_elements::ElementMap;
 using gui_elements::GuiRenderQueue;
 using gui_elements::GuiVertex;
 using testing_support::GuiToolkitScope;
+using testing_support::kGuiHeight;
+using testing_support::kGuiWidth;
 
 namespace {
-
-constexpr int kWidth = 1000;
-constexpr int kHeight = 500;
 
 class BorderPanelTest : public ::testing::Test {
 protected:
@@ -45,7 +44,7 @@ protected:
         return p;
     }
 
-    GuiToolkitScope gui { kWidth, kHeight };
+    GuiToolkitScope gui { kGuiWidth, kGuiHeight };
     gui_elements::Overlay* overlay = GuiToolkitScope::overlay("O");
 };
 

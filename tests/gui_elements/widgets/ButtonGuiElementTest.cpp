@@ -14,12 +14,12 @@ using gui_elements::ElementMap;
 using gui_elements::GuiRenderQueue;
 using testing_support::GuiToolkitScope;
 using testing_support::Journal;
+using testing_support::kGuiHeight;
+using testing_support::kGuiWidth;
 using testing_support::RecordingListener;
 
 namespace {
 
-constexpr int kWidth = 1000;
-constexpr int kHeight = 500;
 // The button covers (100, 100) to (300, 150) pixels: in relative units
 // 0.1 to 0.3 across and 0.2 to 0.3 down.
 constexpr float kInsideX = 0.2f;
@@ -81,7 +81,7 @@ protected:
         return count;
     }
 
-    GuiToolkitScope gui { kWidth, kHeight };
+    GuiToolkitScope gui { kGuiWidth, kGuiHeight };
     gui_elements::Overlay* overlay = GuiToolkitScope::overlay("O");
     Journal journal;
     RecordingListener listener { "L", journal };

@@ -14,7 +14,7 @@ using testing_support::RecordingListener;
 
 namespace {
 
-const char* const kTemplates = R"(
+const char* const kCheckBoxTemplates = R"(
 template container TextArea(CbLabel)
 {
     metrics_mode pixels
@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         GuiToolkitScope::overlays()->parseScript(
-            kTemplates, std::char_traits<char>::length(kTemplates), "cb.overlay");
+            kCheckBoxTemplates, std::char_traits<char>::length(kCheckBoxTemplates), "cb.overlay");
         box = static_cast<CCheckBoxGuiElement*>(
             GuiToolkitScope::elements()->createElementFromTemplate("Chk", "", "Sound", false));
         ASSERT_NE(box, nullptr);

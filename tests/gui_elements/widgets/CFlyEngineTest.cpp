@@ -7,11 +7,10 @@
 using gui_elements::ElementMap;
 using gui_elements::GuiElement;
 using testing_support::GuiToolkitScope;
+using testing_support::kGuiHeight;
+using testing_support::kGuiWidth;
 
 namespace {
-
-constexpr int kWidth = 1000;
-constexpr int kHeight = 500;
 
 class FlyPanelTest : public ::testing::Test {
 protected:
@@ -36,7 +35,7 @@ protected:
     // Mouse events as input makes them, at pixel positions.
     void mouse(int32_t id, float px, float py)
     {
-        gui_elements::MouseEvent e = testing_support::mouseEvent(id, px / kWidth, py / kHeight);
+        gui_elements::MouseEvent e = testing_support::mouseEvent(id, px / kGuiWidth, py / kGuiHeight);
         if (id == gui_elements::ME_DRAGGED) {
             e.modifiers |= 0x10;
         }
@@ -50,7 +49,7 @@ protected:
         mouse(gui_elements::ME_RELEASED, toX, toY);
     }
 
-    GuiToolkitScope gui { kWidth, kHeight };
+    GuiToolkitScope gui { kGuiWidth, kGuiHeight };
     gui_elements::Overlay* overlay = GuiToolkitScope::overlay("O");
 };
 
@@ -109,8 +108,8 @@ TEST_F(FlyPanelTest, DragSequencesMoveAndClampThePanel)
     for (const auto& c : cases) {
         GuiElement* p = makePanel("FlyBorderPanel", c.pixels, c.stay);
         drag(150, 150, c.toX, c.toY);
-        const float scaleX = c.pixels ? 1.0f : static_cast<float>(kWidth);
-        const float scaleY = c.pixels ? 1.0f : static_cast<float>(kHeight);
+        const float scaleX = c.pixels ? 1.0f : static_cast<float>(kGuiWidth);
+        const float scaleY = c.pixels ? 1.0f : static_cast<float>(kGuiHeight);
         EXPECT_NEAR(p->getLeft() * scaleX, c.left, 0.5f) << c.what;
         EXPECT_NEAR(p->getTop() * scaleY, c.top, 0.5f) << c.what;
         GuiToolkitScope::elements()->destroyElement("Fly", ElementMap::Instances);

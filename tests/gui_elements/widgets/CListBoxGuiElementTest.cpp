@@ -19,7 +19,7 @@ using testing_support::RecordingListener;
 namespace {
 
 // Rows of 20 pixels: a list 100 pixels high shows five.
-const char* const kTemplates = R"(
+const char* const kListBoxTemplates = R"(
 template container TextArea(LbRow)
 {
     metrics_mode pixels
@@ -91,7 +91,7 @@ protected:
     void SetUp() override
     {
         GuiToolkitScope::overlays()->parseScript(
-            kTemplates, std::char_traits<char>::length(kTemplates), "lb.overlay");
+            kListBoxTemplates, std::char_traits<char>::length(kListBoxTemplates), "lb.overlay");
         ASSERT_NE(GuiToolkitScope::elements()->findElement(ElementMap::Templates, "Lb"), nullptr);
     }
     CListBoxGuiElement* makeList(int items, float height = 100.0f)

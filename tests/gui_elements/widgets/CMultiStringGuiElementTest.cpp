@@ -20,7 +20,7 @@ namespace {
 
 // A text 200 x 60 pixels with a bar 16 pixels wide; "Odd" has a plain
 // panel for a bar, "Bare" a text area without a font.
-const char* const kTemplates = R"(
+const char* const kMultiStringTemplates = R"(
 template container TextArea(MsText)
 {
     metrics_mode pixels
@@ -105,7 +105,7 @@ protected:
         ASSERT_TRUE(pages.ready());
         ASSERT_NE(testing_support::addFont("Mono", "Courier New", 10), nullptr);
         GuiToolkitScope::overlays()->parseScript(
-            kTemplates, std::char_traits<char>::length(kTemplates), "ms.overlay");
+            kMultiStringTemplates, std::char_traits<char>::length(kMultiStringTemplates), "ms.overlay");
     }
     CMultiStringGuiElement* make(const std::string& templateName, const std::string& name)
     {

@@ -17,7 +17,7 @@ using testing_support::RecordingListener;
 namespace {
 
 // An element of 100 x 20 pixels with a text part and a picture part.
-const char* const kTemplates = R"(
+const char* const kPictTextTemplates = R"(
 template container TextArea(PtText)
 {
     metrics_mode pixels
@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         GuiToolkitScope::overlays()->parseScript(
-            kTemplates, std::char_traits<char>::length(kTemplates), "pt.overlay");
+            kPictTextTemplates, std::char_traits<char>::length(kPictTextTemplates), "pt.overlay");
     }
     CPictTextGuiElement* make(const std::string& templateName, const std::string& name)
     {

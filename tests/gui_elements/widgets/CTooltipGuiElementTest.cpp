@@ -17,16 +17,16 @@ using gui_elements::CTooltipGuiElement;
 using gui_elements::ElementMap;
 using gui_elements::GuiElement;
 using testing_support::GuiToolkitScope;
+using testing_support::kGuiHeight;
+using testing_support::kGuiWidth;
 
 namespace {
 
-constexpr int kWidth = 1000;
-constexpr int kHeight = 500;
 // The default delay and a little: the seconds are tick counts times 0.001
 // in floats, which do not subtract to exactly 3.
 constexpr uint32_t kDelay = 3005;
 
-const char* const kTemplates = R"(
+const char* const kTooltipTemplates = R"(
 template element TextArea(TipText)
 {
     metrics_mode pixels
@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(pages.ready());
         ASSERT_NE(testing_support::addFont("Mono", "Courier New", 10), nullptr);
         GuiToolkitScope::overlays()->parseScript(
-            kTemplates, std::char_traits<char>::length(kTemplates), "tt.overlay");
+            kTooltipTemplates, std::char_traits<char>::length(kTooltipTemplates), "tt.overlay");
         GuiToolkitScope::overlays()->createCursorOverlay();
         clock.set(10000);
         tip = static_cast<CTooltipGuiElement*>(
@@ -74,12 +74,12 @@ protected:
         overlay->add2D(panel);
         frame();
     }
-    void frame() { GuiToolkitScope::overlays()->_queueOverlaysForRendering(kWidth, kHeight); }
+    void frame() { GuiToolkitScope::overlays()->_queueOverlaysForRendering(kGuiWidth, kGuiHeight); }
     // A movement to (px, py) pixels.
     void moveTo(float px, float py)
     {
         gui_elements::MouseEvent e
-            = testing_support::mouseEvent(gui_elements::ME_MOVED, px / kWidth, py / kHeight, -1);
+            = testing_support::mouseEvent(gui_elements::ME_MOVED, px / kGuiWidth, py / kGuiHeight, -1);
         e.x2 = 1.0f;
         GuiToolkitScope::overlays()->processEvent(&e);
     }
@@ -101,7 +101,7 @@ protected:
 
     testing_support::ManualGuiClock clock;
     testing_support::GlyphPagesScope pages;
-    GuiToolkitScope gui { kWidth, kHeight };
+    GuiToolkitScope gui { kGuiWidth, kGuiHeight };
     gui_elements::Overlay* overlay = GuiToolkitScope::overlay("O");
     CTooltipGuiElement* tip = nullptr;
     gui_elements::PanelGuiElement* panel = nullptr;
@@ -211,7 +211,7 @@ TEST_F(TooltipTest, OneLineIsCentredAndALongTextWrapsAtHalfTheViewport)
     moveTo(151, 150);
     rest(kDelay);
     ASSERT_EQ(tip->getShown(), tip);
-    EXPECT_FLOAT_EQ(tip->getWidth(), kWidth / 2 + 4.0f);
+    EXPECT_FLOAT_EQ(tip->getWidth(), kGuiWidth / 2 + 4.0f);
     EXPECT_GT(tip->getHeight(), 2 * (oneLine - 4.0f));
     EXPECT_EQ(text()->getTextAlignment(), gui_elements::TA_LEFT);
     EXPECT_TRUE(text()->getWordWrap());
@@ -224,8 +224,8 @@ TEST_F(TooltipTest, ATooltipNearTheEdgesStaysInsideTheViewport)
     moveTo(990, 495);
     rest(kDelay);
     ASSERT_EQ(tip->getShown(), tip);
-    EXPECT_FLOAT_EQ(tip->getLeft() + tip->getWidth(), static_cast<float>(kWidth));
-    EXPECT_FLOAT_EQ(tip->getTop() + tip->getHeight(), static_cast<float>(kHeight));
+    EXPECT_FLOAT_EQ(tip->getLeft() + tip->getWidth(), static_cast<float>(kGuiWidth));
+    EXPECT_FLOAT_EQ(tip->getTop() + tip->getHeight(), static_cast<float>(kGuiHeight));
 
     // A window larger than the viewport is put at 0, never at a negative place.
     tip->setRecalcSize(false);

@@ -10,15 +10,14 @@
 using gui_elements::ElementMap;
 using gui_elements::ScrollBarGuiElement;
 using testing_support::GuiToolkitScope;
+using testing_support::kGuiHeight;
+using testing_support::kGuiWidth;
 
 namespace {
 
-constexpr int kWidth = 1000;
-constexpr int kHeight = 500;
-
 // Square 16-pixel buttons and a thumb template; a vertical bar of 16 x 122
 // pixels has a 90-pixel track between its buttons.
-const char* const kTemplates = R"(
+const char* const kScrollBarTemplates = R"(
 template container Button(SbUp)
 {
     metrics_mode pixels
@@ -64,7 +63,7 @@ protected:
     void SetUp() override
     {
         GuiToolkitScope::overlays()->parseScript(
-            kTemplates, std::char_traits<char>::length(kTemplates), "sb.overlay");
+            kScrollBarTemplates, std::char_traits<char>::length(kScrollBarTemplates), "sb.overlay");
         ASSERT_NE(GuiToolkitScope::elements()->findElement(ElementMap::Templates, "Sb"), nullptr);
     }
     ScrollBarGuiElement* makeBar(float width, float height)
@@ -81,7 +80,7 @@ protected:
     void mouse(int32_t id, float px, float py, float wheel = 0.0f)
     {
         gui_elements::MouseEvent e = testing_support::mouseEvent(
-            id, px / kWidth, py / kHeight, id == gui_elements::ME_MOVED ? -1 : 1);
+            id, px / kGuiWidth, py / kGuiHeight, id == gui_elements::ME_MOVED ? -1 : 1);
         e.z2 = wheel;
         GuiToolkitScope::overlays()->processEvent(&e);
     }
@@ -92,7 +91,7 @@ protected:
     }
 
     testing_support::ManualGuiClock clock;
-    GuiToolkitScope gui { kWidth, kHeight };
+    GuiToolkitScope gui { kGuiWidth, kGuiHeight };
     gui_elements::Overlay* overlay = GuiToolkitScope::overlay("O");
     RecordingScroll scroll;
 };

@@ -16,7 +16,7 @@ using testing_support::RecordingListener;
 
 namespace {
 
-const char* const kTemplates = R"(
+const char* const kTextBoxTemplates = R"(
 template container TextArea(TbText)
 {
     metrics_mode pixels
@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         GuiToolkitScope::overlays()->parseScript(
-            kTemplates, std::char_traits<char>::length(kTemplates), "tb.overlay");
+            kTextBoxTemplates, std::char_traits<char>::length(kTextBoxTemplates), "tb.overlay");
         box = static_cast<TextBoxGuiElement*>(
             GuiToolkitScope::elements()->createElementFromTemplate("Tb", "", "Name", false));
         ASSERT_NE(box, nullptr);

@@ -23,7 +23,7 @@ using testing_support::writeFileBytes;
 namespace {
 
 // A 440 Hz sine of peak 0.5 (-9.03 dB); Vorbis keeps it within a fraction of a decibel.
-constexpr double kToneDb = -9.03;
+constexpr double kStreamToneDb = -9.03;
 
 class MusicStreamTest : public testing::Test {
 protected:
@@ -90,8 +90,8 @@ TEST_F(MusicStreamTest, PlaysAFileToItsEndOnBothSpeakers)
     ASSERT_EQ(right.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_NEAR(heard.milliseconds(left[i].length()), 500.0, 3.0);
-        EXPECT_NEAR(levelDb(heard.left, left[i].begin + 4410, 13230), kToneDb, 0.5);
-        EXPECT_NEAR(levelDb(heard.right, right[i].begin + 4410, 13230), kToneDb, 0.5);
+        EXPECT_NEAR(levelDb(heard.left, left[i].begin + 4410, 13230), kStreamToneDb, 0.5);
+        EXPECT_NEAR(levelDb(heard.right, right[i].begin + 4410, 13230), kStreamToneDb, 0.5);
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(MusicStreamTest, VolumeScalesTheOutput)
     stream.reset();
     const WaveRecording heard = finish();
     const SignalSpan span = findSignal(heard.left);
-    EXPECT_NEAR(levelDb(heard.left, span.begin + 2205, 8820), kToneDb - 6.02, 0.5);
+    EXPECT_NEAR(levelDb(heard.left, span.begin + 2205, 8820), kStreamToneDb - 6.02, 0.5);
 }
 
 TEST_F(MusicStreamTest, StopHoldsThePlaceResetGoesBackAndPlayAtTheEndStartsAgain)

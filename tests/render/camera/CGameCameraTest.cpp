@@ -13,7 +13,7 @@
 
 namespace {
 
-void expectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f)
+void expectVectorNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -106,8 +106,8 @@ TEST(CGameCamera, FlightFromCodeEndsAtTheLastPoints)
     }
     // Progress 1 after 4 seconds; the step from there shows the end and stops.
     EXPECT_EQ(steps, 9);
-    expectNear(camera.getPosition(), Vector3(20, 5, 5));
-    expectNear(camera.getDirection(), (Vector3(20, 0, 20) - Vector3(20, 5, 5)).normalisedCopy());
+    expectVectorNear(camera.getPosition(), Vector3(20, 5, 5));
+    expectVectorNear(camera.getDirection(), (Vector3(20, 0, 20) - Vector3(20, 5, 5)).normalisedCopy());
 }
 
 TEST(CGameCamera, FlightFromAFileMatchesHandComputedMatrices)
@@ -130,9 +130,9 @@ TEST(CGameCamera, FlightFromAFileMatchesHandComputedMatrices)
     // Half-way: the eye at the middle point (10, 10, 0), the target at (15, 0, 10).
     camera.update(1.0f);
     camera.update(0.0f);
-    expectNear(camera.getPosition(), Vector3(10, 10, 0));
+    expectVectorNear(camera.getPosition(), Vector3(10, 10, 0));
     const Vector3 forward = Vector3(5, -10, 10).normalisedCopy();
-    expectNear(camera.getDirection(), forward);
+    expectVectorNear(camera.getDirection(), forward);
     // The view by hand: right = up x forward, up = forward x right, then -axis . eye.
     const Vector3 right = Vector3::cross(Vector3(0, 1, 0), forward).normalisedCopy();
     const Vector3 up = Vector3::cross(forward, right);
@@ -228,7 +228,7 @@ TEST(CGameCamera, OrbitKeepsItsDistanceUntilRemoved)
     orbit->speed = 1.5707964f;
     const float distance = camera.getPosition().length();
     camera.update(1.0f); // a quarter turn
-    expectNear(camera.getPosition(), Vector3(-20, 10, 0), 1e-3f);
+    expectVectorNear(camera.getPosition(), Vector3(-20, 10, 0), 1e-3f);
     EXPECT_NEAR(camera.getPosition().length(), distance, 1e-3f);
     for (int i = 0; i < 50; ++i) {
         camera.update(0.1f);

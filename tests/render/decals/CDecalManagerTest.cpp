@@ -37,11 +37,6 @@ DecalVertexList verticesAround(const Vector3& centre, size_t count)
     return list;
 }
 
-Vector3 positionOf(const DecalVertex& v)
-{
-    return Vector3(v.position[0], v.position[1], v.position[2]);
-}
-
 float areaOf(const DecalVertexList& list)
 {
     float sum = 0.0f;

@@ -22,11 +22,6 @@ DecalVertex at(float x, float y, float z)
     return v;
 }
 
-Vector3 positionOf(const DecalVertex& v)
-{
-    return Vector3(v.position[0], v.position[1], v.position[2]);
-}
-
 // The y of the triangle's face normal: its winding seen from above.
 float windingY(const DecalVertex* t)
 {
@@ -57,9 +52,8 @@ TEST(DecalClipper, TerrainTrianglesOfACellRangeInRowAndColumnOrder)
     const DecalVertexList& list = clipper.terrainTriangles();
     ASSERT_EQ(list.size(), 6u);
     // (V(1,1), V(1,2), V(2,2)) and (V(1,1), V(2,2), V(2,1)).
-    const std::array<Vector3, 6> expected
-        = { Vector3(2, 2, -2), Vector3(2, 2, -4), Vector3(4, 4, -4), Vector3(2, 2, -2), Vector3(4, 4, -4),
-              Vector3(4, 4, -2) };
+    const std::array<Vector3, 6> expected = { Vector3(2, 2, -2), Vector3(2, 2, -4), Vector3(4, 4, -4),
+        Vector3(2, 2, -2), Vector3(4, 4, -4), Vector3(4, 4, -2) };
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(positionOf(list[i]).x, expected[i].x) << i;
         EXPECT_EQ(positionOf(list[i]).y, expected[i].y) << i;
@@ -101,7 +95,8 @@ TEST(DecalClipper, PlaneCuttingOffOneOrTwoVerticesKeepsTheWinding)
         ASSERT_EQ(out.size(), k.triangles * 3) << k.name;
         float kept = 0.0f;
         for (size_t t = 0; t < out.size(); t += 3) {
-            EXPECT_GT(windingY(&out[t]) * windingY(k.triangle.data()), 0.0f) << k.name << " triangle " << t / 3;
+            EXPECT_GT(windingY(&out[t]) * windingY(k.triangle.data()), 0.0f)
+                << k.name << " triangle " << t / 3;
             kept += area(&out[t]);
             for (size_t v = t; v < t + 3; ++v) {
                 EXPECT_LE(out[v].position[0], k.limit + 1e-5f) << k.name;

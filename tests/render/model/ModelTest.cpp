@@ -34,7 +34,7 @@ protected:
     ModelScene scene;
 };
 
-const float kOrigin[3] = { 0, 0, 0 };
+const float kModelOrigin[3] = { 0, 0, 0 };
 
 std::vector<uint16_t> indicesOf(const GeometryBinding& geometry)
 {
@@ -81,7 +81,7 @@ MeshFile threeTriangles()
 TEST_F(ModelTest, NamesPickTheForm)
 {
     scene.writeFile("hut.bin", meshFileBytes(threeTriangles()));
-    scene.writeModel("hut.lm", boxModelFile(1, kOrigin, 0xFF808080u));
+    scene.writeModel("hut.lm", boxModelFile(1, kModelOrigin, 0xFF808080u));
     SharedPtr<Scene::Model> mesh = get("hut.obj");
     ASSERT_TRUE(mesh);
     EXPECT_EQ(mesh->getName(), "hut.bin");
@@ -125,7 +125,7 @@ TEST_F(ModelTest, MeshFileSubsetsFollowTheAttributes)
 
 TEST_F(ModelTest, ContainersLoadBackExactly)
 {
-    Scene::ModelFile file = boxModelFile(2, kOrigin, 0xFF336699u, 3);
+    Scene::ModelFile file = boxModelFile(2, kModelOrigin, 0xFF336699u, 3);
     file.materials[1].kind = 1;
     file.materials[1].collection = "model";
     file.materials[2].parameters.push_back({ 26, "", { 0.5f, 0.25f, 1, 1 } });
@@ -186,7 +186,7 @@ TEST_F(ModelTest, ContainersLoadBackExactly)
 
 TEST_F(ModelTest, SkinningModeComesFromTheFormat)
 {
-    Scene::ModelFile file = boxModelFile(1, kOrigin, 0xFFFFFFFFu);
+    Scene::ModelFile file = boxModelFile(1, kModelOrigin, 0xFFFFFFFFu);
     Scene::ModelFileSubset rigid = file.subsets[0];
     rigid.format.elements[0].type = D3DDECLTYPE_FLOAT4;
     rigid.vertices.clear();
@@ -220,7 +220,7 @@ TEST_F(ModelTest, TypesAndVersionsOtherThanLMZeroOrOneDoNotLoad)
 {
     for (uint32_t version : { 0u, 1u, 2u }) {
         SCOPED_TRACE(version);
-        Scene::ModelFile file = boxModelFile(1, kOrigin, 0xFFFFFFFFu);
+        Scene::ModelFile file = boxModelFile(1, kModelOrigin, 0xFFFFFFFFu);
         file.version = version;
         const std::string name = "v" + std::to_string(version) + ".lm";
         scene.writeModel(name, file);
@@ -239,7 +239,7 @@ TEST_F(ModelTest, TypesAndVersionsOtherThanLMZeroOrOneDoNotLoad)
 
 TEST_F(ModelTest, AFailedLoadKeepsTheNameFree)
 {
-    scene.writeModel("first.lm", boxModelFile(1, kOrigin, 0xFFFFFFFFu));
+    scene.writeModel("first.lm", boxModelFile(1, kModelOrigin, 0xFFFFFFFFu));
     ASSERT_TRUE(get("first.lm"));
     {
         QCC::LogCapture log;
@@ -250,7 +250,7 @@ TEST_F(ModelTest, AFailedLoadKeepsTheNameFree)
     EXPECT_FALSE(scene.meshes->findByName("later.lm"));
     EXPECT_EQ(scene.meshes->getCount(), 1u);
     // Once the file exists the same name loads.
-    scene.writeModel("later.lm", boxModelFile(3, kOrigin, 0xFFFFFFFFu));
+    scene.writeModel("later.lm", boxModelFile(3, kModelOrigin, 0xFFFFFFFFu));
     SharedPtr<Scene::Model> later = get("later.lm");
     ASSERT_TRUE(later);
     EXPECT_EQ(later->box.x1, 3.0f);
@@ -304,7 +304,7 @@ TEST_F(ModelTest, BadMeshFilesAreRefused)
 
 TEST_F(ModelTest, TruncatedAndForgedContainersAreRefused)
 {
-    Scene::ModelFile file = boxModelFile(1, kOrigin, 0xFFFFFFFFu, 3);
+    Scene::ModelFile file = boxModelFile(1, kModelOrigin, 0xFFFFFFFFu, 3);
     file.subsets[2].bones = { { "bone", { 1, 1, 1 }, { 0, 0, 0, 1 } } };
     std::vector<uint8_t> header;
     std::vector<uint8_t> geometry;
@@ -372,7 +372,7 @@ TEST_F(ModelTest, TruncatedAndForgedContainersAreRefused)
 
 TEST_F(ModelTest, UnloadReturnsEverythingAndLoadRebuildsIt)
 {
-    scene.writeModel("crate.lm", boxModelFile(1, kOrigin, 0xFFFFFFFFu, 3));
+    scene.writeModel("crate.lm", boxModelFile(1, kModelOrigin, 0xFFFFFFFFu, 3));
     const int32_t blocks = freeVertexBlocks();
     SharedPtr<Scene::Model> model = get("crate.lm");
     ASSERT_TRUE(model);

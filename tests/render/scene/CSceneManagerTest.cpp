@@ -24,17 +24,16 @@
 #include <string>
 #include <vector>
 
+using testing_support::kSceneHeight;
+using testing_support::kSceneWidth;
 using testing_support::SquareObject;
 
 namespace {
 
-constexpr UINT kWidth = 320;
-constexpr UINT kHeight = 200;
-
 class SceneTest : public ::testing::Test {
 protected:
     SceneTest()
-        : device(kWidth, kHeight)
+        : device(kSceneWidth, kSceneHeight)
     {
     }
 
@@ -177,8 +176,8 @@ TEST_F(SceneTest, ConstructionSetsUpTheSceneParts)
     EXPECT_FLOAT_EQ(scene->getFadeOutValue(), 1.0f);
     // The render targets of the frame, held by the scene.
     EXPECT_GE(scene->heldRenderTargetCount(), 4u);
-    EXPECT_FLOAT_EQ(scene->getScreenQuad()[0].x, -1.0f - 1.0f / kWidth);
-    EXPECT_FLOAT_EQ(scene->getScreenQuad()[2].y, -1.0f - 1.0f / kHeight);
+    EXPECT_FLOAT_EQ(scene->getScreenQuad()[0].x, -1.0f - 1.0f / kSceneWidth);
+    EXPECT_FLOAT_EQ(scene->getScreenQuad()[2].y, -1.0f - 1.0f / kSceneHeight);
 }
 
 TEST_F(SceneTest, RemovalSwapsInTheLastEntry)
@@ -350,8 +349,8 @@ TEST_F(SceneTest, ScreenCoordinates)
 
     makeCamera(Vector3(0, 0, -20), Vector3(0, 0, 0));
     const Vector3 centre = scene->worldToScreen(Vector3(0, 0, 0));
-    EXPECT_FLOAT_EQ(centre.x, 0.5f + kWidth / 2);
-    EXPECT_FLOAT_EQ(centre.y, 0.5f + kHeight / 2);
+    EXPECT_FLOAT_EQ(centre.x, 0.5f + kSceneWidth / 2);
+    EXPECT_FLOAT_EQ(centre.y, 0.5f + kSceneHeight / 2);
     EXPECT_GT(centre.z, 0.0f);
     EXPECT_LT(centre.z, 1.0f);
     const Vector3 upperLeft = scene->worldToScreen(Vector3(-4, 4, 0));
@@ -362,7 +361,7 @@ TEST_F(SceneTest, ScreenCoordinates)
 
     const Plane ground(0, 1, 0, 0);
     Vector3 point;
-    ASSERT_TRUE(scene->screenToPlane(kWidth / 2.0f, kHeight / 2.0f, ground, point));
+    ASSERT_TRUE(scene->screenToPlane(kSceneWidth / 2.0f, kSceneHeight / 2.0f, ground, point));
     EXPECT_NEAR(point.x, 0.0f, 1e-3f);
     EXPECT_NEAR(point.z, 0.0f, 1e-3f);
     std::vector<Vector3> footprint;
@@ -375,7 +374,7 @@ TEST_F(SceneTest, ScreenCoordinates)
     makeCamera(Vector3(0, 5, 0), Vector3(0, 7, 10));
     EXPECT_FALSE(scene->getScreenFootprint(ground, footprint));
     EXPECT_TRUE(footprint.empty());
-    EXPECT_FALSE(scene->screenToPlane(kWidth / 2.0f, 0.0f, ground, point));
+    EXPECT_FALSE(scene->screenToPlane(kSceneWidth / 2.0f, 0.0f, ground, point));
 }
 
 TEST_F(SceneTest, FrameDrawsEachVisibleObjectOnce)

@@ -23,12 +23,11 @@
 #include <vector>
 
 using d3d9::Call;
+using testing_support::kSceneHeight;
+using testing_support::kSceneWidth;
 using testing_support::SquareObject;
 
 namespace {
-
-constexpr UINT kWidth = 320;
-constexpr UINT kHeight = 200;
 
 // What the frame's hooks and objects did, in order.
 std::vector<std::string>& events()
@@ -76,7 +75,7 @@ private:
 class SceneFrame : public ::testing::Test {
 protected:
     SceneFrame()
-        : device(kWidth, kHeight)
+        : device(kSceneWidth, kSceneHeight)
     {
     }
 
@@ -408,7 +407,7 @@ TEST_F(SceneFrame, TargetsAreMadeAgainAtTheNewSizeAfterAReset)
 TEST_F(SceneFrame, DemoSceneDrawsEveryPart)
 {
     QCC::LogCapture log;
-    testing_support::FrameDemo demo(device.device(), kWidth, kHeight);
+    testing_support::FrameDemo demo(device.device(), kSceneWidth, kSceneHeight);
     control->clearDraws();
     demo.drawFrame();
     // The parts' missing second textures are only warned of.

@@ -20,15 +20,14 @@
 #include <cmath>
 #include <vector>
 
+using testing_support::kSceneHeight;
+using testing_support::kSceneWidth;
 namespace {
-
-constexpr UINT kWidth = 320;
-constexpr UINT kHeight = 200;
 
 class ShaderParams : public ::testing::Test {
 protected:
     ShaderParams()
-        : device(kWidth, kHeight)
+        : device(kSceneWidth, kSceneHeight)
     {
     }
 
