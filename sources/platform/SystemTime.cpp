@@ -66,7 +66,8 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, FILETIME* fileTime)
     }
     const uint64_t days = static_cast<uint64_t>(daysSince1601(t.wYear, t.wMonth, t.wDay));
     const uint64_t seconds = t.wHour * 3600u + t.wMinute * 60u + t.wSecond;
-    const uint64_t count = days * kTicksPerDay + seconds * kTicksPerSecond + t.wMilliseconds * kTicksPerMillisecond;
+    const uint64_t count
+        = days * kTicksPerDay + seconds * kTicksPerSecond + t.wMilliseconds * kTicksPerMillisecond;
     *fileTime = platform::countToFileTime(count);
     return TRUE;
 }

@@ -44,8 +44,10 @@ TEST(SystemTime, EveryDayFrom1601To2100MatchesTheGregorianTable)
                 const SYSTEMTIME t = record(year, month, day, 13, 7, 9, 321);
                 FILETIME fileTime {};
                 ASSERT_TRUE(SystemTimeToFileTime(&t, &fileTime)) << year << "-" << month << "-" << day;
-                const uint64_t expected = dayIndex * kDay + ((13 * 60 + 7) * 60 + 9) * 10000000ull + 3210000ull;
-                ASSERT_EQ(platform::fileTimeToCount(fileTime), expected) << year << "-" << month << "-" << day;
+                const uint64_t expected
+                    = dayIndex * kDay + ((13 * 60 + 7) * 60 + 9) * 10000000ull + 3210000ull;
+                ASSERT_EQ(platform::fileTimeToCount(fileTime), expected)
+                    << year << "-" << month << "-" << day;
                 SYSTEMTIME back {};
                 ASSERT_TRUE(FileTimeToSystemTime(&fileTime, &back));
                 ASSERT_EQ(back.wYear, year);
@@ -82,9 +84,10 @@ TEST(SystemTime, KnownWeekdays)
 
 TEST(SystemTime, RecordsOutsideTheCalendarAreRefusedAndLeaveTheCount)
 {
-    const SYSTEMTIME bad[] = { record(1600, 12, 31), record(30828, 1, 1), record(1914, 0, 1), record(1914, 13, 1),
-        record(1914, 4, 31), record(1915, 2, 29), record(1914, 1, 0), record(1914, 1, 1, 24),
-        record(1914, 1, 1, 0, 60), record(1914, 1, 1, 0, 0, 60), record(1914, 1, 1, 0, 0, 0, 1000) };
+    const SYSTEMTIME bad[]
+        = { record(1600, 12, 31), record(30828, 1, 1), record(1914, 0, 1), record(1914, 13, 1),
+              record(1914, 4, 31), record(1915, 2, 29), record(1914, 1, 0), record(1914, 1, 1, 24),
+              record(1914, 1, 1, 0, 60), record(1914, 1, 1, 0, 0, 60), record(1914, 1, 1, 0, 0, 0, 1000) };
     for (const SYSTEMTIME& t : bad) {
         FILETIME fileTime { 7, 9 };
         EXPECT_FALSE(SystemTimeToFileTime(&t, &fileTime)) << t.wYear << "-" << t.wMonth << "-" << t.wDay;

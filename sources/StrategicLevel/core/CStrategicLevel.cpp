@@ -21,6 +21,7 @@
 #include "foundation/math/Color.h"
 #include "foundation/math/RandomTables.h"
 #include "foundation/profiler/Profiler.h"
+#include "foundation/script/ScriptFunctions.h"
 #include "foundation/script/ScriptManager.h"
 
 #include <algorithm>
@@ -38,7 +39,8 @@ int32_t stepMilliseconds(float stepSeconds)
     if (!(milliseconds >= 0.0)) {
         return 0;
     }
-    return static_cast<int32_t>(std::min(milliseconds, static_cast<double>(std::numeric_limits<int32_t>::max())));
+    return static_cast<int32_t>(
+        std::min(milliseconds, static_cast<double>(std::numeric_limits<int32_t>::max())));
 }
 
 bool applicationPaused()
@@ -71,7 +73,8 @@ CStrategicLevel::CStrategicLevel()
     m_scriptClass = std::make_unique<CStrategicLevelSC>();
     scripts->setGlobal("SL", m_scriptClass->createScriptObject(this));
     m_scriptFunctions = std::make_unique<ScriptMgr::ScriptFunctionSet>();
-    m_scriptFunctions->registerFunction("sl_confirm_sea_movement", this, &CStrategicLevel::confirmSeaMovement);
+    m_scriptFunctions->registerFunction(
+        "sl_confirm_sea_movement", this, &CStrategicLevel::confirmSeaMovement);
     m_scriptFunctions->registerFunction(
         "sl_exit_with_my_player_victory", this, &CStrategicLevel::exitWithMyPlayerVictory);
 }
@@ -377,7 +380,9 @@ void CStrategicLevel::saveToSlot(const WString&)
     SLStandInCalls::record("CStrategicLevel::saveToSlot");
 }
 
-void CStrategicLevel::checkEndGame(bool) { }
+void CStrategicLevel::checkEndGame(bool)
+{
+}
 
 void CStrategicLevel::confirmSeaMovement()
 {

@@ -14,7 +14,6 @@
 #include "app/BaseLevel.h"
 #include "foundation/FlagObject.h"
 #include "foundation/Singleton.h"
-#include "foundation/script/ScriptFunctions.h"
 #include "platform/SystemTime.h"
 
 #include <cstdint>
@@ -36,6 +35,10 @@ class SLPlayer;
 class SLPlayersManager;
 class SLQuestManager;
 class SLWorldPolicy;
+
+namespace ScriptMgr {
+class ScriptFunctionSet;
+}
 
 // Bits of the level's flag byte (saved as "Flags").
 enum : uint8_t {

@@ -15,9 +15,9 @@
 namespace {
 
 // July is "IDS_JULE": that is the key the text tables carry.
-const char* const kMonthNames[13] = { "EMPTY", "IDS_JANUARY", "IDS_FEBRUARY", "IDS_MARCH", "IDS_APRIL",
-    "IDS_MAY", "IDS_JUNE", "IDS_JULE", "IDS_AUGUST", "IDS_SEPTEMBER", "IDS_OCTOBER", "IDS_NOVEMBER",
-    "IDS_DECEMBER" };
+const char* const kMonthNames[13]
+    = { "EMPTY", "IDS_JANUARY", "IDS_FEBRUARY", "IDS_MARCH", "IDS_APRIL", "IDS_MAY", "IDS_JUNE", "IDS_JULE",
+          "IDS_AUGUST", "IDS_SEPTEMBER", "IDS_OCTOBER", "IDS_NOVEMBER", "IDS_DECEMBER" };
 
 constexpr size_t kWideTextLimit = 49; // a buffer of 50 with its terminator
 constexpr size_t kNarrowTextLimit = 43; // a buffer of 44 with its terminator
@@ -132,7 +132,8 @@ WString convertDateToWString(const SYSTEMTIME& date, bool tableNames)
 
 std::string formatDate(const SYSTEMTIME& date, const std::string& format)
 {
-    const int values[kDateFields] = { date.wDay, date.wMonth, date.wYear, date.wHour, date.wMinute, date.wSecond };
+    const int values[kDateFields]
+        = { date.wDay, date.wMonth, date.wYear, date.wHour, date.wMinute, date.wSecond };
     std::string result;
     int used = 0;
     for (size_t pos = 0; pos < format.size(); ++pos) {
@@ -307,8 +308,9 @@ bool restoreDate(SYSTEMTIME& date, const Attr::AttributeHandle& attribute)
     static constexpr int64_t kLimits[8] = { 30827, 12, 31, 6, 23, 59, 59, 999 };
     static constexpr int64_t kMinimums[8] = { 1601, 1, 1, 0, 0, 0, 0, 0 };
     for (size_t i = 0; i < 8; ++i) {
-        const int64_t limit = i == 2 ? platform::daysInMonth(static_cast<int>(fields[0]), static_cast<int>(fields[1]))
-                                     : kLimits[i];
+        const int64_t limit = i == 2
+            ? platform::daysInMonth(static_cast<int>(fields[0]), static_cast<int>(fields[1]))
+            : kLimits[i];
         if (fields[i] < kMinimums[i] || fields[i] > limit) {
             logWarning("calendar: date \"%s\" of \"%s\": field %zu is out of range; not read", text.c_str(),
                 attribute->name.c_str(), i + 1);

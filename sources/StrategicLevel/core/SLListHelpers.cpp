@@ -42,7 +42,8 @@ void balancePercentages(std::vector<float>& values, float total)
     }
 }
 
-void storeFloatList(const std::vector<float>& values, const Attr::AttributeHandle& parent, const std::string& name)
+void storeFloatList(
+    const std::vector<float>& values, const Attr::AttributeHandle& parent, const std::string& name)
 {
     Attr::AttributeHandle node = Attr::createChild(parent, Attr::TYPE_STRING, name);
     if (node) {
@@ -50,7 +51,8 @@ void storeFloatList(const std::vector<float>& values, const Attr::AttributeHandl
     }
 }
 
-bool restoreFloatList(std::vector<float>& values, const Attr::AttributeHandle& parent, const std::string& name)
+bool restoreFloatList(
+    std::vector<float>& values, const Attr::AttributeHandle& parent, const std::string& name)
 {
     stringToFloats(Attr::getStringValue(Attr::findChild(parent, name), std::string()), " ", values);
     return true;

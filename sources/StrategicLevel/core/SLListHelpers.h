@@ -17,10 +17,12 @@ class SLPerson;
 void balancePercentages(std::vector<float>& values, float total);
 // Adds a string attribute of that name holding the values ("%f", single
 // blanks between).
-void storeFloatList(const std::vector<float>& values, const Attr::AttributeHandle& parent, const std::string& name);
+void storeFloatList(
+    const std::vector<float>& values, const Attr::AttributeHandle& parent, const std::string& name);
 // Refills the list from the string attribute of that name (absent: empty
 // text, and the list stays as it was). Always true.
-bool restoreFloatList(std::vector<float>& values, const Attr::AttributeHandle& parent, const std::string& name);
+bool restoreFloatList(
+    std::vector<float>& values, const Attr::AttributeHandle& parent, const std::string& name);
 // False when a player other than the person's own (any player, for a
 // person of none) lists the person among its persons; true without a
 // players manager.

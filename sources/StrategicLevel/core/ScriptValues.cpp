@@ -11,7 +11,8 @@
 namespace {
 
 template <int N>
-Attr::AttributeHandle makeValue(const std::string& name, const typename Attr::AttributeTraits<N>::ValueType& value)
+Attr::AttributeHandle makeValue(
+    const std::string& name, const typename Attr::AttributeTraits<N>::ValueType& value)
 {
     Attr::AttributeHandle node = Attr::createAttribute(name, N);
     static_cast<Attr::TypedAttribute<N>*>(node.get())->value->set(value);
@@ -24,7 +25,8 @@ void addTableChildren(const Attr::AttributeHandle& object, const LuaPlus::LuaObj
     std::vector<const void*>& path, const std::string& rootName)
 {
     if (std::find(path.begin(), path.end(), table.getPointer()) != path.end()) {
-        logWarning("script values: table \"%s\" holds itself; the repeated table is left out", rootName.c_str());
+        logWarning(
+            "script values: table \"%s\" holds itself; the repeated table is left out", rootName.c_str());
         return;
     }
     if (static_cast<int>(path.size()) >= kMaxTableDepth) {
@@ -116,7 +118,8 @@ std::string intsToString(const std::vector<int32_t>& values, const std::string& 
     return text;
 }
 
-std::vector<int32_t>& stringToInts(const std::string& text, const std::string& separators, std::vector<int32_t>& out)
+std::vector<int32_t>& stringToInts(
+    const std::string& text, const std::string& separators, std::vector<int32_t>& out)
 {
     if (text.empty()) {
         return out;
@@ -127,7 +130,8 @@ std::vector<int32_t>& stringToInts(const std::string& text, const std::string& s
     return out;
 }
 
-std::vector<float>& stringToFloats(const std::string& text, const std::string& separators, std::vector<float>& out)
+std::vector<float>& stringToFloats(
+    const std::string& text, const std::string& separators, std::vector<float>& out)
 {
     if (text.empty()) {
         return out;

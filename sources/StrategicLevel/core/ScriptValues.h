@@ -32,9 +32,11 @@ WString floatToWideString(float value);
 std::string intsToString(const std::vector<int32_t>& values, const std::string& separator);
 // The numbers of the text cut at any of the separator characters (atoi),
 // appended to the list; empty text leaves it alone.
-std::vector<int32_t>& stringToInts(const std::string& text, const std::string& separators, std::vector<int32_t>& out);
+std::vector<int32_t>& stringToInts(
+    const std::string& text, const std::string& separators, std::vector<int32_t>& out);
 // The same with atof, replacing what the list held (empty text: unchanged).
-std::vector<float>& stringToFloats(const std::string& text, const std::string& separators, std::vector<float>& out);
+std::vector<float>& stringToFloats(
+    const std::string& text, const std::string& separators, std::vector<float>& out);
 
 // An object attribute with one string child per string, named "0", "1", ...
 Attr::AttributeHandle stringsToAttribute(const std::vector<std::string>& strings, const std::string& name);

@@ -41,7 +41,8 @@ int CStrategicLevelSC::getRangeRandomInt(LuaPlus::LuaObject self, double a, doub
     if (level == nullptr) {
         return 0;
     }
-    return ScriptMgr::detail::clampToInt(level->getRangeRandom(static_cast<float>(a), static_cast<float>(b)) + 0.5);
+    return ScriptMgr::detail::clampToInt(
+        level->getRangeRandom(static_cast<float>(a), static_cast<float>(b)) + 0.5);
 }
 
 void CStrategicLevelSC::addRandomTacticMap(LuaPlus::LuaObject self, const std::string& mapName)

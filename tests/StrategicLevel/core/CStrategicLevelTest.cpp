@@ -1,5 +1,5 @@
-#include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
+#include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/core/GameDate.h"
 #include "StrategicLevel/core/SLControlState.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
@@ -111,10 +111,11 @@ TEST_F(StrategicLevelTest, DailyChainRunsItsStepsInOrderBeforeThePerStepWork)
 {
     level->getPlayersManager()->addPlayer("Germany");
     steps(1);
-    const std::vector<std::string> expected = { "SLPersonManager::checkDeaths", "CStrategicMap::dailyUpdate",
-        "SLWorldPolicy::dailyUpdate", "SLCityManager::dailyUpdate", "SLQuestManager::dailyUpdate",
-        "SLEventManager::dailyUpdate", "SLBonusEventsManager::update", "SLPlayersManager::dailyUpdate",
-        "SLPlayer::dailyUpdate", "SLPlayersManager::update", "SLPersonManager::update", "SLFishManager::update" };
+    const std::vector<std::string> expected
+        = { "SLPersonManager::checkDeaths", "CStrategicMap::dailyUpdate", "SLWorldPolicy::dailyUpdate",
+              "SLCityManager::dailyUpdate", "SLQuestManager::dailyUpdate", "SLEventManager::dailyUpdate",
+              "SLBonusEventsManager::update", "SLPlayersManager::dailyUpdate", "SLPlayer::dailyUpdate",
+              "SLPlayersManager::update", "SLPersonManager::update", "SLFishManager::update" };
     EXPECT_EQ(SLStandInCalls::recent(100), expected);
 }
 
@@ -199,8 +200,8 @@ TEST_F(StrategicLevelTest, SpeedsSelectTheirButtons)
         int32_t speed;
         int32_t index;
         const char* button;
-    } cases[] = { { 1, 1, "sl_mb/play" }, { 2, 1, "sl_mb/play" }, { 3, 2, "sl_mb/ffwd" }, { 4, 2, "sl_mb/ffwd" },
-        { 5, 2, "sl_mb/ffwd" }, { 6, 3, "sl_mb/fffwd" }, { 30, 3, "sl_mb/fffwd" } };
+    } cases[] = { { 1, 1, "sl_mb/play" }, { 2, 1, "sl_mb/play" }, { 3, 2, "sl_mb/ffwd" },
+        { 4, 2, "sl_mb/ffwd" }, { 5, 2, "sl_mb/ffwd" }, { 6, 3, "sl_mb/fffwd" }, { 30, 3, "sl_mb/fffwd" } };
     for (const Case& c : cases) {
         EXPECT_EQ(CStrategicLevel::speedIndexOf(c.speed), c.index) << c.speed;
         level->setGameSpeed(c.speed);
@@ -319,7 +320,8 @@ TEST_F(StrategicLevelTest, ScriptsSeeTheLevelAsSL)
     EXPECT_EQ(scripts->getGlobal("back")["Day"].getInteger(), 31);
     EXPECT_EQ(scripts->getGlobal("text").getString(), "1.1.1915");
     EXPECT_EQ(level->tacticMapNames, std::vector<std::string>({ "Ypres" }));
-    EXPECT_FLOAT_EQ(static_cast<float>(scripts->getGlobal("r").getNumber()), 10 + 10 * level->getFloatRandom());
+    EXPECT_FLOAT_EQ(
+        static_cast<float>(scripts->getGlobal("r").getNumber()), 10 + 10 * level->getFloatRandom());
     EXPECT_EQ(scripts->getGlobal("i").getInteger(), 3);
     EXPECT_EQ(SLStandInCalls::count("sl_confirm_sea_movement"), 1u);
     level.reset();

@@ -17,8 +17,8 @@ SYSTEMTIME at(int year, int month, int day, int hour = 0, int minute = 0)
 std::string fields(const SYSTEMTIME& d)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "%u-%u-%u dow %u %u:%u:%u.%u", d.wYear, d.wMonth, d.wDay, d.wDayOfWeek, d.wHour,
-        d.wMinute, d.wSecond, d.wMilliseconds);
+    std::snprintf(text, sizeof text, "%u-%u-%u dow %u %u:%u:%u.%u", d.wYear, d.wMonth, d.wDay, d.wDayOfWeek,
+        d.wHour, d.wMinute, d.wSecond, d.wMilliseconds);
     return text;
 }
 

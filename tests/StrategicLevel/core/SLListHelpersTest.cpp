@@ -1,6 +1,6 @@
+#include "StrategicLevel/core/SLListHelpers.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
-#include "StrategicLevel/core/SLListHelpers.h"
 #include "foundation/attr/AttributeTree.h"
 
 #include <gtest/gtest.h>

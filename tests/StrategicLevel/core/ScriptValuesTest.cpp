@@ -1,6 +1,6 @@
+#include "StrategicLevel/core/ScriptValues.h"
 #include "StrategicLevel/core/QuaternionEuler.h"
 #include "StrategicLevel/core/ScriptColors.h"
-#include "StrategicLevel/core/ScriptValues.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptClass.h"
@@ -120,9 +120,10 @@ TEST(ScriptValues, StringListsAsAttributes)
 
 TEST_F(ScriptValuesTest, LuaTableToAttributesAndBack)
 {
-    const Attr::AttributeHandle object = luaTableToAttributes(run("{ true, 'a', n = 2.5, [3.7] = false, "
-                                                                  "inner = { w = wstring('w') }, f = print }"),
-        "Params");
+    const Attr::AttributeHandle object
+        = luaTableToAttributes(run("{ true, 'a', n = 2.5, [3.7] = false, "
+                                   "inner = { w = wstring('w') }, f = print }"),
+            "Params");
     EXPECT_EQ(object->name, "Params");
     EXPECT_EQ(Attr::childCount(object), 5u); // the function is skipped
     EXPECT_EQ(Attr::findChild(object, "1")->getType(), Attr::TYPE_BOOLEAN);
@@ -151,9 +152,8 @@ TEST_F(ScriptValuesTest, NonTableGivesABareObject)
 TEST_F(ScriptValuesTest, TableHoldingItselfIsCutWithALogLine)
 {
     QCC::LogCapture log;
-    const Attr::AttributeHandle object
-        = luaTableToAttributes(run("(function() local t = { a = 1, sub = {} } t.sub.back = t t.me = t return t end)()"),
-            "Loop");
+    const Attr::AttributeHandle object = luaTableToAttributes(
+        run("(function() local t = { a = 1, sub = {} } t.sub.back = t t.me = t return t end)()"), "Loop");
     EXPECT_TRUE(log.contains("holds itself"));
     EXPECT_EQ(Attr::findChild(object, "a")->getValue<Attr::TYPE_FLOAT>(), 1.0);
     // The repeated table becomes an empty object: nothing of it is copied again.
@@ -161,19 +161,22 @@ TEST_F(ScriptValuesTest, TableHoldingItselfIsCutWithALogLine)
     EXPECT_EQ(Attr::childCount(Attr::findChild(Attr::findChild(object, "sub"), "back")), 0u);
 
     // A table met twice side by side is no loop and is kept both times.
-    const Attr::AttributeHandle shared = luaTableToAttributes(run("(function() local s = { 1 } return { s, s } end)()"), "S");
+    const Attr::AttributeHandle shared
+        = luaTableToAttributes(run("(function() local s = { 1 } return { s, s } end)()"), "S");
     EXPECT_EQ(Attr::childCount(Attr::findChild(shared, "2")), 1u);
 }
 
 TEST_F(ScriptValuesTest, DeeplyNestedTablesAreCutWithALogLine)
 {
     QCC::LogCapture log;
-    const Attr::AttributeHandle object = luaTableToAttributes(
-        run("(function() local t = {} local top = t for i = 1, 10000 do t.x = {} t = t.x end return top end)()"),
-        "Deep");
+    const Attr::AttributeHandle object
+        = luaTableToAttributes(run("(function() local t = {} local top = t for i = 1, 10000 do t.x = {} t = "
+                                   "t.x end return top end)()"),
+            "Deep");
     EXPECT_TRUE(log.contains("deeper"));
     int depth = 0;
-    for (Attr::AttributeHandle node = object; node && Attr::childCount(node) > 0; node = Attr::findChild(node, "x")) {
+    for (Attr::AttributeHandle node = object; node && Attr::childCount(node) > 0;
+         node = Attr::findChild(node, "x")) {
         ++depth;
     }
     EXPECT_EQ(depth, kMaxTableDepth);
