@@ -1,6 +1,7 @@
 #include "StrategicLevel/actors/SLPlayersManager.h"
 
 #include "StrategicLevel/core/SLStandInCalls.h"
+#include "foundation/text/StringUtils.h"
 
 SLPlayer::SLPlayer(int32_t id, std::string nation)
     : m_id(id)
@@ -10,7 +11,7 @@ SLPlayer::SLPlayer(int32_t id, std::string nation)
 
 WString SLPlayer::getNationW() const
 {
-    return ansiToWide(m_nation);
+    return stringToWide(m_nation);
 }
 
 SLPlayersManager::SLPlayersManager(std::string campaign)

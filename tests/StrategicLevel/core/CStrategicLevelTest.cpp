@@ -8,31 +8,17 @@
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
+#include "support/SavedCVar.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+using testing_support::SavedCVar;
+
 namespace {
 
 constexpr float kStep = 1.0f / 30.0f;
-
-// A console variable's text for the test's life.
-class SavedCVar {
-public:
-    explicit SavedCVar(CVar* variable)
-        : m_variable(variable)
-        , m_text(variable->toString())
-    {
-    }
-    ~SavedCVar() { m_variable->setFromString(m_text.c_str()); }
-    SavedCVar(const SavedCVar&) = delete;
-    SavedCVar& operator=(const SavedCVar&) = delete;
-
-private:
-    CVar* m_variable;
-    std::string m_text;
-};
 
 class StrategicLevelTest : public ::testing::Test {
 protected:
