@@ -248,6 +248,7 @@ TEST_F(StrategicLevelTest, ImmediateStateYieldsToAPendingOneAndFollowsActivate)
     EXPECT_TRUE(level->setControlState(new TrackedState(journal, "leader", follower), false));
     EXPECT_EQ(journal, std::vector<std::string>({ "delete pending", "activate leader", "delete leader" }));
     EXPECT_EQ(level->getControlState(), follower);
+    level.reset(); // before the journal goes
 }
 
 TEST_F(StrategicLevelTest, RangeRandomChangesOncePerGameDay)

@@ -123,7 +123,7 @@ TEST(GameDate, ReadingByPattern)
     parseDateByPattern("11.11.1918", date, "dd.mm.yyyy");
     EXPECT_EQ(fields(date).substr(0, 10), "1918-11-11");
     parseDateByPattern("1916.02", date, "yyyy.mm");
-    EXPECT_EQ(fields(date).substr(0, 10), "1916-2-11");
+    EXPECT_EQ(fields(date).substr(0, 9), "1916-2-11");
 }
 
 TEST(GameDate, ReadingByPatternKeepsTheFieldsAShortTextDoesNotReach)

@@ -122,7 +122,7 @@ TEST_F(ScriptValuesTest, LuaTableToAttributesAndBack)
 {
     const Attr::AttributeHandle object
         = luaTableToAttributes(run("{ true, 'a', n = 2.5, [3.7] = false, "
-                                   "inner = { w = wstring('w') }, f = print }"),
+                                   "inner = { w = wstring.new('w') }, f = print }"),
             "Params");
     EXPECT_EQ(object->name, "Params");
     EXPECT_EQ(Attr::childCount(object), 5u); // the function is skipped
@@ -139,7 +139,7 @@ TEST_F(ScriptValuesTest, LuaTableToAttributesAndBack)
     attributesToLuaTable(object, table);
     scripts->setGlobal("back", table);
     EXPECT_EQ(scripts->doString("assert(back['1'] == true and back[1] == nil and back['2'] == 'a' and "
-                                "back.n == 2.5 and back['3'] == false and back.inner.w == wstring('w'))"),
+                                "back.n == 2.5 and back['3'] == false and back.inner.w == wstring.new('w'))"),
         0);
 }
 
