@@ -76,6 +76,17 @@ bool readDigits(const std::string& text, size_t& pos, size_t maxDigits, int64_t&
     return used > 0;
 }
 
+// Skips the digits at format[pos]; false when there are more than maxDigits.
+bool skipDigits(const std::string& format, size_t& pos, size_t maxDigits)
+{
+    size_t count = 0;
+    while (pos < format.size() && isDigit(format[pos])) {
+        ++pos;
+        ++count;
+    }
+    return count <= maxDigits;
+}
+
 bool isIntegerConversion(char c)
 {
     return c == 'd' || c == 'i' || c == 'u' || c == 'o' || c == 'x' || c == 'X';
@@ -146,18 +157,20 @@ std::string formatDate(const SYSTEMTIME& date, const std::string& format)
             ++pos;
             continue;
         }
-        // Flags, width and precision as digits only, then one integer
-        // conversion: the only kind the six arguments can serve.
+        // Flags, a width and a precision of up to two digits each, then one
+        // integer conversion: the only kind the six arguments can serve.
         const size_t start = pos++;
-        while (pos < format.size() && std::string_view("-+ #0").find(format[pos]) != std::string_view::npos) {
+        while (pos < format.size() && std::string_view("-+ 0").find(format[pos]) != std::string_view::npos) {
             ++pos;
         }
-        size_t digits = 0;
-        while (pos < format.size() && (isDigit(format[pos]) || format[pos] == '.')) {
+        const bool widthFits = skipDigits(format, pos, 2);
+        bool precisionFits = true;
+        if (pos < format.size() && format[pos] == '.') {
             ++pos;
-            ++digits;
+            precisionFits = skipDigits(format, pos, 2);
         }
-        if (pos >= format.size() || !isIntegerConversion(format[pos]) || digits > 4 || used == kDateFields) {
+        if (pos >= format.size() || !isIntegerConversion(format[pos]) || !widthFits || !precisionFits
+            || used == kDateFields) {
             logWarning("calendar: date format \"%s\" refused (only up to six integer conversions are taken)",
                 format.c_str());
             return std::string();

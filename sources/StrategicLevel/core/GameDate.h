@@ -36,8 +36,9 @@ int64_t getDaysBetween(const SYSTEMTIME& a, const SYSTEMTIME& b);
 WString convertDateToWString(const SYSTEMTIME& date, bool tableNames);
 // The date through a printf-style format taking day, month, year, hour,
 // minute and second as ints ("%d.%d.%d" gives "4.8.1914"). Only integer
-// conversions (d i u o x X) and "%%" are taken, at most six of them; any
-// other format is refused with a log line and gives empty text. At most 43
+// conversions (d i u o x X, with the flags "-+ 0" and a width and precision
+// of up to two digits) and "%%" are taken, at most six of them; any other
+// format is refused with a log line and gives empty text. At most 43
 // characters.
 std::string formatDate(const SYSTEMTIME& date, const std::string& format);
 // The date read through a scanf-style format into day, month, year, hour,

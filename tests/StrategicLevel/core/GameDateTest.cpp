@@ -90,7 +90,8 @@ TEST(GameDate, CallersFormatTakesDayMonthYearHourMinuteSecond)
 TEST(GameDate, CallersFormatRefusesWhatSixIntsCannotServe)
 {
     const SYSTEMTIME date = at(1914, 8, 4);
-    for (const char* format : { "%s", "%d %n", "%f", "%d%d%d%d%d%d%d", "%*d", "%ld", "%", "%99999d" }) {
+    for (const char* format :
+        { "%s", "%d %n", "%f", "%d%d%d%d%d%d%d", "%*d", "%ld", "%", "%999d", "%1.2.3d", "%#x" }) {
         QCC::LogCapture log;
         EXPECT_EQ(formatDate(date, format), "") << format;
         EXPECT_TRUE(log.contains("refused")) << format;
