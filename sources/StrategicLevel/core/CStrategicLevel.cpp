@@ -23,6 +23,8 @@
 #include "foundation/profiler/Profiler.h"
 #include "foundation/script/ScriptFunctions.h"
 #include "foundation/script/ScriptManager.h"
+#include "foundation/text/StringUtils.h"
+#include "gamegui/CStringTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -392,4 +394,35 @@ void CStrategicLevel::confirmSeaMovement()
 void CStrategicLevel::exitWithMyPlayerVictory()
 {
     SLStandInCalls::record("sl_exit_with_my_player_victory");
+}
+
+bool isOptionEnabled(const std::string& name)
+{
+    const CVar* option = findCVar(name.c_str());
+    return option == nullptr || option->boolValue();
+}
+
+WString getNationNameW(const std::string& nation)
+{
+    return CStringTable::instance().getText("IDS_NATION_" + nation);
+}
+
+void showOverlayByName(const std::string& name, bool show)
+{
+    CTorvane* app = CTorvane::getInstance();
+    if (app == nullptr) {
+        return;
+    }
+    if (show) {
+        app->show_overlay(name, false);
+    } else {
+        app->hide_overlay(name);
+    }
+}
+
+void showScreenMessageById(const std::string& text)
+{
+    if (!text.empty()) {
+        addApplicationMessage(stringToWide(text));
+    }
 }

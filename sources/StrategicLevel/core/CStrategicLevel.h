@@ -186,3 +186,14 @@ private:
     uint32_t m_frameCounter = 0;
     bool m_autoSavePeriodWarned = false;
 };
+
+// True when no console variable of that name exists or its value is true
+// (the gameplay options: "OptionsGameplay_HistoricalEvents_Check" ...).
+bool isOptionEnabled(const std::string& name);
+// The text of "IDS_NATION_" + the nation's name.
+WString getNationNameW(const std::string& nation);
+// Shows or hides the overlay of that name; nothing without an application.
+void showOverlayByName(const std::string& name, bool show);
+// The text, widened, as an on-screen message (white, at 30, 488, for 60
+// frames); nothing for empty text.
+void showScreenMessageById(const std::string& text);

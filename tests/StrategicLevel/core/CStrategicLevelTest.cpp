@@ -314,3 +314,14 @@ TEST_F(StrategicLevelTest, ScriptsSeeTheLevelAsSL)
     level.reset();
     EXPECT_TRUE(scripts->getGlobal("SL").isNil());
 }
+
+TEST(StrategicLevelHelpers, OptionsAreOnUnlessAVariableSaysOtherwise)
+{
+    EXPECT_TRUE(isOptionEnabled("OptionsGameplay_NoSuchOption_Check"));
+    SavedCVar fog(cv_sl_globalFogEnabled);
+    cv_sl_globalFogEnabled->setBool(false);
+    EXPECT_FALSE(isOptionEnabled("sl_globalFogEnabled"));
+    cv_sl_globalFogEnabled->setBool(true);
+    EXPECT_TRUE(isOptionEnabled("sl_globalFogEnabled"));
+    EXPECT_EQ(getNationNameW("Germany"), u"IDS_NATION_Germany"); // no text table loaded here
+}
