@@ -16,6 +16,8 @@
 #include "StrategicLevel/hud/CSLMainBar.h"
 #include "StrategicLevel/script/CStrategicLevelSC.h"
 #include "app/CTorvane.h"
+#include "app/media/BackgroundMusic.h"
+#include "app/media/MediaCenter.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
 #include "foundation/math/Color.h"
@@ -25,6 +27,8 @@
 #include "foundation/script/ScriptManager.h"
 #include "foundation/text/StringUtils.h"
 #include "gamegui/CStringTable.h"
+#include "render/camera/CGameCamera.h"
+#include "render/scene/CSceneManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +47,16 @@ int32_t stepMilliseconds(float stepSeconds)
     }
     return static_cast<int32_t>(
         std::min(milliseconds, static_cast<double>(std::numeric_limits<int32_t>::max())));
+}
+
+// The music's volume is kept in percent: a hundredth of its range a frame.
+constexpr float kMusicFadeStep = 1.0f;
+
+void changeMusicVolume(BackgroundMusic* music, float delta)
+{
+    if (music != nullptr) {
+        music->setVolume(std::clamp(music->volume + delta, 0.0f, 100.0f));
+    }
 }
 
 bool applicationPaused()
@@ -146,6 +160,9 @@ void CStrategicLevel::oneCadrUpdate(float)
     if (m_fadedOut || cv_d_TreeForAdd->intValue() != -1) {
         return;
     }
+    if (!fadeFrame()) {
+        return;
+    }
     const bool modal = isModalBlocking();
     if (m_mainBar) {
         const bool stopped = m_mainBar->getSelectedSpeedButton() == "sl_mb/stop";
@@ -165,6 +182,53 @@ void CStrategicLevel::oneCadrUpdate(float)
     if (modal) {
         rectangleSelection = false;
     }
+}
+
+bool CStrategicLevel::fadeFrame()
+{
+    if (!fadeOut && !fadeIn) {
+        return true;
+    }
+    CTorvane* app = CTorvane::getInstance();
+    CSceneManager* scene = app != nullptr ? app->GetSceneManager() : nullptr;
+    if (scene == nullptr) {
+        return true;
+    }
+    CGameCamera* camera = scene->getCamera();
+    MediaCenter* media = MediaCenter::getInstance();
+    BackgroundMusic* music = media != nullptr ? media->getMusic() : nullptr;
+    const float d = scene->getFadeOutValue();
+    if (fadeOut) {
+        if (d >= 0.0001f) {
+            changeMusicVolume(music, -kMusicFadeStep);
+            scene->setFadeOutValue(d - 0.01f);
+            if (camera != nullptr) {
+                // The map closes in while it darkens: 0.4 degrees a frame.
+                camera->setFov((camera->getFov() * 57.29578f - 0.4f) * 0.017453292f);
+                camera->updateProjection();
+            }
+            return false;
+        }
+        if (music != nullptr) {
+            music->setFlag(BackgroundMusic::kFadeOut, true);
+        }
+        fadeOut = false;
+        scene->setDefaultPostProcess(false);
+        if (camera != nullptr) {
+            camera->setFov(0.7854f);
+            camera->updateProjection();
+        }
+        m_fadedOut = true;
+        return true;
+    }
+    if (d <= 0.99f) {
+        changeMusicVolume(music, kMusicFadeStep);
+        scene->setFadeOutValue(d + 0.01f);
+        return false;
+    }
+    fadeIn = false;
+    scene->setDefaultPostProcess(false);
+    return true;
 }
 
 void CStrategicLevel::guiUpdate(float)

@@ -152,6 +152,9 @@ public:
 
 private:
     bool runDailyChain();
+    // The fade before a battle or after the start: one frame of it. False
+    // while it goes on (the frame's other work waits).
+    bool fadeFrame();
     void confirmSeaMovement();
     void exitWithMyPlayerVictory();
 
