@@ -279,6 +279,14 @@ def seeds(repository):
             "odd.txt": "cut\nhere".encode("utf-16-le")[:-1],
             "unterminated.txt": "no end mark".encode("utf-16-le"),
         },
+        "date": {
+            "format.txt": b"%d.%d.%d\n4.8.1914",
+            "pattern.txt": b"yyyy.mm.dd\n1914.08.04",
+            "reversed.txt": b"dd.mm.yyyy\n11.11.1918",
+            "save.txt": b"%d %d %d\n1914 8 4 2 0 0 0 0",
+            "short.txt": b"yyyy.mm.dd\n1914.0",
+            "bad_save.txt": b"%2d%2d%4d %d:%d:%d\n1914 4 31 2 0 0 0 0",
+        },
         "net_data_chunk": {
             "flags": bytes([0, 4, 0, 1, 0, 1, 0]),
             "empty": bytes([7, 0, 0]),

@@ -17,6 +17,7 @@
 #include "support/FontTestSupport.h"
 #include "support/GuiTestSupport.h"
 #include "support/LuaTestSupport.h"
+#include "support/SavedCVar.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 using gui_elements::CListBoxGuiElement;
 using testing_support::GlyphPagesScope;
 using testing_support::GuiToolkitScope;
+using testing_support::SavedCVar;
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempDir;
 
@@ -71,23 +73,6 @@ std::vector<WString> items(const CListBoxGuiElement* list)
     }
     return captions;
 }
-
-// A console variable's text for the test's life.
-class SavedCVar {
-public:
-    explicit SavedCVar(CVar* variable)
-        : m_variable(variable)
-        , m_text(variable->toString())
-    {
-    }
-    ~SavedCVar() { m_variable->setFromString(m_text.c_str()); }
-    SavedCVar(const SavedCVar&) = delete;
-    SavedCVar& operator=(const SavedCVar&) = delete;
-
-private:
-    CVar* m_variable;
-    std::string m_text;
-};
 
 class ConsoleTest : public ::testing::Test {
 protected:

@@ -1,0 +1,8 @@
+#include "StrategicLevel/cities/SLCityManager.h"
+
+#include "StrategicLevel/core/SLStandInCalls.h"
+
+void SLCityManager::dailyUpdate()
+{
+    SLStandInCalls::record("SLCityManager::dailyUpdate");
+}

@@ -1,0 +1,28 @@
+// CStrategicLevelSC: the strategic level as scripts see it, the global "SL".
+// Its methods so far: the level's random values, the random tactic maps,
+// the game date and the main bar's refresh.
+#pragma once
+
+#include "foundation/script/ScriptClass.h"
+
+#include <string>
+
+class CStrategicLevel;
+
+class CStrategicLevelSC : public ScriptMgr::ScriptClass<CStrategicLevel> {
+public:
+    CStrategicLevelSC();
+
+private:
+    // Every method answers nil, 0 or nothing for a table that is no live level.
+    double getRangeRandom(LuaPlus::LuaObject self, double a, double b);
+    int getRangeRandomInt(LuaPlus::LuaObject self, double a, double b);
+    void addRandomTacticMap(LuaPlus::LuaObject self, const std::string& mapName);
+    // New tables {Year =, Month =, Day =}.
+    LuaPlus::LuaObject getDate(LuaPlus::LuaObject self);
+    LuaPlus::LuaObject getDateWithDaysAdded(LuaPlus::LuaObject self, int days);
+    // "%d.%d.%d" of day, month and year.
+    std::string getDateAsString(LuaPlus::LuaObject self);
+    void updateMainBar(LuaPlus::LuaObject self);
+    void guiUpdate(LuaPlus::LuaObject self);
+};
