@@ -41,13 +41,38 @@ LogState& state()
 // than written into a destroyed object. Constant-initialised, never destroyed.
 bool g_logDestroyed = false;
 
+// An entry is one line: texts quoted from damaged files must not break it
+// or put raw control bytes into the log. Tabs stay; line ends and other
+// bytes with no character in code page 1251 are written as escapes.
+std::string printableEntryText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\n') {
+            out += "\\n";
+        } else if (byte == '\r') {
+            out += "\\r";
+        } else if ((byte < 0x20 && byte != '\t') || byte == 0x7F || byte == 0x98) {
+            static const char digits[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void textEntry(const char* level, const std::string& text)
 {
     std::lock_guard<std::recursive_mutex> lock(state().mutex);
     if (g_logDestroyed) {
         return;
     }
-    logEntry(level) << text;
+    logEntry(level) << printableEntryText(text);
     endLogEntry();
 }
 

@@ -107,7 +107,8 @@ std::string logTimeStamp();
 std::string keptLogName(
     const std::string& name, int year, int month, int day, int hour, int minute, int second);
 
-// One formatted entry of the level (printf forms of the C runtime).
+// One formatted entry of the level (printf forms of the C runtime). The
+// entry stays one line: line ends and control bytes in it are escaped.
 void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logError(const char* format, ...) __attribute__((format(printf, 1, 2)));

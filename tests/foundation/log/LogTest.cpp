@@ -209,6 +209,23 @@ TEST_F(LogTest, PlatformMessagesBecomeEntriesOfTheirLevel)
             + entry(2, "ERROR", "gl: none"));
 }
 
+TEST_F(LogTest, TextQuotedFromDamagedFilesStaysOnItsOwnLine)
+{
+    openLog("KelmoLog.log", false);
+    QCC::LogCapture capture;
+    // Tabs and letters of the code page stay; line ends and bytes without a
+    // character become escapes.
+    logWarning("script x.overlay, line 3: '%s'", "a\tb\x01\x1B[2J\r\nc\x7F\x98\xE0\\");
+    platform::logWarning("font: '%s'", "\x02");
+    const std::string quoted = "a\tb\\x01\\x1B[2J\\r\\nc\\x7F\\x98\xE0\\";
+    ASSERT_EQ(capture.count(), 2u);
+    EXPECT_EQ(capture.records()[0].text, "script x.overlay, line 3: '" + quoted + "'");
+    EXPECT_EQ(capture.records()[1].text, "font: '\\x02'");
+    EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog.log")),
+        entry(0, "WARNING", "script x.overlay, line 3: '" + quoted + "'")
+            + entry(1, "WARNING", "font: '\\x02'"));
+}
+
 TEST_F(LogTest, PipeServedByOurUserTakesEveryEntry)
 {
     testing_support::ScopedRuntimeFolder runtime;
