@@ -79,6 +79,31 @@ protected:
 
 } // namespace
 
+TEST(LogBeforeOpening, EntriesBeforeTheLogOpensBeginIt)
+{
+    // First in the program, so the log of this process has never been
+    // opened; the child leaves the parent's log as it was.
+    TempDir dir;
+    ScopedCurrentDirectory cwd(dir.path());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        logError("VFS: cannot read the mount list '%s'", "data\\xmlFiles\\Resources.xml");
+        platform::logWarning("early");
+        writeFileBytes(dir.path() / "KelmoLog.log", "previous run");
+        openLog("KelmoLog.log", false);
+        logMessage("after");
+        logStream().closeFiles();
+        std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog.log")),
+        entry(0, "ERROR", "VFS: cannot read the mount list 'data\\xmlFiles\\Resources.xml'")
+            + entry(1, "WARNING", "early") + entry(2, "MESSAGE", "after"));
+}
+
 TEST_F(LogTest, EntriesAreNumberedFromZeroAcrossLevels)
 {
     openLog("KelmoLog.log", false);
