@@ -18,7 +18,7 @@ double minimum(const std::vector<double>& values)
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
-struct Gauge {
+struct Gauge : ScriptMgr::ScriptBound {
     double total = 0;
 };
 

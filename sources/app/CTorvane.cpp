@@ -233,6 +233,10 @@ void CTorvane::OnKeyDown(gui_elements::KeyEvent* event)
         return;
     }
     passEventToGui(event);
+    // Typed characters are the text boxes' alone.
+    if (event->id == gui_elements::KE_TYPED) {
+        return;
+    }
     if (event->id == gui_elements::KE_RELEASED) {
         onReleasedDeveloperKey(*event);
     }

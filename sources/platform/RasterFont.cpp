@@ -1,6 +1,7 @@
 #include "platform/RasterFont.h"
 
 #include "platform/CodePage.h"
+#include "platform/LogSink.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -278,12 +279,17 @@ std::unique_ptr<RasterFont> RasterFont::create(const FontRequest& request, std::
     FontFile file = resolveFontFile(request.faceName, request.weight, request.italic);
     if (FT_New_Face(impl->library.get(), file.path.c_str(), file.index, &impl->face) != 0) {
         impl->face = nullptr;
+        const std::string own = file.path;
         file = fallbackFile();
-        if (FT_New_Face(impl->library.get(), file.path.c_str(), 0, &impl->face) != 0) {
+        if (own == file.path || FT_New_Face(impl->library.get(), file.path.c_str(), 0, &impl->face) != 0) {
             impl->face = nullptr;
-            error = "neither \"" + file.path + "\" nor the face's own file opens";
+            error = own == file.path
+                ? "\"" + own + "\" is not a font file that can be read"
+                : "neither \"" + own + "\" nor \"" + file.path + "\" is a font file that can be read";
             return nullptr;
         }
+        logWarning("font: \"%s\" of face \"%s\" is not a font file that can be read; \"%s\" stands in",
+            own.c_str(), request.faceName.c_str(), file.path.c_str());
     }
     FT_Face face = impl->face;
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {

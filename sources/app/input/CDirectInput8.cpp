@@ -252,6 +252,7 @@ HRESULT CDirectInput8::createKeyboard(HWND window)
     keyboard.created = 1;
     keyboard.usable = 1;
     keyboard.callback = forwardKeyEvent;
+    keyboard.typedCallback = forwardKeyEvent;
     return 0;
 }
 
@@ -331,6 +332,7 @@ void CDirectInput8::pollKeyboard()
         }
         if ((records[i].dwData & 0x80) != 0) {
             keyboard.keyState[code] = 1;
+            reportTyped(code);
         } else if (keyboard.keyState[code] == 1) {
             keyboard.keyState[code] = 2;
         }
@@ -372,6 +374,24 @@ void CDirectInput8::reportKeys()
             keyboard.keyState[code] = 0;
         }
     }
+}
+
+void CDirectInput8::reportTyped(int32_t code)
+{
+    const uint16_t typed = keyChar(code, keyboard.shift());
+    if (keyboard.typedCallback == nullptr || typed == kNoChar) {
+        return;
+    }
+    gui_elements::KeyEvent event;
+    event.x = mouse.CurPos.x;
+    event.y = mouse.CurPos.y;
+    event.z = mouse.CurPos.z;
+    event.modifiers = keyboard.modifiers();
+    event.id = gui_elements::KE_TYPED;
+    event.clickCount = 1;
+    event.keyCode = code;
+    event.keyChar = typed;
+    keyboard.typedCallback(&event);
 }
 
 void CDirectInput8::reportKey(int32_t code, int32_t id, int32_t elapsed)

@@ -60,6 +60,11 @@ public:
         uint8_t keyState[kKeyCount] = {};
         uint32_t lastReport[kKeyCount] = {};
         KeyCallback callback = nullptr;
+        // Gets a typed event (KE_TYPED) for every press that has a
+        // character, in the order typed: the state table keeps one state per
+        // poll, so a key pressed and released within a tick, or twice, would
+        // otherwise never type.
+        KeyCallback typedCallback = nullptr;
         Mouse* mouse = nullptr;
         // Pressed key → the key it acts as; both 0 to 255.
         std::map<int32_t, int32_t> keyBinds;
@@ -149,6 +154,8 @@ public:
 
 private:
     void reportKeys();
+    // The press of one record, with the modifiers as they stand at it.
+    void reportTyped(int32_t code);
     void reportKey(int32_t code, int32_t id, int32_t elapsed);
     void readMouseRecords(bool& wheelMoved);
     void takeButtonRecord(int button, const DIDEVICEOBJECTDATA& record);

@@ -4,6 +4,7 @@
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/lexer/idLexer.h"
 #include "foundation/log/Log.h"
+#include "foundation/vfs/ArchiveFS.h"
 #include "foundation/vfs/VFSManager.h"
 #include "platform/FileOS.h"
 
@@ -30,18 +31,42 @@ SharedPtr<VFS::File> findConfigFile(const std::string& name)
         if (SharedPtr<VFS::File> file = VFS::openGameFile(candidate, VFS::FileMatch::Earliest)) {
             return file;
         }
+        // Nothing maps 0 bytes, so the look-up hands back no file for an
+        // empty one; it is still the file, and the options go into it.
+        platform::PathInfo info;
+        if (platform::getPathInfo(candidate, info) && info.isRegular && info.size == 0) {
+            return SharedPtr<VFS::File>(new VFS::FileFS(candidate, 0));
+        }
     }
     return SharedPtr<VFS::File>();
 }
 
-void readConfigText(const char* text, size_t length, const std::string& name)
+// Paths of configuration files read at start that were damaged: writing
+// over one says so, since what it held is lost then.
+std::set<std::string>& damagedFiles()
+{
+    static std::set<std::string> paths;
+    return paths;
+}
+
+// False when the text is damaged: the reading stopped before its end or met
+// text it could not take (the reason is logged where it is known).
+bool readConfigText(const char* text, size_t length, const std::string& name, const std::string& path)
 {
     if (length > static_cast<size_t>(INT32_MAX)) {
-        logWarning("config: %s is too big to be a configuration file, not read", name.c_str());
-        return;
+        logWarning("config: %s is too big to be a configuration file, not read", path.c_str());
+        return false;
     }
     idLexer lexer(text, static_cast<int32_t>(length), "global config");
     CVarRegistry::instance().loadCVars(lexer, name.c_str());
+    const char* stop = lexer.GetPosition();
+    if (stop != nullptr && stop < lexer.GetEnd() && *stop == 0) {
+        logWarning(
+            "config: %s holds a zero byte on line %d; the rest is not read", path.c_str(), lexer.GetLine());
+        return false;
+    }
+    const std::string& error = lexer.GetLastErrorText();
+    return (stop == nullptr || stop >= lexer.GetEnd()) && (error.empty() || error == "nested comment");
 }
 
 bool writeWholeFile(const std::string& gamePath, const char* text, size_t length)
@@ -152,10 +177,12 @@ bool loadConfigFile(const std::string& name)
     }
     const uint32_t size = file->getSize();
     const uint8_t* bytes = size != 0 ? file->getData(0, 0) : nullptr;
+    const std::string& path = file->getPath();
+    damagedFiles().erase(path);
     if (size != 0 && bytes == nullptr) {
-        logWarning("config: cannot read %s", file->getPath().c_str());
-    } else if (bytes != nullptr) {
-        readConfigText(reinterpret_cast<const char*>(bytes), size, name);
+        logWarning("config: cannot read %s", path.c_str());
+    } else if (bytes != nullptr && !readConfigText(reinterpret_cast<const char*>(bytes), size, name, path)) {
+        damagedFiles().insert(path);
     }
     file->releaseData();
     return true;
@@ -177,7 +204,14 @@ bool saveConfigFile(const std::string& name, uint32_t mask)
     const char* text = "";
     int32_t length = 0;
     saveCVars(mask, &text, &length);
-    return writeWholeFile(target, text, static_cast<size_t>(length));
+    if (!writeWholeFile(target, text, static_cast<size_t>(length))) {
+        return false;
+    }
+    if (damagedFiles().erase(target) != 0) {
+        logWarning("config: %s was damaged when it was read; it is written anew with the current values",
+            target.c_str());
+    }
+    return true;
 }
 
 void loadConfigFiles(std::span<const ConfigFile> files)

@@ -18,6 +18,8 @@ const char* const logPipeName = "\\\\.\\pipe\\mypipe";
 namespace {
 
 const char* const logLevels[] = { "MESSAGE", "WARNING", "ERROR" };
+// A start that fails over and over logs no more than this before the log opens.
+constexpr size_t kMaxEarlyEntries = 1000;
 
 struct LogState {
     std::string name;
@@ -26,6 +28,10 @@ struct LogState {
     // Where the caller's text begins in the entry being written.
     size_t textStart = 0;
     bool perLevelFiles = false;
+    // Entries ended before the log was first opened (the engine starts, and
+    // reads the files that name the log, before it): the log begins with
+    // them. Each is the entry without its number.
+    std::vector<std::string> early;
     std::vector<QCC::LogCapture*> captures;
     std::recursive_mutex mutex;
 };
@@ -41,13 +47,38 @@ LogState& state()
 // than written into a destroyed object. Constant-initialised, never destroyed.
 bool g_logDestroyed = false;
 
+// An entry is one line: texts quoted from damaged files must not break it
+// or put raw control bytes into the log. Tabs stay; line ends and other
+// bytes with no character in code page 1251 are written as escapes.
+std::string printableEntryText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\n') {
+            out += "\\n";
+        } else if (byte == '\r') {
+            out += "\\r";
+        } else if ((byte < 0x20 && byte != '\t') || byte == 0x7F || byte == 0x98) {
+            static const char digits[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void textEntry(const char* level, const std::string& text)
 {
     std::lock_guard<std::recursive_mutex> lock(state().mutex);
     if (g_logDestroyed) {
         return;
     }
-    logEntry(level) << text;
+    logEntry(level) << printableEntryText(text);
     endLogEntry();
 }
 
@@ -131,7 +162,13 @@ void LogStream::flushEntry()
 {
     LogState& s = state();
     const std::string text = str();
-    writeText(text, s.name);
+    if (s.name.empty() && !hasPipe()) {
+        if (s.early.size() < kMaxEarlyEntries) {
+            s.early.push_back(text.substr(std::min(text.find('\t'), text.size())));
+        }
+    } else {
+        writeText(text, s.name);
+    }
     if (s.perLevelFiles && !hasPipe() && s.level != "MESSAGE") {
         writeText(text, logFileForLevel(s.level));
     }
@@ -249,6 +286,12 @@ void openLog(const std::string& name, bool keepOld)
     for (const char* level : logLevels) {
         platform::removeFile(logFileForLevel(level));
     }
+    if (!g_logDestroyed) {
+        for (const std::string& entry : state().early) {
+            logStream().writeText(std::to_string(state().counter++) + entry, name);
+        }
+    }
+    state().early.clear();
 }
 
 void setLogPerLevelFiles(bool on)

@@ -3,8 +3,10 @@
 // An entry is opened with a level, its text streamed in, and closed; the whole
 // entry is then appended and flushed at once, so a crash loses nothing that
 // was ended. An entry is its number, a tab, the local time "hh:mm:ss", a tab,
-// the level, a tab, the text and a line feed. Before openLog runs nothing is
-// written to any file. When a reader of our own user serves the pipe
+// the level, a tab, the text and a line feed. Before openLog first runs
+// nothing is written to any file: the entries ended meanwhile (the engine's
+// start, which reads the files that name the log) begin the log it opens. When a reader of our own user
+// serves the pipe
 // "\\.\pipe\mypipe" at start, every entry goes there instead of the files.
 // Engine code normally uses the one-line helpers logMessage, logWarning and
 // logError, which may be called from any thread; logEntry and endLogEntry
@@ -107,7 +109,8 @@ std::string logTimeStamp();
 std::string keptLogName(
     const std::string& name, int year, int month, int day, int hour, int minute, int second);
 
-// One formatted entry of the level (printf forms of the C runtime).
+// One formatted entry of the level (printf forms of the C runtime). The
+// entry stays one line: line ends and control bytes in it are escaped.
 void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logError(const char* format, ...) __attribute__((format(printf, 1, 2)));

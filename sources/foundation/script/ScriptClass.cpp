@@ -256,7 +256,7 @@ void* objectOfType(const LuaPlus::LuaObject& table, const void* typeKey)
 
 } // namespace detail
 
-void forgetScriptObject(const void* object)
+void forgetScriptObject(const ScriptBound* object)
 {
     ObjectLives& lives = objectLives();
     auto it = object ? lives.slotOf.find(object) : lives.slotOf.end();
@@ -306,8 +306,8 @@ void ScriptClassBase::addMethod(
     detail::defineBoundGlobal(m_globalNames.back(), dispatcher, binding, size);
 }
 
-LuaPlus::LuaObject ScriptClassBase::createScriptObject(
-    void* object, ScriptClassBase* scriptClass, const void* lifeKey)
+LuaPlus::LuaObject ScriptClassBase::createTable(
+    void* object, ScriptClassBase* scriptClass, const ScriptBound* life)
 {
     ScriptManager* manager = ScriptManager::getInstance();
     if (!manager) {
@@ -338,7 +338,7 @@ LuaPlus::LuaObject ScriptClassBase::createScriptObject(
     }
     uint32_t lifeSlot = 0;
     uint64_t generation = 0;
-    lifeOf(lifeKey ? lifeKey : object, lifeSlot, generation);
+    lifeOf(life, lifeSlot, generation);
     pushTagTable(L);
     lua_pushvalue(L, table);
     auto* tag = static_cast<ObjectTag*>(lua_newuserdata(L, sizeof(ObjectTag)));

@@ -15,9 +15,12 @@
 //   that rewrites "_ptr" redirects nothing. A method refuses, with "bad
 //   argument" for the object, anything but a live object table of its own
 //   model class: a plain or forged table (a copy too), one of another class,
-//   one built by a deleted script class, or one whose object was forgotten
-//   (forgetScriptObject; model classes deriving from ScriptBound are
-//   forgotten by their destructor).
+//   one built by a deleted script class, or one whose object was forgotten.
+// - Only objects whose class derives from ScriptBound can be handed to Lua
+//   (the compiler refuses anything else): its destructor forgets the object,
+//   so the tables of a deleted person, city or army give a script error
+//   instead of reaching freed memory, and a new object at the same address
+//   gets tables of its own.
 // - A method whose script class was deleted raises a script error instead of
 //   running; deleting a script class never touches the interpreter, so it
 //   may outlive the script manager.
@@ -34,13 +37,8 @@
 
 namespace ScriptMgr {
 
-// The object at this address is gone (or will be in a moment): every object
-// table built for it stops working, and a new object at the address gets
-// tables of its own.
-void forgetScriptObject(const void* object);
-
-// Base for model classes whose destruction makes their object tables stale
-// by itself.
+// Base of every model class handed to Lua: its destruction makes the
+// object's tables stale.
 class ScriptBound {
 protected:
     ScriptBound() = default;
@@ -48,6 +46,11 @@ protected:
     ScriptBound& operator=(const ScriptBound&) = default;
     ~ScriptBound();
 };
+
+// The object is gone before its destruction (or will be in a moment): every
+// object table built for it stops working, and a new object at the address
+// gets tables of its own. The destructor of ScriptBound calls it.
+void forgetScriptObject(const ScriptBound* object);
 
 // The object of an object table (the pointer its "_ptr" was made with).
 // Null, with no message, for nil or a plain table without "_ptr"; null with
@@ -93,10 +96,13 @@ public:
     }
 
     // The object table of an object (a new table on every call), or nil for
-    // a null object. `lifeKey` is what forgetScriptObject is called with;
-    // the object's address when null.
-    static LuaPlus::LuaObject createScriptObject(
-        void* object, ScriptClassBase* scriptClass, const void* lifeKey = nullptr);
+    // a null object.
+    template <class T> static LuaPlus::LuaObject createScriptObject(T* object, ScriptClassBase* scriptClass)
+    {
+        static_assert(std::is_base_of_v<ScriptBound, T>,
+            "an object handed to Lua derives from ScriptBound, so its tables die with it");
+        return createTable(object, scriptClass, object);
+    }
 
 protected:
     // typeKey identifies the bound model class; a script class made without
@@ -113,6 +119,9 @@ private:
     }
 
     void addMethod(const std::string& name, lua_CFunction dispatcher, const void* binding, size_t size);
+    // `life` is what the object's ScriptBound part forgets on destruction.
+    static LuaPlus::LuaObject createTable(
+        void* object, ScriptClassBase* scriptClass, const ScriptBound* life);
 
     int m_id;
     std::string m_prefix;
@@ -135,6 +144,9 @@ template <class T> const void* scriptTypeKey()
 }
 
 template <class T> class ScriptClass : public ScriptClassBase {
+    static_assert(std::is_base_of_v<ScriptBound, T>,
+        "a script class binds a model class deriving from ScriptBound, so its tables die with its objects");
+
 public:
     ScriptClass()
         : ScriptClassBase(scriptTypeKey<T>())
@@ -151,26 +163,13 @@ public:
         ScriptClassBase::registerMethod(name, this, callee, member, 0);
     }
 
-    LuaPlus::LuaObject createScriptObject(T* object)
-    {
-        return createScriptObject(object, this, lifeKey(object));
-    }
+    LuaPlus::LuaObject createScriptObject(T* object) { return createScriptObject(object, this); }
 
     // The object of a live object table of class T; null for nil, with a
     // log line for anything else.
     static T* getObject(const LuaPlus::LuaObject& table)
     {
         return static_cast<T*>(detail::objectOfType(table, scriptTypeKey<T>()));
-    }
-
-private:
-    static const void* lifeKey(T* object)
-    {
-        if constexpr (std::is_base_of_v<ScriptBound, T>) {
-            return object ? static_cast<const ScriptBound*>(object) : nullptr;
-        } else {
-            return object;
-        }
     }
 };
 

@@ -154,10 +154,17 @@ bool EventDispatcher::dispatchKeyEvent(GuiEvent* event)
     if (key == nullptr || key->keyCode < 0 || key->keyCode >= static_cast<int32_t>(m_keyStates.size())) {
         return false;
     }
+    const bool focusTakesKeys = m_keyFocus != nullptr && m_keyFocus->acceptsKeys();
+    if (event->id == KE_TYPED) {
+        // Every keystroke counts: no repeat filter, and the key states stay.
+        if (focusTakesKeys) {
+            m_keyFocus->processEvent(event);
+        }
+        return event->consumed;
+    }
     const auto k = static_cast<size_t>(key->keyCode);
     const uint32_t now = guiTickCount();
     const uint32_t elapsed = now - m_keyTimes[k];
-    const bool focusTakesKeys = m_keyFocus != nullptr && m_keyFocus->acceptsKeys();
 
     bool delivered = false;
     if (event->id != KE_CLICKED) {

@@ -33,6 +33,9 @@ enum : int32_t {
     KE_RELEASED = 2500,
     KE_HELD = 2501, // on every input poll while the key is down
     KE_CLICKED = 2502, // when the key comes up, just before 2500
+    // Once for every press of a key with a character, in the order typed and
+    // before the poll's other key events; text boxes type from it.
+    KE_TYPED = 2503,
     KE_LAST = 2504,
 };
 

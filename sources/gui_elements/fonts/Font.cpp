@@ -304,8 +304,9 @@ bool Font::rasterizeGlyphs(const WString& text)
         request.weight = m_weight;
         request.italic = isItalic();
         request.underline = isUnderline();
+        // Glyphs are always hard-edged; the filtered flag only changes how
+        // the text renderer samples the pages.
         request.strikeout = isStrikeout();
-        request.antialiased = isFiltered();
         m_rasterFont = platform::RasterFont::create(request, m_rasterFontError);
     }
     if (m_pages.empty() && !addPage()) {

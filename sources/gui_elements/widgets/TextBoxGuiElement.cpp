@@ -394,7 +394,23 @@ bool TextBoxGuiElement::handleKeyHeld(const KeyEvent& key)
     if (!carriesChar(key)) {
         return false;
     }
+    // The first held report of a keystroke already typed is that same
+    // keystroke; later ones are the key's repeat.
+    if (!m_typedKeys.erase(key.keyCode)) {
+        insertChar(static_cast<WChar>(key.keyChar));
+    }
+    return true;
+}
+
+bool TextBoxGuiElement::handleKeyTyped(const KeyEvent& key)
+{
+    // Ctrl+V pastes on its held report.
+    const bool ctrl = (key.modifiers & ME_BTN_CTRL) != 0;
+    if (!carriesChar(key) || (key.keyCode == KEY_V && ctrl)) {
+        return false;
+    }
     insertChar(static_cast<WChar>(key.keyChar));
+    m_typedKeys.insert(key.keyCode);
     return true;
 }
 
@@ -405,6 +421,9 @@ void TextBoxGuiElement::processEvent(GuiEvent* event)
     }
     BorderPanelGuiElement::processEvent(event);
     auto* key = dynamic_cast<KeyEvent*>(event);
+    if (key != nullptr && event->id == KE_RELEASED) {
+        m_typedKeys.erase(key->keyCode);
+    }
     if (m_textArea == nullptr || event->consumed || key == nullptr) {
         return;
     }
@@ -412,6 +431,8 @@ void TextBoxGuiElement::processEvent(GuiEvent* event)
         key->consumed = handleKeyReleased(*key);
     } else if (event->id == KE_HELD) {
         key->consumed = handleKeyHeld(*key);
+    } else if (event->id == KE_TYPED) {
+        key->consumed = handleKeyTyped(*key);
     }
     if (event->id == KE_RELEASED || event->id == KE_HELD) {
         deliverKeyEvent(event);

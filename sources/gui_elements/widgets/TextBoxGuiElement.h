@@ -10,6 +10,7 @@
 #include "gui_elements/widgets/BorderPanelGuiElement.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace gui_elements {
@@ -68,12 +69,15 @@ private:
     void fireEnter();
     bool handleKeyReleased(const KeyEvent& key);
     bool handleKeyHeld(const KeyEvent& key);
+    bool handleKeyTyped(const KeyEvent& key);
 
     TextAreaGuiElement* m_textArea = nullptr;
     std::string m_textAreaTemplate;
     int32_t m_liningType = 0;
     int32_t m_maxSymbols = -1;
     bool m_onlyDigits = false;
+    // Keys typed whose first held report has not come yet.
+    std::set<int32_t> m_typedKeys;
 };
 
 } // namespace gui_elements

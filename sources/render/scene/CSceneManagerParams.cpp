@@ -161,12 +161,13 @@ void CSceneManager::setCommonFrameParams(CGameCamera* camera)
         common->setVector(SemanticLightDiffuse, colourVector(light.Diffuse));
         common->setVector(SemanticInLightColor, sun->inLightColour);
         common->setVector(SemanticInShadowColor, sun->inShadowColour);
-        const D3DMATERIAL9& material = sceneMaterial;
-        common->setVector(SemanticMatAmbient,
-            D3DXVECTOR4 { material.Ambient.r, material.Ambient.g, material.Ambient.b, 1.0f });
-        common->setVector(SemanticMatDiffuse,
-            D3DXVECTOR4 { material.Diffuse.r, material.Diffuse.g, material.Diffuse.b, 1.0f });
     }
+    // The material does not depend on the sun: a scene without lights still has it.
+    const D3DMATERIAL9& material = sceneMaterial;
+    common->setVector(
+        SemanticMatAmbient, D3DXVECTOR4 { material.Ambient.r, material.Ambient.g, material.Ambient.b, 1.0f });
+    common->setVector(
+        SemanticMatDiffuse, D3DXVECTOR4 { material.Diffuse.r, material.Diffuse.g, material.Diffuse.b, 1.0f });
     selectLocalLights(camera);
 }
 

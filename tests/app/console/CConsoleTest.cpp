@@ -3,6 +3,8 @@
 // with the script manager running its Lua and the files in a temporary folder.
 #include "app/console/CConsole.h"
 
+#include "app/input/CDirectInput8.h"
+
 #include "foundation/cvars/CVar.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/files/MappedFile.h"
@@ -13,6 +15,7 @@
 #include "gui_elements/events/EventDispatcher.h"
 #include "gui_elements/widgets/CListBoxGuiElement.h"
 #include "gui_elements/widgets/TextBoxGuiElement.h"
+#include "platform/DirectInputFeed.h"
 
 #include "support/FontTestSupport.h"
 #include "support/GuiTestSupport.h"
@@ -197,6 +200,67 @@ TEST_F(ConsoleTest, ItsKeyTogglesItFromAnySource)
     // The script function does the same.
     EXPECT_EQ(scripts.doString("toggle()"), 0);
     EXPECT_TRUE(CConsole::isVisible());
+}
+
+// Keys as the keyboard reads them, straight into the GUI.
+void toOverlays(gui_elements::KeyEvent* event)
+{
+    gui_elements::OverlayManager::getInstance()->processEvent(event);
+}
+
+void sdlKey(SDL_Scancode scancode, bool down)
+{
+    SDL_Event event {};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    platform::dispatchInputEvent(event);
+}
+
+TEST_F(ConsoleTest, EveryKeyTypedWithinATickReachesTheInputLine)
+{
+    platform::WindowSettings settings;
+    settings.headless = true;
+    HWND window = platform::createWindow(settings, DefWindowProcA);
+    {
+        CDirectInput8 keyboard;
+        ASSERT_EQ(keyboard.create(nullptr), DI_OK);
+        ASSERT_EQ(keyboard.createKeyboard(window), 0);
+        keyboard.acquire();
+        keyboard.keyboard.callback = toOverlays;
+        keyboard.keyboard.typedCallback = toOverlays;
+        CConsole* console = start();
+        console->toggle();
+
+        // Each tick's keys go down and up before the tick reads them.
+        auto tap = [](SDL_Scancode code, bool shifted) {
+            if (shifted) {
+                sdlKey(SDL_SCANCODE_LSHIFT, true);
+            }
+            sdlKey(code, true);
+            sdlKey(code, false);
+            if (shifted) {
+                sdlKey(SDL_SCANCODE_LSHIFT, false);
+            }
+        };
+        for (SDL_Scancode code :
+            { SDL_SCANCODE_P, SDL_SCANCODE_R, SDL_SCANCODE_I, SDL_SCANCODE_N, SDL_SCANCODE_T }) {
+            tap(code, false);
+        }
+        tap(SDL_SCANCODE_9, true);
+        keyboard.pollKeyboard();
+        tap(SDL_SCANCODE_1, false);
+        tap(SDL_SCANCODE_EQUALS, true);
+        tap(SDL_SCANCODE_1, false);
+        tap(SDL_SCANCODE_0, true);
+        keyboard.pollKeyboard();
+        EXPECT_EQ(input(console), u"print(1+1)");
+        tap(SDL_SCANCODE_RETURN, false);
+        keyboard.pollKeyboard();
+        EXPECT_EQ(items(console->getOutputList()), (std::vector<WString> { u"print(1+1)", u"2.000000" }));
+        EXPECT_TRUE(input(console).empty());
+    }
+    DestroyWindow(window);
 }
 
 TEST_F(ConsoleTest, VariablesAreShownAndSet)

@@ -189,6 +189,57 @@ TEST_F(CDirectInput8Test, AKeyPressedAndReleasedBetweenPollsIsClickedAndReleased
     EXPECT_EQ(events[0].position, Vector3(500.0f, 400.0f, 0.0f)) << "key events carry the mouse position";
 }
 
+TEST_F(CDirectInput8Test, EveryPressTypesInOrderWithTheShiftOfItsMomentWhileKeyStatesStayPerPoll)
+{
+    input->keyboard.typedCallback = recordKey;
+    auto tap = [](SDL_Scancode code, bool shifted) {
+        if (shifted) {
+            key(SDL_SCANCODE_LSHIFT, true);
+        }
+        key(code, true);
+        key(code, false);
+        if (shifted) {
+            key(SDL_SCANCODE_LSHIFT, false);
+        }
+    };
+    // "(1+1)" within one tick: sixteen records, a key twice, shift on and off.
+    tap(SDL_SCANCODE_9, true);
+    tap(SDL_SCANCODE_1, false);
+    tap(SDL_SCANCODE_EQUALS, true);
+    tap(SDL_SCANCODE_1, false);
+    tap(SDL_SCANCODE_0, true);
+    input->pollKeyboard();
+
+    std::u16string typed;
+    std::vector<int32_t> keyIds;
+    for (const Recorded& r : events) {
+        if (r.id == gui_elements::KE_TYPED) {
+            typed += static_cast<char16_t>(r.keyChar);
+            const bool shifted = r.keyChar == u'(' || r.keyChar == u'+' || r.keyChar == u')';
+            EXPECT_EQ(r.modifiers, shifted ? gui_elements::ME_BTN_SHIFT : 0u) << char(r.keyChar);
+        } else {
+            // The key events stay those of the poll's states: each key once,
+            // in code order, as clicked and released.
+            keyIds.push_back(r.id);
+            EXPECT_TRUE(r.id == 2502 || r.id == 2500) << r.id;
+        }
+    }
+    EXPECT_EQ(typed, u"(1+1)");
+    EXPECT_EQ(keyIds.size(), 10u) << "1, 9, 0, = and left shift, two events each";
+    ASSERT_GE(events.size(), 5u);
+    EXPECT_EQ(events[0].id, gui_elements::KE_TYPED) << "typing comes before the poll's key events";
+    EXPECT_FALSE(input->keyboard.isDown(DIK_1));
+
+    // Keys without a character type nothing.
+    events.clear();
+    tap(SDL_SCANCODE_RETURN, false);
+    tap(SDL_SCANCODE_F1, false);
+    input->pollKeyboard();
+    for (const Recorded& r : events) {
+        EXPECT_NE(r.id, gui_elements::KE_TYPED) << r.code;
+    }
+}
+
 TEST_F(CDirectInput8Test, ModifiersComeFromTheKeysHeldAndReachThePlayerTables)
 {
     key(SDL_SCANCODE_RSHIFT, true);

@@ -2,6 +2,7 @@
 
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/lexer/idLexer.h"
+#include "foundation/log/Log.h"
 #include "foundation/vfs/VFSManager.h"
 #include "support/TempDir.h"
 
@@ -96,6 +97,51 @@ TEST_F(ConfigFilesTest, UnknownFileIsWrittenIntoTheConfigFolder)
     restoreDefaults();
     EXPECT_TRUE(loadConfigFile("config.options"));
     EXPECT_EQ(cv_w_ShadowsQuality->intValue(), 1);
+}
+
+TEST_F(ConfigFilesTest, AnEmptyFileIsAFileReadAsNothingAndWrittenInPlace)
+{
+    writeFileBytes(m_dir.path() / "config.options", "");
+    EXPECT_TRUE(loadConfigFile("config.options"));
+    cv_w_ShadowsQuality->setInt(2);
+    EXPECT_TRUE(saveConfigFile("config.options", CVAR_OPTIONS));
+    EXPECT_FALSE(std::filesystem::exists(m_dir.path() / "config"));
+    const std::string written = readFileBytes(m_dir.path() / "config.options");
+    EXPECT_NE(written.find("w_ShadowsQuality\t2\t"), std::string::npos);
+}
+
+TEST_F(ConfigFilesTest, ADamagedFileIsNamedWhenReadAndWhenWrittenOver)
+{
+    std::string noise;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 600; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise += static_cast<char>(1 + (seed >> 16) % 255);
+    }
+    const struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        { "random bytes", noise },
+        { "a zero byte", std::string("w_ShadowsQuality 2\n\0w_ShadowsQuality 3\n", 39) },
+        { "a broken quote", "g_playMission \"never closed\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFileBytes(m_dir.path() / "config.options", c.bytes);
+        QCC::LogCapture log;
+        EXPECT_TRUE(loadConfigFile("config.options"));
+        EXPECT_TRUE(log.contains("config.options", "WARNING"));
+        log.clear();
+        EXPECT_TRUE(saveConfigFile("config.options", CVAR_OPTIONS));
+        EXPECT_TRUE(log.contains("config.options was damaged when it was read", "WARNING"));
+        // The file written is sound: reading and writing it again says nothing.
+        log.clear();
+        EXPECT_TRUE(loadConfigFile("config.options"));
+        EXPECT_TRUE(saveConfigFile("config.options", CVAR_OPTIONS));
+        EXPECT_EQ(log.count(), 0u) << log.records()[0].text;
+        restoreDefaults();
+    }
 }
 
 TEST_F(ConfigFilesTest, FailedWriteKeepsTheOldFile)

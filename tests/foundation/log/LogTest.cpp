@@ -79,6 +79,31 @@ protected:
 
 } // namespace
 
+TEST(LogBeforeOpening, EntriesBeforeTheLogOpensBeginIt)
+{
+    // First in the program, so the log of this process has never been
+    // opened; the child leaves the parent's log as it was.
+    TempDir dir;
+    ScopedCurrentDirectory cwd(dir.path());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        logError("VFS: cannot read the mount list '%s'", "data\\xmlFiles\\Resources.xml");
+        platform::logWarning("early");
+        writeFileBytes(dir.path() / "KelmoLog.log", "previous run");
+        openLog("KelmoLog.log", false);
+        logMessage("after");
+        logStream().closeFiles();
+        std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog.log")),
+        entry(0, "ERROR", "VFS: cannot read the mount list 'data\\xmlFiles\\Resources.xml'")
+            + entry(1, "WARNING", "early") + entry(2, "MESSAGE", "after"));
+}
+
 TEST_F(LogTest, EntriesAreNumberedFromZeroAcrossLevels)
 {
     openLog("KelmoLog.log", false);
@@ -207,6 +232,23 @@ TEST_F(LogTest, PlatformMessagesBecomeEntriesOfTheirLevel)
     EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog.log")),
         entry(0, "MESSAGE", "window: 640 x 480") + entry(1, "WARNING", "d3d9: refused")
             + entry(2, "ERROR", "gl: none"));
+}
+
+TEST_F(LogTest, TextQuotedFromDamagedFilesStaysOnItsOwnLine)
+{
+    openLog("KelmoLog.log", false);
+    QCC::LogCapture capture;
+    // Tabs and letters of the code page stay; line ends and bytes without a
+    // character become escapes.
+    logWarning("script x.overlay, line 3: '%s'", "a\tb\x01\x1B[2J\r\nc\x7F\x98\xE0\\");
+    platform::logWarning("font: '%s'", "\x02");
+    const std::string quoted = "a\tb\\x01\\x1B[2J\\r\\nc\\x7F\\x98\xE0\\";
+    ASSERT_EQ(capture.count(), 2u);
+    EXPECT_EQ(capture.records()[0].text, "script x.overlay, line 3: '" + quoted + "'");
+    EXPECT_EQ(capture.records()[1].text, "font: '\\x02'");
+    EXPECT_EQ(withoutStamps(readFileBytes("KelmoLog.log")),
+        entry(0, "WARNING", "script x.overlay, line 3: '" + quoted + "'")
+            + entry(1, "WARNING", "font: '\\x02'"));
 }
 
 TEST_F(LogTest, PipeServedByOurUserTakesEveryEntry)

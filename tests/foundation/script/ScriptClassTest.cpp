@@ -6,23 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
+#include <new>
+#include <string>
 
 using LuaPlus::LuaObject;
 using ScriptMgr::ScriptManager;
 
 namespace {
 
-struct Unit {
+struct Unit : ScriptMgr::ScriptBound {
     int hp = 10;
     std::string name = "unit";
     LuaObject stored;
 };
 
-struct City {
+struct City : ScriptMgr::ScriptBound {
     int size = 3;
 };
 
-struct Empty { };
+struct Empty : ScriptMgr::ScriptBound { };
 
 class UnitSC : public ScriptMgr::ScriptClass<Unit> {
 public:
@@ -272,8 +275,18 @@ TEST_F(ScriptClassTest, TablesOfAForgottenObjectAreStale)
     EXPECT_EQ(errorOf("u:get_hp()"), "calling `get_hp' on bad self (bad argument: object no longer exists)");
 }
 
-struct BoundUnit : ScriptMgr::ScriptBound {
-    int hp = 5;
+struct Named {
+    virtual ~Named() = default;
+    std::string name = "named";
+};
+
+// The tracked part is not at the object's address.
+struct BoundUnit : Named, ScriptMgr::ScriptBound {
+    explicit BoundUnit(int value = 5)
+        : hp(value)
+    {
+    }
+    int hp;
 };
 
 class BoundUnitSC : public ScriptMgr::ScriptClass<BoundUnit> {
@@ -284,14 +297,37 @@ private:
     int getHp(LuaObject self) { return getObject(self)->hp; }
 };
 
-TEST_F(ScriptClassTest, ScriptBoundObjectsForgetThemselves)
+TEST_F(ScriptClassTest, DeletedObjectsTablesGiveAScriptErrorNotFreedMemory)
 {
+    // Under the address sanitizer a table that reached the freed object
+    // would stop the test here.
     BoundUnitSC scriptClass;
     auto bound = std::make_unique<BoundUnit>();
     manager->setGlobal("b", scriptClass.createScriptObject(bound.get()));
-    EXPECT_EQ(run("r = b:get_hp()"), "number 5");
+    manager->setGlobal("viaBase", ScriptMgr::ScriptClassBase::createScriptObject(bound.get(), &scriptClass));
+    EXPECT_EQ(run("r = b:get_hp() + viaBase:get_hp()"), "number 10");
+    EXPECT_EQ(BoundUnitSC::getObject(manager->getGlobal("b")), bound.get());
     bound.reset();
-    EXPECT_EQ(errorOf("b:get_hp()"), "calling `get_hp' on bad self (bad argument: object no longer exists)");
+    for (const char* table : { "b", "viaBase" }) {
+        EXPECT_EQ(errorOf(std::string(table) + ":get_hp()"),
+            "calling `get_hp' on bad self (bad argument: object no longer exists)");
+        EXPECT_EQ(BoundUnitSC::getObject(manager->getGlobal(table)), nullptr);
+    }
+}
+
+TEST_F(ScriptClassTest, AStaleTableDoesNotDriveANewObjectAtTheSameAddress)
+{
+    BoundUnitSC scriptClass;
+    alignas(BoundUnit) unsigned char storage[sizeof(BoundUnit)];
+    auto* first = new (storage) BoundUnit(5);
+    manager->setGlobal("old", scriptClass.createScriptObject(first));
+    first->~BoundUnit();
+    auto* second = new (storage) BoundUnit(7);
+    manager->setGlobal("new", scriptClass.createScriptObject(second));
+    EXPECT_EQ(
+        errorOf("old:get_hp()"), "calling `get_hp' on bad self (bad argument: object no longer exists)");
+    EXPECT_EQ(run("r = new:get_hp()"), "number 7");
+    second->~BoundUnit();
 }
 
 TEST_F(ScriptClassTest, MethodsOfADeletedScriptClassRefuseToRun)

@@ -247,6 +247,35 @@ TEST_F(DispatcherTest, HeldKeysRepeatAfterTheFirstDelayAndThenFaster)
     delete focus;
 }
 
+TEST_F(DispatcherTest, EveryTypedKeyReachesTheFocusAndLeavesTheRepeatAlone)
+{
+    ManualGuiClock clock;
+    clock.set(10000);
+    auto* focus = new FocusPanel("Focus", journal);
+    dispatcher().setKeyFocus(focus->asPositionTarget());
+    journal.clear();
+    // Three quick presses of one key in one tick, then the key held.
+    for (int i = 0; i < 3; ++i) {
+        KeyEvent typed = keyEvent(KE_TYPED, 30);
+        dispatcher().dispatchEvent(&typed);
+    }
+    KeyEvent held = keyEvent(KE_HELD, 30);
+    dispatcher().dispatchEvent(&held);
+    EXPECT_EQ(journal, (Journal { "Focus:2503", "Focus:2503", "Focus:2503", "Focus:2501" }));
+
+    // Without a focus that takes keys they go nowhere, not to global listeners.
+    dispatcher().setKeyFocus(nullptr);
+    Journal keys;
+    RecordingListener global("G", keys);
+    GuiToolkitScope::overlays()->addKeyListener(&global);
+    KeyEvent typed = keyEvent(KE_TYPED, 31);
+    GuiToolkitScope::overlays()->processEvent(&typed);
+    EXPECT_FALSE(typed.consumed);
+    EXPECT_TRUE(keys.empty());
+    GuiToolkitScope::overlays()->removeKeyListener(&global);
+    delete focus;
+}
+
 TEST_F(DispatcherTest, KeysTheGuiLeavesGoToTheGlobalKeyListeners)
 {
     Journal keys;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using gui_elements::Font;
 using gui_elements::FontGlyph;
@@ -36,6 +37,33 @@ protected:
             static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch)[x];
         texture->UnlockRect(0);
         return value;
+    }
+    // Every texel of the glyph's cell is opaque ink or transparent ground,
+    // and the page beside the cell is untouched.
+    void expectHardEdgedCell(Font& font, char16_t c)
+    {
+        ASSERT_TRUE(font.prepareGlyphs(std::u16string(1, c)));
+        const FontGlyph& glyph = *font.getGlyph(c);
+        const int32_t size = font.getTextureSize();
+        const int32_t x0 = static_cast<int32_t>(glyph.uMin * size);
+        const int32_t y0 = static_cast<int32_t>(glyph.vMin * size);
+        int ink = 0;
+        int ground = 0;
+        for (int32_t y = y0; y < y0 + font.cellHeight(glyph); ++y) {
+            for (int32_t x = x0; x < x0 + font.cellWidth(glyph); ++x) {
+                uint32_t t = texel(font, 0, x, y);
+                if (t == 0xFFFFFFFFu) {
+                    ++ink;
+                } else if (t == 0x00010000u) {
+                    ++ground;
+                } else {
+                    ADD_FAILURE() << std::hex << t << " at " << std::dec << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(ink, 10);
+        EXPECT_GT(ground, ink);
+        EXPECT_EQ(texel(font, 0, x0 + font.cellWidth(glyph), y0), 0u);
     }
     testing_support::GlyphPagesScope pages;
 };
@@ -164,32 +192,18 @@ TEST_F(FontTest, FullPagesContinueOnTheNextTexture)
     }
 }
 
-TEST_F(FontTest, CellsHoldOpaqueInkOnTransparentGround)
+TEST_F(FontTest, CellsHoldOpaqueInkOnTransparentGroundFilteredOrNot)
 {
-    std::unique_ptr<Font> font = makeFont("f", 12);
-    ASSERT_TRUE(font->prepareGlyphs(u"H"));
-    const FontGlyph& glyph = *font->getGlyph(u'H');
-    const int32_t size = font->getTextureSize();
-    const int32_t x0 = static_cast<int32_t>(glyph.uMin * size);
-    const int32_t y0 = static_cast<int32_t>(glyph.vMin * size);
-    int ink = 0;
-    int ground = 0;
-    for (int32_t y = y0; y < y0 + font->cellHeight(glyph); ++y) {
-        for (int32_t x = x0; x < x0 + font->cellWidth(glyph); ++x) {
-            uint32_t t = texel(*font, 0, x, y);
-            if (t == 0xFFFFFFFFu) {
-                ++ink;
-            } else if (t == 0x00010000u) {
-                ++ground;
-            } else {
-                ADD_FAILURE() << std::hex << t << " at " << std::dec << x << "," << y;
-            }
+    // Filtering is how the pages are sampled: a round glyph would show grey
+    // texels on its curves if it also made the glyphs antialiased.
+    for (bool filtered : { false, true }) {
+        for (char16_t c : { u'H', u'O' }) {
+            SCOPED_TRACE(std::string(filtered ? "filtered " : "") + static_cast<char>(c));
+            std::unique_ptr<Font> font = makeFont("f", 12);
+            font->setFiltered(filtered);
+            expectHardEdgedCell(*font, c);
         }
     }
-    EXPECT_GT(ink, 10);
-    EXPECT_GT(ground, ink);
-    // Beside the cell the page is untouched.
-    EXPECT_EQ(texel(*font, 0, x0 + font->cellWidth(glyph), y0), 0u);
 }
 
 TEST_F(FontTest, ACellIsTheSameWhateverWasDrawnBefore)

@@ -73,6 +73,14 @@ protected:
         box->processEvent(&e);
         return e.consumed;
     }
+    bool typed(int32_t code, char16_t c, uint32_t modifiers = 0)
+    {
+        gui_elements::KeyEvent e = testing_support::keyEvent(gui_elements::KE_TYPED, code);
+        e.keyChar = c;
+        e.modifiers = modifiers;
+        box->processEvent(&e);
+        return e.consumed;
+    }
     void type(const std::u16string& text)
     {
         for (char16_t c : text) {
@@ -126,6 +134,26 @@ TEST_F(TextBoxTest, EditingKeysMoveTheCaretAndEditTheText)
     type(u"y");
     EXPECT_EQ(box->getCaption(), u"xyz");
     EXPECT_EQ(box->getCaretPosition(), 2);
+}
+
+TEST_F(TextBoxTest, TypedKeysInsertOnceAndHoldingRepeatsThem)
+{
+    // A key typed and released before it was ever reported held.
+    EXPECT_TRUE(typed(kA, u'a'));
+    EXPECT_TRUE(released(kA, u'a'));
+    // A key typed and then held: its first held report is the same keystroke,
+    // the later ones (the dispatcher's repeat) type again.
+    EXPECT_TRUE(typed(kA + 1, u's'));
+    EXPECT_TRUE(held(kA + 1, u's'));
+    EXPECT_EQ(box->getCaption(), u"as");
+    EXPECT_TRUE(held(kA + 1, u's'));
+    EXPECT_TRUE(held(kA + 1, u's'));
+    released(kA + 1, u's');
+    EXPECT_EQ(box->getCaption(), u"asss");
+    // Keys without a character, and Ctrl+V, are the held report's.
+    EXPECT_FALSE(typed(kLeft, 0xFFFF));
+    EXPECT_FALSE(typed(kV, u'v', gui_elements::ME_BTN_CTRL));
+    EXPECT_EQ(box->getCaption(), u"asss");
 }
 
 TEST_F(TextBoxTest, LimitsDropCharacters)

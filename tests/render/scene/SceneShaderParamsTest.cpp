@@ -205,6 +205,30 @@ TEST_F(ShaderParams, CommonEffectGetsTheCameraSunFogAndMaterial)
     EXPECT_EQ(value, static_cast<DWORD>(FALSE));
 }
 
+TEST_F(ShaderParams, WithoutASunTheMaterialIsSetAndTheLightRowsAreNot)
+{
+    makeCamera(Vector3(1, 20, -30), Vector3(0, 0, 0));
+    ASSERT_EQ(scene->getLight(0), nullptr);
+    scene->sceneMaterial.Diffuse = D3DCOLORVALUE { 0.9f, 0.8f, 0.7f, 0.2f };
+    scene->sceneMaterial.Ambient = D3DCOLORVALUE { 0.5f, 0.4f, 0.3f, 0.2f };
+    const D3DXVECTOR4 untouched = commonVector(SemanticLightDiffuse);
+
+    scene->beginRender(true);
+    scene->renderScene();
+    scene->endRender();
+
+    const D3DXVECTOR4 diffuse = commonVector(SemanticMatDiffuse);
+    const D3DXVECTOR4 ambient = commonVector(SemanticMatAmbient);
+    EXPECT_FLOAT_EQ(diffuse.x, 0.9f);
+    EXPECT_FLOAT_EQ(diffuse.z, 0.7f);
+    EXPECT_FLOAT_EQ(diffuse.w, 1.0f);
+    EXPECT_FLOAT_EQ(ambient.y, 0.4f);
+    EXPECT_FLOAT_EQ(ambient.w, 1.0f);
+    const D3DXVECTOR4 lightDiffuse = commonVector(SemanticLightDiffuse);
+    EXPECT_EQ(lightDiffuse.x, untouched.x);
+    EXPECT_EQ(lightDiffuse.w, untouched.w);
+}
+
 TEST_F(ShaderParams, GlobalParametersAreTransposedAndScaled)
 {
     CGameCamera* camera = makeCamera(Vector3(5, 10, -20), Vector3(5, 0, 0));
