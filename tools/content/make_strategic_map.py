@@ -116,12 +116,14 @@ def coverage(polygons, scale=1, supersample=2):
     return a.reshape(H * scale, supersample, W * scale, supersample).mean(axis=(1, 3))
 
 
-def draw_lines(size, scale, lines, width=1):
+def draw_lines(size, scale, lines, major_width=1):
+    """Rivers drawn into a picture: 255 on the major ones (drawn major_width wide), 160 on the rest."""
     img = Image.new("L", size, 0)
     d = ImageDraw.Draw(img)
-    for lon, lat, level in lines:
+    for lon, lat, level in sorted(lines, key=lambda line: -line[2]):
         x, y = cell_xy(lon, lat)
-        d.line(list(zip(x * scale, y * scale)), fill=255 if level == 1 else 160, width=width)
+        major = level == 1
+        d.line(list(zip(x * scale, y * scale)), fill=255 if major else 160, width=major_width if major else 1)
     return np.asarray(img)
 
 
@@ -206,15 +208,17 @@ def open_sea_of(ship_open):
     return labels == labels[y, x]
 
 
-def open_ports(cities, land, rivers):
+def open_ports(cities, land, land_share, rivers):
     """Ship grid with every port's cell open and joined to the open sea by a channel that
-    follows water and rivers; land grid with the ports open."""
+    follows water, estuaries and fjords narrower than a cell, and rivers; land grid with the
+    ports open."""
     ship_open = ~land
     for c in cities:
         if c["port"]:
             ship_open[c["cell"][1], c["cell"][0]] = True
     sea = open_sea_of(ship_open)
-    cost = np.where(land, np.where(rivers > 0, 2.0, 12.0), 1.0)
+    wet = (rivers > 0) | (land_share < 0.97)
+    cost = np.where(land, np.where(wet, 2.0, 12.0), 1.0)
     channels = []
     for c in cities:
         if not c["port"] or sea[c["cell"][1], c["cell"][0]]:
@@ -478,7 +482,7 @@ def map_texture(land_polys, lakes, rivers, relief_root):
     near = ndimage.distance_transform_edt(land < 0.5) <= 3
     rgb = np.where((near & (land < 0.5))[..., None], rgb * 0.8 + np.array([110, 150, 190]) * 0.2, rgb)
     rgb = np.where(edge[..., None], rgb * 0.45, rgb)
-    river = draw_lines((tw, th), scale, rivers, width=1) / 255.0
+    river = draw_lines((tw, th), scale, rivers, major_width=2) / 255.0
     river = np.where(land >= 0.5, river, 0)[..., None]
     rgb = rgb * (1 - river * 0.8) + np.array([60, 100, 160]) * river * 0.8
     return np.clip(rgb, 0, 255).astype(np.uint8)
@@ -550,7 +554,8 @@ def main():
     lakes = geodata.shapefile_polygons(args.lakes)
     rivers = geodata.gshhg_rivers(args.rivers, 2)
 
-    land = (coverage(land_polys) - coverage(lakes)) >= 0.5
+    land_share = coverage(land_polys) - coverage(lakes)
+    land = land_share >= 0.5
     city_cell = np.zeros((H, W), bool)
     for x, y in cells:
         city_cell[y, x] = True
@@ -566,7 +571,7 @@ def main():
     lat, lon = projection.to_lat_lon(X, Z)
     heights = heights_of(geodata.relief_metres(args.relief, lon, lat), land)
     river_cells = draw_lines((W, H), 1, rivers)
-    ship_open, land_open, channels = open_ports(cities, land, river_cells)
+    ship_open, land_open, channels = open_ports(cities, land, land_share, river_cells)
 
     os.makedirs(os.path.join(args.out, "Borders"), exist_ok=True)
     files.write_heights(os.path.join(args.out, "EuropeHeights.hmap"), heights)
