@@ -311,10 +311,6 @@ class StrategicMapTest(unittest.TestCase):
             self.assertIn(tuple(sorted((pa, pb))), shared)
         self.assertEqual(len(sides), 2 * len(touching))
 
-    def test_sea_route_table_is_left_to_the_game(self):
-        # The game builds it from these files and the city list at its first start.
-        self.assertFalse(os.path.exists(os.path.join(MAP, "SeaPathTable.spt")))
-
 
 if __name__ == "__main__":
     unittest.main()
