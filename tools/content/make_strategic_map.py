@@ -27,6 +27,8 @@ StrategicBorders.dat the border meshes in Borders/: for neighbouring zones A
                      meets land of no zone.
 politic_mm.tga       the mini-map's picture: 256 x 256, the map in the
                      top-left 172 x 172.
+BorderTextures/      "Border" + nation + ".dds" and "Border" + nation +
+                     "_Single.dds" for every nation of tools/campaign/nations.csv.
 Water/water01.dds .. water23.dds  the frames of the water plane (64 x 64,
                      tiled ten times across the map), and Trial_2.dds, its
                      mask over the whole map (512 x 384, clear over land).
@@ -68,7 +70,7 @@ MESH_QUADS = (192, 144)    # map mesh: 193 x 145 vertices, under the 16-bit inde
 TEXTURE_SIZE = (2048, 1536)
 BORDER_SIDE_WIDTH = 3.0    # world units of one zone's side of a border
 BORDER_SHARED_WIDTH = 4.0
-BORDER_LIFT = 1.0
+BORDER_LIFT = 1.5
 OPEN_SEA_POINT = (45.0, -12.0)  # lat, lon in the Atlantic: the sea every port must reach
 
 
@@ -311,10 +313,17 @@ def map_mesh(vh):
 
 
 def mesh_height_at(vh, x, zf):
-    """Height of the map mesh at world x and south distance zf, bilinear between its vertices."""
+    """Height of the map mesh's surface at world x and south distance zf: the plane of the
+    triangle of its quad the point lies in (each quad is cut from its north-east corner to its
+    south-west one)."""
     qx, qy = MESH_QUADS
-    return ndimage.map_coordinates(vh, [np.asarray(zf) / projection.MAP_DEPTH * qy,
-                                        np.asarray(x) / projection.MAP_WIDTH * qx], order=1, mode="nearest")
+    fx = np.clip(np.asarray(x, float) / projection.MAP_WIDTH * qx, 0, qx - 1e-6)
+    fy = np.clip(np.asarray(zf, float) / projection.MAP_DEPTH * qy, 0, qy - 1e-6)
+    c, r = fx.astype(int), fy.astype(int)
+    u, v = fx - c, fy - r
+    a, b, d, e = vh[r, c], vh[r, c + 1], vh[r + 1, c], vh[r + 1, c + 1]
+    first = u + v <= 1
+    return np.where(first, a + (b - a) * u + (d - a) * v, e + (d - e) * (1 - u) + (b - e) * (1 - v))
 
 
 # ---------------------------------------------------------------- borders
@@ -390,8 +399,13 @@ def smooth_line(points):
         p = mid if closed else np.vstack([p[:1], mid, p[-1:]])
         if closed:
             p = np.vstack([p, p[:1]])
-    s = LineString(p).simplify(0.35, preserve_topology=False)
-    return np.asarray(s.coords)
+    p = np.asarray(LineString(p).simplify(0.35, preserve_topology=False).coords)
+    # No piece longer than three cells, so the strip follows the ground between its points.
+    out = [p[:1]]
+    for a, b in zip(p[:-1], p[1:]):
+        k = max(1, int(np.ceil(np.linalg.norm(b - a) / 3.0)))
+        out.append(a + (b - a) * (np.arange(1, k + 1)[:, None] / k))
+    return np.vstack(out)
 
 
 def ribbon(line, zones, zone, width, vh, centred):
@@ -445,6 +459,34 @@ def border_meshes(zones, land, cities, vh):
                 indices += [i + len(vertices) for i in t]
                 vertices += v
             out[stem + ".obj"] = files.mesh_bytes(stem, "", vertices, indices)
+    return out
+
+
+def border_textures(path):
+    """{file name: A8R8G8B8 pixels} of the border textures of every nation of tools/campaign/
+    nations.csv: "Border" + id + ".dds" for a zone's own side of a border (u along the line,
+    v from the line, 0, into the zone, 1: a solid band fading inwards) and "Border" + id +
+    "_Single.dds" for the line between two zones of one owner (v across it: a light dashed line)."""
+    out = {}
+    n = 32
+    v = (np.arange(n) + 0.5) / n
+    u = (np.arange(n) + 0.5) / n
+    with open(path, newline="") as f:
+        nations = list(csv.DictReader(f))
+    for nation in nations:
+        rgb = np.array([int(nation["colour"][k:k + 2], 16) for k in (0, 2, 4)], float)
+        side = np.zeros((n, n, 4))
+        alpha = np.where(v < 0.4, 1.0, np.clip((1.0 - v) / 0.6, 0, 1) ** 1.5)
+        side[..., 0] = (alpha * 255)[:, None]
+        shade = np.where(v < 0.1, 0.55, 1.0)[:, None, None]
+        side[..., 1:] = rgb * shade
+        single = np.zeros((n, n, 4))
+        across = np.clip(1.0 - np.abs(v - 0.5) * 3.0, 0, 1)
+        dash = (u < 0.6).astype(float)
+        single[..., 0] = 210 * across[:, None] * dash[None, :]
+        single[..., 1:] = rgb * 0.5 + 127
+        out["Border%s.dds" % nation["id"]] = side.astype(np.uint8)
+        out["Border%s_Single.dds" % nation["id"]] = single.astype(np.uint8)
     return out
 
 
@@ -589,6 +631,9 @@ def main():
     for k, frame in enumerate(water_frames()):
         files.write_dds_argb(os.path.join(args.out, "Water", "water%02d.dds" % (k + 1)), frame)
     files.write_dds_argb(os.path.join(args.out, "Water", "Trial_2.dds"), water_mask(land_polys, lakes))
+    os.makedirs(os.path.join(args.out, "BorderTextures"), exist_ok=True)
+    for name, pixels in border_textures(os.path.join(os.path.dirname(args.cities), "nations.csv")).items():
+        files.write_dds_argb(os.path.join(args.out, "BorderTextures", name), pixels)
     borders = border_meshes(zones, land, cities, vh)
     stale = set(os.listdir(os.path.join(args.out, "Borders"))) - {n[:-3] + "bin" for n in borders}
     for name in sorted(stale):

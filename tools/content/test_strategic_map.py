@@ -273,6 +273,15 @@ class StrategicMapTest(unittest.TestCase):
         tga = read(os.path.join(MAP, "politic_mm.tga"))
         self.assertEqual(struct.unpack_from("<HHB", tga, 12), (256, 256, 32))
 
+    def test_every_nation_has_its_border_textures(self):
+        with open(os.path.join(ROOT, "tools", "campaign", "nations.csv"), newline="") as f:
+            nations = [n["id"] for n in csv.DictReader(f)]
+        self.assertTrue({c["nation"] for c in self.cities} <= set(nations))
+        for nation in nations:
+            for name in ("Border%s.dds" % nation, "Border%s_Single.dds" % nation):
+                data = read(os.path.join(MAP, "BorderTextures", name))
+                self.assertEqual(data[:4], b"DDS ", name)
+
     def test_border_list_names_a_side_for_every_pair_of_neighbours(self):
         root = ET.parse(os.path.join(MAP, "StrategicBorders.dat")).getroot().find("object")
         names = [child.get("name") for child in root]
