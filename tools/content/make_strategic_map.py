@@ -329,30 +329,24 @@ def mesh_height_at(vh, x, zf):
 # ---------------------------------------------------------------- borders
 
 def boundary_segments(zones, land):
-    """Unit cell edges between zones: {(a, b): [((x0, y0), (x1, y1), side of a)]}, a < b, and the
-    edges of each zone facing land of no zone, keyed (a, NO_ZONE)."""
+    """Unit cell edges (grid point, grid point) between zones a < b, keyed (a, b), and those of
+    each zone a facing land of no zone, keyed (a, NO_ZONE)."""
     out = {}
-
-    def add(a, b, p, q, a_side):
-        for k in np.flatnonzero((a != b) & ((a != NO_ZONE) | (b != NO_ZONE))):
-            za, zb = int(a[k]), int(b[k])
-            if za == NO_ZONE or zb == NO_ZONE:
-                z = za if zb == NO_ZONE else zb
-                if not land_other[k]:
-                    continue
-                out.setdefault((z, NO_ZONE), []).append((p[k], q[k]))
-                continue
-            key = (min(za, zb), max(za, zb))
-            out.setdefault(key, []).append((p[k], q[k]))
-
-    jj, ii = np.mgrid[0:H, 0:W - 1]
-    a, b = zones[:, :-1].ravel(), zones[:, 1:].ravel()
-    land_other = np.where(a == NO_ZONE, land[:, :-1].ravel(), land[:, 1:].ravel())
-    add(a, b, list(zip(ii.ravel() + 1, jj.ravel())), list(zip(ii.ravel() + 1, jj.ravel() + 1)), None)
-    jj, ii = np.mgrid[0:H - 1, 0:W]
-    a, b = zones[:-1, :].ravel(), zones[1:, :].ravel()
-    land_other = np.where(a == NO_ZONE, land[:-1, :].ravel(), land[1:, :].ravel())
-    add(a, b, list(zip(ii.ravel(), jj.ravel() + 1)), list(zip(ii.ravel() + 1, jj.ravel() + 1)), None)
+    # Pairs of cells side by side (the edge between them runs down) and one above the other.
+    for here, there, edge in (((slice(None), slice(0, -1)), (slice(None), slice(1, None)), ((1, 0), (1, 1))),
+                              ((slice(0, -1), slice(None)), (slice(1, None), slice(None)), ((0, 1), (1, 1)))):
+        a, b = zones[here], zones[there]
+        other_land = np.where(a == NO_ZONE, land[here], land[there])
+        ys, xs = np.nonzero((a != b) & ((a != NO_ZONE) | (b != NO_ZONE)))
+        for y, x in zip(ys, xs):
+            za, zb = int(a[y, x]), int(b[y, x])
+            p = (x + edge[0][0], y + edge[0][1])
+            q = (x + edge[1][0], y + edge[1][1])
+            if NO_ZONE in (za, zb):
+                if other_land[y, x]:
+                    out.setdefault((min(za, zb), NO_ZONE), []).append((p, q))
+            else:
+                out.setdefault((min(za, zb), max(za, zb)), []).append((p, q))
     return out
 
 
