@@ -65,6 +65,11 @@ SAMPLE_POINTS = [
 OPEN_SEA = (45.0, -12.0)
 SEAS = {"Black Sea": (43.5, 34.0), "Baltic": (58.0, 20.0), "Mediterranean": (35.0, 18.0),
         "Sea of Azov": (46.0, 36.5), "North Sea": (56.0, 3.0), "Adriatic": (43.0, 15.5)}
+# Straits between two points of water, each end to end within a few cells.
+STRAITS = {"Messina": ((38.30, 15.65), (38.05, 15.58)), "Oresund": ((56.10, 12.62), (55.35, 12.85)),
+           "Bosporus": ((41.24, 29.13), (40.96, 28.99)), "Dardanelles": ((40.48, 26.70), (40.02, 26.20)),
+           "Kerch": ((45.45, 36.62), (44.95, 36.50)), "Gibraltar": ((35.95, -5.75), (36.00, -5.30)),
+           "Dover": ((50.95, 1.20), (51.20, 1.90))}
 
 
 def read(path):
@@ -121,8 +126,10 @@ def split(text, sep):
     return [t for t in text.split(sep) if t]
 
 
-def flood(w, h, open_cells, start):
-    """Cells reached from start over open cells, four neighbours a step."""
+def flood(w, h, is_open, start, box=None):
+    """Cells reached from start over cells i with is_open(i), four neighbours a step, inside the
+    box (x0, y0, x1, y1) when one is given."""
+    x0, y0, x1, y1 = box or (0, 0, w - 1, h - 1)
     seen = bytearray(w * h)
     x, y = start
     todo = collections.deque([y * w + x])
@@ -130,8 +137,8 @@ def flood(w, h, open_cells, start):
     while todo:
         i = todo.popleft()
         x, y = i % w, i // w
-        for j, ok in ((i - 1, x > 0), (i + 1, x < w - 1), (i - w, y > 0), (i + w, y < h - 1)):
-            if ok and not seen[j] and open_cells[j] == 0:
+        for j, ok in ((i - 1, x > x0), (i + 1, x < x1), (i - w, y > y0), (i + w, y < y1)):
+            if ok and not seen[j] and is_open(j):
                 seen[j] = 1
                 todo.append(j)
     return seen
@@ -217,7 +224,7 @@ class StrategicMapTest(unittest.TestCase):
                 self.assertEqual(self.landgrid[zy * self.zw + zx], 0)
 
     def test_ports_reach_the_open_sea_and_the_seas_are_joined(self):
-        reached = flood(self.sw, self.sh, self.ship, projection.to_cell(*OPEN_SEA))
+        reached = flood(self.sw, self.sh, lambda i: self.ship[i] == 0, projection.to_cell(*OPEN_SEA))
         for name, (lat, lon) in SEAS.items():
             x, y = projection.to_cell(lat, lon)
             self.assertTrue(reached[y * self.sw + x], name)
@@ -226,6 +233,18 @@ class StrategicMapTest(unittest.TestCase):
                 x, y = projection.to_cell(float(city["lat"]), float(city["lon"]))
                 self.assertEqual(self.ship[y * self.sw + x], 0, city["id"])
                 self.assertTrue(reached[y * self.sw + x], city["id"])
+
+    def test_the_straits_stay_open_in_the_heights(self):
+        sea = flood(self.w, self.h, lambda i: self.heights[i] < 0, projection.to_cell(*OPEN_SEA))
+        for name, (lat, lon) in SEAS.items():
+            x, y = projection.to_cell(lat, lon)
+            self.assertTrue(sea[y * self.w + x], name)
+        # Straits that the seas above do not prove: water runs through from one end to the other.
+        for name, (a, b) in STRAITS.items():
+            (ax, ay), (bx, by) = projection.to_cell(*a), projection.to_cell(*b)
+            box = (min(ax, bx) - 3, min(ay, by) - 3, max(ax, bx) + 3, max(ay, by) + 3)
+            self.assertLess(self.heights[ay * self.w + ax], 0, name)
+            self.assertTrue(flood(self.w, self.h, lambda i: self.heights[i] < 0, (ax, ay), box)[by * self.w + bx], name)
 
     def test_zones_follow_the_borders_of_1914(self):
         state = {zone: c["state"] for zone, c in enumerate(self.cities)}
