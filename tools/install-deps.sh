@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the game need.
+# Installs the Debian packages the build, the tests and the game need, and
+# any further packages named as arguments (tools/content/install-inputs.sh).
 # Idempotent: asks apt only for what is missing, and updates the package
 # lists only when something is.
 set -eu
@@ -12,6 +13,7 @@ libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1-mesa xvfb xauth
 libopenal-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
 libgtest-dev libgmock-dev libbenchmark-dev
 gzip imagemagick ffmpeg sox vorbis-tools
+$*
 "
 
 missing=""

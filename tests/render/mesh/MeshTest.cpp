@@ -359,3 +359,45 @@ TEST_F(MeshTest, WriterFilesLoadBackExactly)
     }
     EXPECT_EQ(loadedFaces, expectedRotated);
 }
+
+// The strategic map's mesh and border meshes in Data, read as the map reads them.
+TEST_F(MeshTest, StrategicMapMeshesLoadFromTheData)
+{
+    const std::filesystem::path map = std::filesystem::path(KELMO_DATA_DIR) / "StrategicMap";
+    ASSERT_TRUE(vfs.mount(map.string(), "filesystem"));
+    ASSERT_TRUE(vfs.mount((map / "Borders").string(), "filesystem"));
+    SharedPtr<Mesh> mesh = meshes.getMesh("EuropeMap.obj", 1.0f);
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->getFaceCount(), 192u * 144u * 2u);
+    ASSERT_EQ(mesh->getMaterials().size(), 1u);
+    EXPECT_EQ(mesh->getMaterials()[0].texture.getName(), "EuropeMap.dds");
+    Vector3 low;
+    Vector3 high;
+    ASSERT_TRUE(mesh->getSubsetBounds(0, low, high));
+    // The map runs from x 0 east and from z 0 south, as the height map does.
+    EXPECT_FLOAT_EQ(low.x, 0.0f);
+    EXPECT_FLOAT_EQ(high.x, 8192.0f);
+    EXPECT_FLOAT_EQ(low.z, -6144.0f);
+    EXPECT_FLOAT_EQ(high.z, 0.0f);
+    EXPECT_GT(high.y, 60.0f);
+    EXPECT_LT(low.y, 0.0f);
+
+    // Both sides and the shared line of one border; each lies on the map.
+    for (const char* name : { "Paris0Lille.obj", "Lille0Paris.obj", "Lille1Paris.obj" }) {
+        SharedPtr<Mesh> border = meshes.getMesh(name, 1.0f);
+        ASSERT_TRUE(border) << name;
+        ASSERT_TRUE(border->getSubsetBounds(0, low, high)) << name;
+        EXPECT_GT(low.x, 2000.0f) << name;
+        EXPECT_LT(high.z, -2000.0f) << name;
+        EXPECT_GE(low.y, 10.0f) << name;
+    }
+
+    for (const char* name : { "EuropeMap.dds", "Water/water01.dds", "Water/Trial_2.dds", "politic_mm.tga" }) {
+        const std::string bytes = readFileBytes(map / name);
+        D3DXIMAGE_INFO info {};
+        ASSERT_EQ(
+            D3DXGetImageInfoFromFileInMemory(bytes.data(), static_cast<UINT>(bytes.size()), &info), D3D_OK)
+            << name;
+        EXPECT_GE(info.Width, 64u) << name;
+    }
+}

@@ -1,0 +1,344 @@
+#!/usr/bin/env python3
+"""Reads the strategic map's files in Data/StrategicMap the way the game does
+and checks them against the campaign's city table (tools/campaign/cities.csv):
+sizes agree, every city stands on land in its own zone, every port reaches
+the open sea on the ship grid, the seas are joined, the zones follow the
+borders of July 1914, and the meshes, textures and border list read.
+Standard library only: the generator's inputs are not needed."""
+import collections
+import csv
+import os
+import struct
+import sys
+import unittest
+import xml.etree.ElementTree as ET
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..", "..")
+MAP = os.path.join(ROOT, "Data", "StrategicMap")
+sys.path.insert(0, HERE)
+import projection  # noqa: E402
+
+NO_ZONE = 255
+
+# Places of July 1914 and the state that held them; each must lie in a zone
+# of a city of that state.
+SAMPLE_POINTS = [
+    ("Colmar", 48.08, 7.36, "Germany"), ("Metz", 49.12, 6.18, "Germany"), ("Mulhouse", 47.75, 7.34, "Germany"),
+    ("Nancy", 48.69, 6.18, "France"), ("Belfort", 47.64, 6.86, "France"),
+    ("Poznan", 52.41, 16.93, "Germany"), ("Bydgoszcz", 53.12, 18.01, "Germany"),
+    ("Katowice", 50.26, 19.02, "Germany"), ("Olsztyn", 53.78, 20.48, "Germany"), ("Klaipeda", 55.71, 21.14, "Germany"),
+    ("Warsaw", 52.23, 21.01, "Russia"), ("Lodz", 51.76, 19.46, "Russia"), ("Kielce", 50.87, 20.63, "Russia"),
+    ("Suwalki", 54.10, 22.93, "Russia"), ("Lublin", 51.25, 22.57, "Russia"),
+    ("Krakow", 50.06, 19.94, "AustriaHungary"), ("Rzeszow", 50.04, 22.00, "AustriaHungary"),
+    ("Lviv", 49.84, 24.03, "AustriaHungary"), ("Ternopil", 49.55, 25.59, "AustriaHungary"),
+    ("Chernivtsi", 48.29, 25.94, "AustriaHungary"), ("Uzhhorod", 48.62, 22.30, "AustriaHungary"),
+    ("Sarajevo", 43.86, 18.41, "AustriaHungary"), ("Mostar", 43.34, 17.81, "AustriaHungary"),
+    ("Banja Luka", 44.77, 17.19, "AustriaHungary"), ("Trento", 46.07, 11.12, "AustriaHungary"),
+    ("Bolzano", 46.50, 11.35, "AustriaHungary"), ("Trieste", 45.65, 13.78, "AustriaHungary"),
+    ("Novi Sad", 45.27, 19.83, "AustriaHungary"), ("Cluj", 46.77, 23.62, "AustriaHungary"),
+    ("Timisoara", 45.75, 21.23, "AustriaHungary"), ("Brasov", 45.66, 25.61, "AustriaHungary"),
+    ("Kotor", 42.42, 18.77, "AustriaHungary"),
+    ("Bucharest", 44.43, 26.10, "Romania"), ("Iasi", 47.16, 27.59, "Romania"), ("Dobrich", 43.57, 27.83, "Romania"),
+    ("Verona", 45.44, 10.99, "Italy"), ("Udine", 46.06, 13.24, "Italy"), ("Tripoli", 32.89, 13.19, "Italy"),
+    ("Rhodes", 36.43, 28.22, "Italy"),
+    ("Edirne", 41.68, 26.56, "Ottoman"), ("Istanbul", 41.01, 28.98, "Ottoman"), ("Izmit", 40.77, 29.92, "Ottoman"),
+    ("Kesan", 40.86, 26.63, "Ottoman"), ("Ankara", 39.93, 32.86, "Ottoman"), ("Erzurum", 39.90, 41.27, "Ottoman"),
+    ("Kars", 40.60, 43.10, "Russia"), ("Tbilisi", 41.69, 44.83, "Russia"),
+    ("Xanthi", 41.14, 24.89, "Bulgaria"), ("Plovdiv", 42.14, 24.75, "Bulgaria"),
+    ("Thessaloniki", 40.64, 22.94, "Greece"), ("Kavala", 40.94, 24.41, "Greece"), ("Heraklion", 35.34, 25.13, "Greece"),
+    ("Skopje", 42.00, 21.43, "Serbia"), ("Nis", 43.32, 21.90, "Serbia"), ("Belgrade", 44.80, 20.47, "Serbia"),
+    ("Helsinki", 60.17, 24.94, "Russia"), ("Hameenlinna", 61.00, 24.46, "Russia"), ("Tallinn", 59.44, 24.75, "Russia"),
+    ("Riga", 56.95, 24.11, "Russia"), ("Kaunas", 54.90, 23.90, "Russia"), ("Chisinau", 47.01, 28.86, "Russia"),
+    ("Kyiv", 50.45, 30.52, "Russia"), ("Minsk", 53.90, 27.56, "Russia"),
+    ("Brussels", 50.85, 4.35, "Belgium"), ("Liege", 50.63, 5.57, "Belgium"), ("Luxembourg", 49.61, 6.13, "Luxembourg"),
+    ("Amsterdam", 52.37, 4.90, "Netherlands"), ("Maastricht", 50.85, 5.69, "Netherlands"),
+    ("Sonderborg", 54.91, 9.79, "Germany"), ("Odense", 55.40, 10.39, "Denmark"),
+    ("Geneva", 46.20, 6.14, "Switzerland"), ("Basel", 47.56, 7.59, "Switzerland"),
+    ("Madrid", 40.42, -3.70, "Spain"), ("Tetouan", 35.57, -5.37, "Spain"), ("Lisbon", 38.72, -9.14, "Portugal"),
+    ("Fes", 34.03, -5.00, "France"), ("Algiers", 36.75, 3.06, "France"),
+    ("Gibraltar", 36.14, -5.35, "Britain"), ("Valletta", 35.90, 14.51, "Britain"), ("Cork", 51.90, -8.47, "Britain"),
+    ("Oslo", 59.91, 10.75, "Norway"), ("Stockholm", 59.33, 18.07, "Sweden"),
+    ("Cetinje", 42.39, 18.92, "Montenegro"), ("Durres", 41.32, 19.44, "Albania"),
+]
+# Water every port must reach, and the seas that must be joined to it.
+OPEN_SEA = (45.0, -12.0)
+SEAS = {"Black Sea": (43.5, 34.0), "Baltic": (58.0, 20.0), "Mediterranean": (35.0, 18.0),
+        "Sea of Azov": (46.0, 36.5), "North Sea": (56.0, 3.0), "Adriatic": (43.0, 15.5)}
+# Straits between two points of water, each end to end within a few cells.
+STRAITS = {"Messina": ((38.30, 15.65), (38.05, 15.58)), "Oresund": ((56.10, 12.62), (55.35, 12.85)),
+           "Bosporus": ((41.24, 29.13), (40.96, 28.99)), "Dardanelles": ((40.48, 26.70), (40.02, 26.20)),
+           "Kerch": ((45.45, 36.62), (44.95, 36.50)), "Gibraltar": ((35.95, -5.75), (36.00, -5.30)),
+           "Dover": ((50.95, 1.20), (51.20, 1.90))}
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def game_path(value):
+    """A file the configuration names, as a path of this repository."""
+    return os.path.join(ROOT, *value.split("\\"))
+
+
+def read_grid(name):
+    data = read(os.path.join(MAP, name))
+    w, h = struct.unpack_from("<ii", data)
+    if len(data) != 8 + w * h:
+        raise ValueError("%s: %d bytes for %d x %d cells" % (name, len(data), w, h))
+    return w, h, data[8:]
+
+
+def read_heights(name):
+    data = read(os.path.join(MAP, name))
+    w, h = struct.unpack_from("<ii", data)
+    low = struct.unpack_from("<3f", data, 8)
+    high = struct.unpack_from("<3f", data, 20)
+    if len(data) != 32 + 4 * w * h:
+        raise ValueError("%s: %d bytes for %d x %d heights" % (name, len(data), w, h))
+    return w, h, low, high, struct.unpack_from("<%df" % (w * h), data, 32)
+
+
+def read_mesh(path):
+    """The mesh reader's steps: materials, vertices (36 bytes), 16-bit indices, face materials."""
+    data = read(path)
+    pos = 1
+    materials = data[0]
+    for _ in range(materials):
+        for _ in range(3):
+            pos = data.index(b"\n", pos) + 1
+        pos += 2 + 24 + 1 + 4
+    (count,) = struct.unpack_from("<I", data, pos)
+    pos += 4
+    vertices = [struct.unpack_from("<6fI2f", data, pos + 36 * i) for i in range(count)]
+    pos += 36 * count
+    (n,) = struct.unpack_from("<I", data, pos)
+    indices = struct.unpack_from("<%dH" % n, data, pos + 4)
+    pos += 4 + 2 * n
+    (faces,) = struct.unpack_from("<I", data, pos)
+    attributes = struct.unpack_from("<%dI" % faces, data, pos + 4)
+    pos += 4 + 4 * faces
+    return materials, vertices, indices, attributes, len(data) - pos
+
+
+def split(text, sep):
+    return [t for t in text.split(sep) if t]
+
+
+def flood(w, h, is_open, start, box=None):
+    """Cells reached from start over cells i with is_open(i), four neighbours a step, inside the
+    box (x0, y0, x1, y1) when one is given."""
+    x0, y0, x1, y1 = box or (0, 0, w - 1, h - 1)
+    seen = bytearray(w * h)
+    x, y = start
+    todo = collections.deque([y * w + x])
+    seen[y * w + x] = 1
+    while todo:
+        i = todo.popleft()
+        x, y = i % w, i // w
+        for j, ok in ((i - 1, x > x0), (i + 1, x < x1), (i - w, y > y0), (i + w, y < y1)):
+            if ok and not seen[j] and is_open(j):
+                seen[j] = 1
+                todo.append(j)
+    return seen
+
+
+class StrategicMapTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with open(os.path.join(ROOT, "tools", "campaign", "cities.csv"), newline="") as f:
+            cls.cities = list(csv.DictReader(f))
+        cls.config = {}
+        with open(os.path.join(ROOT, "defaults", "config.ai")) as f:
+            lines = f.readlines()
+        for line in lines:
+            parts = line.split("\t")
+            if len(parts) > 1 and parts[1].startswith('"'):
+                cls.config[parts[0]] = parts[1].strip('"')
+        cls.w, cls.h, cls.low, cls.high, cls.heights = read_heights("EuropeHeights.hmap")
+        cls.zw, cls.zh, cls.zones = read_grid("EuropeZones.bin")
+        cls.sw, cls.sh, cls.ship = read_grid("EuropePassShip.bin")
+        cls.lw, cls.lh, cls.landgrid = read_grid("EuropePassLand.bin")
+
+    def height_at(self, x, z):
+        """The height map's lookup: column and row from the corners, truncated; None without ground."""
+        cw = (self.high[0] - self.low[0]) / self.w
+        cd = (self.high[2] - self.low[2]) / self.h
+        c, r = int((x - self.low[0]) / cw), int((self.high[2] - z) / cd)
+        if not (0 <= c < self.w and 0 <= r < self.h):
+            return None
+        value = self.heights[r * self.w + c]
+        return value if value > -20000 else None
+
+    def zone_cell(self, x, z):
+        """The zone map's conversion: the grid's size over the map's width and depth."""
+        return (int(x * self.zw / abs(self.high[0] - self.low[0])),
+                int(-z * self.zh / abs(self.high[2] - self.low[2])))
+
+    def zone_at(self, lat, lon):
+        zx, zy = self.zone_cell(*projection.to_map(lat, lon))
+        self.assertTrue(0 <= zx < self.zw and 0 <= zy < self.zh, (lat, lon))
+        return self.zones[zy * self.zw + zx]
+
+    def test_configuration_names_the_files(self):
+        for name in ("ai_slMapName", "ai_slMapMesh", "ai_slPassShipName", "ai_slPassNonShipName", "ai_slZoneMap",
+                     "ai_slZoneMapTex"):
+            path = game_path(self.config[name])
+            if name == "ai_slMapMesh":
+                path = path[:-3] + "bin"  # the mesh container reads the binary mesh of a model name
+            self.assertTrue(os.path.isfile(path), "%s names %s" % (name, self.config[name]))
+        self.assertEqual(os.path.join(MAP, "EuropeHeights.hmap"), game_path(self.config["ai_slMapName"]))
+
+    def test_sizes_agree(self):
+        self.assertGreaterEqual((self.w, self.h), (1024, 768))
+        for size in ((self.zw, self.zh), (self.sw, self.sh), (self.lw, self.lh)):
+            self.assertEqual((self.w, self.h), size)
+        self.assertEqual((self.low[0], self.high[2]), (0.0, 0.0))
+        self.assertEqual((self.high[0], -self.low[2]), (projection.MAP_WIDTH, projection.MAP_DEPTH))
+        self.assertLessEqual(self.low[1], min(self.heights))
+        self.assertGreaterEqual(self.high[1], max(self.heights))
+        tga = read(os.path.join(MAP, "EuropeZones.tga"))
+        idlen, _, kind = tga[0], tga[1], tga[2]
+        w, h, bits = struct.unpack_from("<HHB", tga, 12)
+        self.assertEqual((kind, w, h), (2, self.zw, self.zh))
+        step = bits // 8
+        # Rows are stored bottom-up; the zone is the blue byte, stored first.
+        for y in range(0, h, 7):
+            row = tga[18 + idlen + (h - 1 - y) * w * step:18 + idlen + (h - y) * w * step]
+            self.assertEqual(row[0::step], self.zones[y * w:(y + 1) * w], "row %d" % y)
+
+    def test_every_city_stands_on_land_in_its_own_zone(self):
+        ids = [c["id"] for c in self.cities]
+        self.assertEqual(ids, sorted(ids))
+        self.assertLessEqual(len(ids), 255)
+        for zone, city in enumerate(self.cities):
+            with self.subTest(city=city["id"]):
+                self.assertNotRegex(city["id"], r"[^A-Za-z]")
+                x, z = projection.to_map(float(city["lat"]), float(city["lon"]))
+                height = self.height_at(x, z)
+                self.assertIsNotNone(height)
+                self.assertGreater(height, 0)
+                zx, zy = self.zone_cell(x, z)
+                self.assertEqual(self.zones[zy * self.zw + zx], zone)
+                self.assertEqual(self.landgrid[zy * self.zw + zx], 0)
+
+    def test_ports_reach_the_open_sea_and_the_seas_are_joined(self):
+        reached = flood(self.sw, self.sh, lambda i: self.ship[i] == 0, projection.to_cell(*OPEN_SEA))
+        for name, (lat, lon) in SEAS.items():
+            x, y = projection.to_cell(lat, lon)
+            self.assertTrue(reached[y * self.sw + x], name)
+        for city in self.cities:
+            if city["port"] == "1":
+                x, y = projection.to_cell(float(city["lat"]), float(city["lon"]))
+                self.assertEqual(self.ship[y * self.sw + x], 0, city["id"])
+                self.assertTrue(reached[y * self.sw + x], city["id"])
+
+    def test_the_straits_stay_open_in_the_heights(self):
+        sea = flood(self.w, self.h, lambda i: self.heights[i] < 0, projection.to_cell(*OPEN_SEA))
+        for name, (lat, lon) in SEAS.items():
+            x, y = projection.to_cell(lat, lon)
+            self.assertTrue(sea[y * self.w + x], name)
+        # Straits that the seas above do not prove: water runs through from one end to the other.
+        for name, (a, b) in STRAITS.items():
+            (ax, ay), (bx, by) = projection.to_cell(*a), projection.to_cell(*b)
+            box = (min(ax, bx) - 3, min(ay, by) - 3, max(ax, bx) + 3, max(ay, by) + 3)
+            self.assertLess(self.heights[ay * self.w + ax], 0, name)
+            self.assertTrue(flood(self.w, self.h, lambda i: self.heights[i] < 0, (ax, ay), box)[by * self.w + bx], name)
+
+    def test_zones_follow_the_borders_of_1914(self):
+        state = {zone: c["state"] for zone, c in enumerate(self.cities)}
+        for name, lat, lon, expected in SAMPLE_POINTS:
+            with self.subTest(place=name):
+                self.assertEqual(state.get(self.zone_at(lat, lon)), expected)
+
+    def test_zones_are_split_along_land(self):
+        # A zone is one piece of land, or a few where islands belong to it: no zone of a
+        # mainland city takes a second mainland across the sea (Apulia from Albania).
+        self.assertEqual(self.zone_at(40.6, 17.9), self.zone_at(40.46, 17.25))  # Brindisi with Taranto
+        self.assertNotEqual(self.zone_at(40.6, 17.9), [c["id"] for c in self.cities].index("Durazzo"))
+        water = sum(1 for i in range(0, self.zw * self.zh) if self.zones[i] != NO_ZONE and self.heights[i] < 0)
+        self.assertEqual(water, 0)
+
+    def test_map_mesh_reads(self):
+        materials, vertices, indices, attributes, rest = read_mesh(os.path.join(MAP, "EuropeMap.bin"))
+        self.assertEqual(materials, 1)
+        self.assertLessEqual(len(vertices), 65536)
+        self.assertEqual(len(indices) % 3, 0)
+        self.assertLess(max(indices), len(vertices))
+        self.assertEqual(len(attributes), len(indices) // 3)
+        self.assertEqual(rest, 24)
+        xs = [v[0] for v in vertices]
+        zs = [v[2] for v in vertices]
+        self.assertEqual((min(xs), max(xs)), (0.0, projection.MAP_WIDTH))
+        self.assertEqual((min(zs), max(zs)), (0.0, projection.MAP_DEPTH))
+        data = read(os.path.join(MAP, "EuropeMap.bin"))
+        self.assertTrue(data[1:].startswith(b"EuropeMap\nEuropeMap.dds\n"))
+
+    def test_textures_read(self):
+        names = ["EuropeMap.dds"] + [os.path.join("Water", "water%02d.dds" % k) for k in range(1, 24)]
+        for name in names + [os.path.join("Water", "Trial_2.dds")]:
+            with self.subTest(texture=name):
+                data = read(os.path.join(MAP, name))
+                self.assertEqual(data[:4], b"DDS ")
+                size, _, h, w, _, _, levels = struct.unpack_from("<7I", data, 4)
+                flags, fourcc = struct.unpack_from("<I4s", data, 80)
+                self.assertEqual((size, struct.unpack_from("<I", data, 76)[0]), (124, 32))
+                total = 0
+                for level in range(max(levels, 1)):
+                    lw, lh = max(1, w >> level), max(1, h >> level)
+                    total += ((lw + 3) // 4) * ((lh + 3) // 4) * 8 if flags & 4 else lw * lh * 4
+                self.assertGreaterEqual(len(data) - 128, total)
+        tga = read(os.path.join(MAP, "politic_mm.tga"))
+        self.assertEqual(struct.unpack_from("<HHB", tga, 12), (256, 256, 32))
+
+    def test_every_nation_has_its_border_textures(self):
+        with open(os.path.join(ROOT, "tools", "campaign", "nations.csv"), newline="") as f:
+            nations = [n["id"] for n in csv.DictReader(f)]
+        self.assertTrue({c["nation"] for c in self.cities} <= set(nations))
+        for nation in nations:
+            for name in ("Border%s.dds" % nation, "Border%s_Single.dds" % nation):
+                data = read(os.path.join(MAP, "BorderTextures", name))
+                self.assertEqual(data[:4], b"DDS ", name)
+
+    def test_border_list_names_a_side_for_every_pair_of_neighbours(self):
+        root = ET.parse(os.path.join(MAP, "StrategicBorders.dat")).getroot().find("object")
+        names = [child.get("name") for child in root]
+        ids = {c["id"] for c in self.cities}
+        sides, shared = set(), set()
+        for name in names:
+            with self.subTest(mesh=name):
+                path = os.path.join(MAP, "Borders", name[:-3] + "bin")
+                materials, vertices, indices, attributes, _ = read_mesh(path)
+                self.assertLess(max(indices), len(vertices))
+                stem = name.split(".")[0]
+                by0, by1, by2 = split(stem, "0"), split(stem, "1"), split(stem, "2")
+                if len(by0) == 2:
+                    self.assertTrue(set(by0) <= ids)
+                    sides.add(tuple(by0))
+                elif len(by1) >= 2:
+                    self.assertEqual(len(by0), 1)
+                    self.assertTrue(set(by1) <= ids)
+                    shared.add(tuple(sorted(by1)))
+                else:
+                    self.assertEqual((len(by0), len(by1)), (1, 1))
+                    self.assertIn(by2[0], ids)
+        # Zones that touch in the grid are neighbours, with both sides and a shared line.
+        touching = set()
+        for y in range(self.zh):
+            for x in range(self.zw):
+                a = self.zones[y * self.zw + x]
+                for b in ((self.zones[y * self.zw + x + 1],) if x + 1 < self.zw else ()) + \
+                         ((self.zones[(y + 1) * self.zw + x],) if y + 1 < self.zh else ()):
+                    if a != b and a != NO_ZONE and b != NO_ZONE:
+                        touching.add((min(a, b), max(a, b)))
+        for a, b in sorted(touching):
+            pa, pb = self.cities[a]["id"], self.cities[b]["id"]
+            self.assertIn((pa, pb), sides)
+            self.assertIn((pb, pa), sides)
+            self.assertIn(tuple(sorted((pa, pb))), shared)
+        self.assertEqual(len(sides), 2 * len(touching))
+
+
+if __name__ == "__main__":
+    unittest.main()
