@@ -59,14 +59,14 @@ int32_t boundedDepth(int32_t depth)
 struct BoxVolume {
     const BoxRanges& box;
     int classify(const BoxRanges& loose) const { return classifyBoxInBox(loose, box); }
-    bool test(const Scene::Visible& e) const { return sphereOverlapsBox(box, e.centre, e.radius); }
+    bool test(const LOctreeNode::Sphere& e) const { return sphereOverlapsBox(box, e.centre, e.radius); }
 };
 
 struct SphereVolume {
     Vector3 centre;
     float radius;
     int classify(const BoxRanges& loose) const { return classifyBoxInSphere(loose, centre, radius); }
-    bool test(const Scene::Visible& e) const
+    bool test(const LOctreeNode::Sphere& e) const
     {
         const float reach = radius + e.radius;
         return (e.centre - centre).lengthSquared() <= reach * reach;
@@ -76,12 +76,12 @@ struct SphereVolume {
 struct FrustumVolume {
     const Frustum& planes;
     int classify(const BoxRanges& loose) const { return classifyBoxInFrustum(loose, planes); }
-    bool test(const Scene::Visible& e) const { return isSphereInFrustum(planes, e.centre, e.radius); }
+    bool test(const LOctreeNode::Sphere& e) const { return isSphereInFrustum(planes, e.centre, e.radius); }
 };
 
 struct AllVolume {
     int classify(const BoxRanges&) const { return 1; }
-    bool test(const Scene::Visible&) const { return true; }
+    bool test(const LOctreeNode::Sphere&) const { return true; }
 };
 
 } // namespace
@@ -102,8 +102,22 @@ LOctreeNode::LOctreeNode(LOctreeNode* parentNode, const BoxRanges& tightBox, uin
 void LOctreeNode::add(Scene::Visible* entry)
 {
     entries[static_cast<size_t>(entry->category)].push_back(entry);
+    spheres[static_cast<size_t>(entry->category)].push_back(Sphere { entry->centre, entry->radius });
     entry->node = this;
     count(entry->category, 1);
+}
+
+bool LOctreeNode::refresh(const Scene::Visible& entry)
+{
+    for (size_t c = 0; c < entries.size(); ++c) {
+        const std::vector<Scene::Visible*>& list = entries[c];
+        auto found = std::find(list.begin(), list.end(), &entry);
+        if (found != list.end()) {
+            spheres[c][static_cast<size_t>(found - list.begin())] = Sphere { entry.centre, entry.radius };
+            return true;
+        }
+    }
+    return false;
 }
 
 void LOctreeNode::count(int32_t category, int32_t delta)
@@ -199,6 +213,9 @@ void LOctree::detach(Visible* entry)
         std::vector<Visible*>& list = node->entries[static_cast<size_t>(category)];
         auto found = std::find(list.begin(), list.end(), entry);
         if (found != list.end()) {
+            std::vector<LOctreeNode::Sphere>& spheres = node->spheres[static_cast<size_t>(category)];
+            spheres[static_cast<size_t>(found - list.begin())] = spheres.back();
+            spheres.pop_back();
             *found = list.back();
             list.pop_back();
             node->count(category, -1);
@@ -223,6 +240,8 @@ void LOctree::update(Visible* entry)
         if (static_cast<int32_t>(node->depth) < m_maxDepth && fitsHalf(*entry, node->halfSize)) {
             detach(entry);
             insertBelow(entry, m_root, 0);
+        } else {
+            node->refresh(*entry);
         }
         return;
     }
@@ -254,9 +273,17 @@ void LOctree::walk(const LOctreeNode& node, bool inside, uint32_t mask, const Vo
         if ((mask & (1u << c)) == 0) {
             continue;
         }
-        for (Visible* entry : node.entries[static_cast<size_t>(c)]) {
-            if (inside || volume.test(*entry)) {
+        const std::vector<Visible*>& list = node.entries[static_cast<size_t>(c)];
+        if (inside) {
+            for (Visible* entry : list) {
                 result.append(entry);
+            }
+            continue;
+        }
+        const LOctreeNode::Sphere* spheres = node.spheres[static_cast<size_t>(c)].data();
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (volume.test(spheres[i])) {
+                result.append(list[i]);
             }
         }
     }
@@ -295,6 +322,9 @@ void LOctree::clear()
             for (Visible* entry : list) {
                 entry->node = nullptr;
             }
+            list.clear();
+        }
+        for (std::vector<LOctreeNode::Sphere>& list : node.spheres) {
             list.clear();
         }
         node.subtreeCounts.fill(0);
