@@ -59,14 +59,14 @@ int32_t boundedDepth(int32_t depth)
 struct BoxVolume {
     const BoxRanges& box;
     int classify(const BoxRanges& loose) const { return classifyBoxInBox(loose, box); }
-    bool test(const LOctreeNode::Sphere& e) const { return sphereOverlapsBox(box, e.centre, e.radius); }
+    bool test(const LOctreeNode::Slot& e) const { return sphereOverlapsBox(box, e.centre, e.radius); }
 };
 
 struct SphereVolume {
     Vector3 centre;
     float radius;
     int classify(const BoxRanges& loose) const { return classifyBoxInSphere(loose, centre, radius); }
-    bool test(const LOctreeNode::Sphere& e) const
+    bool test(const LOctreeNode::Slot& e) const
     {
         const float reach = radius + e.radius;
         return (e.centre - centre).lengthSquared() <= reach * reach;
@@ -76,12 +76,12 @@ struct SphereVolume {
 struct FrustumVolume {
     const Frustum& planes;
     int classify(const BoxRanges& loose) const { return classifyBoxInFrustum(loose, planes); }
-    bool test(const LOctreeNode::Sphere& e) const { return isSphereInFrustum(planes, e.centre, e.radius); }
+    bool test(const LOctreeNode::Slot& e) const { return isSphereInFrustum(planes, e.centre, e.radius); }
 };
 
 struct AllVolume {
     int classify(const BoxRanges&) const { return 1; }
-    bool test(const LOctreeNode::Sphere&) const { return true; }
+    bool test(const LOctreeNode::Slot&) const { return true; }
 };
 
 } // namespace
@@ -101,20 +101,20 @@ LOctreeNode::LOctreeNode(LOctreeNode* parentNode, const BoxRanges& tightBox, uin
 
 void LOctreeNode::add(Scene::Visible* entry)
 {
-    entries[static_cast<size_t>(entry->category)].push_back(entry);
-    spheres[static_cast<size_t>(entry->category)].push_back(Sphere { entry->centre, entry->radius });
+    entries[static_cast<size_t>(entry->category)].push_back(Slot { entry->centre, entry->radius, entry });
     entry->node = this;
     count(entry->category, 1);
 }
 
 bool LOctreeNode::refresh(const Scene::Visible& entry)
 {
-    for (size_t c = 0; c < entries.size(); ++c) {
-        const std::vector<Scene::Visible*>& list = entries[c];
-        auto found = std::find(list.begin(), list.end(), &entry);
-        if (found != list.end()) {
-            spheres[c][static_cast<size_t>(found - list.begin())] = Sphere { entry.centre, entry.radius };
-            return true;
+    for (std::vector<Slot>& list : entries) {
+        for (Slot& slot : list) {
+            if (slot.entry == &entry) {
+                slot.centre = entry.centre;
+                slot.radius = entry.radius;
+                return true;
+            }
         }
     }
     return false;
@@ -210,12 +210,10 @@ void LOctree::detach(Visible* entry)
         std::swap(order[0], order[entry->category]);
     }
     for (int32_t category : order) {
-        std::vector<Visible*>& list = node->entries[static_cast<size_t>(category)];
-        auto found = std::find(list.begin(), list.end(), entry);
+        std::vector<LOctreeNode::Slot>& list = node->entries[static_cast<size_t>(category)];
+        auto found = std::find_if(
+            list.begin(), list.end(), [entry](const LOctreeNode::Slot& slot) { return slot.entry == entry; });
         if (found != list.end()) {
-            std::vector<LOctreeNode::Sphere>& spheres = node->spheres[static_cast<size_t>(category)];
-            spheres[static_cast<size_t>(found - list.begin())] = spheres.back();
-            spheres.pop_back();
             *found = list.back();
             list.pop_back();
             node->count(category, -1);
@@ -273,17 +271,9 @@ void LOctree::walk(const LOctreeNode& node, bool inside, uint32_t mask, const Vo
         if ((mask & (1u << c)) == 0) {
             continue;
         }
-        const std::vector<Visible*>& list = node.entries[static_cast<size_t>(c)];
-        if (inside) {
-            for (Visible* entry : list) {
-                result.append(entry);
-            }
-            continue;
-        }
-        const LOctreeNode::Sphere* spheres = node.spheres[static_cast<size_t>(c)].data();
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (volume.test(spheres[i])) {
-                result.append(list[i]);
+        for (const LOctreeNode::Slot& slot : node.entries[static_cast<size_t>(c)]) {
+            if (inside || volume.test(slot)) {
+                result.append(slot.entry);
             }
         }
     }
@@ -318,13 +308,10 @@ void LOctree::queryAll(VisibleQueryResult& result) const
 void LOctree::clear()
 {
     for (LOctreeNode& node : m_nodes) {
-        for (std::vector<Visible*>& list : node.entries) {
-            for (Visible* entry : list) {
-                entry->node = nullptr;
+        for (std::vector<LOctreeNode::Slot>& list : node.entries) {
+            for (LOctreeNode::Slot& slot : list) {
+                slot.entry->node = nullptr;
             }
-            list.clear();
-        }
-        for (std::vector<LOctreeNode::Sphere>& list : node.spheres) {
             list.clear();
         }
         node.subtreeCounts.fill(0);

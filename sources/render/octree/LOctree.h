@@ -61,9 +61,11 @@ public:
 // touches as few cache lines as it can.
 class LOctreeNode {
 public:
-    struct Sphere {
+    // An entry with its bounding sphere as of its last insert or update.
+    struct Slot {
         Vector3 centre;
         float radius;
+        Scene::Visible* entry;
     };
 
     LOctreeNode(LOctreeNode* parentNode, const BoxRanges& tightBox, uint32_t nodeDepth);
@@ -82,9 +84,7 @@ public:
     std::array<LOctreeNode*, 8> children {};
     // The tight box grown by half its extent on every side.
     BoxRanges loose;
-    std::array<std::vector<Scene::Visible*>, Scene::Visible::kCategoryCount> entries;
-    // The entries' spheres, index for index.
-    std::array<std::vector<Sphere>, Scene::Visible::kCategoryCount> spheres;
+    std::array<std::vector<Slot>, Scene::Visible::kCategoryCount> entries;
     LOctreeNode* parent;
     BoxRanges tight;
     Vector3 halfSize;

@@ -161,7 +161,11 @@ TEST(LOctree, RemoveKeepsTheOthersInSwappedOrder)
     EXPECT_EQ(octree.getRoot().subtreeCounts[0], 3);
     octree.remove(&first);
     EXPECT_EQ(first.node, nullptr);
-    EXPECT_EQ(octree.getRoot().entries[0], (std::vector<Scene::Visible*> { &third, &second }));
+    std::vector<Scene::Visible*> left;
+    for (const LOctreeNode::Slot& slot : octree.getRoot().entries[0]) {
+        left.push_back(slot.entry);
+    }
+    EXPECT_EQ(left, (std::vector<Scene::Visible*> { &third, &second }));
     EXPECT_EQ(octree.getRoot().subtreeCounts[0], 2);
 }
 
