@@ -2,10 +2,13 @@
 // benchmarks as BENCHMARK_MAIN does, then prints for each named pair whose
 // two halves both ran the ratio of their CPU times per iteration, measured
 // in this one run (the machines are shared, so only such ratios compare).
+// With repetitions the medians are compared; on a busy machine add
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -22,7 +25,7 @@ struct Pair {
 };
 
 // Shows the runs as the default reporter does and keeps each benchmark's
-// mean CPU seconds per iteration.
+// CPU seconds per iteration, one figure per repetition.
 class RatioReporter : public benchmark::BenchmarkReporter {
 public:
     RatioReporter()
@@ -35,34 +38,42 @@ public:
     {
         m_display->ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) {
+            if (run.error_occurred || run.iterations <= 0) {
                 continue;
             }
-            Mean& mean = m_seconds[run.run_name.function_name];
-            mean.sum += run.cpu_accumulated_time / static_cast<double>(run.iterations);
-            ++mean.count;
+            const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+            if (run.run_type == Run::RT_Iteration) {
+                m_seconds[run.run_name.function_name].push_back(seconds);
+            } else if (run.aggregate_name == "median") {
+                // Shown alone when only aggregates are displayed.
+                m_medians[run.run_name.function_name] = seconds;
+            }
         }
     }
     void Finalize() override { m_display->Finalize(); }
 
-    // False when the benchmark did not run.
+    // The median over the repetitions; false when the benchmark did not run.
     bool secondsPerIteration(const std::string& name, double& seconds) const
     {
+        if (auto median = m_medians.find(name); median != m_medians.end()) {
+            seconds = median->second;
+            return true;
+        }
         auto found = m_seconds.find(name);
-        if (found == m_seconds.end() || found->second.count == 0) {
+        if (found == m_seconds.end() || found->second.empty()) {
             return false;
         }
-        seconds = found->second.sum / found->second.count;
+        std::vector<double> figures = found->second;
+        std::sort(figures.begin(), figures.end());
+        const size_t middle = figures.size() / 2;
+        seconds = figures.size() % 2 == 1 ? figures[middle] : (figures[middle - 1] + figures[middle]) / 2.0;
         return true;
     }
 
 private:
-    struct Mean {
-        double sum = 0.0;
-        int count = 0;
-    };
     std::unique_ptr<benchmark::BenchmarkReporter> m_display;
-    std::map<std::string, Mean> m_seconds;
+    std::map<std::string, std::vector<double>> m_seconds;
+    std::map<std::string, double> m_medians;
 };
 
 inline int runWithRatios(int argc, char** argv, const std::vector<Pair>& pairs)
