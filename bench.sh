@@ -12,6 +12,8 @@ cmake --build "$BUILD" -j "$(nproc)"
 for b in "$BUILD"/bench/bench_*; do
     [ -x "$b" ] || continue
     echo "== $(basename "$b")"
+    # The benchmarks of this program that run, by name.
+    "$b" --benchmark_list_tests ${1+"--benchmark_filter=$1"} | sed 's/^/   runs /'
     if [ $# -gt 0 ]; then
         "$b" --benchmark_filter="$1"
     else

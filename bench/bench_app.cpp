@@ -12,6 +12,8 @@
 #include "render/device/CD3DDevice.h"
 #include "top/AppHookRegistration.h"
 
+#include "PairRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -134,4 +136,11 @@ BENCHMARK(BM_FrameAloneBaseline)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_support::runWithRatios(argc, argv,
+        {
+            { "BM_StartUpToFirstFrame", "BM_EngineStartUpBaseline" },
+            { "BM_EmptyLoopPass", "BM_FrameAloneBaseline" },
+        });
+}

@@ -23,6 +23,8 @@
 
 #include "CountedAllocations.h"
 
+#include "PairRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -195,4 +197,11 @@ BENCHMARK(BM_OctreeUpdate)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_support::runWithRatios(argc, argv,
+        {
+            { "BM_OctreeCull", "BM_PlainLoopCull" },
+            { "BM_OctreeCullAndQueue", "BM_PlainLoopCullAndQueue" },
+        });
+}

@@ -16,6 +16,8 @@
 
 #include "CountedAllocations.h"
 
+#include "PairRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -124,4 +126,10 @@ BENCHMARK(BM_PlainSphereLoop)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_support::runWithRatios(argc, argv,
+        {
+            { "BM_FindVisibleObjects", "BM_PlainSphereLoop" },
+        });
+}

@@ -677,6 +677,7 @@ HRESULT writeSurface(SurfaceImpl& surface, const uint8_t* bytes, size_t pitch)
         std::memcpy(target + r * surface.pitch, bytes + r * pitch, rowBytes);
     }
     surface.gpuNewer = false;
+    surface.pending.clear();
     DeviceCore* device = surface.container != nullptr ? surface.container->device : surface.device;
     if (device != nullptr) {
         device->backendUploadSurface(surface);
@@ -761,6 +762,7 @@ HRESULT fillFace(
             if (previous.empty()) {
                 SurfaceImpl* above = texture.surface(face, l - 1);
                 previous.resize(static_cast<size_t>(above->desc.Width) * above->desc.Height);
+                above->synchronise();
                 decodeToArgb(above->desc.Format, above->memory(), above->pitch, above->desc.Width,
                     above->desc.Height, previous.data());
                 previousWidth = above->desc.Width;

@@ -2,7 +2,9 @@
 // both back ends. Only the back ends include this.
 //
 // Every texture level and surface keeps its texels in memory. The null back
-// end works on that memory alone; the GL back end mirrors it into GL objects
+// end works on that memory alone, and puts off its clears, fills and copies
+// until someone locks or reads the surface (a frame nobody reads costs only
+// its calls); the GL back end mirrors it into GL objects
 // (uploading after each unlock) and, for render targets, marks the memory
 // stale after drawing and reads it back when someone looks.
 #pragma once
@@ -43,6 +45,17 @@ public:
 
 class TextureStore;
 
+// A clear or fill the null back end has not written yet: one texel (a 4x4
+// block for compressed formats), or a depth clear, over a rectangle.
+struct PendingFill {
+    RECT rect {};
+    bool depth = false;
+    uint8_t texel[16] {};
+    float z = 0.0f;
+    DWORD stencil = 0;
+    DWORD flags = 0;
+};
+
 class SurfaceImpl final : public IDirect3DSurface9, public ResourceCore {
 public:
     SurfaceImpl(DeviceCore* owner, const D3DSURFACE_DESC& description, TextureStore* container,
@@ -61,7 +74,9 @@ public:
 
     // Texel memory, allocated on first use; null when it cannot be.
     uint8_t* memory();
-    // Brings the memory up to date when the GPU holds newer texels.
+    // Brings the memory up to date: reads back what the GPU holds newer and
+    // writes the fills still pending. Everything that reads or writes the
+    // memory calls this first.
     void synchronise();
     bool lockable() const;
 
@@ -74,6 +89,7 @@ public:
     bool locked = false;
     DWORD lockFlags = 0;
     bool gpuNewer = false; // the GPU copy changed after the memory was read
+    std::vector<PendingFill> pending; // written in order by synchronise
 
 private:
     ULONG m_refs = 1;
@@ -347,10 +363,12 @@ public:
     virtual void backendReadSurface(SurfaceImpl&) { }
     virtual bool backendCompileShader(ResourceCore&, const std::string& source, bool vertex) = 0;
     virtual void backendClear(
-        DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
+        DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
+        = 0;
     virtual HRESULT backendStretchRect(SurfaceImpl& source, const RECT& sourceRect, SurfaceImpl& dest,
-        const RECT& destRect, D3DTEXTUREFILTERTYPE filter);
-    virtual HRESULT backendColorFill(SurfaceImpl& surface, const RECT& rect, D3DCOLOR color);
+        const RECT& destRect, D3DTEXTUREFILTERTYPE filter)
+        = 0;
+    virtual HRESULT backendColorFill(SurfaceImpl& surface, const RECT& rect, D3DCOLOR color) = 0;
     virtual void backendDraw(const DrawCall&) { }
     virtual HRESULT backendPresent() { return D3D_OK; }
     virtual void backendGammaRamp(const D3DGAMMARAMP&) { }
@@ -475,10 +493,20 @@ DeviceCore* createGLDevice(Direct3DImpl* direct3D);
 // Display modes of the GL back end's screen (empty when there is none).
 std::vector<D3DDISPLAYMODE> glDisplayModes();
 
-// Texel work on surface memory, shared by the null back end and the loaders.
+// Texel work on surface memory, done at once.
 void fillSurface(SurfaceImpl& surface, const RECT& rect, D3DCOLOR colour);
-void fillDepth(SurfaceImpl& surface, const RECT& rect, float z, DWORD stencil, DWORD flags);
 HRESULT copySurfaceMemory(SurfaceImpl& source, const RECT& sourceRect, SurfaceImpl& dest,
     const RECT& destRect, D3DTEXTUREFILTERTYPE filter);
+
+// The same work put off until the surface is synchronised (the null back
+// end): what a later lock or read sees is what the work done at once gives.
+// A copy is put off when its source holds one texel everywhere, else done at
+// once. The results are those of the functions above.
+void deferFill(SurfaceImpl& surface, const RECT& rect, D3DCOLOR colour);
+void deferDepthFill(SurfaceImpl& surface, const RECT& rect, float z, DWORD stencil, DWORD flags);
+HRESULT deferCopy(SurfaceImpl& source, const RECT& sourceRect, SurfaceImpl& dest, const RECT& destRect,
+    D3DTEXTUREFILTERTYPE filter);
+// Writes the pending fills into the memory, in order, and forgets them.
+void writePendingFills(SurfaceImpl& surface);
 
 } // namespace d3d9

@@ -197,6 +197,7 @@ HRESULT DeviceCore::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect
     if (from == nullptr || to == nullptr) {
         return E_OUTOFMEMORY;
     }
+    dest->pending.clear(); // every texel is written here
     std::memcpy(to, from, source->bits.size());
     return D3D_OK;
 }
@@ -347,55 +348,6 @@ HRESULT DeviceCore::Clear(
         return D3D_OK;
     }
     backendClear(rectCount, rects, flags, color, z, stencil);
-    return D3D_OK;
-}
-
-void DeviceCore::backendClear(
-    DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
-{
-    std::vector<RECT> areas;
-    RECT view { static_cast<LONG>(m_viewport.X), static_cast<LONG>(m_viewport.Y),
-        static_cast<LONG>(m_viewport.X + m_viewport.Width),
-        static_cast<LONG>(m_viewport.Y + m_viewport.Height) };
-    if (rectCount == 0) {
-        areas.push_back(view);
-    }
-    for (DWORD i = 0; i < rectCount; ++i) {
-        RECT r { std::max(rects[i].x1, view.left), std::max(rects[i].y1, view.top),
-            std::min(rects[i].x2, view.right), std::min(rects[i].y2, view.bottom) };
-        if (r.left < r.right && r.top < r.bottom) {
-            areas.push_back(r);
-        }
-    }
-    for (RECT r : areas) {
-        if ((flags & D3DCLEAR_TARGET) && m_renderTargets[0] != nullptr) {
-            SurfaceImpl& target = *m_renderTargets[0];
-            RECT clipped { r.left, r.top, std::min<LONG>(r.right, target.desc.Width),
-                std::min<LONG>(r.bottom, target.desc.Height) };
-            if (clipped.left < clipped.right && clipped.top < clipped.bottom) {
-                fillSurface(target, clipped, color);
-            }
-        }
-        if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && m_depthStencil != nullptr) {
-            SurfaceImpl& depth = *m_depthStencil;
-            RECT clipped { r.left, r.top, std::min<LONG>(r.right, depth.desc.Width),
-                std::min<LONG>(r.bottom, depth.desc.Height) };
-            if (clipped.left < clipped.right && clipped.top < clipped.bottom) {
-                fillDepth(depth, clipped, z, stencil, flags);
-            }
-        }
-    }
-}
-
-HRESULT DeviceCore::backendStretchRect(SurfaceImpl& source, const RECT& sourceRect, SurfaceImpl& dest,
-    const RECT& destRect, D3DTEXTUREFILTERTYPE filter)
-{
-    return copySurfaceMemory(source, sourceRect, dest, destRect, filter);
-}
-
-HRESULT DeviceCore::backendColorFill(SurfaceImpl& surface, const RECT& rect, D3DCOLOR color)
-{
-    fillSurface(surface, rect, color);
     return D3D_OK;
 }
 

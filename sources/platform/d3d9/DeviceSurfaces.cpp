@@ -122,6 +122,7 @@ void SurfaceImpl::synchronise()
         owner->backendReadSurface(*this);
     }
     gpuNewer = false;
+    writePendingFills(*this);
 }
 
 bool SurfaceImpl::lockable() const

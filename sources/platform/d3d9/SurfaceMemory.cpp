@@ -10,36 +10,55 @@
 
 namespace d3d9 {
 
-void fillSurface(SurfaceImpl& surface, const RECT& rect, D3DCOLOR colour)
+namespace {
+
+// Beyond this many fills that each leave part of the surface as it was, the
+// pending ones are written, so a surface nobody reads cannot grow a list.
+constexpr size_t kMaxPendingFills = 32;
+
+// Whether the surface's memory can be held at all (as memory() decides).
+bool holdable(const SurfaceImpl& surface)
 {
-    const FormatInfo* info = formatInfo(surface.desc.Format);
-    if (info == nullptr || info->depth) {
-        return;
+    const size_t size = surfaceByteSize(surface.desc.Format, surface.desc.Width, surface.desc.Height);
+    return size != 0 && size <= kMaxSurfaceBytes;
+}
+
+bool coversWhole(const SurfaceImpl& surface, const RECT& rect)
+{
+    return rect.left <= 0 && rect.top <= 0 && rect.right >= static_cast<LONG>(surface.desc.Width)
+        && rect.bottom >= static_cast<LONG>(surface.desc.Height);
+}
+
+// Encodes the colour as one texel, or one 4x4 block of compressed formats.
+bool encodeTexel(D3DFORMAT format, const FormatInfo& info, D3DCOLOR colour, uint8_t* texel)
+{
+    if (info.blockSize > 1) {
+        uint32_t pixels[16];
+        std::fill(pixels, pixels + 16, colour);
+        return encodeFromArgb(format, pixels, 4, 4, texel, info.blockBytes);
     }
-    surface.synchronise();
+    return encodeFromArgb(format, &colour, 1, 1, texel, info.blockBytes);
+}
+
+// Repeats the texel (or block: whole blocks only) over the rectangle of the memory.
+void writeTexels(SurfaceImpl& surface, const FormatInfo& info, const RECT& rect, const uint8_t* texel)
+{
     uint8_t* base = surface.memory();
     if (base == nullptr) {
         return;
     }
-    if (info->blockSize > 1) {
-        // Whole blocks only: encode one block of the colour and repeat it.
-        uint32_t pixels[16];
-        std::fill(pixels, pixels + 16, colour);
-        uint8_t block[16];
-        encodeFromArgb(surface.desc.Format, pixels, 4, 4, block, info->blockBytes);
+    if (info.blockSize > 1) {
         for (LONG by = rect.top / 4; by < (rect.bottom + 3) / 4; ++by) {
             for (LONG bx = rect.left / 4; bx < (rect.right + 3) / 4; ++bx) {
-                std::memcpy(base + by * surface.pitch + bx * info->blockBytes, block, info->blockBytes);
+                std::memcpy(base + by * surface.pitch + bx * info.blockBytes, texel, info.blockBytes);
             }
         }
         return;
     }
-    uint8_t texel[16];
-    encodeFromArgb(surface.desc.Format, &colour, 1, 1, texel, info->blockBytes);
     for (LONG y = rect.top; y < rect.bottom; ++y) {
         uint8_t* row = base + y * surface.pitch;
         for (LONG x = rect.left; x < rect.right; ++x) {
-            std::memcpy(row + x * info->blockBytes, texel, info->blockBytes);
+            std::memcpy(row + x * info.blockBytes, texel, info.blockBytes);
         }
     }
 }
@@ -80,6 +99,167 @@ void fillDepth(SurfaceImpl& surface, const RECT& rect, float z, DWORD stencil, D
             }
             std::memcpy(p, &word, 4);
         }
+    }
+}
+
+// What of its texels a fill writes (as fillDepth does depth clears): bit 0
+// the colour or depth, bit 1 the stencil; a part the format lacks counts as
+// written, so nothing earlier can show through it.
+unsigned writtenParts(const SurfaceImpl& surface, const FormatInfo& info, const PendingFill& fill)
+{
+    if (!fill.depth) {
+        return 3u;
+    }
+    const D3DFORMAT format = surface.desc.Format;
+    const bool stencil = info.blockBytes == 4 && format != D3DFMT_D32 && format != D3DFMT_D32F_LOCKABLE;
+    const unsigned depth = (fill.flags & D3DCLEAR_ZBUFFER) != 0 ? 1u : 0u;
+    return depth | (!stencil || (fill.flags & D3DCLEAR_STENCIL) != 0 ? 2u : 0u);
+}
+
+void writeFill(SurfaceImpl& surface, const PendingFill& fill)
+{
+    const FormatInfo* info = formatInfo(surface.desc.Format);
+    if (info == nullptr) {
+        return;
+    }
+    if (fill.depth) {
+        fillDepth(surface, fill.rect, fill.z, fill.stencil, fill.flags);
+    } else {
+        writeTexels(surface, *info, fill.rect, fill.texel);
+    }
+}
+
+// A locked surface is written at once: the holder of the lock sees its memory.
+void putOff(SurfaceImpl& surface, const FormatInfo& info, const PendingFill& fill)
+{
+    if (surface.locked) {
+        surface.synchronise();
+        writeFill(surface, fill);
+        return;
+    }
+    if (coversWhole(surface, fill.rect)) {
+        // Earlier fills whose every written part this one writes again are hidden by it.
+        const unsigned parts = writtenParts(surface, info, fill);
+        std::erase_if(surface.pending,
+            [&](const PendingFill& earlier) { return (writtenParts(surface, info, earlier) & ~parts) == 0; });
+    }
+    if (surface.pending.size() >= kMaxPendingFills) {
+        surface.synchronise();
+    }
+    surface.pending.push_back(fill);
+}
+
+// The one texel the whole surface holds, when only a pending fill of all of it says so.
+const PendingFill* uniformFill(const SurfaceImpl& surface)
+{
+    if (surface.pending.size() != 1 || surface.gpuNewer || surface.locked) {
+        return nullptr;
+    }
+    const PendingFill& fill = surface.pending.front();
+    return !fill.depth && coversWhole(surface, fill.rect) ? &fill : nullptr;
+}
+
+// The texel copySurfaceMemory would write into the destination rectangle from
+// a source holding `from` everywhere; false where it cannot be told from one
+// texel (the copy is then done at once).
+bool copiedTexel(const SurfaceImpl& source, const uint8_t* from, const SurfaceImpl& dest, const RECT& sr,
+    const RECT& dr, uint8_t* texel)
+{
+    const D3DFORMAT sf = source.desc.Format;
+    const D3DFORMAT df = dest.desc.Format;
+    const FormatInfo* si = formatInfo(sf);
+    const FormatInfo* di = formatInfo(df);
+    if (si == nullptr || di == nullptr || si->blockSize != 1 || di->blockSize != 1 || si->depth
+        || di->depth) {
+        return false;
+    }
+    const bool unscaled
+        = sr.right - sr.left == dr.right - dr.left && sr.bottom - sr.top == dr.bottom - dr.top;
+    if (unscaled && sf == df) {
+        std::memcpy(texel, from, si->blockBytes);
+        return true;
+    }
+    const auto is8888 = [](D3DFORMAT f) { return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8; };
+    if (unscaled && is8888(sf) && is8888(df)) {
+        uint32_t word = 0;
+        std::memcpy(&word, from, 4);
+        word |= sf == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+        std::memcpy(texel, &word, 4);
+        return true;
+    }
+    // Through ARGB: a copy into part of the surface re-encodes the rest of
+    // it too, which one texel cannot say. Filtering one colour gives it back.
+    uint32_t argb = 0;
+    return coversWhole(dest, dr) && decodeToArgb(sf, from, si->blockBytes, 1, 1, &argb)
+        && encodeFromArgb(df, &argb, 1, 1, texel, di->blockBytes);
+}
+
+} // namespace
+
+void fillSurface(SurfaceImpl& surface, const RECT& rect, D3DCOLOR colour)
+{
+    const FormatInfo* info = formatInfo(surface.desc.Format);
+    if (info == nullptr || info->depth) {
+        return;
+    }
+    uint8_t texel[16] {};
+    encodeTexel(surface.desc.Format, *info, colour, texel);
+    surface.synchronise();
+    writeTexels(surface, *info, rect, texel);
+}
+
+void deferFill(SurfaceImpl& surface, const RECT& rect, D3DCOLOR colour)
+{
+    const FormatInfo* info = formatInfo(surface.desc.Format);
+    if (info == nullptr || info->depth || !holdable(surface)) {
+        return;
+    }
+    PendingFill fill;
+    fill.rect = rect;
+    encodeTexel(surface.desc.Format, *info, colour, fill.texel);
+    putOff(surface, *info, fill);
+}
+
+void deferDepthFill(SurfaceImpl& surface, const RECT& rect, float z, DWORD stencil, DWORD flags)
+{
+    const FormatInfo* info = formatInfo(surface.desc.Format);
+    if (info == nullptr || !holdable(surface)) {
+        return;
+    }
+    PendingFill fill;
+    fill.rect = rect;
+    fill.depth = true;
+    fill.z = z;
+    fill.stencil = stencil;
+    fill.flags = flags;
+    putOff(surface, *info, fill);
+}
+
+HRESULT deferCopy(
+    SurfaceImpl& source, const RECT& sr, SurfaceImpl& dest, const RECT& dr, D3DTEXTUREFILTERTYPE filter)
+{
+    const PendingFill* uniform = uniformFill(source);
+    const FormatInfo* info = formatInfo(dest.desc.Format);
+    PendingFill fill;
+    fill.rect = dr;
+    if (uniform == nullptr || info == nullptr || !holdable(source) || !holdable(dest)
+        || !copiedTexel(source, uniform->texel, dest, sr, dr, fill.texel)) {
+        return copySurfaceMemory(source, sr, dest, dr, filter);
+    }
+    putOff(dest, *info, fill);
+    return D3D_OK;
+}
+
+void writePendingFills(SurfaceImpl& surface)
+{
+    if (surface.pending.empty()) {
+        return;
+    }
+    // Taken first: writing goes through memory(), never back here.
+    std::vector<PendingFill> fills = std::move(surface.pending);
+    surface.pending.clear();
+    for (const PendingFill& fill : fills) {
+        writeFill(surface, fill);
     }
 }
 

@@ -2,11 +2,21 @@
 
 #include "foundation/math/Frustum.h"
 #include "render/camera/CBaseCamera.h"
+#include "render/octree/Visible.h"
 
 CBoundingSphere::CBoundingSphere(const Vector3& sphereCentre, float sphereRadius)
     : radius(sphereRadius)
 {
     centre = sphereCentre;
+}
+
+bool CBoundingSphere::update()
+{
+    if (sphereCopy != nullptr) {
+        sphereCopy->centre = centre;
+        sphereCopy->radius = radius;
+    }
+    return true;
 }
 
 bool CBoundingSphere::isInView(const CBaseCamera* camera) const

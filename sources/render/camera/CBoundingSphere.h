@@ -9,6 +9,8 @@ public:
     CBoundingSphere() = default;
     CBoundingSphere(const Vector3& sphereCentre, float sphereRadius);
 
+    // Copies the sphere where sphereCopy points; true.
+    bool update() override;
     // False for a null camera, and when the sphere lies wholly behind one of
     // the planes (the centre's signed distance below -radius).
     bool isInView(const CBaseCamera* camera) const override;

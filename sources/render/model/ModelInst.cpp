@@ -172,6 +172,7 @@ bool ModelInst::isVisible(const CBaseCamera* camera)
 
 void ModelInst::findVisible(const CBaseCamera* camera, const VisibiltyMgr* visibilityManager)
 {
+    constexpr int32_t kPrefetchAhead = 8;
     PROFILE_SCOPE("modelInst find");
     Queues& q = queues();
     q.found.clear();
@@ -187,6 +188,10 @@ void ModelInst::findVisible(const CBaseCamera* camera, const VisibiltyMgr* visib
     }
     std::array<bool, kQueueCount> overflowing {};
     for (int32_t i = 0; i < q.found.count; ++i) {
+        // The instances lie anywhere in memory: ask for those a few places on early.
+        if (i + kPrefetchAhead < q.found.count) {
+            __builtin_prefetch(q.found.entries[i + kPrefetchAhead]);
+        }
         ModelInst* instance = q.found.entries[i]->asModelInst();
         if (instance == nullptr || !instance->m_model) {
             continue;

@@ -5,6 +5,9 @@
 #include "foundation/math/Vector3.h"
 
 class CBaseCamera;
+namespace Scene {
+class Visible;
+}
 
 class CBoundingObject {
 public:
@@ -21,4 +24,8 @@ public:
 
     Vector3 centre;
     bool moved = false;
+    // Where update() copies a sphere volume's centre and radius, so the
+    // scene's visibility pass finds them in the object it walks; null for
+    // nowhere. Set by the owner, which outlives its volume.
+    Scene::Visible* sphereCopy = nullptr;
 };

@@ -121,4 +121,5 @@ bool CMovableObject::isVisible(const CBaseCamera* camera)
 void CMovableObject::setBoundingObject(std::unique_ptr<CBoundingObject> volume)
 {
     m_boundingObject = std::move(volume);
+    onBoundingObjectChanged();
 }

@@ -59,6 +59,9 @@ public:
     void setBoundingObject(std::unique_ptr<CBoundingObject> volume);
 
 protected:
+    // After the volume was set or removed; nothing in the base.
+    virtual void onBoundingObjectChanged() { }
+
     Vector3 m_position;
     Vector3 m_scale;
     Quaternion m_orientation;

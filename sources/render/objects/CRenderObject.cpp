@@ -1,11 +1,14 @@
 #include "render/objects/CRenderObject.h"
 
+#include "foundation/math/Frustum.h"
 #include "render/camera/CBaseCamera.h"
+#include "render/camera/CBoundingSphere.h"
 #include "render/objects/CBoundingObject.h"
 #include "render/scene/MovableNode.h"
 #include "render/texture/CTexture.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 CRenderObject::CRenderObject(int32_t kind, CSceneManager* sceneManager)
     : CNamedObject("RO_")
@@ -93,6 +96,10 @@ bool CRenderObject::isVisible(const CBaseCamera* camera)
     if (!m_enabledFlag) {
         return false;
     }
+    if (m_sphereVolume && m_movableNode == nullptr) {
+        // The volume's own test on its copy: nothing else is read.
+        return camera != nullptr && isSphereInFrustum(camera->getFrustum(), centre, radius);
+    }
     if (m_boundingObject == nullptr) {
         return true;
     }
@@ -102,6 +109,18 @@ bool CRenderObject::isVisible(const CBaseCamera* camera)
         m_boundingObject->update();
     }
     return m_boundingObject->isInView(camera);
+}
+
+void CRenderObject::onBoundingObjectChanged()
+{
+    // Only the plain sphere: a volume of another kind answers isInView itself.
+    CBoundingObject* volume = m_boundingObject.get();
+    m_sphereVolume = volume != nullptr && typeid(*volume) == typeid(CBoundingSphere);
+    if (m_sphereVolume) {
+        volume->sphereCopy = this;
+        centre = volume->centre;
+        radius = static_cast<CBoundingSphere*>(volume)->radius;
+    }
 }
 
 void CRenderObject::setEnabled(bool enabled)

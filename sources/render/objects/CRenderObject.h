@@ -54,7 +54,9 @@ public:
     // bounding volume follows).
     const Vector3& getPosition() override;
     // Disabled: never visible; no bounding volume: always visible; a node's
-    // world position moves the volume before it is asked.
+    // world position moves the volume before it is asked. A sphere volume is
+    // tested through its copy in this object (Visible's centre and radius),
+    // which its update() keeps current.
     bool isVisible(const CBaseCamera* camera) override;
     // Stores the flag and the draw flag.
     void setEnabled(bool enabled) override;
@@ -88,8 +90,12 @@ public:
     bool textureLoaded = false;
 
 protected:
+    // A plain sphere volume copies itself into this object.
+    void onBoundingObjectChanged() override;
+
     int32_t m_kind;
     bool m_enabledFlag = true;
+    bool m_sphereVolume = false; // the volume is a CBoundingSphere copying into centre and radius
     bool m_drawFlag = true;
     bool m_auxFlag = false;
     std::vector<void*> m_userPointers;

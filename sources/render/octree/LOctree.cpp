@@ -59,14 +59,14 @@ int32_t boundedDepth(int32_t depth)
 struct BoxVolume {
     const BoxRanges& box;
     int classify(const BoxRanges& loose) const { return classifyBoxInBox(loose, box); }
-    bool test(const Scene::Visible& e) const { return sphereOverlapsBox(box, e.centre, e.radius); }
+    bool test(const LOctreeNode::Slot& e) const { return sphereOverlapsBox(box, e.centre, e.radius); }
 };
 
 struct SphereVolume {
     Vector3 centre;
     float radius;
     int classify(const BoxRanges& loose) const { return classifyBoxInSphere(loose, centre, radius); }
-    bool test(const Scene::Visible& e) const
+    bool test(const LOctreeNode::Slot& e) const
     {
         const float reach = radius + e.radius;
         return (e.centre - centre).lengthSquared() <= reach * reach;
@@ -76,12 +76,12 @@ struct SphereVolume {
 struct FrustumVolume {
     const Frustum& planes;
     int classify(const BoxRanges& loose) const { return classifyBoxInFrustum(loose, planes); }
-    bool test(const Scene::Visible& e) const { return isSphereInFrustum(planes, e.centre, e.radius); }
+    bool test(const LOctreeNode::Slot& e) const { return isSphereInFrustum(planes, e.centre, e.radius); }
 };
 
 struct AllVolume {
     int classify(const BoxRanges&) const { return 1; }
-    bool test(const Scene::Visible&) const { return true; }
+    bool test(const LOctreeNode::Slot&) const { return true; }
 };
 
 } // namespace
@@ -101,9 +101,23 @@ LOctreeNode::LOctreeNode(LOctreeNode* parentNode, const BoxRanges& tightBox, uin
 
 void LOctreeNode::add(Scene::Visible* entry)
 {
-    entries[static_cast<size_t>(entry->category)].push_back(entry);
+    entries[static_cast<size_t>(entry->category)].push_back(Slot { entry->centre, entry->radius, entry });
     entry->node = this;
     count(entry->category, 1);
+}
+
+bool LOctreeNode::refresh(const Scene::Visible& entry)
+{
+    for (std::vector<Slot>& list : entries) {
+        for (Slot& slot : list) {
+            if (slot.entry == &entry) {
+                slot.centre = entry.centre;
+                slot.radius = entry.radius;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void LOctreeNode::count(int32_t category, int32_t delta)
@@ -196,8 +210,9 @@ void LOctree::detach(Visible* entry)
         std::swap(order[0], order[entry->category]);
     }
     for (int32_t category : order) {
-        std::vector<Visible*>& list = node->entries[static_cast<size_t>(category)];
-        auto found = std::find(list.begin(), list.end(), entry);
+        std::vector<LOctreeNode::Slot>& list = node->entries[static_cast<size_t>(category)];
+        auto found = std::find_if(
+            list.begin(), list.end(), [entry](const LOctreeNode::Slot& slot) { return slot.entry == entry; });
         if (found != list.end()) {
             *found = list.back();
             list.pop_back();
@@ -223,6 +238,8 @@ void LOctree::update(Visible* entry)
         if (static_cast<int32_t>(node->depth) < m_maxDepth && fitsHalf(*entry, node->halfSize)) {
             detach(entry);
             insertBelow(entry, m_root, 0);
+        } else {
+            node->refresh(*entry);
         }
         return;
     }
@@ -254,9 +271,9 @@ void LOctree::walk(const LOctreeNode& node, bool inside, uint32_t mask, const Vo
         if ((mask & (1u << c)) == 0) {
             continue;
         }
-        for (Visible* entry : node.entries[static_cast<size_t>(c)]) {
-            if (inside || volume.test(*entry)) {
-                result.append(entry);
+        for (const LOctreeNode::Slot& slot : node.entries[static_cast<size_t>(c)]) {
+            if (inside || volume.test(slot)) {
+                result.append(slot.entry);
             }
         }
     }
@@ -291,9 +308,9 @@ void LOctree::queryAll(VisibleQueryResult& result) const
 void LOctree::clear()
 {
     for (LOctreeNode& node : m_nodes) {
-        for (std::vector<Visible*>& list : node.entries) {
-            for (Visible* entry : list) {
-                entry->node = nullptr;
+        for (std::vector<LOctreeNode::Slot>& list : node.entries) {
+            for (LOctreeNode::Slot& slot : list) {
+                slot.entry->node = nullptr;
             }
             list.clear();
         }

@@ -8,6 +8,10 @@
 // branch whose loose box lies wholly inside the query volume without
 // testing its entries one by one.
 //
+// Every node keeps a copy of each entry's bounding sphere beside the entry,
+// written when the entry goes in and on every update, so a query tests the
+// spheres without reading the entries themselves.
+//
 // Entries outside the root bounds, or larger than the root, stay in the
 // root and are found by every query that reaches it. Nodes are made on
 // first need and kept until the tree goes; queries allocate nothing (they
@@ -37,6 +41,7 @@ public:
     // Nothing for null or an entry that is not inserted.
     virtual void remove(Visible* entry) = 0;
     // After the entry's centre or radius changed; nothing when not inserted.
+    // Queries test the sphere as it was at the last insert or update.
     virtual void update(Visible* entry) = 0;
     // Append the entries of the categories whose bit (0..3) the mask sets.
     virtual void queryBox(const BoxRanges& box, uint32_t categoryMask, VisibleQueryResult& result) const = 0;
@@ -56,10 +61,19 @@ public:
 // touches as few cache lines as it can.
 class LOctreeNode {
 public:
+    // An entry with its bounding sphere as of its last insert or update.
+    struct Slot {
+        Vector3 centre;
+        float radius;
+        Scene::Visible* entry;
+    };
+
     LOctreeNode(LOctreeNode* parentNode, const BoxRanges& tightBox, uint32_t nodeDepth);
 
     // Appends the entry to the list of its category and counts it here and above.
     void add(Scene::Visible* entry);
+    // Copies the entry's current sphere beside it; false when it is not held here.
+    bool refresh(const Scene::Visible& entry);
     // Adds `delta` to the category's count of this node and every ancestor.
     void count(int32_t category, int32_t delta);
 
@@ -70,7 +84,7 @@ public:
     std::array<LOctreeNode*, 8> children {};
     // The tight box grown by half its extent on every side.
     BoxRanges loose;
-    std::array<std::vector<Scene::Visible*>, Scene::Visible::kCategoryCount> entries;
+    std::array<std::vector<Slot>, Scene::Visible::kCategoryCount> entries;
     LOctreeNode* parent;
     BoxRanges tight;
     Vector3 halfSize;

@@ -257,14 +257,9 @@ void CSceneManager::clearVisibleObjects()
     m_shadowList.clear();
 }
 
-bool CSceneManager::stillAt(
-    const std::vector<Scene::Renderable*>& list, size_t index, Scene::Renderable* renderable)
-{
-    return index < list.size() && list[index] == renderable;
-}
-
 void CSceneManager::findVisibleObjects(const CGameCamera* camera)
 {
+    constexpr size_t kPrefetchAhead = 4;
     PROFILE_SCOPE("scene findvisibleobjects");
     clearVisibleObjects();
     for (int32_t i = 0; i < kLayerCount; ++i) {
@@ -280,6 +275,10 @@ void CSceneManager::findVisibleObjects(const CGameCamera* camera)
         // place, which is looked at next without advancing.
         for (size_t k = 0; k < layer.size();) {
             Scene::Renderable* renderable = layer[k];
+            // The pass is bound by fetching the objects: ask for those a few places on early.
+            if (k + kPrefetchAhead < layer.size()) {
+                __builtin_prefetch(layer[k + kPrefetchAhead]);
+            }
             renderable->beginFrame(camera);
             if (!stillAt(layer, k, renderable)) {
                 continue;

@@ -282,7 +282,10 @@ protected:
     // Whether the list still holds `renderable` at `index` (it may have
     // taken itself out during the call just made).
     static bool stillAt(
-        const std::vector<Scene::Renderable*>& list, size_t index, Scene::Renderable* renderable);
+        const std::vector<Scene::Renderable*>& list, size_t index, Scene::Renderable* renderable)
+    {
+        return index < list.size() && list[index] == renderable;
+    }
     void forgetVisible(Scene::Renderable* renderable);
     // The call on every renderable of the layers, surviving one that leaves
     // its layer during the call.

@@ -1,6 +1,7 @@
 #include "render/objects/CRenderObject.h"
 
 #include "platform/d3d9/D3D9Backend.h"
+#include "render/camera/CBoundingSphere.h"
 #include "render/camera/CGameCamera.h"
 #include "render/scene/MovableNode.h"
 #include "render/state/CStateMgr.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using testing_support::SquareObject;
 
@@ -25,6 +27,13 @@ public:
     void Render_cam(CBaseCamera*) override { }
     HRESULT onResetDevice(IDirect3DDevice9*) override { return S_OK; }
     HRESULT onLostDevice() override { return S_OK; }
+};
+
+// A volume that is not a sphere: its own answer.
+class AnsweringVolume : public CBoundingObject {
+public:
+    bool isInView(const CBaseCamera*) const override { return true; }
+    bool contains(const Vector3&) const override { return false; }
 };
 
 } // namespace
@@ -97,6 +106,38 @@ TEST(CRenderObject, VisibilityFollowsEnabledVolumeAndNode)
     // The volume moved, the placement did not, until it is asked for.
     EXPECT_EQ(square.CMovableObject::getPosition(), Vector3(0, 0, -10));
     EXPECT_EQ(square.getPosition(), Vector3(0, 0, 10));
+}
+
+TEST(CRenderObject, SphereVolumeIsTestedAsItsLastUpdateLeftIt)
+{
+    CGameCamera camera;
+    camera.setNearFar(1.0f, 100.0f);
+    camera.setFov(1.0f);
+    camera.setLookAt(Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(0, 1, 0));
+
+    BareObject object;
+    auto sphere = std::make_unique<CBoundingSphere>(Vector3(0, 0, -10), 1.0f);
+    CBoundingSphere* volume = sphere.get();
+    object.setBoundingObject(std::move(sphere));
+    EXPECT_FALSE(object.isVisible(&camera));
+    object.setPosition(Vector3(0, 0, 10));
+    EXPECT_TRUE(object.isVisible(&camera));
+    EXPECT_FALSE(object.isVisible(nullptr));
+    // Changed behind the object's back, the volume counts from its update on.
+    volume->centre = Vector3(0, 0, -10);
+    volume->radius = 15.0f;
+    volume->update();
+    EXPECT_TRUE(object.isVisible(&camera));
+    volume->radius = 1.0f;
+    volume->update();
+    EXPECT_FALSE(object.isVisible(&camera));
+
+    object.setBoundingObject(std::make_unique<AnsweringVolume>());
+    EXPECT_TRUE(object.isVisible(&camera));
+    object.setBoundingObject(std::make_unique<CBoundingSphere>(Vector3(0, 0, -10), 1.0f));
+    EXPECT_FALSE(object.isVisible(&camera));
+    object.setBoundingObject(nullptr);
+    EXPECT_TRUE(object.isVisible(&camera));
 }
 
 TEST(CRenderObject, WorldMatrixInDirect3DForm)

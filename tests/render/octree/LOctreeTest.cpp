@@ -122,6 +122,15 @@ TEST(LOctree, UpdateMovesOnlyWhatLeftOrCouldSink)
     moving.centre = Vector3(12, 11, 9);
     octree.update(&moving);
     EXPECT_EQ(moving.node, cell);
+    // Queries test the sphere of the last update, also within one cell.
+    auto result = std::make_unique<Scene::VisibleQueryResult>();
+    octree.queryBox(BoxRanges { 11.5f, 12.5f, 10.5f, 11.5f, 8.5f, 9.5f }, 1u, *result);
+    EXPECT_EQ(result->count, 1);
+    moving.radius = 2;
+    octree.update(&moving);
+    result->clear();
+    octree.queryBox(BoxRanges { 13.5f, 14.5f, 10.5f, 11.5f, 8.5f, 9.5f }, 1u, *result);
+    EXPECT_EQ(result->count, 1);
     moving.centre = Vector3(40, 11, 9);
     octree.update(&moving);
     EXPECT_NE(moving.node, cell);
@@ -152,7 +161,11 @@ TEST(LOctree, RemoveKeepsTheOthersInSwappedOrder)
     EXPECT_EQ(octree.getRoot().subtreeCounts[0], 3);
     octree.remove(&first);
     EXPECT_EQ(first.node, nullptr);
-    EXPECT_EQ(octree.getRoot().entries[0], (std::vector<Scene::Visible*> { &third, &second }));
+    std::vector<Scene::Visible*> left;
+    for (const LOctreeNode::Slot& slot : octree.getRoot().entries[0]) {
+        left.push_back(slot.entry);
+    }
+    EXPECT_EQ(left, (std::vector<Scene::Visible*> { &third, &second }));
     EXPECT_EQ(octree.getRoot().subtreeCounts[0], 2);
 }
 
