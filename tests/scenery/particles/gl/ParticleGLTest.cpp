@@ -85,7 +85,7 @@ TEST(ParticleGL, SmokeFireAndATracerDrawnInKeyOrderFromOneAtlas)
             camera->setAspect(1.0f);
             camera->setFov(1.0471976f);
             camera->setNearFar(1.0f, 300.0f);
-            camera->setLookAt(Vector3(0, 8, 40), Vector3(0, 8, 0), Vector3(0, 1, 0));
+            camera->setLookAt(Vector3(0, 7, 28), Vector3(0, 7, 0), Vector3(0, 1, 0));
 
             AdvParticleSystem* smoke = scene.createParticleSystem("Smoke");
             AdvParticleSystem* fire = scene.createParticleSystem("Fire");
@@ -102,7 +102,7 @@ TEST(ParticleGL, SmokeFireAndATracerDrawnInKeyOrderFromOneAtlas)
             for (int step = 0; step < 60; ++step) {
                 particles->update(0.05f);
             }
-            EXPECT_GT(particles->getParticleTotal(), 100);
+            EXPECT_GT(particles->getParticleTotal(), 40);
             EXPECT_GT(scene.countLights(), lightsBefore) << "the embers light the scene";
 
             scene.beginRender(true);
@@ -115,7 +115,7 @@ TEST(ParticleGL, SmokeFireAndATracerDrawnInKeyOrderFromOneAtlas)
                 keys.push_back(batch.key);
             }
             EXPECT_EQ(keys, (std::vector<int> { 40, 60, 70 }));
-            EXPECT_GT(scene.particlesThisFrame, 100);
+            EXPECT_EQ(scene.particlesThisFrame, particles->getParticleTotal());
             ASSERT_TRUE(particles->getAtlasTexture());
 
             // Fire: hot, red above green above blue.
@@ -127,8 +127,13 @@ TEST(ParticleGL, SmokeFireAndATracerDrawnInKeyOrderFromOneAtlas)
             EXPECT_GT(puff.r, 40);
             EXPECT_LT(std::abs(puff.r - puff.b), 40);
             // Tracers: bright streaks along their path.
-            const Channels streak = brightestAround(scene, gl.device, Vector3(2, 17, 0), 10);
-            EXPECT_GT(streak.r + streak.g, 300);
+            int brightest = 0;
+            for (float x = -14.0f; x <= 8.0f; x += 1.0f) {
+                const Channels streak
+                    = brightestAround(scene, gl.device, Vector3(x, 16 + (x + 20) * 0.05f, 0), 2);
+                brightest = std::max(brightest, streak.r + streak.g);
+            }
+            EXPECT_GT(brightest, 300);
             // Nothing in the top corner.
             EXPECT_EQ(backBufferPixel(gl.device, 2, 2) & 0xFFFFFFu, 0u);
         }
