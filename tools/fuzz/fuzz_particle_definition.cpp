@@ -35,10 +35,6 @@ struct Scripts {
             / ("kelmo_fuzz_particles_" + std::to_string(std::random_device {}()));
         std::filesystem::create_directories(folder);
         std::filesystem::current_path(folder);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(scripts().folder, ignored);
-        });
     }
     ScriptMgr::ScriptManager* manager;
     CScriptClasses* classes;
@@ -47,7 +43,15 @@ struct Scripts {
 
 Scripts& scripts()
 {
-    static Scripts* instance = new Scripts();
+    static Scripts* instance = [] {
+        auto* made = new Scripts();
+        // The folder goes with the process.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(scripts().folder, ignored);
+        });
+        return made;
+    }();
     return *instance;
 }
 
