@@ -34,6 +34,7 @@ def write_bmp(path, width, height, pixel):
 
 
 def write_dds_argb(path, width, height, argb):
+    """argb: one 0xAARRGGBB word for every pixel, or pixel(x, y) giving it (y from the top)."""
     caps, height_flag, width_flag, pitch_flag, format_flag = 0x1, 0x2, 0x4, 0x8, 0x1000
     pixel_format = struct.pack("<II4sIIIII", 32, 0x41, b"\0\0\0\0", 32,
                                0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
@@ -41,7 +42,11 @@ def write_dds_argb(path, width, height, argb):
                          height, width, width * 4, 0, 0)
     header += bytes(11 * 4) + pixel_format + struct.pack("<IIIII", 0x1000, 0, 0, 0, 0)
     with open(path, "wb") as out:
-        out.write(b"DDS " + header + struct.pack("<I", argb) * (width * height))
+        if callable(argb):
+            pixels = b"".join(struct.pack("<I", argb(x, y)) for y in range(height) for x in range(width))
+        else:
+            pixels = struct.pack("<I", argb) * (width * height)
+        out.write(b"DDS " + header + pixels)
 
 
 def fresnel(x, _y, width=256):

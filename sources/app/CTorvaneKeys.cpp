@@ -270,7 +270,6 @@ void CTorvane::spawnDebugParticleSystem()
     if (system == nullptr) {
         return;
     }
-    system->setActive(true);
     Vector3 point = tactic->getMouseMapPoint();
     if (const CLandscapeGrid* grid
         = askHook(appHooks().tacticalLandscapeGrid, static_cast<const CLandscapeGrid*>(nullptr))) {

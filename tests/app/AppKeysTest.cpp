@@ -7,6 +7,8 @@
 #include "app/CTorvane.h"
 #include "app/messages/TMessage.h"
 #include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/script/CScriptClasses.h"
+#include "foundation/script/ScriptManager.h"
 #include "gui_elements/overlays/OverlayManager.h"
 #include "platform/DirectInputFeed.h"
 #include "render/camera/CGameCamera.h"
@@ -402,19 +404,21 @@ struct PickingBattle : testing_support::IdleTacticLevel {
 TEST_F(AppKeys, F1PlacesTheDebugEffectOnTheGroundUnderTheMouseAndShiftControlF1ClearsThem)
 {
     hackKeys(true);
+    ScriptMgr::ScriptManager scripts;
+    CScriptClasses classes;
     std::unique_ptr<CSceneManager> battleScene = std::make_unique<CSceneManager>(renderDevice);
     PickingBattle battle(battleScene.get());
     appHooks().tacticLevel = [&]() -> TacticLevelBase* { return &battle; };
     application->levelType = LEVEL_TACTICAL;
-    std::ofstream(temp.path() / "Test2") << "smoke";
+    std::ofstream(temp.path() / "Test2.lua")
+        << "function ps_init(ps) ps:createSubSystem():createEmitter('simple') end";
     auto* particles = dynamic_cast<Scene::ParticleManager*>(battleScene->getParticleManager());
     ASSERT_NE(particles, nullptr);
 
     // Without the tactical map the picked point keeps its own height.
     EXPECT_TRUE(key(F1));
     ASSERT_EQ(particles->getSystemCount(), 1u);
-    EXPECT_TRUE(particles->getSystem(0)->isActive());
-    EXPECT_EQ(particles->getSystem(0)->getNode()->getPosition(), Vector3(15.0f, 99.0f, -5.0f));
+    EXPECT_EQ(particles->getLiveEffects()[0]->getNode()->getPosition(), Vector3(15.0f, 99.0f, -5.0f));
 
     // With it, the ground's height there.
     CLandscapeGrid grid;
@@ -430,7 +434,7 @@ TEST_F(AppKeys, F1PlacesTheDebugEffectOnTheGroundUnderTheMouseAndShiftControlF1C
     appHooks().tacticalLandscapeGrid = [&]() -> const CLandscapeGrid* { return &grid; };
     EXPECT_TRUE(key(F1));
     ASSERT_EQ(particles->getSystemCount(), 2u);
-    EXPECT_EQ(particles->getSystem(1)->getNode()->getPosition(), Vector3(15.0f, 7.0f, -5.0f));
+    EXPECT_EQ(particles->getLiveEffects()[1]->getNode()->getPosition(), Vector3(15.0f, 7.0f, -5.0f));
 
     EXPECT_TRUE(key(F1, kShift | kControl));
     EXPECT_EQ(particles->getSystemCount(), 0u);

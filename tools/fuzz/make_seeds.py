@@ -8,6 +8,7 @@ The game's own shaders and configuration defaults under Data/ are seeds too.
 
 import gzip
 import os
+import re
 import shutil
 import struct
 import sys
@@ -202,6 +203,26 @@ def command_tree(body):
 # --- The corpus -----------------------------------------------------------------
 
 
+def particle_definitions(data):
+    """The game's effect definitions renamed to the fuzz target's "Fuzz", and broken ones."""
+    found = {}
+    folder = os.path.join(data, "Particles")
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".lua"):
+            with open(os.path.join(folder, name), "rb") as f:
+                text = f.read()
+            found[name] = re.sub(rb"\b" + re.escape(name[:-4].encode()) + rb"\b", b"Fuzz", text)
+    found["syntax.lua"] = b"function ps_init(ps) ps:createSubSystem( end"
+    found["quota.lua"] = b"function ps_init(ps) local s = ps:createSubSystem() s:setQuota(-1) s:setQuota(1e12) end"
+    found["rate.lua"] = (b"function ps_init(ps) local e = ps:createSubSystem():createEmitter('box') "
+                         b"e:setEmissionRate(1e30, 1e30) e:setEmissionRate(0/0, -1) e:setSize(0, 0, 0) end")
+    found["self.lua"] = b"function ps_init(ps) import_psystem('Fuzz', ps) end"
+    found["kinds.lua"] = (b"Fuzz = { init = function(ps) local s = ps:createTypedSubSystem('tracer') "
+                          b"s:createEmitter('extbox') s:createEmitter('simple') s:setTexture(1) "
+                          b"s:setDecalMode(5, 1) s:setLightMode(true) s:setDeque('x') end }")
+    return found
+
+
 def seeds(repository):
     data = os.path.join(repository, "Data")
     shader_folder = os.path.join(data, "Shader")
@@ -287,6 +308,7 @@ def seeds(repository):
             "short.txt": b"yyyy.mm.dd\n1914.0",
             "bad_save.txt": b"%2d%2d%4d %d:%d:%d\n1914 4 31 2 0 0 0 0",
         },
+        "particle_definition": particle_definitions(data),
         "net_data_chunk": {
             "flags": bytes([0, 4, 0, 1, 0, 1, 0]),
             "empty": bytes([7, 0, 0]),

@@ -88,6 +88,28 @@ int ScriptManager::doString(std::string text)
     return m_state->doString(text);
 }
 
+int ScriptManager::doBuffer(std::string_view text, const std::string& chunkName, std::string* error)
+{
+    if (!m_state) {
+        if (error != nullptr) {
+            *error = "no Lua state";
+        }
+        return LuaPlus::LUA50_ERRRUN;
+    }
+    lua_State* L = m_state->getCState();
+    const int top = lua_gettop(L);
+    int status = m_state->loadBuffer(text, chunkName, LuaPlus::ChunkMode::TextOnly);
+    if (status == 0) {
+        status = m_state->pcall(0, 0);
+    }
+    if (status != 0 && error != nullptr) {
+        const char* message = lua_tostring(L, -1);
+        *error = message != nullptr ? message : "error object is not a string";
+    }
+    lua_settop(L, top);
+    return status;
+}
+
 int ScriptManager::doStringRestricted(const std::string& text, const std::string& origin)
 {
     if (!m_state) {

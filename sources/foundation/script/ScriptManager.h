@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace LuaPlus {
@@ -46,6 +47,10 @@ public:
     int doFile(const std::string& path);
     // Runs text; the chunk is named after the text. Precompiled text is refused.
     int doString(std::string text);
+    // Runs text as the chunk `chunkName` ("@file.lua" names a file in
+    // messages). Precompiled text is refused. On failure the message goes
+    // to `error` (when given), not to "_ALERT": the caller reports it.
+    int doBuffer(std::string_view text, const std::string& chunkName, std::string* error);
     // doString for Lua text from data (LuaState::doStringRestricted): its
     // own globals, the game's functions, no way to load code or reach the
     // system. `origin` says where the text came from (a save and what in

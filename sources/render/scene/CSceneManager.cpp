@@ -77,6 +77,7 @@ CSceneManager::CSceneManager(IDirect3DDevice9* device)
     m_repaintFunctions.fill(nullptr);
     m_repaintFunctions[kGuiLayer] = repaintGuiWindows;
     trianglesThisFrame = 0;
+    particlesThisFrame = 0;
 
     if (Scene::ParticleManagerMaker maker = Scene::particleManagerMaker()) {
         m_particleManager = maker(this);
@@ -216,11 +217,9 @@ AdvParticleSystem* CSceneManager::createParticleSystem(const std::string& defini
     if (m_particleManager == nullptr) {
         return nullptr;
     }
-    std::string folder;
     std::string name;
-    std::string extension;
-    splitPath(definitionFile, &folder, &name, &extension);
-    return m_particleManager->createParticleSystem("AdvancedSystem", folder, name + extension);
+    splitPath(definitionFile, nullptr, &name, nullptr);
+    return m_particleManager->createParticleSystem("AdvancedSystem", name, std::string());
 }
 
 const std::vector<Scene::Renderable*>& CSceneManager::getLayer(int32_t layer) const

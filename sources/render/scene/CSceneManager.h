@@ -236,6 +236,7 @@ public:
     bool drawCursor = true;
     std::array<float, 4> fadeColour { 0.0f, 0.0f, 0.0f, 1.0f };
     int32_t trianglesThisFrame = 0;
+    int32_t particlesThisFrame = 0;
     bool fogEnabled = false;
     D3DCOLOR fogColour = 0;
     float fogDensity = 0.0f;

@@ -86,6 +86,7 @@ void CSceneManager::beginRender(bool findVisible)
     }
     PROFILE_SCOPE("begin render");
     trianglesThisFrame = 0;
+    particlesThisFrame = 0;
     sceneDrawCounters() = SceneDrawCounters {};
     if (m_device != nullptr) {
         const D3DXMATRIX view = toD3DMatrix(m_camera->getView());

@@ -20,16 +20,23 @@ public:
     {
     }
 
-    // A new system of the type from the definition file in the folder; null
-    // when it cannot be made.
+    // A new effect of the type from the definition of that bare name (no
+    // folder, no extension); the third argument is not used. Null when it
+    // cannot be made. The manager keeps the effect and deletes it when it
+    // has finished or is cleared.
     virtual AdvParticleSystem* createParticleSystem(
-        const std::string& type, const std::string& folder, const std::string& fileName)
+        const std::string& type, const std::string& name, const std::string& unused)
         = 0;
     // Deletes every particle effect of the manager.
     virtual void clear() = 0;
+    // Deletes the cached definitions too, then clear().
+    virtual void clearAll() = 0;
+    // One simulation step of every effect (dt in seconds); the live
+    // particles after it.
+    virtual int update(float dt) = 0;
 
-    // Mode 1 draws with the alternative effect: entering it (from another
-    // mode) swaps the two effects.
+    // The pass mask: sub-systems are drawn when their render mask shares a
+    // bit with it. Entering mode 1 from another mode swaps the two effects.
     void setDrawMode(int32_t mode);
     int32_t getDrawMode() const { return m_drawMode; }
     Effect* getAlternativeEffect() const { return m_alternativeEffect; }

@@ -2,6 +2,7 @@
 
 #include "foundation/log/Log.h"
 #include "render/device/CD3DDevice.h"
+#include "render/scene/SceneParticles.h"
 #include "scenery/CTacticSceneManager.h"
 
 CTacticLevel::CTacticLevel(const std::string& levelMapName)
@@ -17,6 +18,13 @@ bool CTacticLevel::loadLevel(uint32_t)
     logWarning(
         "tactical level: the map \"%s\" cannot be loaded yet; the battle field stays empty", mapName.c_str());
     return false;
+}
+
+void CTacticLevel::update(float timeStep)
+{
+    if (Scene::SceneParticles* particles = m_scene->getParticleManager()) {
+        particles->update(timeStep);
+    }
 }
 
 void CTacticLevel::onLostDevice()

@@ -18,7 +18,8 @@ public:
 
     void oneCadrUpdate(float) override { }
     void guiUpdate(float) override { }
-    void update(float) override { }
+    // One simulation step of the battle: so far its particle effects.
+    void update(float timeStep) override;
     void onMouseEvent(gui_elements::MouseEvent*) override { }
     void onKeyEvent(gui_elements::KeyEvent*) override { }
     void setPause(bool on) override { m_paused = on; }

@@ -159,9 +159,10 @@ TEST_F(SceneTest, ConstructionSetsUpTheSceneParts)
     ASSERT_NE(scene->getEffectManager(), nullptr);
     ASSERT_NE(scene->getCommonEffect(), nullptr);
     EXPECT_EQ(scene->getCommonEffect()->getName(), "Common");
-    // "Default" and "LandWater" are compiled with it, and "ShadowMap" for
-    // the particle manager, a renderable of the scene.
-    EXPECT_EQ(scene->getEffectManager()->cachedCount(), 4u);
+    // "Default" and "LandWater" are compiled with it, and for the particle
+    // manager, a renderable of the scene, "ShadowMap", "ParticleRenderObject"
+    // and "ParticleBump".
+    EXPECT_EQ(scene->getEffectManager()->cachedCount(), 6u);
     EXPECT_NE(scene->getMovableTree(), nullptr);
     EXPECT_NE(scene->getLightCamera(), nullptr);
     EXPECT_EQ(scene->getCamera(), nullptr);

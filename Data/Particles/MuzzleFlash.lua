@@ -1,0 +1,42 @@
+-- The flash at a gun's muzzle: a bright star for a blink and a puff of
+-- powder smoke.
+MuzzleFlash = {}
+
+function MuzzleFlash.init(ps)
+    local flash = ps:createSubSystem()
+    local star = flash:createEmitter("simple")
+    star:setDirection(0, 0, -1)
+    star:setEmissionRate(3, 3)
+    star:setEmissionRateInSecond(false)
+    star:setDuration(1, 1)
+    star:setTimeToLive(0.06, 0.09)
+    star:setVelo(0, 0)
+    star:setParticleSize(1.2, 1.6)
+    star:setRotationAngle(0, 6.28)
+    flash:setTexture("particle_flash.dds")
+    flash:setBlend("SrcAlpha", "One")
+    flash:setQuota(3)
+
+    local puff = ps:createSubSystem()
+    local powder = puff:createEmitter("simple")
+    powder:setDirection(0, 0, -1)
+    powder:setAngle(20)
+    powder:setEmissionRate(60, 60)
+    powder:setDuration(0.1, 0.1)
+    powder:setTimeToLive(0.6, 1)
+    powder:setVelo(1, 3)
+    powder:setParticleSize(0.5, 0.8)
+    local grow = puff:createAffector("scale")
+    grow:setScale(0, 1)
+    grow:setScale(1, 3)
+    local fade = puff:createAffector("alpha")
+    fade:setColour(0.8, 0.8, 0.78, 0.5)
+    fade:setAlpha(0, 0.5)
+    fade:setAlpha(1, 0)
+    puff:setTexture("particle_smoke.dds")
+    puff:setBlend("SrcAlpha", "InvSrcAlpha")
+    puff:setQuota(8)
+
+    ps:setBoundingRadius(10)
+    ps:setDeque(55)
+end
