@@ -107,6 +107,8 @@ void postActivation(Window* w, bool active)
     } else {
         post(w, WM_ACTIVATE, WA_INACTIVE, 0);
         post(w, WM_ACTIVATEAPP, 0, 0);
+        // The pointer over an inactive window wears what that window gives it now.
+        post(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), HTCLIENT | (LPARAM(WM_MOUSEMOVE) << 16));
     }
 }
 

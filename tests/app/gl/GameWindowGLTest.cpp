@@ -26,8 +26,7 @@ protected:
     // The game in full screen (the shipped setting) or in a window.
     void start(bool windowed)
     {
-        cv_wndModeScreen->setBool(windowed);
-        makeGame("startUpVideo\tfalse\n");
+        makeGame(std::string("startUpVideo\tfalse\nwndModeScreen\t") + (windowed ? "true" : "false") + "\n");
         ASSERT_TRUE(application->StartUp(""));
         cv_d_grPerf->setBool(true);
         window = platform::sdlWindow(renderWindow);
@@ -160,6 +159,7 @@ TEST_F(GameWindow, TheGuiDrawsThePointerWhileTheGameHasTheFocus)
     EXPECT_FALSE(pointerShown()) << "the system pointer is hidden over the active game";
     moveMouseTo(100.0f, 120.0f);
     runTicks(2);
+    testing_support::saveScreenshot(renderDevice, "main_menu_pointer");
     // The cursor's arrow points with its top-left pixel; inside it is pale.
     const uint32_t inside = testing_support::backBufferPixel(renderDevice, 102, 128);
     EXPECT_GT((inside >> 16) & 0xFF, 200u) << std::hex << inside << ": no cursor at the mouse";
