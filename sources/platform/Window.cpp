@@ -416,6 +416,9 @@ void releaseSdlVideo()
     if (s.sdlVideoHolds == 0 || --s.sdlVideoHolds > 0) {
         return;
     }
+    // The pointer's state was the windows'; the next window starts afresh.
+    s.pointerCount = 0;
+    s.arrowSet = true;
     if (s.displayLost) {
         // Closing the connection would talk to the server that is gone.
         return;

@@ -59,15 +59,6 @@ protected:
 
     void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
-    void focus(bool gained)
-    {
-        SDL_Event event {};
-        event.type = SDL_WINDOWEVENT;
-        event.window.windowID = SDL_GetWindowID(window);
-        event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-        push(event);
-    }
-
     void moveMouseTo(float x, float y)
     {
         CDirectInput8* input = CDirectInput8::getInstance();
@@ -165,11 +156,14 @@ TEST_F(GameWindow, TheGuiDrawsThePointerWhileTheGameHasTheFocus)
     EXPECT_GT((inside >> 16) & 0xFF, 200u) << std::hex << inside << ": no cursor at the mouse";
     EXPECT_GT((inside >> 8) & 0xFF, 200u) << std::hex << inside;
 
-    focus(false);
-    runTicks(1);
+    // Activation as the window system reports it (sent, so that no real
+    // focus change of the virtual display can come between).
+    const LPARAM overClient = HTCLIENT | (LPARAM(WM_MOUSEMOVE) << 16);
+    SendMessageA(renderWindow, WM_ACTIVATE, WA_INACTIVE, 0);
+    SendMessageA(renderWindow, WM_SETCURSOR, 0, overClient);
     EXPECT_TRUE(pointerShown()) << "another program's turn: the system pointer is back";
-    focus(true);
-    runTicks(1);
+    SendMessageA(renderWindow, WM_ACTIVATE, WA_ACTIVE, 0);
+    SendMessageA(renderWindow, WM_SETCURSOR, 0, overClient);
     EXPECT_FALSE(pointerShown());
 }
 
