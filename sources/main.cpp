@@ -9,5 +9,7 @@ int main(int argc, char** argv)
 {
     registerApplicationHooks();
     platform::closeWindowsOnTerminate();
-    return runApplication(nullptr, joinArguments(argc, argv));
+    const int exitCode = runApplication(nullptr, joinArguments(argc, argv));
+    platform::standDownQuitWatchdog();
+    return exitCode;
 }

@@ -85,6 +85,8 @@ public:
     int Run();
     // True when a frame should be drawn.
     bool Tick();
+    // Milliseconds until Tick would run the next tick; 0 when it would now.
+    int64_t msUntilNextTick() const;
     void UpdateInput();
     // False when there is no scene manager to draw with.
     bool Render();

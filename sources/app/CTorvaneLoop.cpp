@@ -19,6 +19,7 @@
 #include "foundation/text/StringUtils.h"
 #include "gui_elements/overlays/OverlayManager.h"
 #include "gui_elements/widgets/CTooltipGuiElement.h"
+#include "platform/Window.h"
 #include "render/camera/CGameCamera.h"
 #include "render/device/CD3DDevice.h"
 #include "render/device/CMyD3DApplication.h"
@@ -87,7 +88,8 @@ int CTorvane::Run()
                 && renderDevice->TestCooperativeLevel() == D3DERR_DEVICENOTRESET) {
                 SetVideoMode(-1, -1, false, true, true);
             }
-            if (!videoPlaying && Tick()) {
+            const bool ticked = !videoPlaying && Tick();
+            if (ticked) {
                 if (tooltip != nullptr && tooltipRefreshPending) {
                     if (auto* tip = dynamic_cast<gui_elements::CTooltipGuiElement*>(tooltip)) {
                         tip->prepare(true);
@@ -100,14 +102,27 @@ int CTorvane::Run()
                 ++frames;
             }
             Profiler::endFrame();
+            if (!ticked && !videoPlaying) {
+                // Until the next tick is due the loop only waits for the window's messages.
+                platform::waitForMessages(static_cast<uint32_t>(msUntilNextTick()));
+            }
         }
         if (!quitRequested && windowActive()) {
             callHook(appHooks().updateMedia);
         }
     }
+    platform::noteMainLoopEnded();
     logMessage("main loop: %lld ticks and %lld frames in %lld ms", static_cast<long long>(m_ticks),
         static_cast<long long>(frames), static_cast<long long>(runTimer.getElapsedMs()));
     return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
+}
+
+int64_t CTorvane::msUntilNextTick() const
+{
+    if (testFlag(APP_SHOW_MAIN_MENU) || cv_d_grPerf->boolValue()) {
+        return 0;
+    }
+    return std::max<int64_t>(0, tickIntervalMs - tickTimer.getElapsedMs());
 }
 
 bool CTorvane::Tick()

@@ -61,6 +61,8 @@ constexpr int32_t kTitleHeight = 768;
 // The overlay scripts are laid out for this screen.
 constexpr int32_t kGuiWidth = 1024;
 constexpr int32_t kGuiHeight = 768;
+// The smallest window the player can drag it down to.
+constexpr LONG kMinWindowSize = 100;
 constexpr WPARAM SC_SIZE = 0xF000;
 constexpr WPARAM SC_MOVE = 0xF010;
 constexpr WPARAM SC_MAXIMIZE = 0xF030;
@@ -637,8 +639,15 @@ LRESULT CTorvane::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     switch (message) {
     case WM_ACTIVATE: {
         CDirectInput8* input = CDirectInput8::getInstance();
-        if (!application->testFlag(APP_UPDATE_IN_BACKGROUND) && d3d != nullptr) {
-            d3d->setActive(loWord(wParam) != WA_INACTIVE);
+        if (!application->testFlag(APP_UPDATE_IN_BACKGROUND)) {
+            const bool active = loWord(wParam) != WA_INACTIVE;
+            if (d3d != nullptr) {
+                d3d->setActive(active);
+            }
+            // The GUI draws the pointer while the game has the focus.
+            ShowCursor(active ? FALSE : TRUE);
+        } else {
+            ShowCursor(TRUE);
         }
         if (input != nullptr) {
             // Keys and buttons held across the switch would stay down forever.
@@ -656,10 +665,16 @@ LRESULT CTorvane::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_SETCURSOR:
         if (d3d != nullptr && d3d->isActive() && !windowed) {
+            SetCursor(nullptr);
             if (d3d->deviceObjectsReady() && renderDevice != nullptr) {
                 renderDevice->ShowCursor(TRUE);
             }
             return 1;
+        }
+        break;
+    case WM_GETMINMAXINFO:
+        if (auto* limits = reinterpret_cast<MINMAXINFO*>(lParam)) {
+            limits->ptMinTrackSize = POINT { kMinWindowSize, kMinWindowSize };
         }
         break;
     case WM_KEYDOWN:

@@ -5,12 +5,17 @@
 #include "app/media/MediaCenter.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
+#include "gui_elements/elements/GuiElement.h"
+#include "gui_elements/events/EventTargets.h"
+#include "gui_elements/events/GuiEvent.h"
+#include "gui_elements/manager/GuiManager.h"
 #include "gui_elements/overlays/Overlay.h"
 #include "gui_elements/overlays/OverlayManager.h"
 
 namespace {
 
 const char* const kMainMenuOverlay = "MainMenu";
+const char* const kExitButton = "MainMenu/Exit";
 
 gui_elements::Overlay* menuOverlay()
 {
@@ -40,6 +45,35 @@ MainMenu::~MainMenu()
     hide();
 }
 
+void MainMenu::listenToButtons(bool listen)
+{
+    gui_elements::GuiManager* elements = gui_elements::GuiManager::getInstance();
+    gui_elements::GuiElement* element = elements != nullptr ? elements->findElement(kExitButton) : nullptr;
+    auto* button = dynamic_cast<gui_elements::ActionTarget*>(element);
+    if (button == nullptr) {
+        if (listen) {
+            logWarning("MainMenu: there is no button \"%s\" to end the game with", kExitButton);
+        }
+        return;
+    }
+    // Never twice: a second listener would hear every click twice.
+    button->removeActionListener(this);
+    if (listen) {
+        button->addActionListener(this);
+    }
+}
+
+void MainMenu::actionPerformed(gui_elements::ActionEvent* event)
+{
+    if (event == nullptr || event->getActionCommand() != kExitButton) {
+        return;
+    }
+    event->consumed = true;
+    if (CTorvane* application = CTorvane::getInstance()) {
+        application->quitRequested = true;
+    }
+}
+
 void MainMenu::show()
 {
     m_visible = true;
@@ -49,12 +83,14 @@ void MainMenu::show()
         return;
     }
     overlay->show();
+    listenToButtons(true);
     startMenuMusic();
 }
 
 void MainMenu::hide()
 {
     m_visible = false;
+    listenToButtons(false);
     if (gui_elements::Overlay* overlay = menuOverlay()) {
         overlay->hide();
     }

@@ -1,4 +1,5 @@
 #include "platform/Clipboard.h"
+#include "platform/Window.h"
 
 #include <SDL.h>
 
@@ -14,7 +15,7 @@ std::string& processClipboard()
 
 bool sdlClipboard()
 {
-    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && !windowSystemLost();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include "platform/CodePage.h"
+#include "platform/Window.h"
 
 #include <SDL.h>
 
@@ -33,7 +34,7 @@ Uint32 sdlFlags(MessageBoxIcon icon)
 
 bool messageBoxWindowsAllowed()
 {
-    if (std::getenv("KELMO_NO_MESSAGE_BOX") != nullptr) {
+    if (std::getenv("KELMO_NO_MESSAGE_BOX") != nullptr || windowSystemLost()) {
         return false;
     }
     const char* backend = std::getenv("KELMO_RENDER_BACKEND");

@@ -24,6 +24,8 @@ public:
     int width = 0;
     int height = 0;
     bool fullscreen = false;
+    // Activation messages go out on a change only, as the window system's do.
+    bool active = false;
 };
 
 namespace {
@@ -37,6 +39,11 @@ struct WindowSystem {
     bool sdlFailureLogged = false;
     bool quitPosted = false;
     int quitCode = 0;
+    // The system pointer: its display counter and whether the window shows
+    // its arrow (SetCursor).
+    int pointerCount = 0;
+    bool arrowSet = true;
+    bool displayLost = false;
 };
 
 WindowSystem& windowSystem()
@@ -70,6 +77,39 @@ void post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     msg.lParam = lParam;
     msg.time = getTickCount();
     windowSystem().queue.push_back(msg);
+}
+
+// The one picture SetCursor knows besides none.
+HCURSOR arrowCursor()
+{
+    static char arrow;
+    return reinterpret_cast<HCURSOR>(&arrow);
+}
+
+void applyPointer()
+{
+    const auto& s = windowSystem();
+    if (s.sdlVideoHolds > 0 && !s.displayLost) {
+        SDL_ShowCursor(s.pointerCount >= 0 && s.arrowSet ? SDL_ENABLE : SDL_DISABLE);
+    }
+}
+
+void postActivation(Window* w, bool active)
+{
+    if (w->active == active) {
+        return;
+    }
+    w->active = active;
+    if (active) {
+        post(w, WM_ACTIVATEAPP, 1, 0);
+        post(w, WM_ACTIVATE, WA_ACTIVE, 0);
+        post(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), HTCLIENT | (LPARAM(WM_MOUSEMOVE) << 16));
+    } else {
+        post(w, WM_ACTIVATE, WA_INACTIVE, 0);
+        post(w, WM_ACTIVATEAPP, 0, 0);
+        // The pointer over an inactive window wears what that window gives it now.
+        post(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), HTCLIENT | (LPARAM(WM_MOUSEMOVE) << 16));
+    }
 }
 
 WPARAM virtualKey(SDL_Keycode key)
@@ -195,12 +235,13 @@ void translate(const SDL_Event& event)
         }
         switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            post(w, WM_ACTIVATEAPP, 1, 0);
-            post(w, WM_ACTIVATE, WA_ACTIVE, 0);
+            postActivation(w, true);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            post(w, WM_ACTIVATE, WA_INACTIVE, 0);
-            post(w, WM_ACTIVATEAPP, 0, 0);
+            postActivation(w, false);
+            break;
+        case SDL_WINDOWEVENT_ENTER:
+            post(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), HTCLIENT | (LPARAM(WM_MOUSEMOVE) << 16));
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             w->width = event.window.data1;
@@ -339,13 +380,47 @@ bool holdSdlVideo()
 
 bool windowSystemOpen()
 {
-    return windowSystem().sdlVideoHolds > 0;
+    return windowSystem().sdlVideoHolds > 0 && !windowSystem().displayLost;
+}
+
+bool windowSystemLost()
+{
+    return windowSystem().displayLost;
+}
+
+void closeSdlWindow(Uint32 windowId)
+{
+    if (Window* w = windowOfSdl(windowId)) {
+        post(w, WM_CLOSE, 0, 0);
+    }
+}
+
+void onDisplayLost()
+{
+    auto& s = windowSystem();
+    if (s.displayLost) {
+        return;
+    }
+    s.displayLost = true;
+    platform::logError("window: the connection to the display is lost; the game ends");
+    for (Window* w : s.windows) {
+        if (w->sdl != nullptr) {
+            post(w, WM_CLOSE, 0, 0);
+        }
+    }
 }
 
 void releaseSdlVideo()
 {
     auto& s = windowSystem();
     if (s.sdlVideoHolds == 0 || --s.sdlVideoHolds > 0) {
+        return;
+    }
+    // The pointer's state was the windows'; the next window starts afresh.
+    s.pointerCount = 0;
+    s.arrowSet = true;
+    if (s.displayLost) {
+        // Closing the connection would talk to the server that is gone.
         return;
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -372,42 +447,15 @@ void removeSdlEventObserver(int id)
     windowSystem().observers.erase(id);
 }
 
-namespace {
-
-volatile std::sig_atomic_t terminateRequested = 0;
-
-void onTerminateSignal(int)
-{
-    terminateRequested = 1;
-}
-
-void postCloseOnTerminate()
-{
-    if (terminateRequested == 0) {
-        return;
-    }
-    terminateRequested = 0;
-    for (Window* w : windowSystem().windows) {
-        post(w, WM_CLOSE, 0, 0);
-    }
-}
-
-} // namespace
-
-void closeWindowsOnTerminate()
-{
-    struct sigaction action { };
-    action.sa_handler = onTerminateSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-
 void pumpSdlEvents()
 {
     auto& s = windowSystem();
-    postCloseOnTerminate();
-    if (s.sdlVideoHolds == 0) {
+    if (takeTerminateRequest()) {
+        for (Window* w : s.windows) {
+            post(w, WM_CLOSE, 0, 0);
+        }
+    }
+    if (s.sdlVideoHolds == 0 || s.displayLost) {
         return;
     }
     SDL_Event event;
@@ -420,6 +468,60 @@ void pumpSdlEvents()
         translate(event);
     }
 }
+
+namespace {
+
+constexpr int kMinimumTrackSize = 1;
+
+// The window procedure's smallest size for the window (WM_GETMINMAXINFO),
+// kept by the window system from now on.
+void applyMinimumSize(Window* w)
+{
+    MINMAXINFO limits {};
+    limits.ptMinTrackSize = POINT { kMinimumTrackSize, kMinimumTrackSize };
+    SendMessageA(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    SDL_SetWindowMinimumSize(w->sdl, std::max<int>(kMinimumTrackSize, limits.ptMinTrackSize.x),
+        std::max<int>(kMinimumTrackSize, limits.ptMinTrackSize.y));
+}
+
+// Moves a window that reaches past its screen back onto it: a window
+// resized where it stands (a mode change, no window manager to place it)
+// would otherwise hang off the right and bottom edges. A full-screen window
+// covers its screen from the screen's corner.
+void keepOnScreen(Window* w)
+{
+    int display = SDL_GetWindowDisplayIndex(w->sdl);
+    SDL_Rect bounds {};
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+        return;
+    }
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(w->sdl, &x, &y);
+    if (w->fullscreen) {
+        if (x != bounds.x || y != bounds.y) {
+            SDL_SetWindowPosition(w->sdl, bounds.x, bounds.y);
+        }
+        return;
+    }
+    SDL_Rect usable {};
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+        bounds = usable;
+    }
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    SDL_GetWindowBordersSize(w->sdl, &top, &left, &bottom, &right);
+    // Too big for the screen: its top-left corner stays on it.
+    const int newX = std::max(bounds.x + left, std::min(x, bounds.x + bounds.w - w->width - right));
+    const int newY = std::max(bounds.y + top, std::min(y, bounds.y + bounds.h - w->height - bottom));
+    if (newX != x || newY != y) {
+        SDL_SetWindowPosition(w->sdl, newX, newY);
+    }
+}
+
+} // namespace
 
 HWND createWindow(const WindowSettings& settings, WNDPROC procedure)
 {
@@ -455,11 +557,16 @@ HWND createWindow(const WindowSettings& settings, WNDPROC procedure)
         }
         SDL_GetWindowSize(window->sdl, &window->width, &window->height);
         SDL_StartTextInput();
+        watchDisplay(window->sdl);
     }
     HWND handle = window.release();
     windowSystem().windows.push_back(handle);
+    if (handle->sdl != nullptr) {
+        applyMinimumSize(handle);
+        keepOnScreen(handle);
+    }
     post(handle, WM_CREATE, 0, 0);
-    post(handle, WM_ACTIVATE, WA_ACTIVE, 0);
+    postActivation(handle, true);
     return handle;
 }
 
@@ -482,9 +589,9 @@ void windowClientSize(HWND window, int& width, int& height)
     if (!known(window)) {
         return;
     }
-    if (window->sdl != nullptr) {
-        SDL_GetWindowSize(window->sdl, &window->width, &window->height);
-    }
+    // The size the window was given, or the last the window system reported:
+    // asked straight after a change the window system may still answer
+    // with the old one.
     width = window->width;
     height = window->height;
 }
@@ -500,16 +607,30 @@ bool setWindowMode(HWND window, int clientWidth, int clientHeight, bool fullscre
         window->height = clientHeight;
         return true;
     }
+    if (windowSystem().displayLost) {
+        return false;
+    }
     if (fullscreen) {
         SDL_DisplayMode mode {};
         mode.w = clientWidth;
         mode.h = clientHeight;
-        SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
+        // Full screen from the screen's corner. The window takes the mode's
+        // size by itself: resizing it as a window first races with that
+        // where no window manager answers, and may leave it the old size.
         SDL_SetWindowDisplayMode(window->sdl, &mode);
         if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN) != 0) {
             platform::logWarning(
                 "window: full screen %dx%d refused (%s)", clientWidth, clientHeight, SDL_GetError());
             window->fullscreen = false;
+        }
+        // A screen that cannot take the mode keeps the nearest one it has, and
+        // the window covers that: its size is the mode's, known now, while
+        // the window system reports the new size only some time later.
+        SDL_DisplayMode actual {};
+        if (window->fullscreen && SDL_GetWindowDisplayMode(window->sdl, &actual) == 0 && actual.w > 0
+            && actual.h > 0) {
+            clientWidth = actual.w;
+            clientHeight = actual.h;
         }
     } else {
         SDL_SetWindowFullscreen(window->sdl, 0);
@@ -517,6 +638,7 @@ bool setWindowMode(HWND window, int clientWidth, int clientHeight, bool fullscre
     }
     window->width = clientWidth;
     window->height = clientHeight;
+    keepOnScreen(window);
     return true;
 }
 
@@ -531,7 +653,7 @@ void setWindowTitle(HWND window, const std::string& title)
         return;
     }
     window->settings.title = title;
-    if (window->sdl != nullptr) {
+    if (window->sdl != nullptr && !windowSystem().displayLost) {
         SDL_SetWindowTitle(window->sdl, ansiToUtf8(title).c_str());
     }
 }
@@ -540,8 +662,9 @@ void desktopSize(int& width, int& height)
 {
     width = 1024;
     height = 768;
-    if (windowSystem().sdlVideoHolds == 0
-        && (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)) {
+    if (windowSystem().displayLost
+        || (windowSystem().sdlVideoHolds == 0
+            && (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr))) {
         return;
     }
     if (!holdSdlVideo()) {
@@ -553,6 +676,31 @@ void desktopSize(int& width, int& height)
         height = mode.h;
     }
     releaseSdlVideo();
+}
+
+bool waitForMessages(uint32_t milliseconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        pumpSdlEvents();
+        auto& s = windowSystem();
+        if (!s.queue.empty()) {
+            return true;
+        }
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) {
+            return false;
+        }
+        // In short slices, so that a closing signal is seen soon.
+        const auto slice = std::min<Clock::duration>(left, std::chrono::milliseconds(10));
+        if (s.sdlVideoHolds > 0 && !s.displayLost) {
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(slice).count();
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+        } else {
+            std::this_thread::sleep_for(slice);
+        }
+    }
 }
 
 } // namespace platform
@@ -579,11 +727,7 @@ BOOL GetMessageA(MSG* message, HWND window, UINT, UINT)
         if (takeMessage(message, window, true)) {
             return message->message == WM_QUIT ? FALSE : TRUE;
         }
-        if (windowSystem().sdlVideoHolds > 0) {
-            SDL_WaitEventTimeout(nullptr, 10);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        platform::waitForMessages(10);
     }
 }
 
@@ -628,8 +772,12 @@ void PostQuitMessage(int exitCode)
     platform::post(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
 }
 
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM)
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM lParam)
 {
+    if (message == WM_SETCURSOR && loWord(static_cast<uintptr_t>(lParam)) == HTCLIENT) {
+        SetCursor(platform::arrowCursor());
+        return FALSE;
+    }
     if (message == WM_CLOSE && platform::known(window)) {
         // The owner destroys the window; its procedure hears of the request.
         if (window->procedure != nullptr) {
@@ -663,11 +811,31 @@ BOOL DestroyWindow(HWND window)
         std::remove_if(s.queue.begin(), s.queue.end(), [&](const MSG& m) { return m.hwnd == window; }),
         s.queue.end());
     if (window->sdl != nullptr) {
-        SDL_DestroyWindow(window->sdl);
+        // A window of a display that is gone is left to the process's end.
+        if (!s.displayLost) {
+            SDL_DestroyWindow(window->sdl);
+        }
         platform::releaseSdlVideo();
     }
     delete window;
     return TRUE;
+}
+
+int ShowCursor(BOOL show)
+{
+    auto& s = windowSystem();
+    s.pointerCount += show != FALSE ? 1 : -1;
+    platform::applyPointer();
+    return s.pointerCount;
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    auto& s = windowSystem();
+    HCURSOR previous = s.arrowSet ? platform::arrowCursor() : nullptr;
+    s.arrowSet = cursor != nullptr;
+    platform::applyPointer();
+    return previous;
 }
 
 HWND GetDesktopWindow()

@@ -16,7 +16,17 @@
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
 using WNDPROC = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
 
 struct MSG {
     HWND hwnd;
@@ -64,6 +74,7 @@ constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;
 constexpr WPARAM SIZE_RESTORED = 0;
 constexpr WPARAM SIZE_MINIMIZED = 1;
+constexpr LPARAM HTCLIENT = 1;
 
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
@@ -125,9 +136,12 @@ struct WindowSettings {
 HWND createWindow(const WindowSettings& settings, WNDPROC procedure);
 bool isHeadless(HWND window);
 void setWindowProcedure(HWND window, WNDPROC procedure);
-// Client size in pixels (0, 0 for a null handle).
+// Client size in pixels (0, 0 for a null handle): the size the last mode
+// change gave it, or the last the window system reported since.
 void windowClientSize(HWND window, int& width, int& height);
 // Resizes the client area; switches full screen on or off (at that size).
+// In full screen on a screen without that mode the window takes the
+// nearest mode the screen has: windowClientSize tells the size it got.
 bool setWindowMode(HWND window, int clientWidth, int clientHeight, bool fullscreen);
 bool isWindowFullscreen(HWND window);
 void setWindowTitle(HWND window, const std::string& title);
@@ -135,7 +149,20 @@ void setWindowTitle(HWND window, const std::string& title);
 void desktopSize(int& width, int& height);
 // From now on SIGTERM and SIGINT reach every window as WM_CLOSE at the next
 // look at the queue, headless windows included, as closing a window would.
-void closeWindowsOnTerminate();
+// When the main loop has not ended `graceMilliseconds` after the signal, or
+// shutdown as long after the loop, the process ends by the signal anyway.
+void closeWindowsOnTerminate(int graceMilliseconds = 5000);
+// The main loop has ended: shutdown gets its own grace time.
+void noteMainLoopEnded();
+// The process ends of itself now: a signal no longer ends it by force.
+void standDownQuitWatchdog();
+// Waits, without using the processor, until a message is queued or the
+// window system has an event, at most `milliseconds`; true when there is
+// something to read. Main thread.
+bool waitForMessages(uint32_t milliseconds);
+// True once the connection to the display has broken (the X server went
+// away): every window got WM_CLOSE and nothing talks to the display again.
+bool windowSystemLost();
 // Whether the window system is open: from the first real window or GL device
 // to the last one gone, after which its connection to the display is closed.
 bool windowSystemOpen();
@@ -157,3 +184,9 @@ BOOL GetClientRect(HWND window, RECT* rect);
 BOOL DestroyWindow(HWND window);
 HWND GetDesktopWindow();
 BOOL GetWindowRect(HWND window, RECT* rect);
+// The system pointer over the game's windows: a display counter (shown at
+// 0 and above; returns the new count) and the picture set on WM_SETCURSOR,
+// none (null) or the window's own arrow, which DefWindowProcA sets again
+// at every WM_SETCURSOR the window procedure leaves to it.
+int ShowCursor(BOOL show);
+HCURSOR SetCursor(HCURSOR cursor);

@@ -25,5 +25,16 @@ int addSdlEventObserver(std::function<void(const SDL_Event&)> observer);
 void removeSdlEventObserver(int id);
 // Reads the pending SDL events into the message queue.
 void pumpSdlEvents();
+// Whether SIGTERM or SIGINT came since the last call.
+bool takeTerminateRequest();
+// Watches the connection to the display of the window: when it breaks, a
+// log line and onDisplayLost instead of the display library ending the
+// process. Once per display connection; nothing for other window systems.
+void watchDisplay(SDL_Window* window);
+// The window system destroyed the window behind our back: it gets WM_CLOSE.
+void closeSdlWindow(Uint32 windowId);
+// The display is gone: every window gets WM_CLOSE and nothing talks to the
+// display again (windowSystemLost).
+void onDisplayLost();
 
 } // namespace platform

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -83,6 +84,7 @@ public:
     }
 
     void close() { kill(m_pid, SIGTERM); }
+    void signal(int number) { kill(m_pid, number); }
     // The exit code, or -1 when the process did not end in time (or died of a signal).
     int wait(std::chrono::seconds limit)
     {
@@ -91,16 +93,48 @@ public:
         while (std::chrono::steady_clock::now() < end) {
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_done = true;
+                m_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return -1;
     }
+    // After wait: the signal that ended the process, 0 for none.
+    int endingSignal() const { return m_signal; }
+    // The processor time the running process has used so far, user and
+    // system, in milliseconds; -1 when it cannot be read.
+    long cpuMilliseconds() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // The fields after the name, which ends with the last ')'.
+        const size_t end = line.rfind(')');
+        if (end == std::string::npos) {
+            return -1;
+        }
+        std::istringstream fields(line.substr(end + 2));
+        std::string field;
+        long user = -1;
+        long system = -1;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14) {
+                user = std::stol(field);
+            } else if (i == 15) {
+                system = std::stol(field);
+            }
+        }
+        if (user < 0 || system < 0) {
+            return -1;
+        }
+        return (user + system) * 1000 / sysconf(_SC_CLK_TCK);
+    }
 
 private:
     pid_t m_pid = -1;
     bool m_done = false;
+    int m_signal = 0;
 };
 
 // One virtual display for the games of this program that draw with GL,
@@ -204,7 +238,14 @@ TEST(KelmoProcess, TenSecondsOfTicksThenTheCloseEventEndsTheGameCleanly)
     // The loop runs once start-up has written its memory report.
     ASSERT_TRUE(waitForFileText(
         game.path() / "KelmoLog.log", "state of memory on start application", std::chrono::seconds(60)));
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    // At the main menu, between ticks, the loop sleeps: one core is busy
+    // for well under half of the time.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const long cpuBefore = process.cpuMilliseconds();
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    const long cpuUsed = process.cpuMilliseconds() - cpuBefore;
+    EXPECT_GE(cpuBefore, 0);
+    EXPECT_LT(cpuUsed, 3000) << "the main loop spins while it waits for the next tick";
     process.close();
     ASSERT_EQ(process.wait(std::chrono::seconds(60)), 0);
 
@@ -398,5 +439,48 @@ TEST(KelmoProcess, TheAutomaticTestsResultIsTheExitCode)
         EXPECT_NE(process.wait(std::chrono::seconds(120)), 0);
         EXPECT_FALSE(fs::exists(root.path() / "outside.log"));
         EXPECT_FALSE(fs::exists(root.path().parent_path() / "outside.log"));
+    }
+}
+
+TEST(KelmoProcess, ALostDisplayEndsTheGameInOrder)
+{
+    testing_support::VirtualDisplay display;
+    if (display.display().empty()) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    TempDir game;
+    prepareGameFolder(
+        game.path(), "startUpVideo\tfalse\n", "local f = io.open('started', 'w') f:write('yes') f:close()\n");
+    writeFileBytes(game.path() / "config.options", "wndModeScreen\tfalse\n");
+    GameProcess process(game.path(), {},
+        { "DISPLAY=" + display.display(), "KELMO_RENDER_BACKEND=gl", "LSAN_OPTIONS=detect_leaks=0" });
+    ASSERT_TRUE(waitForFileText(game.path() / "started", "yes", std::chrono::seconds(60)));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The server goes as a Ctrl+C on a terminal or a crash would take it.
+    kill(display.serverPid(), SIGKILL);
+    EXPECT_EQ(process.wait(std::chrono::seconds(60)), 0) << "signal " << process.endingSignal();
+    const std::string log = readFileBytes(game.path() / "KelmoLog.log");
+    EXPECT_NE(log.find("the connection to the display is lost"), std::string::npos) << log;
+    EXPECT_NE(log.find("main loop: "), std::string::npos) << "the loop ended as at a close";
+    EXPECT_NE(readFileBytes(game.path() / "config.options").find("missionMenu\t"), std::string::npos)
+        << "the options are written on the way out";
+    EXPECT_TRUE(!fs::exists(game.path() / "crash") || fs::is_empty(game.path() / "crash"))
+        << "no crash report";
+}
+
+TEST(KelmoProcess, TerminationEndsAGameWhoseLoopDoesNotAnswer)
+{
+    TempDir game;
+    // Start-up never ends: the init script runs for ever.
+    prepareGameFolder(game.path(), "",
+        "local f = io.open('started', 'w') f:write('yes') f:close()\n"
+        "while true do end\n");
+    for (const int number : { SIGTERM, SIGINT }) {
+        fs::remove(game.path() / "started");
+        GameProcess process(game.path(), {});
+        ASSERT_TRUE(waitForFileText(game.path() / "started", "yes", std::chrono::seconds(60)));
+        process.signal(number);
+        EXPECT_EQ(process.wait(std::chrono::seconds(40)), -1);
+        EXPECT_EQ(process.endingSignal(), number) << "ended by the signal a few seconds after it";
     }
 }

@@ -43,8 +43,10 @@ gui_elements::GuiElement* CMouseCursor::readyElement()
     if (element == nullptr) {
         return nullptr;
     }
-    element->initialise();
+    // Lazily, once: initialising again empties the element's quad, which
+    // only a change of position builds anew, and a still mouse makes none.
     if (!overlays->isCursorReady()) {
+        element->initialise();
         overlays->setCursorReady(true);
     }
     return element;

@@ -248,6 +248,15 @@ HRESULT CD3DApplication::changeMode(
     if (toggled) {
         adjustWindowForChange();
     }
+    // The back buffer takes the size the window got (a screen without the
+    // mode keeps its own), so the frame is never stretched onto the window.
+    int givenWidth = 0;
+    int givenHeight = 0;
+    platform::windowClientSize(m_window, givenWidth, givenHeight);
+    if (givenWidth > 0 && givenHeight > 0) {
+        width = givenWidth;
+        height = givenHeight;
+    }
     m_presentParameters.Windowed = windowed ? TRUE : FALSE;
     m_presentParameters.BackBufferWidth = static_cast<UINT>(width);
     m_presentParameters.BackBufferHeight = static_cast<UINT>(height);

@@ -629,11 +629,21 @@ public:
             platform::removeSdlEventObserver(m_observer);
             m_observer = 0;
         }
-        if (m_context == nullptr) {
+        if (m_context == nullptr || platform::windowSystemLost()) {
+            // Without its display the context cannot even be made current:
+            // the process's end takes it along.
+            m_context = nullptr;
             releaseVideo();
             return;
         }
-        SDL_GL_MakeCurrent(m_sdlWindow, m_context);
+        if (SDL_GL_MakeCurrent(m_sdlWindow, m_context) != 0) {
+            // The window went first: the context takes its objects along.
+            m_programCache->programs.clear();
+            SDL_GL_DeleteContext(m_context);
+            m_context = nullptr;
+            releaseVideo();
+            return;
+        }
         for (auto& [key, program] : m_programCache->programs) {
             glDeleteProgram(program);
         }
@@ -925,7 +935,8 @@ public:
     {
         SurfaceImpl* back = backBuffer();
         GLTexture* texture = back != nullptr ? textureOf(*back) : nullptr;
-        if (texture == nullptr) {
+        // The window's own frame buffer lives on the display: none without it.
+        if (texture == nullptr || platform::windowSystemLost()) {
             return D3D_OK;
         }
         int width = 0;
@@ -975,7 +986,9 @@ public:
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, 256, 1, 0, GL_RGBA, GL_UNSIGNED_SHORT, texels.data());
     }
 
-    void backendShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+    // The device's own cursor has no picture here (nothing sets one): the
+    // system pointer is the window's (ShowCursor, SetCursor).
+    void backendShowCursor(bool) override { }
 
 private:
     void onWindowEvent(const SDL_Event& event)

@@ -1,7 +1,9 @@
 // The window system under a virtual display: SDL is open exactly while a
-// real window or a GL device exists, and the display a test program starts
-// never outlives the program, even one that crashes.
+// real window or a GL device exists, the display a test program starts
+// never outlives the program, even one that crashes, and a window changed
+// in size or mode lies on its screen at the size it was told it has.
 #include "platform/Window.h"
+#include "platform/WindowInternal.h"
 #include "platform/d3d9/D3D9Backend.h"
 
 #include "support/GLTestEnvironment.h"
@@ -117,4 +119,124 @@ TEST(VirtualDisplayDeathTest, GoesWithAProgramThatCrashes)
     if (!gone) {
         kill(server, SIGKILL);
     }
+}
+
+namespace {
+
+HWND openWindowOfSize(int width, int height)
+{
+    platform::WindowSettings settings;
+    settings.title = "window system";
+    settings.clientWidth = width;
+    settings.clientHeight = height;
+    settings.openGL = true;
+    return platform::createWindow(settings, nullptr);
+}
+
+// The window system's events of the last moments read into the queue.
+void settle()
+{
+    for (int i = 0; i < 20; ++i) {
+        platform::pumpSdlEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+int minimumSizeAsked = 0;
+
+LRESULT askForMinimumSize(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETMINMAXINFO) {
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT { 100, 120 };
+        ++minimumSizeAsked;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace
+
+TEST(WindowSystem, AWindowResizedWhereItStandsIsMovedBackOntoItsScreen)
+{
+    if (!GLTestEnvironment::ready()) {
+        GTEST_SKIP() << "Xvfb could not be started";
+    }
+    HWND window = openWindowOfSize(320, 240);
+    ASSERT_NE(window, nullptr);
+    SDL_Window* sdl = platform::sdlWindow(window);
+    SDL_Rect screen {};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+    // Opened centred, as the game's window is.
+    int x = -1;
+    int y = -1;
+    SDL_GetWindowPosition(sdl, &x, &y);
+    EXPECT_EQ(x, (screen.w - 320) / 2);
+
+    struct Case {
+        int width, height;
+        bool fullscreen;
+    };
+    for (const Case& c : { Case { 800, 600, false }, Case { screen.w, screen.h, false },
+             Case { screen.w, screen.h, true }, Case { 300, 200, false } }) {
+        SDL_SetWindowPosition(sdl, screen.w - 100, screen.h - 100);
+        ASSERT_TRUE(platform::setWindowMode(window, c.width, c.height, c.fullscreen));
+        settle();
+        SDL_GetWindowPosition(sdl, &x, &y);
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(sdl, &width, &height);
+        EXPECT_GE(x, 0) << c.width << " x " << c.height;
+        EXPECT_GE(y, 0) << c.width << " x " << c.height;
+        EXPECT_LE(x + width, screen.w) << c.width << " x " << c.height;
+        EXPECT_LE(y + height, screen.h) << c.width << " x " << c.height;
+    }
+    DestroyWindow(window);
+}
+
+TEST(WindowSystem, FullScreenInAModeTheScreenLacksTakesTheScreensOwnAtOnce)
+{
+    if (!GLTestEnvironment::ready()) {
+        GTEST_SKIP() << "Xvfb could not be started";
+    }
+    HWND window = openWindowOfSize(320, 240);
+    ASSERT_NE(window, nullptr);
+    SDL_DisplayMode desktop {};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    // The virtual screen has one mode; whoever draws for the window must
+    // know the size it gets when the change returns, not when the window
+    // system gets round to saying so.
+    for (const bool fullscreen : { true, false, true }) {
+        ASSERT_TRUE(platform::setWindowMode(window, 640, 480, fullscreen));
+        int width = 0;
+        int height = 0;
+        platform::windowClientSize(window, width, height);
+        const int expectedWidth = fullscreen ? desktop.w : 640;
+        const int expectedHeight = fullscreen ? desktop.h : 480;
+        EXPECT_EQ(width, expectedWidth) << (fullscreen ? "full screen" : "window");
+        EXPECT_EQ(height, expectedHeight);
+        settle();
+        SDL_GL_GetDrawableSize(platform::sdlWindow(window), &width, &height);
+        EXPECT_EQ(width, expectedWidth) << "and the window system agrees";
+        EXPECT_EQ(height, expectedHeight);
+    }
+    DestroyWindow(window);
+}
+
+TEST(WindowSystem, TheWindowProceduresMinimumSizeIsKept)
+{
+    if (!GLTestEnvironment::ready()) {
+        GTEST_SKIP() << "Xvfb could not be started";
+    }
+    minimumSizeAsked = 0;
+    platform::WindowSettings settings;
+    settings.clientWidth = 320;
+    settings.clientHeight = 240;
+    HWND window = platform::createWindow(settings, askForMinimumSize);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(minimumSizeAsked, 1);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowMinimumSize(platform::sdlWindow(window), &width, &height);
+    EXPECT_EQ(width, 100);
+    EXPECT_EQ(height, 120);
+    DestroyWindow(window);
 }
