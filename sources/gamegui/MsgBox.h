@@ -32,11 +32,16 @@ extern bool g_msgBoxOpen;
 // when a box closes.
 extern bool g_msgBoxBig;
 
+class CBaseHideShowPanel;
+
 // The game's hooks into the boxes: the players' automatic mode (no one-button
-// boxes then) and the "MessageBox" sound. Unset: never automatic, silent.
+// boxes then), the "MessageBox" sound and the strategic and tactical middle
+// panels the boxes stay above. Unset: never automatic, silent, no panels.
 struct MsgBoxServices {
     std::function<bool()> automaticMode;
     std::function<void()> playSound;
+    std::function<const CBaseHideShowPanel*()> strategicMiddlePanel;
+    std::function<const CBaseHideShowPanel*()> tacticalMiddlePanel;
 };
 void setMsgBoxServices(MsgBoxServices services);
 

@@ -1,4 +1,4 @@
-#include "gamegui/ArgStringTable.h"
+#include "gamegui/texts/ArgStringTable.h"
 
 #include "app/MsgBoxBridge.h"
 #include "gui_elements/hypertext/HTBaseWidget.h"
@@ -8,6 +8,7 @@
 #include "support/FontTestSupport.h"
 #include "support/GuiTestSupport.h"
 #include "support/TempDir.h"
+#include "support/WideTextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +21,9 @@ using gui_elements::ElementMap;
 using gui_elements::HyperTextGuiElement;
 using namespace gui_elements::ht_elem;
 using testing_support::GuiToolkitScope;
+using testing_support::writeWideFile;
 
 namespace {
-
-// Writes the lines as UTF-16 LE with CR LF ends, a byte-order mark first.
-void writeWideFile(const std::string& path, const std::vector<std::u16string>& lines)
-{
-    std::u16string text = u"\xFEFF";
-    for (const std::u16string& line : lines) {
-        text += line + u"\r\n";
-    }
-    std::ofstream out(path, std::ios::binary);
-    for (const char16_t c : text) {
-        out.put(static_cast<char>(c & 0xFF));
-        out.put(static_cast<char>(c >> 8));
-    }
-}
 
 std::string narrow(const WString& text)
 {
