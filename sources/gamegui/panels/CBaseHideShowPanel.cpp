@@ -155,7 +155,13 @@ void CBaseHideShowPanel::startShowing(bool immediate)
     m_collapsed->hide();
     m_panel->show();
     if (testFlag(HSP_EDGE)) {
-        m_panel->setLeft(m_collapsedMeasure - m_panelMeasure - m_panelLeft);
+        // A vertical edge panel unrolls from the tab's height; a horizontal
+        // one comes in from the left.
+        if (testFlag(HSP_VERTICAL)) {
+            m_panel->setHeight(m_collapsedMeasure);
+        } else {
+            m_panel->setLeft(m_collapsedMeasure - m_panelMeasure - m_panelLeft);
+        }
     }
     setFlag(HSP_SHOWING, true);
     prepareMove();
@@ -166,7 +172,11 @@ void CBaseHideShowPanel::prepareMove()
 {
     // Hiding while the hidden bit is still clear.
     const bool hiding = !isHidden();
-    if (testFlag(HSP_EDGE)) {
+    if (testFlag(HSP_EDGE) && testFlag(HSP_VERTICAL)) {
+        // Rolled up to the tab's height and down again to its own.
+        m_target = hiding ? m_collapsedMeasure : m_panelMeasure;
+        m_step = hiding ? -1.0f : 1.0f;
+    } else if (testFlag(HSP_EDGE)) {
         m_target = hiding ? -m_panelMeasure - m_panelLeft : m_panelLeft;
         m_step = hiding ? -1.0f : 1.0f;
     } else {
@@ -200,10 +210,12 @@ bool CBaseHideShowPanel::move(bool immediate)
             value = showing ? m_panelLeft : m_collapsedLeft;
         }
     }
-    if (!edge) {
-        vertical ? m_panel->setTop(value) : m_panel->setLeft(value);
+    if (edge && vertical) {
+        m_panel->setHeight(value);
+    } else if (vertical) {
+        m_panel->setTop(value);
     } else {
-        vertical ? m_panel->setHeight(value) : m_panel->setLeft(value);
+        m_panel->setLeft(value);
     }
     if (ended) {
         if (showing) {

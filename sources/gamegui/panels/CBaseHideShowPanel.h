@@ -5,7 +5,8 @@
 // button. Each step of a slide moves 1.7 times as far as the one before.
 // While a slide runs, button presses are ignored.
 //
-// Derived panels call update once per frame. A missing element is logged
+// A vertical panel that is not bottom-aligned rolls its height up to the
+// tab's and down again. Derived panels call update once per frame. A missing element is logged
 // at construction and that part stays inert. Main thread only.
 #pragma once
 

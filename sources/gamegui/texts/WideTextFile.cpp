@@ -62,7 +62,7 @@ WString WideLineReader::readLine(size_t limit)
 {
     const size_t keep = limit == 0 ? 0 : std::min(limit - 1, kMaxLineHold);
     WString line;
-    bool cut = false;
+    size_t length = 0;
     while (m_position < m_text.size()) {
         const char16_t c = m_text[m_position++];
         if (c == u'\r') {
@@ -77,11 +77,12 @@ WString WideLineReader::readLine(size_t limit)
         }
         if (line.size() < keep) {
             line.push_back(c);
-        } else {
-            cut = true;
         }
+        ++length;
     }
-    if (cut && line.size() == kMaxLineHold) {
+    // Cutting to the caller's limit is the format's rule; a line beyond what
+    // any table holds is damage worth a word.
+    if (length > kMaxLineHold) {
         warnOnce("a line is longer than " + std::to_string(kMaxLineHold) + " characters; it is cut");
     }
     return line;
