@@ -198,7 +198,7 @@ MsgBox::MsgBox(const WString& text, int32_t kind, const std::string& caption1, c
         caption("/Button1", captionText(caption1, ""), !caption1.empty());
         caption("/Button2", captionText(caption2, ""), !caption2.empty());
         caption("/Button3", captionText(caption3, ""), !caption3.empty());
-    } else {
+    } else if (kind == 0) {
         caption("/OK", captionText(caption1, "IDS_OK"), true);
     }
     gui_elements::GuiElement* backPanel = findElement(name + "/BackPanel");
@@ -397,7 +397,7 @@ void MsgBoxHT::show(const WString& text, const WString& style, int32_t templateK
         showButton("Button1", key(0, "Button1"));
         showButton("Button2", key(1, "Button2"));
         showButton("Button3", key(2, "Button3"));
-    } else {
+    } else if (buttonKind == 0) {
         showButton("OK", key(0, "IDS_OK"));
     }
     panel->hide();

@@ -61,7 +61,8 @@ public:
         std::string m_actions;
     };
 
-    // Kind 0 one button ("OK"), 1 yes and no, 2 three buttons; the caption
+    // Kind 0 one button ("OK"), 1 yes and no, 2 three buttons, any other
+    // none (a box that only tells, closed from code); the caption
     // keys name the buttons' texts (empty: the standard ones). A kind 0 box
     // is not shown while the players run in automatic mode.
     static void show(int32_t kind, const WString& text, const std::string& actions,

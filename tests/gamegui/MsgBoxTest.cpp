@@ -120,6 +120,19 @@ TEST_F(MsgBoxTest, ActionsThatRunNothing)
     }
 }
 
+TEST_F(MsgBoxTest, AKindWithoutButtonsShowsNone)
+{
+    MsgBox::show(3, u"Saving the game...", "");
+    EXPECT_TRUE(g_msgBoxOpen);
+    for (const char* name : { "MsgBox/OK", "MsgBox/Yes", "MsgBox/No", "MsgBox/Button1" }) {
+        EXPECT_FALSE(shown(name)) << name;
+    }
+    MsgBoxHT::instance().show(u"text", u"", 1, 5, u"", "", "");
+    const std::string box = MsgBoxHT::instance().getLastBoxName();
+    EXPECT_FALSE(shown(box + "/OK"));
+    EXPECT_FALSE(shown(box + "/Yes"));
+}
+
 TEST_F(MsgBoxTest, LongTextsAndTheSwitchTakeTheBigBox)
 {
     MsgBox::show(0, WString(749, u'a'), "");
