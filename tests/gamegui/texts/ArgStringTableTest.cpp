@@ -1,6 +1,7 @@
 #include "gamegui/texts/ArgStringTable.h"
 
 #include "app/MsgBoxBridge.h"
+#include "foundation/log/Log.h"
 #include "gui_elements/hypertext/HTBaseWidget.h"
 #include "gui_elements/hypertext/HyperTextGuiElement.h"
 #include "platform/CodePage.h"
@@ -188,6 +189,22 @@ TEST(ArgStringTable, MissingOrTruncatedFilesLeaveTheTableSane)
             u"x%y=[z]" });
     EXPECT_TRUE(table.load(cut));
     EXPECT_EQ(table.size(), 0u);
+}
+
+TEST(ArgStringTable, StrayLinesAreSkippedWithALogLine)
+{
+    testing_support::TempDir dir;
+    const std::string path = dir.file("stray.ast");
+    writeWideFile(path,
+        { u"", u"stray at the start", u"##NEW_REC##", u"a", u"stray after the key", u"##TEXT_BEGIN##", u"t",
+            u"##TEXT_END##", u"stray after the text", u"##ATTRIBUTES_BEGIN##", u"##ATTRIBUTES_END##",
+            u"stray after the record", u"##NEW_REC##", u"b", u"##TEXT_BEGIN##", u"u", u"##TEXT_END##",
+            u"##ATTRIBUTES_BEGIN##", u"##ATTRIBUTES_END##" });
+    QCC::LogCapture log;
+    const ArgStringTable table(path);
+    EXPECT_EQ(narrow(table.getRecord("a").first.getPlainText()), "t");
+    EXPECT_EQ(narrow(table.getRecord("b").first.getPlainText()), "u");
+    EXPECT_TRUE(log.contains("stray.ast"));
 }
 
 class FormatHyperTextTest : public ::testing::Test {
