@@ -37,7 +37,8 @@ const std::string& tablePath()
         for (int i = 0; i < kEntries; ++i) {
             const std::string key = keyOf(i);
             lines.emplace_back(key.begin(), key.end());
-            lines.push_back(u"The text of entry number " + std::u16string(key.begin(), key.end()) + u", in full.");
+            lines.push_back(
+                u"The text of entry number " + std::u16string(key.begin(), key.end()) + u", in full.");
         }
         const std::string file = (folder / "strings.st").string();
         testing_support::writeWideFile(file, lines);
@@ -48,8 +49,9 @@ const std::string& tablePath()
 
 void perEntry(benchmark::State& state)
 {
-    state.counters["entries"] = kEntries;
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEntries);
+    // Seconds per entry.
+    state.counters["per_entry"] = benchmark::Counter(
+        kEntries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ReadTableLinesBaseline(benchmark::State& state)

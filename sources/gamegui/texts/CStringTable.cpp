@@ -10,13 +10,20 @@ namespace {
 // Lines of a ".st" file keep at most 999 characters.
 constexpr size_t kLineLimit = 1000;
 
+// The C locale's lower case of ASCII letters, as toLower gives it; every
+// other byte as it is. Inline: look-ups compare many key bytes.
+constexpr unsigned char asciiLower(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
 // Compares the lower-cased look-up key with a stored (lower-case) key, byte
 // by byte as the map orders them.
 int compareLowered(std::string_view lookup, std::string_view stored)
 {
     const size_t common = std::min(lookup.size(), stored.size());
     for (size_t i = 0; i < common; ++i) {
-        const auto a = static_cast<unsigned char>(toLowerChar(lookup[i]));
+        const auto a = asciiLower(static_cast<unsigned char>(lookup[i]));
         const auto b = static_cast<unsigned char>(stored[i]);
         if (a != b) {
             return a < b ? -1 : 1;
