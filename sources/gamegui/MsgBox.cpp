@@ -15,7 +15,6 @@
 #include "gui_elements/overlays/OverlayManager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 bool g_msgBoxOpen = false;
@@ -158,12 +157,6 @@ void placeBox(gui_elements::GuiElement* box, float panelHeight, float barHeight)
     box->setVerticalAlignment(gui_elements::GVA_TOP);
     box->setPosition(
         (width - box->getWidth()) * 0.5f, (height - panelHeight + barHeight - box->getHeight()) * 0.5f);
-}
-
-std::string uniqueName()
-{
-    static std::atomic<uint32_t> counter { 0 };
-    return "_" + std::to_string(++counter);
 }
 
 } // namespace
@@ -352,7 +345,7 @@ void MsgBoxHT::show(const WString& text, const WString& style, int32_t templateK
     gui_elements::GuiManager* manager = gui_elements::GuiManager::getInstance();
     const std::string templateName = templateKind == 1 ? "MsgBoxHTTemplate" : "BigMsgBoxHTTemplate";
     gui_elements::GuiElement* panel = manager != nullptr
-        ? manager->createElementFromTemplate(templateName, "", templateName + uniqueName(), false)
+        ? manager->createElementFromTemplate(templateName, "", templateName + generateUniqueName(), false)
         : nullptr;
     if (panel == nullptr) {
         logError("Message box: the template \"%s\" is missing; the box is not shown", templateName.c_str());
