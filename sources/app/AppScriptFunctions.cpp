@@ -10,7 +10,7 @@
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
 #include "foundation/text/StringUtils.h"
-#include "gamegui/CStringTable.h"
+#include "gamegui/texts/CStringTable.h"
 #include "platform/lua/LuaState.h"
 
 AppScriptFunctions::AppScriptFunctions()

@@ -10,7 +10,7 @@
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
-#include "gamegui/CStringTable.h"
+#include "gamegui/texts/CStringTable.h"
 #include "gui_elements/events/GuiEvent.h"
 #include "gui_elements/overlays/OverlayManager.h"
 #include "render/camera/CGameCamera.h"

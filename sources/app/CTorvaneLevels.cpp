@@ -15,7 +15,7 @@
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
 #include "foundation/math/RandomTables.h"
-#include "gamegui/CStringTable.h"
+#include "gamegui/texts/CStringTable.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "render/device/CD3DDevice.h"

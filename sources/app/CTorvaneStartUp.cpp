@@ -19,7 +19,7 @@
 #include "foundation/math/TrigTables.h"
 #include "foundation/script/CScriptClasses.h"
 #include "foundation/script/ScriptManager.h"
-#include "gamegui/CStringTable.h"
+#include "gamegui/texts/CStringTable.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/events/EventListener.h"
 #include "gui_elements/fonts/FontManager.h"

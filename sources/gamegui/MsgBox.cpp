@@ -3,8 +3,9 @@
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
 #include "foundation/text/StringUtils.h"
-#include "gamegui/ArgStringTable.h"
-#include "gamegui/CStringTable.h"
+#include "gamegui/panels/CBaseHideShowPanel.h"
+#include "gamegui/texts/ArgStringTable.h"
+#include "gamegui/texts/CStringTable.h"
 #include "gui_elements/containers/GuiContainer.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/events/GuiEvent.h"
@@ -14,7 +15,6 @@
 #include "gui_elements/overlays/OverlayManager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 bool g_msgBoxOpen = false;
@@ -25,6 +25,8 @@ namespace {
 // Texts of this many characters or more take the big layout.
 constexpr size_t kBigTextLength = 750;
 const char* const kHTOverlay = "MsgBoxHT";
+// The strategic main bar's panel, whose height the boxes add back.
+const char* const kMainBarPanel = "sl_mb_panel";
 
 MsgBoxServices& services()
 {
@@ -112,24 +114,49 @@ void runAction(const std::string& lua)
     }
 }
 
-// Centred on the screen; the middle panels that would shorten the area do
-// not exist yet.
-void centreOnScreen(gui_elements::GuiElement* panel)
+const CBaseHideShowPanel* middlePanel(const std::function<const CBaseHideShowPanel*()>& hook)
+{
+    return hook ? hook() : nullptr;
+}
+
+float elementHeight(const gui_elements::GuiElement* element)
+{
+    return element != nullptr ? element->getHeight() : 0.0f;
+}
+
+// The displayed height of the middle panel and, on the strategic screen,
+// the main bar panel's height; false when neither middle panel exists.
+bool middlePanelHeights(float& panelHeight, float& barHeight)
+{
+    panelHeight = 0.0f;
+    barHeight = 0.0f;
+    if (const CBaseHideShowPanel* strategic = middlePanel(services().strategicMiddlePanel)) {
+        panelHeight = elementHeight(strategic->getDisplayedElement());
+        barHeight = elementHeight(findElement(kMainBarPanel));
+        return true;
+    }
+    if (const CBaseHideShowPanel* tactical = middlePanel(services().tacticalMiddlePanel)) {
+        panelHeight = elementHeight(tactical->getDisplayedElement());
+        return true;
+    }
+    return false;
+}
+
+// Centres the box in the screen's width and in its height less the middle
+// panel plus the main bar panel.
+void placeBox(gui_elements::GuiElement* box, float panelHeight, float barHeight)
 {
     const gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
     float width = 1.0f;
     float height = 1.0f;
-    if (panel->getMetricsMode() == gui_elements::GMM_PIXELS && overlays != nullptr) {
+    if (box->getMetricsMode() == gui_elements::GMM_PIXELS && overlays != nullptr) {
         width = static_cast<float>(overlays->getViewportWidth());
         height = static_cast<float>(overlays->getViewportHeight());
     }
-    panel->setPosition((width - panel->getWidth()) * 0.5f, (height - panel->getHeight()) * 0.5f);
-}
-
-std::string uniqueName()
-{
-    static std::atomic<uint32_t> counter { 0 };
-    return "_" + std::to_string(++counter);
+    box->setHorizontalAlignment(gui_elements::GHA_LEFT);
+    box->setVerticalAlignment(gui_elements::GVA_TOP);
+    box->setPosition(
+        (width - box->getWidth()) * 0.5f, (height - panelHeight + barHeight - box->getHeight()) * 0.5f);
 }
 
 } // namespace
@@ -164,16 +191,24 @@ MsgBox::MsgBox(const WString& text, int32_t kind, const std::string& caption1, c
         caption("/Button1", captionText(caption1, ""), !caption1.empty());
         caption("/Button2", captionText(caption2, ""), !caption2.empty());
         caption("/Button3", captionText(caption3, ""), !caption3.empty());
-    } else {
+    } else if (kind == 0) {
         caption("/OK", captionText(caption1, "IDS_OK"), true);
     }
-    for (gui_elements::GuiElement* button : buttonsOf(findElement(name + "/BackPanel"))) {
+    gui_elements::GuiElement* backPanel = findElement(name + "/BackPanel");
+    for (gui_elements::GuiElement* button : buttonsOf(backPanel)) {
         if (std::find(shown.begin(), shown.end(), button->getName()) != shown.end()) {
             button->show();
             addCloseButton(button->getName());
         } else {
             button->hide();
         }
+    }
+    // Placed above a middle panel, the box must not be centred again on show.
+    float panelHeight = 0.0f;
+    float barHeight = 0.0f;
+    if (backPanel != nullptr && middlePanelHeights(panelHeight, barHeight)) {
+        placeBox(backPanel, panelHeight, barHeight);
+        setCenterOnShow(0);
     }
 }
 
@@ -310,7 +345,7 @@ void MsgBoxHT::show(const WString& text, const WString& style, int32_t templateK
     gui_elements::GuiManager* manager = gui_elements::GuiManager::getInstance();
     const std::string templateName = templateKind == 1 ? "MsgBoxHTTemplate" : "BigMsgBoxHTTemplate";
     gui_elements::GuiElement* panel = manager != nullptr
-        ? manager->createElementFromTemplate(templateName, "", templateName + uniqueName(), false)
+        ? manager->createElementFromTemplate(templateName, "", templateName + generateUniqueName(), false)
         : nullptr;
     if (panel == nullptr) {
         logError("Message box: the template \"%s\" is missing; the box is not shown", templateName.c_str());
@@ -355,7 +390,7 @@ void MsgBoxHT::show(const WString& text, const WString& style, int32_t templateK
         showButton("Button1", key(0, "Button1"));
         showButton("Button2", key(1, "Button2"));
         showButton("Button3", key(2, "Button3"));
-    } else {
+    } else if (buttonKind == 0) {
         showButton("OK", key(0, "IDS_OK"));
     }
     panel->hide();
@@ -394,7 +429,11 @@ void MsgBoxHT::showOverlay()
 
 void MsgBoxHT::placeAndShow(Box& box)
 {
-    centreOnScreen(box.panel);
+    // Without a middle panel both heights are 0: centred on the screen.
+    float panelHeight = 0.0f;
+    float barHeight = 0.0f;
+    middlePanelHeights(panelHeight, barHeight);
+    placeBox(box.panel, panelHeight, barHeight);
     box.panel->show();
     if (gui_elements::Overlay* overlay = getOverlay()) {
         overlay->add2D(box.panel);

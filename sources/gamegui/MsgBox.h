@@ -32,11 +32,16 @@ extern bool g_msgBoxOpen;
 // when a box closes.
 extern bool g_msgBoxBig;
 
+class CBaseHideShowPanel;
+
 // The game's hooks into the boxes: the players' automatic mode (no one-button
-// boxes then) and the "MessageBox" sound. Unset: never automatic, silent.
+// boxes then), the "MessageBox" sound and the strategic and tactical middle
+// panels the boxes stay above. Unset: never automatic, silent, no panels.
 struct MsgBoxServices {
     std::function<bool()> automaticMode;
     std::function<void()> playSound;
+    std::function<const CBaseHideShowPanel*()> strategicMiddlePanel;
+    std::function<const CBaseHideShowPanel*()> tacticalMiddlePanel;
 };
 void setMsgBoxServices(MsgBoxServices services);
 
@@ -56,7 +61,8 @@ public:
         std::string m_actions;
     };
 
-    // Kind 0 one button ("OK"), 1 yes and no, 2 three buttons; the caption
+    // Kind 0 one button ("OK"), 1 yes and no, 2 three buttons, any other
+    // none (a box that only tells, closed from code); the caption
     // keys name the buttons' texts (empty: the standard ones). A kind 0 box
     // is not shown while the players run in automatic mode.
     static void show(int32_t kind, const WString& text, const std::string& actions,

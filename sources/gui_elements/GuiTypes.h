@@ -11,12 +11,15 @@
 namespace gui_types {
 
 // Translates text keys ("IDS_...") into the player's texts. A key the table
-// does not know comes back as it was given.
+// does not know comes back as it was given. The two further queries are
+// reserved for texts a table may add later; they answer the empty text.
 class StringInterface {
 public:
     virtual ~StringInterface() = default;
     virtual WString getTextW(const WString& key) = 0;
     virtual WString getText(const std::string& key) = 0;
+    virtual WString getExtraTextW(const WString&) { return WString(); }
+    virtual WString getExtraText(const std::string&) { return WString(); }
 };
 
 // Plays interface sounds by sound key; returns the sound's slot handle, or

@@ -2,6 +2,7 @@
 
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
+#include "StrategicLevel/hud/SLMiddlePanel.h"
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
 #include "app/media/MediaCenter.h"
@@ -14,12 +15,14 @@
 #include "frontend/MainMenu.h"
 #include "frontend/ProfileManager.h"
 #include "frontend/SaveLoadPanel.h"
-#include "gamegui/ArgStringTable.h"
 #include "gamegui/GUIScriptManager.h"
 #include "gamegui/MsgBox.h"
+#include "gamegui/texts/ArgStringTable.h"
+#include "gamegui/texts/LongTextTable.h"
 #include "gui_elements/hypertext/HyperTextGuiElement.h"
 #include "scenery/CStrategicSceneManager.h"
 #include "tactical/hud/ScriptTimerManager.h"
+#include "tactical/hud/TLMiddlePanel.h"
 #include "tactical/level/CTacticLevel.h"
 #include "tactical/units/CIndicatorManager.h"
 #include "tactical/units/CNationsManager.h"
@@ -248,6 +251,14 @@ void registerVideo(AppHooks& hooks)
     };
 }
 
+// The long texts of "texts.stt", for scripts.
+void registerTexts(AppHooks& hooks)
+{
+    hooks.longText = [](const std::string& key, bool title) {
+        return title ? g_longTextTable.getTitle(key) : g_longTextTable.getText(key);
+    };
+}
+
 // The game GUI's message boxes; the hypertext box's text comes from the
 // argument-string record of a key.
 void registerMessageBoxes(AppHooks& hooks)
@@ -262,7 +273,9 @@ void registerMessageBoxes(AppHooks& hooks)
             if (!path.empty() && soundPlayer() != nullptr && media->areEffectsOn()) {
                 media->playSound(path, false, 1, 1.0f);
             }
-        } });
+        },
+        [] { return static_cast<const CBaseHideShowPanel*>(SLMiddlePanel::getInstance()); },
+        [] { return static_cast<const CBaseHideShowPanel*>(TLMiddlePanel::getInstance()); } });
     hooks.showMsgBox = [](int32_t kind, const WString& text, const std::string& action) {
         MsgBox::show(kind, text, action);
     };
@@ -310,5 +323,6 @@ void registerApplicationHooks()
     registerFrontEnd(hooks);
     registerMedia(hooks);
     registerVideo(hooks);
+    registerTexts(hooks);
     registerMessageBoxes(hooks);
 }

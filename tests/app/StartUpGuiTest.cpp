@@ -8,7 +8,7 @@
 #include "app/messages/TextDrawing.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
-#include "gamegui/CStringTable.h"
+#include "gamegui/texts/CStringTable.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/fonts/FontManager.h"
 #include "gui_elements/manager/GuiManager.h"

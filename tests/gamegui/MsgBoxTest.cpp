@@ -1,5 +1,7 @@
 #include "gamegui/MsgBox.h"
 
+#include "gamegui/panels/CBaseHideShowPanel.h"
+
 #include "foundation/script/ScriptManager.h"
 #include "gui_elements/containers/GuiContainer.h"
 #include "gui_elements/events/GuiEvent.h"
@@ -38,7 +40,7 @@ protected:
             GuiToolkitScope::overlays()->parseScript(text.data(), text.size(), file);
         }
         scripts.doString("ran = ''");
-        setMsgBoxServices({ [this] { return automatic; }, [this] { ++sounds; } });
+        setMsgBoxServices({ [this] { return automatic; }, [this] { ++sounds; }, nullptr, nullptr });
     }
     void TearDown() override
     {
@@ -116,6 +118,19 @@ TEST_F(MsgBoxTest, ActionsThatRunNothing)
         EXPECT_EQ(ran(), "") << c.actions;
         EXPECT_FALSE(g_msgBoxOpen) << c.actions;
     }
+}
+
+TEST_F(MsgBoxTest, AKindWithoutButtonsShowsNone)
+{
+    MsgBox::show(3, u"Saving the game...", "");
+    EXPECT_TRUE(g_msgBoxOpen);
+    for (const char* name : { "MsgBox/OK", "MsgBox/Yes", "MsgBox/No", "MsgBox/Button1" }) {
+        EXPECT_FALSE(shown(name)) << name;
+    }
+    MsgBoxHT::instance().show(u"text", u"", 1, 5, u"", "", "");
+    const std::string box = MsgBoxHT::instance().getLastBoxName();
+    EXPECT_FALSE(shown(box + "/OK"));
+    EXPECT_FALSE(shown(box + "/Yes"));
 }
 
 TEST_F(MsgBoxTest, LongTextsAndTheSwitchTakeTheBigBox)
@@ -201,6 +216,57 @@ TEST_F(MsgBoxTest, HyperTextBoxesRefuseUnknownTemplatesAndReleaseAll)
     EXPECT_EQ(boxes.getQueueSize(), 0u);
     EXPECT_EQ(element(queued), nullptr);
     EXPECT_FALSE(overlay("MsgBoxHT")->isShown());
+}
+
+TEST_F(MsgBoxTest, BoxesStayAboveTheMiddlePanelAndTheMainBarPanel)
+{
+    // A middle panel 200 pixels high with a 40 pixel tab, and the main
+    // bar's panel of 50 pixels.
+    const auto pixelPanel = [](const std::string& name, float top, float height) {
+        gui_elements::GuiElement* e = GuiToolkitScope::panel(name);
+        e->setMetricsMode(gui_elements::GMM_PIXELS);
+        e->setPosition(0.0f, top);
+        e->setDimensions(300.0f, height);
+        return e;
+    };
+    pixelPanel("Mid", 568.0f, 200.0f);
+    pixelPanel("MidTab", 728.0f, 40.0f);
+    pixelPanel("sl_mb_panel", 0.0f, 50.0f);
+    CBaseHideShowPanel middle("Mid", "MidTab", "", "", 1.0f);
+    const CBaseHideShowPanel* strategic = nullptr;
+    const CBaseHideShowPanel* tactical = nullptr;
+    setMsgBoxServices({ nullptr, nullptr, [&] { return strategic; }, [&] { return tactical; } });
+    struct Case {
+        const CBaseHideShowPanel* strategicPanel;
+        const CBaseHideShowPanel* tacticalPanel;
+        bool hidden;
+        float top; // of the 180 pixel box in 768 pixels
+    };
+    const Case cases[] = {
+        { &middle, nullptr, false, (768.0f - 200.0f + 50.0f - 180.0f) * 0.5f },
+        { nullptr, &middle, false, (768.0f - 200.0f - 180.0f) * 0.5f },
+        { &middle, nullptr, true, (768.0f - 40.0f + 50.0f - 180.0f) * 0.5f },
+        { nullptr, nullptr, false, (768.0f - 180.0f) * 0.5f },
+    };
+    for (const Case& c : cases) {
+        strategic = c.strategicPanel;
+        tactical = c.tacticalPanel;
+        if (c.hidden) {
+            middle.startHiding(true);
+        }
+        MsgBox::show(0, u"placed", "");
+        gui_elements::GuiElement* box = element("MsgBox/BackPanel");
+        EXPECT_FLOAT_EQ(box->getLeft(), (1024.0f - 400.0f) * 0.5f) << c.top;
+        EXPECT_FLOAT_EQ(box->getTop(), c.top);
+        EXPECT_EQ(MsgBox::getCurrentListener()->getBox()->getCenterOnShow(),
+            c.strategicPanel || c.tacticalPanel ? 0 : 1);
+        MsgBox::closeWith("MsgBox/OK");
+
+        MsgBoxHT::instance().show(u"placed", u"", 1, 0, u"", "", "");
+        gui_elements::GuiElement* ht = MsgBoxHT::instance().getCurrent()->panel;
+        EXPECT_FLOAT_EQ(ht->getTop(), c.top - 30.0f) << "a hypertext box is 240 pixels high";
+        MsgBoxHT::instance().releaseAll();
+    }
 }
 
 } // namespace

@@ -246,6 +246,16 @@ def seeds(repository):
             source = text[start + 3 :] if start > 0 else text
             effect_sources[name] = source.replace(b'#include "common.qfxh"', shaders.get("common.qfxh", b""))
 
+    texts = {}
+    text_folder = os.path.join(data, "Texts")
+    for name in sorted(os.listdir(text_folder)):
+        if name.endswith((".st", ".stt", ".ast")):
+            with open(os.path.join(text_folder, name), "rb") as f:
+                texts[name] = f.read()
+
+    def wide(text):
+        return ("\ufeff" + text).encode("utf-16-le")
+
     nested = queue(command(0, b"CommandBlockSerial", queue(command(0, b"CommandBlockOR"), command(1, b"LastCmdExitCode"))))
     return {
         "sma": {
@@ -309,6 +319,15 @@ def seeds(repository):
             "bad_save.txt": b"%2d%2d%4d %d:%d:%d\n1914 4 31 2 0 0 0 0",
         },
         "particle_definition": particle_definitions(data),
+        "text_tables": dict(
+            texts,
+            **{
+                "cr_only.st": wide("head\rIDS_A\rtext a\rIDS_B\rtext b"),
+                "odd.st": wide("head\r\nIDS_A\r\ntext")[:-1],
+                "stray.stt": wide("head\nstray\n##NEW_REC##\nK\n##TEXT_BEGIN##\nbody\n##TEXT_END##\nstray\n"),
+                "open.ast": wide("head\n##NEW_REC##\nk\n##TEXT_BEGIN##\n{a}\n\n##ATTRIBUTES_BEGIN##\na%text=[x]"),
+            },
+        ),
         "net_data_chunk": {
             "flags": bytes([0, 4, 0, 1, 0, 1, 0]),
             "empty": bytes([7, 0, 0]),

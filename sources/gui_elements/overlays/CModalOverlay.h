@@ -47,6 +47,9 @@ public:
     // the viewport's size; 0 in pixel metrics: 1024 x 768), left and top aligned.
     void center(float width, float height);
 
+    // Whether show centres the dialog (a dialog placed by its owner turns it off).
+    void setCenterOnShow(int32_t centerOnShow) { m_centerOnShow = centerOnShow; }
+    int32_t getCenterOnShow() const { return m_centerOnShow; }
     CDlgListener* getListener() const { return m_listener; }
     const std::map<std::string, GuiElement*>& getCloseButtons() const { return m_closeButtons; }
 

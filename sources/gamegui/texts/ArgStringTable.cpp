@@ -1,11 +1,11 @@
-#include "gamegui/ArgStringTable.h"
+#include "gamegui/texts/ArgStringTable.h"
 
 #include "foundation/math/Color.h"
 #include "foundation/text/NumberFormat.h"
 #include "foundation/text/StringUtils.h"
 #include "foundation/text/ValueConversions.h"
-#include "gamegui/CStringTable.h"
-#include "gamegui/WideTextFile.h"
+#include "gamegui/texts/CStringTable.h"
+#include "gamegui/texts/WideTextFile.h"
 #include "gui_elements/hypertext/HTBaseWidget.h"
 #include "gui_elements/hypertext/HyperTextGuiElement.h"
 
@@ -38,7 +38,7 @@ const ArgStringRecord& emptyRecord()
 
 std::string narrowKey(const WString& key)
 {
-    return toLower(wideToString(key));
+    return toLower(wideToNarrow(key));
 }
 
 int32_t styleInteger(const WString& value)
@@ -210,6 +210,7 @@ bool ArgStringTable::load(const std::string& gamePath)
         } else {
             // A stray line where a control line belongs: skipped, so the
             // reader always moves on.
+            reader.warnOnce("a line stands where a control line should; such lines are skipped");
             current = reader.readLine(kLineLimit);
         }
     }

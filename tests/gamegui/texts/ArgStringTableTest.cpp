@@ -1,6 +1,7 @@
-#include "gamegui/ArgStringTable.h"
+#include "gamegui/texts/ArgStringTable.h"
 
 #include "app/MsgBoxBridge.h"
+#include "foundation/log/Log.h"
 #include "gui_elements/hypertext/HTBaseWidget.h"
 #include "gui_elements/hypertext/HyperTextGuiElement.h"
 #include "platform/CodePage.h"
@@ -8,6 +9,7 @@
 #include "support/FontTestSupport.h"
 #include "support/GuiTestSupport.h"
 #include "support/TempDir.h"
+#include "support/WideTextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +22,9 @@ using gui_elements::ElementMap;
 using gui_elements::HyperTextGuiElement;
 using namespace gui_elements::ht_elem;
 using testing_support::GuiToolkitScope;
+using testing_support::writeWideFile;
 
 namespace {
-
-// Writes the lines as UTF-16 LE with CR LF ends, a byte-order mark first.
-void writeWideFile(const std::string& path, const std::vector<std::u16string>& lines)
-{
-    std::u16string text = u"\xFEFF";
-    for (const std::u16string& line : lines) {
-        text += line + u"\r\n";
-    }
-    std::ofstream out(path, std::ios::binary);
-    for (const char16_t c : text) {
-        out.put(static_cast<char>(c & 0xFF));
-        out.put(static_cast<char>(c >> 8));
-    }
-}
 
 std::string narrow(const WString& text)
 {
@@ -200,6 +189,22 @@ TEST(ArgStringTable, MissingOrTruncatedFilesLeaveTheTableSane)
             u"x%y=[z]" });
     EXPECT_TRUE(table.load(cut));
     EXPECT_EQ(table.size(), 0u);
+}
+
+TEST(ArgStringTable, StrayLinesAreSkippedWithALogLine)
+{
+    testing_support::TempDir dir;
+    const std::string path = dir.file("stray.ast");
+    writeWideFile(path,
+        { u"", u"stray at the start", u"##NEW_REC##", u"a", u"stray after the key", u"##TEXT_BEGIN##", u"t",
+            u"##TEXT_END##", u"stray after the text", u"##ATTRIBUTES_BEGIN##", u"##ATTRIBUTES_END##",
+            u"stray after the record", u"##NEW_REC##", u"b", u"##TEXT_BEGIN##", u"u", u"##TEXT_END##",
+            u"##ATTRIBUTES_BEGIN##", u"##ATTRIBUTES_END##" });
+    QCC::LogCapture log;
+    const ArgStringTable table(path);
+    EXPECT_EQ(narrow(table.getRecord("a").first.getPlainText()), "t");
+    EXPECT_EQ(narrow(table.getRecord("b").first.getPlainText()), "u");
+    EXPECT_TRUE(log.contains("stray.ast"));
 }
 
 class FormatHyperTextTest : public ::testing::Test {
