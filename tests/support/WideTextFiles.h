@@ -2,6 +2,8 @@
 // first, then the lines with the line end given (CR LF by default).
 #pragma once
 
+#include "platform/CodePage.h"
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -31,6 +33,12 @@ inline void writeWideFile(
     const std::string& path, const std::vector<std::u16string>& lines, const std::u16string& end = u"\r\n")
 {
     std::ofstream(path, std::ios::binary) << wideFileBytes(wideLines(lines, end));
+}
+
+// A wide text as UTF-8, for readable test messages.
+inline std::string utf8(const std::u16string& text)
+{
+    return platform::wideToUtf8(text);
 }
 
 } // namespace testing_support

@@ -26,7 +26,7 @@
 #include "foundation/script/ScriptFunctions.h"
 #include "foundation/script/ScriptManager.h"
 #include "foundation/text/StringUtils.h"
-#include "gamegui/CStringTable.h"
+#include "gamegui/texts/CStringTable.h"
 #include "render/camera/CGameCamera.h"
 #include "render/scene/CSceneManager.h"
 

@@ -14,6 +14,7 @@
 #include "app/BaseLevel.h"
 #include "foundation/FlagObject.h"
 #include "foundation/Singleton.h"
+#include "foundation/script/ScriptClass.h"
 #include "platform/SystemTime.h"
 
 #include <cstdint>
@@ -50,7 +51,8 @@ enum : uint8_t {
 
 class CStrategicLevel : public StrategicLevelBase,
                         public QCC::Singleton<CStrategicLevel>,
-                        public QCC::FlagObject<uint8_t> {
+                        public QCC::FlagObject<uint8_t>,
+                        public ScriptMgr::ScriptBound {
 public:
     // Hands the level to Lua as "SL" when the script manager exists.
     CStrategicLevel();

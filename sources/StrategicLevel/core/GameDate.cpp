@@ -4,7 +4,7 @@
 #include "foundation/log/Log.h"
 #include "foundation/text/NumberFormat.h"
 #include "foundation/text/StringUtils.h"
-#include "gamegui/CStringTable.h"
+#include "gamegui/texts/CStringTable.h"
 
 #include <cctype>
 #include <cstdio>

@@ -3,11 +3,10 @@
 // the game date and the main bar's refresh.
 #pragma once
 
+#include "StrategicLevel/core/CStrategicLevel.h"
 #include "foundation/script/ScriptClass.h"
 
 #include <string>
-
-class CStrategicLevel;
 
 class CStrategicLevelSC : public ScriptMgr::ScriptClass<CStrategicLevel> {
 public:

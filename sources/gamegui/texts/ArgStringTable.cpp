@@ -13,11 +13,8 @@ namespace {
 
 const char* const kArgStringsPath = "Data\\Texts\\argstrings.ast";
 // Lines hold at most 10,000 characters; the reader is given room to spare.
-constexpr size_t kLineLimit = 16384;
+constexpr size_t kArgLineLimit = 16384;
 
-const WString kNewRecord = u"##NEW_REC##";
-const WString kTextBegin = u"##TEXT_BEGIN##";
-const WString kTextEnd = u"##TEXT_END##";
 const WString kAttributesBegin = u"##ATTRIBUTES_BEGIN##";
 const WString kAttributesEnd = u"##ATTRIBUTES_END##";
 
@@ -162,25 +159,25 @@ bool ArgStringTable::load(const std::string& gamePath)
     if (!reader.open(gamePath)) {
         return false;
     }
-    reader.readLine(kLineLimit);
+    reader.readLine(kArgLineLimit);
     WString current;
     WString key;
     WString text;
     WString attributes;
     while (!reader.atEnd()) {
         if (current.empty()) {
-            current = reader.readLine(kLineLimit);
+            current = reader.readLine(kArgLineLimit);
             text.clear();
             attributes.clear();
-        } else if (current == kNewRecord) {
-            key = reader.readLine(kLineLimit);
-            current = reader.readLine(kLineLimit);
-        } else if (current == kTextBegin) {
+        } else if (current == kNewRecordMark) {
+            key = reader.readLine(kArgLineLimit);
+            current = reader.readLine(kArgLineLimit);
+        } else if (current == kTextBeginMark) {
             while (true) {
                 const bool last = reader.atEnd();
-                const WString line = reader.readLine(kLineLimit);
-                if (line == kTextEnd) {
-                    current = reader.readLine(kLineLimit);
+                const WString line = reader.readLine(kArgLineLimit);
+                if (line == kTextEndMark) {
+                    current = reader.readLine(kArgLineLimit);
                     break;
                 }
                 if (last) {
@@ -195,7 +192,7 @@ bool ArgStringTable::load(const std::string& gamePath)
         } else if (current == kAttributesBegin) {
             while (true) {
                 const bool last = reader.atEnd();
-                const WString line = reader.readLine(kLineLimit);
+                const WString line = reader.readLine(kArgLineLimit);
                 if (line == kAttributesEnd) {
                     addRecord(narrowKey(key), text, attributes);
                     current.clear();
@@ -211,7 +208,7 @@ bool ArgStringTable::load(const std::string& gamePath)
             // A stray line where a control line belongs: skipped, so the
             // reader always moves on.
             reader.warnOnce("a line stands where a control line should; such lines are skipped");
-            current = reader.readLine(kLineLimit);
+            current = reader.readLine(kArgLineLimit);
         }
     }
     return true;

@@ -8,7 +8,7 @@
 namespace {
 
 // Lines of a ".st" file keep at most 999 characters.
-constexpr size_t kLineLimit = 1000;
+constexpr size_t kStringLineLimit = 1000;
 
 // The C locale's lower case of ASCII letters, as toLower gives it; every
 // other byte as it is. Inline: look-ups compare many key bytes.
@@ -69,11 +69,11 @@ bool CStringTable::load(const char* path)
         return false;
     }
     // The first line holds the byte-order mark and nothing the table uses.
-    reader.readLine(kLineLimit);
+    reader.readLine(kStringLineLimit);
     while (!reader.atEnd()) {
-        const WString keyLine = reader.readLine(kLineLimit);
+        const WString keyLine = reader.readLine(kStringLineLimit);
         std::string key = toLower(wideToNarrow(keyLine));
-        WString text = reader.readLine(kLineLimit);
+        WString text = reader.readLine(kStringLineLimit);
         // The first of two equal keys wins.
         m_texts.emplace(std::move(key), std::move(text));
     }

@@ -6,11 +6,7 @@
 namespace {
 
 // The line buffer's size, terminator included.
-constexpr size_t kLineLimit = 65536;
-
-const std::u16string_view kNewRecord = u"##NEW_REC##";
-const std::u16string_view kTextBegin = u"##TEXT_BEGIN##";
-const std::u16string_view kTextEnd = u"##TEXT_END##";
+constexpr size_t kLongTextLineLimit = 65536;
 
 WString lookUp(const std::map<std::string, WString>& texts, const std::string& key)
 {
@@ -33,18 +29,18 @@ bool LongTextTable::parse(const std::string& path)
     if (!reader.open(path)) {
         return false;
     }
-    reader.readLine(kLineLimit);
-    m_line = reader.readLine(kLineLimit);
+    reader.readLine(kLongTextLineLimit);
+    m_line = reader.readLine(kLongTextLineLimit);
     while (!reader.atEnd()) {
-        if (m_line != kNewRecord) {
+        if (m_line != kNewRecordMark) {
             // Not what a record begins with: skipped, so reading always goes on.
             reader.warnOnce("a line stands where a record should begin; such lines are skipped");
-            m_line = reader.readLine(kLineLimit);
+            m_line = reader.readLine(kLongTextLineLimit);
             continue;
         }
-        const std::string key = wideToNarrow(reader.readLine(kLineLimit));
-        WString title = reader.readLine(kLineLimit);
-        if (title != kTextBegin) {
+        const std::string key = wideToNarrow(reader.readLine(kLongTextLineLimit));
+        WString title = reader.readLine(kLongTextLineLimit);
+        if (title != kTextBeginMark) {
             m_titles.emplace(key, std::move(title));
         }
         m_bodies.emplace(key, readBody(reader));
@@ -58,15 +54,15 @@ WString LongTextTable::readBody(WideLineReader& reader)
 {
     WString body;
     while (!reader.atEnd()) {
-        m_line = reader.readLine(kLineLimit);
-        if (m_line == kTextBegin) {
+        m_line = reader.readLine(kLongTextLineLimit);
+        if (m_line == kTextBeginMark) {
             continue;
         }
-        if (m_line == kNewRecord) {
+        if (m_line == kNewRecordMark) {
             return body;
         }
-        if (m_line == kTextEnd) {
-            m_line = reader.readLine(kLineLimit);
+        if (m_line == kTextEndMark) {
+            m_line = reader.readLine(kLongTextLineLimit);
             return body;
         }
         body += m_line;

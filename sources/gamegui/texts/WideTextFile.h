@@ -11,6 +11,12 @@
 #include <cstddef>
 #include <set>
 #include <string>
+#include <string_view>
+
+// The marks that open a record and its text in the long-text and argument tables.
+inline constexpr std::u16string_view kNewRecordMark = u"##NEW_REC##";
+inline constexpr std::u16string_view kTextBeginMark = u"##TEXT_BEGIN##";
+inline constexpr std::u16string_view kTextEndMark = u"##TEXT_END##";
 
 class WideLineReader {
 public:

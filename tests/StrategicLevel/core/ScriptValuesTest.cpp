@@ -204,11 +204,12 @@ TEST_F(ScriptValuesTest, VectorsAndColoursToAndFromTables)
 
 TEST_F(ScriptValuesTest, ScriptObjectOfAModelObject)
 {
-    struct Model { };
+    struct Model : ScriptMgr::ScriptBound { };
     class ModelSC : public ScriptMgr::ScriptClass<Model> { };
     ModelSC scriptClass;
     Model model;
-    EXPECT_TRUE(ScriptMgr::ScriptClassBase::createScriptObject(nullptr, &scriptClass).isNil());
+    EXPECT_TRUE(
+        ScriptMgr::ScriptClassBase::createScriptObject(static_cast<Model*>(nullptr), &scriptClass).isNil());
     const LuaObject first = scriptClass.createScriptObject(&model);
     const LuaObject second = scriptClass.createScriptObject(&model);
     EXPECT_FALSE(first.rawEqual(second));

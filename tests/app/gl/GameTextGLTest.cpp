@@ -21,6 +21,7 @@
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
 
+#include "support/ConsoleKeys.h"
 #include "support/GLTestEnvironment.h"
 #include "support/GameFolderSupport.h"
 #include "support/GuiTestSupport.h"
@@ -44,9 +45,11 @@ extern "C" const char* __lsan_default_options()
 
 namespace {
 
+using testing_support::kConsoleKey;
+using testing_support::kEnter;
+using testing_support::releaseKey;
+
 constexpr int32_t kKeyH = 35;
-constexpr int32_t kConsoleKey = 41;
-constexpr int32_t kEnter = 28;
 
 // The box of the near-white pixels of a region of the back buffer.
 struct InkBox {
@@ -142,12 +145,6 @@ RegionLook look(IDirect3DDevice9* device, const Region& r, int floor)
     }
     result.meanMax = count > 0 ? static_cast<int>(sum / count) : 0;
     return result;
-}
-
-void releaseKey(CTorvane* application, int32_t code)
-{
-    gui_elements::KeyEvent key = testing_support::keyEvent(gui_elements::KE_RELEASED, code);
-    application->OnKeyDown(&key);
 }
 
 class GameTextGL : public testing_support::GameFolderTest {

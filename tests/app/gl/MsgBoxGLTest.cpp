@@ -15,6 +15,7 @@
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
 
+#include "support/ConsoleKeys.h"
 #include "support/GLTestEnvironment.h"
 #include "support/GameFolderSupport.h"
 #include "support/GuiTestSupport.h"
@@ -30,8 +31,9 @@
 // (The program runs without the leak checker: see GameTextGLTest.cpp.)
 namespace {
 
-constexpr int32_t kConsoleKey = 41;
-constexpr int32_t kEnter = 28;
+using testing_support::kConsoleKey;
+using testing_support::kEnter;
+using testing_support::releaseKey;
 
 struct Rect {
     int left;
@@ -59,12 +61,6 @@ int darkPixels(IDirect3DDevice9* device, const Rect& r, int ceiling)
         }
     }
     return count;
-}
-
-void releaseKey(CTorvane* application, int32_t code)
-{
-    gui_elements::KeyEvent key = testing_support::keyEvent(gui_elements::KE_RELEASED, code);
-    application->OnKeyDown(&key);
 }
 
 Rect screenRect(const gui_elements::GuiElement* element, int parentLeft, int parentTop)

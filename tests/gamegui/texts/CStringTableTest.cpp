@@ -16,10 +16,7 @@ using testing_support::writeWideFile;
 
 namespace {
 
-std::string utf8(const WString& text)
-{
-    return platform::wideToUtf8(text);
-}
+using testing_support::utf8;
 
 // The process's tables read from files of a temporary folder, emptied again
 // afterwards (the test program's folder has no Data).

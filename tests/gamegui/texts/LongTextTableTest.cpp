@@ -14,10 +14,7 @@ using testing_support::writeWideFile;
 
 namespace {
 
-std::string utf8(const WString& text)
-{
-    return platform::wideToUtf8(text);
-}
+using testing_support::utf8;
 
 TEST(LongTextTable, ReadsTitlesAndBodiesByExactKey)
 {
