@@ -29,6 +29,7 @@
 #include "gui_elements/widgets/ScrollBarGuiElement.h"
 #include "platform/FileOS.h"
 #include "platform/MemoryStatus.h"
+#include "platform/Window.h"
 #include "render/animation/AnimationContainer.h"
 #include "render/device/CD3DDevice.h"
 #include "render/device/CMyD3DApplication.h"
@@ -227,7 +228,9 @@ bool CTorvane::StartUp(const std::string& commandLine)
     };
     m_commandLine = commandLine;
     for (const StartUpStep& step : steps) {
-        if ((this->*step.run)()) {
+        const bool done = (this->*step.run)();
+        platform::noteStartUpProgress();
+        if (done) {
             continue;
         }
         if (step.fatal) {

@@ -24,6 +24,7 @@ volatile std::sig_atomic_t terminateRequested = 0;
 int watchdogPipe[2] = { -1, -1 };
 std::atomic<int> quitStage { 0 };
 std::atomic<int> graceMs { 5000 };
+std::atomic<unsigned> startUpSteps { 0 };
 
 enum QuitStage { kRunning = 0, kLoopEnded = 1, kStoodDown = 2 };
 
@@ -56,14 +57,17 @@ void watch()
     }
     using Clock = std::chrono::steady_clock;
     int stageSeen = quitStage.load();
+    unsigned stepsSeen = startUpSteps.load();
     auto deadline = Clock::now() + std::chrono::milliseconds(graceMs.load());
     for (;;) {
         const int stage = quitStage.load();
         if (stage == kStoodDown) {
             return;
         }
-        if (stage != stageSeen) {
+        const unsigned steps = startUpSteps.load();
+        if (stage != stageSeen || steps != stepsSeen) {
             stageSeen = stage;
+            stepsSeen = steps;
             deadline = Clock::now() + std::chrono::milliseconds(graceMs.load());
         }
         if (Clock::now() >= deadline) {
@@ -95,6 +99,11 @@ void closeWindowsOnTerminate(int graceMilliseconds)
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+void noteStartUpProgress()
+{
+    ++startUpSteps;
 }
 
 void noteMainLoopEnded()

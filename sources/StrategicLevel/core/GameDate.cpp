@@ -112,7 +112,12 @@ void addMillisecondsToDate(SYSTEMTIME& date, int32_t milliseconds)
 
 void addDaysToDate(SYSTEMTIME& date, int32_t days)
 {
-    addFileTime(date, static_cast<int64_t>(days) * kFileTimePerDay);
+    // Millions of days pass the count's range: such a date stays as it is.
+    int64_t delta = 0;
+    if (__builtin_mul_overflow(static_cast<int64_t>(days), kFileTimePerDay, &delta)) {
+        return;
+    }
+    addFileTime(date, delta);
 }
 
 int64_t getDaysBetween(const SYSTEMTIME& a, const SYSTEMTIME& b)

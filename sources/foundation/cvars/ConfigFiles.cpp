@@ -94,12 +94,29 @@ bool writeWholeFile(const std::string& gamePath, const char* text, size_t length
     return true;
 }
 
-// A registry holding the catalogue's rows at their defaults, except `left`.
+// What the game needs to run for real where the built-in value is a blank.
+struct ShippedValue {
+    const char* name;
+    const char* text;
+};
+constexpr ShippedValue kShippedValues[] = {
+    { "ai_slMapMesh", "Data\\StrategicMap\\EuropeMap.obj" },
+    { "ai_slMapName", "Data\\StrategicMap\\EuropeHeights.hmap" },
+    { "ai_slPassNonShipName", "Data\\StrategicMap\\EuropePassLand.bin" },
+    { "ai_slPassShipName", "Data\\StrategicMap\\EuropePassShip.bin" },
+    { "ai_slZoneMap", "Data\\StrategicMap\\EuropeZones.bin" },
+    { "ai_slZoneMapTex", "Data\\StrategicMap\\EuropeZones.tga" },
+    { "sl_camLimit", "0 8192 0 6144" },
+};
+
+// A registry holding the catalogue's rows at their shipped values, except `left`.
 void registerCatalogue(CVarRegistry& registry, const std::set<std::string>& left)
 {
     for (const CVarDefinition& row : cvarCatalogue()) {
         if (left.count(row.name) == 0) {
-            registry.registerCVar(row.name, row.type, row.defaultText, row.flags, row.help);
+            const char* shipped = shippedValue(row.name);
+            registry.registerCVar(
+                row.name, row.type, shipped ? shipped : row.defaultText, row.flags, row.help);
         }
     }
 }
@@ -228,6 +245,16 @@ void saveConfigFiles(std::span<const ConfigFile> files)
             saveConfigFile(file.name, file.saveMask);
         }
     }
+}
+
+const char* shippedValue(const std::string& name)
+{
+    for (const ShippedValue& value : kShippedValues) {
+        if (name == value.name) {
+            return value.text;
+        }
+    }
+    return nullptr;
 }
 
 std::string defaultConfigText(const std::string& name)

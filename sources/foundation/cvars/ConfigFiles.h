@@ -32,8 +32,13 @@ void loadConfigFiles(std::span<const ConfigFile> files);
 // Writes every file of the list whose mask is not 0.
 void saveConfigFiles(std::span<const ConfigFile> files);
 
+// The value the shipped files give a variable where the catalogue's default
+// leaves a feature inert (the strategic map's files, its camera's limits);
+// null for every other variable, which ships at its default.
+const char* shippedValue(const std::string& name);
+
 // The text shipped for each file of the game's list (defaults/): the
-// writer's lines for the catalogue's defaults: settings in "config.cfg",
+// writer's lines for the catalogue's defaults (or their shipped values): settings in "config.cfg",
 // tuning and diplomacy values in "config.ai", the options in
 // "config.options", and nothing but a comment in "config.own". Values whose
 // written form would not read back exactly (floats with more than three

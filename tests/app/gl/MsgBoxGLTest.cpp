@@ -134,8 +134,9 @@ TEST_F(MsgBoxGL, TheConsolesShowMsgBoxOpensABoxWithTheTablesButtonTexts)
     EXPECT_GT(
         darkPixels(renderDevice, { box.left + 16, box.top + 16, box.right - 16, box.top + 40 }, 110), 40)
         << "the text";
+    // Left of the middle, where the pointer rests.
     EXPECT_EQ(
-        darkPixels(renderDevice, { box.left + 16, box.top + 70, box.right - 16, box.top + 130 }, 110), 0)
+        darkPixels(renderDevice, { box.left + 16, box.top + 70, box.left + 180, box.top + 130 }, 110), 0)
         << "paper under the one line of text";
 
     // Pressing a button closes it.

@@ -200,13 +200,14 @@ TEST_F(ConfigFilesTest, BrokenFileKeepsWhatWasReadBeforeTheFault)
 }
 
 // The shipped files are the writer's own text for the catalogue's defaults:
-// reading them reaches the end and changes no value.
+// reading them reaches the end and changes no value but the shipped ones.
 TEST_F(ConfigFilesTest, ShippedDefaultsMatchTheCatalogueAndChangeNothing)
 {
     const std::filesystem::path shipped = std::filesystem::path(KELMO_DATA_DIR).parent_path() / "defaults";
     CVarRegistry defaults;
     for (const CVarDefinition& row : cvarCatalogue()) {
-        defaults.registerCVar(row.name, row.type, row.defaultText, row.flags, row.help);
+        const char* shipped = shippedValue(row.name);
+        defaults.registerCVar(row.name, row.type, shipped ? shipped : row.defaultText, row.flags, row.help);
     }
     for (const ConfigFile& file : gameConfigFiles()) {
         const std::string text = readFileBytes(shipped / file.name);
@@ -215,7 +216,9 @@ TEST_F(ConfigFilesTest, ShippedDefaultsMatchTheCatalogueAndChangeNothing)
 
         CVarRegistry registry;
         for (const CVarDefinition& row : cvarCatalogue()) {
-            registry.registerCVar(row.name, row.type, row.defaultText, row.flags, row.help);
+            const char* shipped = shippedValue(row.name);
+            registry.registerCVar(
+                row.name, row.type, shipped ? shipped : row.defaultText, row.flags, row.help);
         }
         idLexer lexer(text.data(), static_cast<int32_t>(text.size()), file.name);
         registry.loadCVars(lexer);
@@ -234,4 +237,9 @@ TEST_F(ConfigFilesTest, ShippedDefaultsMatchTheCatalogueAndChangeNothing)
     EXPECT_NE(defaultConfigText("config.ai").find("\nai_slFortBattleRad\t500.000\t\t// fort battle radius\n"),
         std::string::npos);
     EXPECT_EQ(defaultConfigText("config.unknown"), "");
+    // The strategic map ships named; the catalogue keeps its blank.
+    EXPECT_NE(
+        defaultConfigText("config.ai").find("\nai_slZoneMap\t\"Data\\StrategicMap\\EuropeZones.bin\"\t"),
+        std::string::npos);
+    EXPECT_EQ(shippedValue("g_ticksBySec"), nullptr);
 }
