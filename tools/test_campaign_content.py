@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Checks that the campaign's files are what tools/make_campaign.py makes of
+tools/campaign, that GameParams.xml includes them, and that the data holds
+together: plain ids, a map object for every city, one capital a nation, and
+every city on the map in its own zone. Standard library only."""
+import csv
+import filecmp
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+TOOL = os.path.join(ROOT, "tools", "make_campaign.py")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
+import make_campaign  # noqa: E402
+import projection  # noqa: E402
+
+CAMPAIGN = os.path.join(ROOT, "Data", "XmlFiles", "Campaign")
+
+
+def made_files():
+    files = [os.path.join("Data", "XmlFiles", "Campaign", n + ".xml") for n in make_campaign.NODES]
+    return files + [os.path.join("Data", "StrategicMap", "StrategicCities.xml"),
+                    os.path.join("tools", "texts", "campaign.txt")]
+
+
+def attribute_node(name):
+    """The top node of a campaign file, as {child name: element}."""
+    top = ET.parse(os.path.join(CAMPAIGN, name + ".xml")).getroot().find("object")
+    assert top is not None and top.get("name") == name, name
+    return top
+
+
+def values(element):
+    return {c.get("name"): c.get("value") for c in element if c.tag != "object"}
+
+
+class CampaignContentTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.cities = make_campaign.read_table("cities.csv")
+        cls.nations = make_campaign.read_table("nations.csv")
+
+    def test_committed_files_are_what_the_tool_makes_every_time(self):
+        with tempfile.TemporaryDirectory() as first, tempfile.TemporaryDirectory() as second:
+            for out in (first, second):
+                result = subprocess.run([sys.executable, TOOL, out], capture_output=True, text=True)
+                self.assertEqual(result.returncode, 0, result.stderr)
+            made = sorted(os.path.relpath(os.path.join(d, f), first)
+                          for d, _, names in os.walk(first) for f in names)
+            self.assertEqual(made, sorted(made_files()))
+            self.assertEqual(sorted(os.listdir(CAMPAIGN)), sorted(n + ".xml" for n in make_campaign.NODES))
+            for name in made:
+                with self.subTest(file=name):
+                    self.assertTrue(filecmp.cmp(os.path.join(first, name), os.path.join(second, name), False))
+                    self.assertTrue(filecmp.cmp(os.path.join(first, name), os.path.join(ROOT, name), False),
+                                    "%s differs from what tools/make_campaign.py makes" % name)
+
+    def test_game_params_include_every_campaign_file_once(self):
+        top = ET.parse(os.path.join(ROOT, "Data", "XmlFiles", "GameParams.xml")).getroot().find("object")
+        included = [e.get("file") for e in top if e.tag == "include"]
+        self.assertEqual(sorted(included), sorted("Data/XmlFiles/Campaign/%s.xml" % n for n in make_campaign.NODES))
+        self.assertFalse({e.get("name") for e in top if e.tag == "object"} & set(make_campaign.NODES))
+
+    def test_ids_are_plain_names(self):
+        for row in self.nations + self.cities:
+            with self.subTest(id=row["id"]):
+                self.assertRegex(row["id"], r"^[A-Za-z][A-Za-z0-9]*$")
+
+    def test_nations_relations_and_cities_name_known_nations(self):
+        ids = {n["id"] for n in self.nations}
+        self.assertTrue({"Neutral", "Rebel"} <= ids)
+        self.assertEqual({e.get("name") for e in attribute_node("PlayersCampaignDefault")}, ids)
+        self.assertEqual({e.get("name") for e in attribute_node("Nations")}, ids)
+        for node in ("RelationsCampaignDefault", "NotFormalRelations_CampaignDefault"):
+            table = {e.get("name"): values(e) for e in attribute_node(node)}
+            for a, row in table.items():
+                for b, value in row.items():
+                    with self.subTest(node=node, pair=(a, b)):
+                        self.assertIn(a, ids)
+                        self.assertIn(b, ids)
+                        self.assertNotIn("Neutral", (a, b))
+                        self.assertEqual(table[b][a], value)  # both ways alike
+        types = {e.get("name"): values(e) for e in attribute_node("RelationsCampaignDefault")}
+        for a in ("Germany", "AustriaHungary"):
+            for b in ("France", "England", "Russia", "Serbia", "Belgium"):
+                self.assertEqual(types[a][b], "Opponents", (a, b))
+        for neutral in ("Italy", "Ottoman", "Bulgaria", "Romania", "Greece"):
+            self.assertNotIn(neutral, types)
+        for colour in (values(e)["Color"] for e in attribute_node("PlayersCampaignDefault")):
+            self.assertEqual(len([float(v) for v in colour.split()]), 3)
+
+    def test_every_row_has_its_city_object_and_fort_object(self):
+        objects = {}
+        for o in ET.parse(os.path.join(ROOT, "Data", "StrategicMap", "StrategicCities.xml")).getroot():
+            objects[(int(o.find("ObjectType").get("value")), o.find("Name").get("value"))] = o
+        rows = {e.get("name"): values(e) for e in attribute_node("StrategicCitiesStartParams")}
+        self.assertEqual(list(rows), [c["id"] for c in self.cities])  # zone n is the n-th city
+        for zone, (city, row) in enumerate(rows.items()):
+            with self.subTest(city=city):
+                self.assertEqual(row["ZoneId"], "zone%d" % zone)
+                self.assertIn((0, "City_" + city), objects)
+                self.assertIn((2, "Fort_a_b_" + row["ZoneId"][4:]), objects)
+                self.assertEqual(sum(int(row[p]) for p in make_campaign.POLITICS), 100)
+
+    def test_every_nation_but_neutral_and_rebel_has_one_capital(self):
+        rows = {e.get("name"): values(e) for e in attribute_node("StrategicCitiesStartParams")}
+        for n in self.nations:
+            capitals = [c for c, row in rows.items()
+                        if row["Nation"] == n["id"] and "Residence" in row["Buildings"].split()]
+            with self.subTest(nation=n["id"]):
+                self.assertEqual(len(capitals), 0 if n["id"] in make_campaign.SPECIAL_NATIONS else 1)
+
+    def test_every_city_lies_on_the_map_in_its_own_zone(self):
+        with open(os.path.join(ROOT, "Data", "StrategicMap", "EuropeZones.bin"), "rb") as f:
+            data = f.read()
+        w, h = struct.unpack_from("<ii", data)
+        zones = data[8:]
+        heights = make_campaign.Heights(os.path.join(ROOT, "Data", "StrategicMap", "EuropeHeights.hmap"))
+        width, depth = abs(heights.high[0] - heights.low[0]), abs(heights.high[2] - heights.low[2])
+        for o in ET.parse(os.path.join(ROOT, "Data", "StrategicMap", "StrategicCities.xml")).getroot():
+            if o.find("ObjectType").get("value") != "0":
+                continue
+            city = o.find("Name").get("value")[len("City_"):]
+            zone = [c["id"] for c in self.cities].index(city)
+            t = o.find("Translate")
+            x, z = float(t.get("x")), -float(t.get("z"))  # the game draws the figure at -z
+            with self.subTest(city=city):
+                zx, zy = int(x * w / width), int(-z * h / depth)
+                self.assertTrue(0 <= zx < w and 0 <= zy < h)
+                self.assertEqual(zones[zy * w + zx], zone)
+
+
+if __name__ == "__main__":
+    unittest.main()
