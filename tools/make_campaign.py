@@ -3,7 +3,7 @@
 
     tools/make_campaign.py [repository root to write into, default this one]
 
-Reads nations.csv, relations.csv and cities.csv (the strategic map's zones
+Reads nations.csv, relations.csv, persons.csv and cities.csv (the strategic map's zones
 are made from cities.csv in its order: zone n is the n-th city) and writes
 
     Data/XmlFiles/Campaign/<node>.xml   one game-parameter node a file, each
@@ -32,7 +32,7 @@ POLITICS = ("Communism", "Fascism", "Monarchism", "Oligarchism", "Anarchism", "S
 SPECIAL_NATIONS = ("Neutral", "Rebel")
 # Nodes written, each to Data/XmlFiles/Campaign/<node>.xml.
 NODES = ("Nations", "PlayersCampaignDefault", "RelationsCampaignDefault", "NotFormalRelations_CampaignDefault",
-         "StrategicCitiesStartParams")
+         "StrategicCitiesStartParams", "StrategicPerson")
 CITY_MODEL = ""  # no city figure model yet: the objects carry no figure
 FORT_MODEL = ""
 # Starting size of a city in thousands, by its role, until the table gives its own.
@@ -109,6 +109,28 @@ def nation_nodes(nations, relations):
             types.object(a).value("string", b, r["type"])
             values.object(a).value("integer", b, int(r["value"]))
     return [table, players, types, values]
+
+
+def persons_node(persons):
+    node = Node("StrategicPerson")
+    for p in persons:
+        row = node.object(p["id"])
+        row.value("integer", "Key", int(p["key"]))
+        row.value("integer", "AppearanceInGame", int(p["appear"]))
+        row.value("string", "tmBirth", p["birth"])
+        row.value("string", "tmDead", p["death"])
+        row.value("integer", "dwPoliticType", POLITICS.index(p["politics"]) + 1)
+        row.value("string", "strFilePhoto", "portrait")
+        row.value("string", "Nation", p["nation"])
+        row.value("boolean", "ForQuest", "false")
+        # Without a first name the display name is the last name alone.
+        if p["first"]:
+            row.value("string", "strFirstName", "IDS_FirstName_" + p["id"])
+        row.value("string", "strLastName", "IDS_LastName_" + p["id"])
+        row.value("string", "Professions", p["professions"])
+        row.value("string", "Skills", "")
+        row.value("string", "OnlyForNation", p["nation"])
+    return node
 
 
 def politics_of(nation):
@@ -205,7 +227,7 @@ def other_topic_keys(texts_folder):
     return keys
 
 
-def texts(cities, nations, known):
+def texts(cities, nations, persons, known):
     out = ["# The 1914 campaign, made by tools/make_campaign.py from tools/campaign: do not edit.",
            "", "[strings]"]
     for n in nations:
@@ -217,6 +239,12 @@ def texts(cities, nations, known):
     for zone, c in enumerate(cities):
         out.append("IDS_%s = %s" % (c["id"], c["name"]))
         out.append("zone%d_zone = %s" % (zone, c["name"]))
+    for p in persons:
+        if p["first"]:
+            out.append("IDS_FirstName_%s = %s" % (p["id"], p["first"]))
+        out.append("IDS_LastName_%s = %s" % (p["id"], p["last"]))
+        out.append("IDS_Fullname_%s = %s" % (p["id"], p["full"]))
+        out.append("IDS_ShortBio_%s = %s" % (p["id"], p["bio"]))
     return "\n".join(out) + "\n"
 
 
@@ -231,7 +259,8 @@ def main(argv):
     nations = read_table("nations.csv")
     cities = read_table("cities.csv")
     relations = read_table("relations.csv")
-    nodes = nation_nodes(nations, relations) + [start_params(cities, nations)]
+    persons = read_table("persons.csv")
+    nodes = nation_nodes(nations, relations) + [start_params(cities, nations), persons_node(persons)]
     assert [n.name for n in nodes] == list(NODES)
     for node in nodes:
         write(os.path.join(out, "Data", "XmlFiles", "Campaign", node.name + ".xml"), attribute_file(node))
@@ -239,7 +268,7 @@ def main(argv):
     write(os.path.join(out, "Data", "StrategicMap", "StrategicCities.xml"), map_objects(cities, heights))
     texts_folder = os.path.join(ROOT, "tools", "texts")
     write(os.path.join(out, "tools", "texts", "campaign.txt"),
-          texts(cities, nations, other_topic_keys(texts_folder)))
+          texts(cities, nations, persons, other_topic_keys(texts_folder)))
     return 0
 
 

@@ -116,6 +116,35 @@ class CampaignContentTest(unittest.TestCase):
             with self.subTest(nation=n["id"]):
                 self.assertEqual(len(capitals), 0 if n["id"] in make_campaign.SPECIAL_NATIONS else 1)
 
+    def test_persons_have_unique_keys_real_dates_and_known_nations(self):
+        nations = {n["id"] for n in self.nations}
+        rows = {e.get("name"): values(e) for e in attribute_node("StrategicPerson")}
+        self.assertEqual(len({row["Key"] for row in rows.values()}), len(rows))
+        for name, row in rows.items():
+            with self.subTest(person=name):
+                self.assertRegex(name, r"^[A-Za-z][A-Za-z0-9]*$")
+                self.assertIn(row["Nation"], nations)
+                self.assertNotIn(row["Nation"], make_campaign.SPECIAL_NATIONS)
+                born, died = (tuple(reversed([int(v) for v in row[k].split(".")])) for k in ("tmBirth", "tmDead"))
+                self.assertTrue(all(1 <= d[2] <= 31 and 1 <= d[1] <= 12 for d in (born, died)))
+                self.assertLess(born, (1900, 1, 1))
+                self.assertGreater(died, (1914, 8, 1))
+                self.assertIn(int(row["dwPoliticType"]), range(1, len(make_campaign.POLITICS) + 1))
+                parts = row["Professions"].split(";")
+                self.assertEqual(len(parts) % 2, 0)
+                self.assertTrue(all(level.isdigit() and int(level) >= 1 for level in parts[1::2]))
+
+    def test_every_text_key_the_data_names_is_in_the_string_table(self):
+        text = open(os.path.join(ROOT, "Data", "Texts", "strings.st"), "rb").read().decode("utf-16-le")
+        keys = set(text[1:].split("\r\n")[1:-1][0::2])  # after the note, key and text lines alternate
+        needed = ["IDS_NATION_%s%s" % (n["id"], s) for n in self.nations for s in ("", "_VP", "_RP")]
+        rows = {e.get("name"): values(e) for e in attribute_node("StrategicCitiesStartParams")}
+        needed += ["IDS_" + c for c in rows] + [row["ZoneId"] + "_zone" for row in rows.values()]
+        for name, row in ((e.get("name"), values(e)) for e in attribute_node("StrategicPerson")):
+            needed += [row[k] for k in ("strFirstName", "strLastName") if k in row]
+            needed += ["IDS_Fullname_" + name, "IDS_ShortBio_" + name]
+        self.assertEqual([k for k in needed if k not in keys], [])
+
     def test_every_city_lies_on_the_map_in_its_own_zone(self):
         with open(os.path.join(ROOT, "Data", "StrategicMap", "EuropeZones.bin"), "rb") as f:
             data = f.read()
