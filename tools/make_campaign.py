@@ -3,8 +3,9 @@
 
     tools/make_campaign.py [repository root to write into, default this one]
 
-Reads nations.csv, relations.csv, persons.csv and cities.csv (the strategic map's zones
-are made from cities.csv in its order: zone n is the n-th city) and writes
+Reads nations.csv, relations.csv, persons.csv, professions.csv, levels.csv
+and cities.csv (the strategic map's zones are made from cities.csv in its
+order: zone n is the n-th city) and writes
 
     Data/XmlFiles/Campaign/<node>.xml   one game-parameter node a file, each
                                         included by Data/XmlFiles/GameParams.xml
@@ -32,7 +33,7 @@ POLITICS = ("Communism", "Fascism", "Monarchism", "Oligarchism", "Anarchism", "S
 SPECIAL_NATIONS = ("Neutral", "Rebel")
 # Nodes written, each to Data/XmlFiles/Campaign/<node>.xml.
 NODES = ("Nations", "PlayersCampaignDefault", "RelationsCampaignDefault", "NotFormalRelations_CampaignDefault",
-         "StrategicCitiesStartParams", "StrategicPerson")
+         "StrategicCitiesStartParams", "StrategicPerson", "PersonProfessions", "ProfessionLevels")
 CITY_MODEL = ""  # no city figure model yet: the objects carry no figure
 FORT_MODEL = ""
 # Starting size of a city in thousands, by its role, until the table gives its own.
@@ -131,6 +132,18 @@ def persons_node(persons):
         row.value("string", "Skills", "")
         row.value("string", "OnlyForNation", p["nation"])
     return node
+
+
+def profession_nodes(professions, levels):
+    kinds = Node("PersonProfessions")
+    for p in professions:
+        kinds.object(p["id"]).value("boolean", "IsArmy", "true" if p["army"] == "1" else "false")
+    table = Node("ProfessionLevels")
+    for row in levels:
+        level = table.object(str(int(row["level"])))
+        level.value("integer", "DExp", int(row["dexp"]))
+        level.value("boolean", "IsNewSkill", "true" if row["new_skill"] == "1" else "false")
+    return [kinds, table]
 
 
 def politics_of(nation):
@@ -261,6 +274,7 @@ def main(argv):
     relations = read_table("relations.csv")
     persons = read_table("persons.csv")
     nodes = nation_nodes(nations, relations) + [start_params(cities, nations), persons_node(persons)]
+    nodes += profession_nodes(read_table("professions.csv"), read_table("levels.csv"))
     assert [n.name for n in nodes] == list(NODES)
     for node in nodes:
         write(os.path.join(out, "Data", "XmlFiles", "Campaign", node.name + ".xml"), attribute_file(node))

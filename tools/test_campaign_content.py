@@ -119,6 +119,9 @@ class CampaignContentTest(unittest.TestCase):
     def test_persons_have_unique_keys_real_dates_and_known_nations(self):
         nations = {n["id"] for n in self.nations}
         rows = {e.get("name"): values(e) for e in attribute_node("StrategicPerson")}
+        professions = {e.get("name") for e in attribute_node("PersonProfessions")}
+        levels = [e.get("name") for e in attribute_node("ProfessionLevels")]
+        self.assertEqual(sorted(levels, key=int), [str(i) for i in range(1, len(levels) + 1)])
         self.assertEqual(len({row["Key"] for row in rows.values()}), len(rows))
         for name, row in rows.items():
             with self.subTest(person=name):
@@ -133,6 +136,9 @@ class CampaignContentTest(unittest.TestCase):
                 parts = row["Professions"].split(";")
                 self.assertEqual(len(parts) % 2, 0)
                 self.assertTrue(all(level.isdigit() and int(level) >= 1 for level in parts[1::2]))
+                self.assertTrue(all(int(level) <= len(levels) for level in parts[1::2]))
+                self.assertTrue(set(parts[0::2]) <= professions)
+                self.assertIn("General", parts[0::2])
 
     def test_every_text_key_the_data_names_is_in_the_string_table(self):
         text = open(os.path.join(ROOT, "Data", "Texts", "strings.st"), "rb").read().decode("utf-16-le")
