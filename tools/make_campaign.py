@@ -3,8 +3,8 @@
 
     tools/make_campaign.py [repository root to write into, default this one]
 
-Reads nations.csv, relations.csv, persons.csv, professions.csv, levels.csv
-and cities.csv (the strategic map's zones are made from cities.csv in its
+Reads nations.csv, relations.csv, persons.csv, professions.csv, levels.csv,
+units.csv and cities.csv (the strategic map's zones are made from cities.csv in its
 order: zone n is the n-th city) and writes
 
     Data/XmlFiles/Campaign/<node>.xml   one game-parameter node a file, each
@@ -33,7 +33,8 @@ POLITICS = ("Communism", "Fascism", "Monarchism", "Oligarchism", "Anarchism", "S
 SPECIAL_NATIONS = ("Neutral", "Rebel")
 # Nodes written, each to Data/XmlFiles/Campaign/<node>.xml.
 NODES = ("Nations", "PlayersCampaignDefault", "RelationsCampaignDefault", "NotFormalRelations_CampaignDefault",
-         "StrategicCitiesStartParams", "StrategicPerson", "PersonProfessions", "ProfessionLevels")
+         "StrategicCitiesStartParams", "StrategicPerson", "PersonProfessions", "ProfessionLevels",
+         "Units", "SquadsConstructionTemplates")
 CITY_MODEL = ""  # no city figure model yet: the objects carry no figure
 FORT_MODEL = ""
 # Starting size of a city in thousands, by its role, until the table gives its own.
@@ -146,6 +147,38 @@ def profession_nodes(professions, levels):
     return [kinds, table]
 
 
+def unit_type_name(unit, nation):
+    return "%s_%s" % (unit["base"], nation["id"])
+
+
+def unit_nodes(units, nations):
+    """One type a nation and kind; "Neutral" and "Rebel" field only the kinds marked for them."""
+    table = Node("Units")
+    templates = Node("SquadsConstructionTemplates")
+    for u in units:
+        templates.object(u["class"])
+        for n in nations:
+            if n["id"] in SPECIAL_NATIONS and u["special_nations"] != "1":
+                continue
+            row = table.object(unit_type_name(u, n))
+            row.value("string", "SLType", u["class"])
+            row.value("string", "TableType", u["table_type"])
+            row.value("string", "Type", u["type"])
+            row.value("string", "Nation", n["id"])
+            row.value("string", "IconName", u["base"])
+            for key, column in (("ProductionTime", "time"), ("SquadSize", "size"), ("IndustryCost", "industry"),
+                                ("ScienceCost", "science"), ("PopulationCost", "population"),
+                                ("DeltaDissent", "dissent"), ("TechStage", "stage"), ("Experience", "experience"),
+                                ("ExperienceCost", "experience_cost")):
+                row.value("integer", key, int(u[column]))
+            row.value("float", "Health", u["health"])
+            row.value("float", "DCombatProbability", u["combat"])
+            row.value("boolean", "DisabledForAI", "true" if u["ai_disabled"] == "1" else "false")
+            row.value("string", "NeededTechnology", u["technology"])
+            row.value("string", "NeededBuilding", u["building"])
+    return [table, templates]
+
+
 def politics_of(nation):
     words = nation["politics"].split()
     shares = dict(zip(words[0::2], (int(w) for w in words[1::2])))
@@ -240,7 +273,7 @@ def other_topic_keys(texts_folder):
     return keys
 
 
-def texts(cities, nations, persons, known):
+def texts(cities, nations, persons, units, known):
     out = ["# The 1914 campaign, made by tools/make_campaign.py from tools/campaign: do not edit.",
            "", "[strings]"]
     for n in nations:
@@ -258,6 +291,11 @@ def texts(cities, nations, persons, known):
         out.append("IDS_LastName_%s = %s" % (p["id"], p["last"]))
         out.append("IDS_Fullname_%s = %s" % (p["id"], p["full"]))
         out.append("IDS_ShortBio_%s = %s" % (p["id"], p["bio"]))
+    for u in units:
+        out.append("%s_desc = %s" % (u["class"], u["description"]))
+        for n in nations:
+            if n["id"] not in SPECIAL_NATIONS or u["special_nations"] == "1":
+                out.append("%s = %s %s" % (unit_type_name(u, n), n["adjective"], u["name"]))
     return "\n".join(out) + "\n"
 
 
@@ -275,6 +313,8 @@ def main(argv):
     persons = read_table("persons.csv")
     nodes = nation_nodes(nations, relations) + [start_params(cities, nations), persons_node(persons)]
     nodes += profession_nodes(read_table("professions.csv"), read_table("levels.csv"))
+    units = read_table("units.csv")
+    nodes += unit_nodes(units, nations)
     assert [n.name for n in nodes] == list(NODES)
     for node in nodes:
         write(os.path.join(out, "Data", "XmlFiles", "Campaign", node.name + ".xml"), attribute_file(node))
@@ -282,7 +322,7 @@ def main(argv):
     write(os.path.join(out, "Data", "StrategicMap", "StrategicCities.xml"), map_objects(cities, heights))
     texts_folder = os.path.join(ROOT, "tools", "texts")
     write(os.path.join(out, "tools", "texts", "campaign.txt"),
-          texts(cities, nations, persons, other_topic_keys(texts_folder)))
+          texts(cities, nations, persons, units, other_topic_keys(texts_folder)))
     return 0
 
 

@@ -149,7 +149,31 @@ class CampaignContentTest(unittest.TestCase):
         for name, row in ((e.get("name"), values(e)) for e in attribute_node("StrategicPerson")):
             needed += [row[k] for k in ("strFirstName", "strLastName") if k in row]
             needed += ["IDS_Fullname_" + name, "IDS_ShortBio_" + name]
+        for name, row in ((e.get("name"), values(e)) for e in attribute_node("Units")):
+            needed += [name, row["SLType"] + "_desc"]
         self.assertEqual([k for k in needed if k not in keys], [])
+
+    def test_unit_types_are_base_and_nation_of_offered_classes(self):
+        nations = {n["id"] for n in self.nations}
+        templates = {e.get("name") for e in attribute_node("SquadsConstructionTemplates")}
+        self.assertTrue({"soldier", "air_bomber", "air_scout", "air_fighter"} <= templates)
+        classes = {}
+        for name, row in ((e.get("name"), values(e)) for e in attribute_node("Units")):
+            with self.subTest(type=name):
+                base, nation = name.rsplit("_", 1)
+                self.assertRegex(base, r"^[A-Za-z]+$")
+                self.assertEqual(row["Nation"], nation)
+                self.assertIn(nation, nations)
+                self.assertIn(row["SLType"], templates)
+                self.assertGreater(int(row["SquadSize"]), 0)
+                self.assertGreater(float(row["Health"]), 0)
+                # A type of a later stage waits for its technology.
+                self.assertEqual(int(row["TechStage"]) > 0, row["NeededTechnology"] != "")
+                classes.setdefault(nation, set()).add(row["SLType"])
+        for nation in nations - set(make_campaign.SPECIAL_NATIONS):
+            self.assertEqual(classes[nation], templates, nation)
+        for nation in make_campaign.SPECIAL_NATIONS:
+            self.assertIn("soldier", classes[nation])
 
     def test_every_city_lies_on_the_map_in_its_own_zone(self):
         with open(os.path.join(ROOT, "Data", "StrategicMap", "EuropeZones.bin"), "rb") as f:
