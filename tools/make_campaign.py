@@ -4,7 +4,7 @@
     tools/make_campaign.py [repository root to write into, default this one]
 
 Reads nations.csv, relations.csv, persons.csv, professions.csv, levels.csv,
-units.csv and cities.csv (the strategic map's zones are made from cities.csv in its
+units.csv, buildings.csv and cities.csv (the strategic map's zones are made from cities.csv in its
 order: zone n is the n-th city) and writes
 
     Data/XmlFiles/Campaign/<node>.xml   one game-parameter node a file, each
@@ -34,7 +34,7 @@ SPECIAL_NATIONS = ("Neutral", "Rebel")
 # Nodes written, each to Data/XmlFiles/Campaign/<node>.xml.
 NODES = ("Nations", "PlayersCampaignDefault", "RelationsCampaignDefault", "NotFormalRelations_CampaignDefault",
          "StrategicCitiesStartParams", "StrategicPerson", "PersonProfessions", "ProfessionLevels",
-         "Units", "SquadsConstructionTemplates")
+         "Units", "SquadsConstructionTemplates", "StrategicCityBuildings")
 CITY_MODEL = ""  # no city figure model yet: the objects carry no figure
 FORT_MODEL = ""
 # Starting size of a city in thousands, by its role, until the table gives its own.
@@ -179,6 +179,19 @@ def unit_nodes(units, nations):
     return [table, templates]
 
 
+def buildings_node(buildings):
+    node = Node("StrategicCityBuildings")
+    for b in buildings:
+        row = node.object(b["id"])
+        row.value("integer", "industry", int(b["industry"]))
+        row.value("integer", "science", int(b["science"]))
+        row.value("string", "needToBuild", b["need"])
+        row.value("integer", "buildTime", int(b["weeks"]))
+        # Cancelling a building cancels the waiting ones that need it.
+        row.value("string", "discoverForBuild", " ".join(o["id"] for o in buildings if b["id"] in o["need"].split()))
+    return node
+
+
 def politics_of(nation):
     words = nation["politics"].split()
     shares = dict(zip(words[0::2], (int(w) for w in words[1::2])))
@@ -273,7 +286,7 @@ def other_topic_keys(texts_folder):
     return keys
 
 
-def texts(cities, nations, persons, units, known):
+def texts(cities, nations, persons, units, buildings, known):
     out = ["# The 1914 campaign, made by tools/make_campaign.py from tools/campaign: do not edit.",
            "", "[strings]"]
     for n in nations:
@@ -291,6 +304,8 @@ def texts(cities, nations, persons, units, known):
         out.append("IDS_LastName_%s = %s" % (p["id"], p["last"]))
         out.append("IDS_Fullname_%s = %s" % (p["id"], p["full"]))
         out.append("IDS_ShortBio_%s = %s" % (p["id"], p["bio"]))
+    for b in buildings:
+        out.append("IDS_%s = %s" % (b["id"], b["name"]))
     for u in units:
         out.append("%s_desc = %s" % (u["class"], u["description"]))
         for n in nations:
@@ -315,6 +330,8 @@ def main(argv):
     nodes += profession_nodes(read_table("professions.csv"), read_table("levels.csv"))
     units = read_table("units.csv")
     nodes += unit_nodes(units, nations)
+    buildings = read_table("buildings.csv")
+    nodes.append(buildings_node(buildings))
     assert [n.name for n in nodes] == list(NODES)
     for node in nodes:
         write(os.path.join(out, "Data", "XmlFiles", "Campaign", node.name + ".xml"), attribute_file(node))
@@ -322,7 +339,7 @@ def main(argv):
     write(os.path.join(out, "Data", "StrategicMap", "StrategicCities.xml"), map_objects(cities, heights))
     texts_folder = os.path.join(ROOT, "tools", "texts")
     write(os.path.join(out, "tools", "texts", "campaign.txt"),
-          texts(cities, nations, persons, units, other_topic_keys(texts_folder)))
+          texts(cities, nations, persons, units, buildings, other_topic_keys(texts_folder)))
     return 0
 
 

@@ -151,7 +151,23 @@ class CampaignContentTest(unittest.TestCase):
             needed += ["IDS_Fullname_" + name, "IDS_ShortBio_" + name]
         for name, row in ((e.get("name"), values(e)) for e in attribute_node("Units")):
             needed += [name, row["SLType"] + "_desc"]
+        needed += ["IDS_" + e.get("name") for e in attribute_node("StrategicCityBuildings")]
         self.assertEqual([k for k in needed if k not in keys], [])
+
+    def test_buildings_the_cities_and_buildings_name_exist(self):
+        buildings = {e.get("name"): values(e) for e in attribute_node("StrategicCityBuildings")}
+        wanted = {"Residence", "Hospital", "Shipyard", "NavalBase"}
+        wanted |= {"PoliticalHouse_" + p for p in make_campaign.POLITICS}
+        self.assertTrue(wanted <= set(buildings))
+        named = []
+        for row in buildings.values():
+            named += row["needToBuild"].split() + row["discoverForBuild"].split()
+            self.assertGreater(int(row["buildTime"]), 0)
+        for row in (values(e) for e in attribute_node("StrategicCitiesStartParams")):
+            named += row["Buildings"].split() + row.get("DisabledBuildings", "").split()
+        for row in (values(e) for e in attribute_node("Units")):
+            named += row["NeededBuilding"].split()
+        self.assertEqual(sorted(set(named) - set(buildings)), [])
 
     def test_unit_types_are_base_and_nation_of_offered_classes(self):
         nations = {n["id"] for n in self.nations}
