@@ -4,7 +4,7 @@
     tools/make_campaign.py [repository root to write into, default this one]
 
 Reads nations.csv, relations.csv, persons.csv, professions.csv, levels.csv,
-units.csv, buildings.csv and cities.csv (the strategic map's zones are made from cities.csv in its
+units.csv, buildings.csv, sciences.csv and cities.csv (the strategic map's zones are made from cities.csv in its
 order: zone n is the n-th city) and writes
 
     Data/XmlFiles/Campaign/<node>.xml   one game-parameter node a file, each
@@ -34,7 +34,7 @@ SPECIAL_NATIONS = ("Neutral", "Rebel")
 # Nodes written, each to Data/XmlFiles/Campaign/<node>.xml.
 NODES = ("Nations", "PlayersCampaignDefault", "RelationsCampaignDefault", "NotFormalRelations_CampaignDefault",
          "StrategicCitiesStartParams", "StrategicPerson", "PersonProfessions", "ProfessionLevels",
-         "Units", "SquadsConstructionTemplates", "StrategicCityBuildings")
+         "Units", "SquadsConstructionTemplates", "StrategicCityBuildings", "Science")
 CITY_MODEL = ""  # no city figure model yet: the objects carry no figure
 FORT_MODEL = ""
 # Starting size of a city in thousands, by its role, until the table gives its own.
@@ -192,6 +192,24 @@ def buildings_node(buildings):
     return node
 
 
+def science_node(sciences):
+    node = Node("Science")
+    for t in sciences:
+        row = node.object(t["id"])
+        row.value("integer", "Age", int(t["age"]))
+        row.value("boolean", "IsKey", "true" if t["key"] == "1" else "false")
+        row.value("integer", "Cost", int(t["cost"]))
+        row.value("integer", "Time", int(t["time"]))
+        row.value("string", "Icon", "Tech_" + t["id"])
+        row.value("integer", "Order", int(t["order"]))
+        # A technology that opens squad types needs no bonus of its own.
+        bonus = ""
+        if t["factor"]:
+            bonus = "sl_get_player(%%playerId%%):add_factor('%s', %s)" % (t["factor"], t["amount"])
+        row.value("string", "Bonus", bonus)
+    return node
+
+
 def politics_of(nation):
     words = nation["politics"].split()
     shares = dict(zip(words[0::2], (int(w) for w in words[1::2])))
@@ -286,7 +304,7 @@ def other_topic_keys(texts_folder):
     return keys
 
 
-def texts(cities, nations, persons, units, buildings, known):
+def texts(cities, nations, persons, units, buildings, sciences, known):
     out = ["# The 1914 campaign, made by tools/make_campaign.py from tools/campaign: do not edit.",
            "", "[strings]"]
     for n in nations:
@@ -311,6 +329,8 @@ def texts(cities, nations, persons, units, buildings, known):
         for n in nations:
             if n["id"] not in SPECIAL_NATIONS or u["special_nations"] == "1":
                 out.append("%s = %s %s" % (unit_type_name(u, n), n["adjective"], u["name"]))
+    for t in sciences:
+        out += ["", "[long %s]" % t["id"], "title = " + t["name"], t["description"], "[end]"]
     return "\n".join(out) + "\n"
 
 
@@ -332,6 +352,8 @@ def main(argv):
     nodes += unit_nodes(units, nations)
     buildings = read_table("buildings.csv")
     nodes.append(buildings_node(buildings))
+    sciences = read_table("sciences.csv")
+    nodes.append(science_node(sciences))
     assert [n.name for n in nodes] == list(NODES)
     for node in nodes:
         write(os.path.join(out, "Data", "XmlFiles", "Campaign", node.name + ".xml"), attribute_file(node))
@@ -339,7 +361,7 @@ def main(argv):
     write(os.path.join(out, "Data", "StrategicMap", "StrategicCities.xml"), map_objects(cities, heights))
     texts_folder = os.path.join(ROOT, "tools", "texts")
     write(os.path.join(out, "tools", "texts", "campaign.txt"),
-          texts(cities, nations, persons, units, buildings, other_topic_keys(texts_folder)))
+          texts(cities, nations, persons, units, buildings, sciences, other_topic_keys(texts_folder)))
     return 0
 
 

@@ -169,6 +169,33 @@ class CampaignContentTest(unittest.TestCase):
             named += row["NeededBuilding"].split()
         self.assertEqual(sorted(set(named) - set(buildings)), [])
 
+    def test_science_has_four_ages_of_slotted_technologies_with_one_key_each(self):
+        with open(os.path.join(ROOT, "defaults", "config.ai")) as f:
+            config = dict(line.split("\t")[:2] for line in f if line.startswith("ai_"))
+        slots, ages = int(config["ai_slScienceAgeTechAmount"]), int(config["ai_slScienceAgesAmount"])
+        techs = {e.get("name"): values(e) for e in attribute_node("Science")}
+        by_age = {}
+        for name, row in techs.items():
+            with self.subTest(technology=name):
+                self.assertRegex(name, r"^[A-Za-z][A-Za-z0-9]*$")
+                self.assertIn(int(row["Order"]), range(slots))
+                self.assertGreater(int(row["Cost"]), 0)
+                self.assertGreater(int(row["Time"]), 0)
+                by_age.setdefault(int(row["Age"]), []).append(row)
+        self.assertEqual(sorted(by_age), list(range(1, ages + 1)))
+        for age, rows in by_age.items():
+            with self.subTest(age=age):
+                self.assertGreaterEqual(len(rows), 5)
+                self.assertEqual(len({r["Order"] for r in rows}), len(rows))
+                self.assertEqual([r["IsKey"] for r in rows].count("true"), 1)
+        for name, row in ((e.get("name"), values(e)) for e in attribute_node("Units")):
+            if row["NeededTechnology"]:
+                self.assertIn(row["NeededTechnology"], techs, name)
+                self.assertEqual(int(row["TechStage"]), int(techs[row["NeededTechnology"]]["Age"]), name)
+        long_text = open(os.path.join(ROOT, "Data", "Texts", "texts.stt"), "rb").read().decode("utf-16-le")
+        records = long_text.split("##NEW_REC##\r\n")[1:]
+        self.assertTrue(set(techs) <= {r.split("\r\n", 1)[0] for r in records})
+
     def test_unit_types_are_base_and_nation_of_offered_classes(self):
         nations = {n["id"] for n in self.nations}
         templates = {e.get("name") for e in attribute_node("SquadsConstructionTemplates")}
