@@ -4,7 +4,7 @@
     tools/make_campaign.py [repository root to write into, default this one]
 
 Reads nations.csv, relations.csv, persons.csv, professions.csv, levels.csv,
-units.csv, buildings.csv, sciences.csv and cities.csv (the strategic map's zones are made from cities.csv in its
+units.csv, buildings.csv, sciences.csv, difficulty.csv and cities.csv (the strategic map's zones are made from cities.csv in its
 order: zone n is the n-th city) and writes
 
     Data/XmlFiles/Campaign/<node>.xml   one game-parameter node a file, each
@@ -34,7 +34,8 @@ SPECIAL_NATIONS = ("Neutral", "Rebel")
 # Nodes written, each to Data/XmlFiles/Campaign/<node>.xml.
 NODES = ("Nations", "PlayersCampaignDefault", "RelationsCampaignDefault", "NotFormalRelations_CampaignDefault",
          "StrategicCitiesStartParams", "StrategicPerson", "PersonProfessions", "ProfessionLevels",
-         "Units", "SquadsConstructionTemplates", "StrategicCityBuildings", "Science")
+         "Units", "SquadsConstructionTemplates", "StrategicCityBuildings", "Science",
+         "DifficultyCoef")
 CITY_MODEL = ""  # no city figure model yet: the objects carry no figure
 FORT_MODEL = ""
 # Starting size of a city in thousands, by its role, until the table gives its own.
@@ -210,6 +211,15 @@ def science_node(sciences):
     return node
 
 
+def difficulty_node(rows):
+    node = Node("DifficultyCoef")
+    for r in rows:
+        coefficient = node.object(r["coefficient"])
+        for level in ("Easy", "Normal", "Hard"):
+            coefficient.value("float", "OptionsDifficulty_" + level, r[level.lower()])
+    return node
+
+
 def politics_of(nation):
     words = nation["politics"].split()
     shares = dict(zip(words[0::2], (int(w) for w in words[1::2])))
@@ -354,6 +364,7 @@ def main(argv):
     nodes.append(buildings_node(buildings))
     sciences = read_table("sciences.csv")
     nodes.append(science_node(sciences))
+    nodes.append(difficulty_node(read_table("difficulty.csv")))
     assert [n.name for n in nodes] == list(NODES)
     for node in nodes:
         write(os.path.join(out, "Data", "XmlFiles", "Campaign", node.name + ".xml"), attribute_file(node))

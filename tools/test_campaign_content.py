@@ -196,6 +196,13 @@ class CampaignContentTest(unittest.TestCase):
         records = long_text.split("##NEW_REC##\r\n")[1:]
         self.assertTrue(set(techs) <= {r.split("\r\n", 1)[0] for r in records})
 
+    def test_every_difficulty_coefficient_has_the_three_levels(self):
+        table = {e.get("name"): values(e) for e in attribute_node("DifficultyCoef")}
+        self.assertEqual(set(table), {"PersonExpGrowing", "PersonCost", "UnitCost", "BuildingTime", "ScienceCost"})
+        for name, row in table.items():
+            self.assertEqual(set(row), {"OptionsDifficulty_Easy", "OptionsDifficulty_Normal", "OptionsDifficulty_Hard"})
+            self.assertTrue(all(float(v) > 0 for v in row.values()), name)
+
     def test_unit_types_are_base_and_nation_of_offered_classes(self):
         nations = {n["id"] for n in self.nations}
         templates = {e.get("name") for e in attribute_node("SquadsConstructionTemplates")}
