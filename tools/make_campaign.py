@@ -3,9 +3,11 @@
 
     tools/make_campaign.py [repository root to write into, default this one]
 
-Reads nations.csv, relations.csv, persons.csv, professions.csv, levels.csv,
-units.csv, buildings.csv, sciences.csv, difficulty.csv and cities.csv (the strategic map's zones are made from cities.csv in its
-order: zone n is the n-th city) and writes
+Reads the tables of tools/campaign (nations, relations, cities, persons,
+professions, levels, units, buildings, sciences, difficulty, bonus and
+historic events). The strategic
+map's zones are made from cities.csv in its order: zone n is the n-th city.
+Writes
 
     Data/XmlFiles/Campaign/<node>.xml   one game-parameter node a file, each
                                         included by Data/XmlFiles/GameParams.xml
@@ -31,11 +33,13 @@ import projection  # noqa: E402
 # The political types in the order of the game's politics ids.
 POLITICS = ("Communism", "Fascism", "Monarchism", "Oligarchism", "Anarchism", "Socialism", "Democracy")
 SPECIAL_NATIONS = ("Neutral", "Rebel")
+# The historic events' table, chosen by the start script with "sl_set_events".
+HISTORIC_TABLE = "HistoricEvents1914"
 # Nodes written, each to Data/XmlFiles/Campaign/<node>.xml.
 NODES = ("Nations", "PlayersCampaignDefault", "RelationsCampaignDefault", "NotFormalRelations_CampaignDefault",
          "StrategicCitiesStartParams", "StrategicPerson", "PersonProfessions", "ProfessionLevels",
          "Units", "SquadsConstructionTemplates", "StrategicCityBuildings", "Science",
-         "DifficultyCoef")
+         "DifficultyCoef", "BonusEvents", HISTORIC_TABLE)
 CITY_MODEL = ""  # no city figure model yet: the objects carry no figure
 FORT_MODEL = ""
 # Starting size of a city in thousands, by its role, until the table gives its own.
@@ -220,6 +224,25 @@ def difficulty_node(rows):
     return node
 
 
+def event_nodes(bonus_events, historic_events):
+    bonus = Node("BonusEvents")
+    for e in bonus_events:
+        row = bonus.object("%s_%s" % (e["nation"], e["id"]))
+        row.value("string", "BeginDate", e["begin"])
+        row.value("string", "EndDate", e["end"])
+        row.value("string", "Condition", "")
+        row.value("string", "Params", "n, %d" % int(e["industry"]))
+        row.value("string", "Desc", "IDS_BE_%s_%s" % (e["nation"], e["id"]))
+        row.value("string", "DescAttrs", "")
+        row.value("string", "Bonus", "sl_get_player_by_nation('%s'):add_resources({Industry = %%n%%})" % e["nation"])
+    historic = Node(HISTORIC_TABLE)
+    for e in historic_events:
+        row = historic.object(e["id"])
+        row.value("string", "Date", e["date"])
+        row.value("string", "Desc", "IDS_HE_" + e["id"])
+    return [bonus, historic]
+
+
 def politics_of(nation):
     words = nation["politics"].split()
     shares = dict(zip(words[0::2], (int(w) for w in words[1::2])))
@@ -314,7 +337,7 @@ def other_topic_keys(texts_folder):
     return keys
 
 
-def texts(cities, nations, persons, units, buildings, sciences, known):
+def texts(cities, nations, persons, units, buildings, sciences, events, known):
     out = ["# The 1914 campaign, made by tools/make_campaign.py from tools/campaign: do not edit.",
            "", "[strings]"]
     for n in nations:
@@ -341,6 +364,11 @@ def texts(cities, nations, persons, units, buildings, sciences, known):
                 out.append("%s = %s %s" % (unit_type_name(u, n), n["adjective"], u["name"]))
     for t in sciences:
         out += ["", "[long %s]" % t["id"], "title = " + t["name"], t["description"], "[end]"]
+    bonus_events, historic_events = events
+    for e in bonus_events:
+        out += ["", "[long IDS_BE_%s_%s]" % (e["nation"], e["id"]), "title = " + e["title"], e["text"], "[end]"]
+    for e in historic_events:
+        out += ["", "[long IDS_HE_%s]" % e["id"], "title = " + e["title"], e["text"], "[end]"]
     return "\n".join(out) + "\n"
 
 
@@ -365,6 +393,8 @@ def main(argv):
     sciences = read_table("sciences.csv")
     nodes.append(science_node(sciences))
     nodes.append(difficulty_node(read_table("difficulty.csv")))
+    bonus_events, historic_events = read_table("bonus_events.csv"), read_table("historic_events.csv")
+    nodes += event_nodes(bonus_events, historic_events)
     assert [n.name for n in nodes] == list(NODES)
     for node in nodes:
         write(os.path.join(out, "Data", "XmlFiles", "Campaign", node.name + ".xml"), attribute_file(node))
@@ -372,7 +402,8 @@ def main(argv):
     write(os.path.join(out, "Data", "StrategicMap", "StrategicCities.xml"), map_objects(cities, heights))
     texts_folder = os.path.join(ROOT, "tools", "texts")
     write(os.path.join(out, "tools", "texts", "campaign.txt"),
-          texts(cities, nations, persons, units, buildings, sciences, other_topic_keys(texts_folder)))
+          texts(cities, nations, persons, units, buildings, sciences, (bonus_events, historic_events),
+              other_topic_keys(texts_folder)))
     return 0
 
 

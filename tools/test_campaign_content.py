@@ -203,6 +203,24 @@ class CampaignContentTest(unittest.TestCase):
             self.assertEqual(set(row), {"OptionsDifficulty_Easy", "OptionsDifficulty_Normal", "OptionsDifficulty_Hard"})
             self.assertTrue(all(float(v) > 0 for v in row.values()), name)
 
+    def test_events_have_real_dates_nations_and_texts(self):
+        import datetime
+        long_text = open(os.path.join(ROOT, "Data", "Texts", "texts.stt"), "rb").read().decode("utf-16-le")
+        records = {r.split("\r\n", 1)[0] for r in long_text.split("##NEW_REC##\r\n")[1:]}
+        nations = {n["id"] for n in self.nations}
+        for name, row in ((e.get("name"), values(e)) for e in attribute_node("BonusEvents")):
+            with self.subTest(event=name):
+                self.assertEqual(len(name.split("_")), 2)
+                self.assertIn(name.split("_")[0], nations)
+                begin, end = (datetime.datetime.strptime(row[k], "%Y.%m.%d") for k in ("BeginDate", "EndDate"))
+                self.assertLessEqual(begin, end)
+                self.assertIn(row["Desc"], records)
+                self.assertEqual(len(row["Params"].split(", ")) % 2, 0)
+        for name, row in ((e.get("name"), values(e)) for e in attribute_node(make_campaign.HISTORIC_TABLE)):
+            with self.subTest(event=name):
+                self.assertGreaterEqual(datetime.datetime.strptime(row["Date"], "%d.%m.%Y"), datetime.datetime(1914, 7, 28))
+                self.assertIn(row["Desc"], records)
+
     def test_unit_types_are_base_and_nation_of_offered_classes(self):
         nations = {n["id"] for n in self.nations}
         templates = {e.get("name") for e in attribute_node("SquadsConstructionTemplates")}
