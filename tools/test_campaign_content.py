@@ -221,6 +221,24 @@ class CampaignContentTest(unittest.TestCase):
                 self.assertGreaterEqual(datetime.datetime.strptime(row["Date"], "%d.%m.%Y"), datetime.datetime(1914, 7, 28))
                 self.assertIn(row["Desc"], records)
 
+    def test_configuration_fits_the_campaign(self):
+        with open(os.path.join(ROOT, "defaults", "config.ai")) as f:
+            config = {line.split("\t")[0]: line.split("\t")[1].strip('"') for line in f if line.startswith("ai_")}
+        for name in ("ai_slPersonMaxLevel", "ai_slPersonMaxProfessions", "ai_slPersonSkillMax", "ai_slPersonWeeklyExpo",
+                     "ai_slScienceAgeTechAmount", "ai_slEpidemicBase", "ai_slEpidemicRecoverChance",
+                     "ai_slFortStrikeMax", "ai_slFortArtStrikeReloadDays", "ai_slCityFishRad"):
+            self.assertGreater(float(config[name]), 0, name)
+        for resource in ("Industry", "Education"):
+            parts = config["ai_slPeaceBudgetPercentage" + resource].replace(",", " ").split()
+            self.assertEqual(sorted(parts[0::2]), sorted(["Science", "Buildings", "Squads", "Persons", "Skills", "Fort"]))
+            self.assertEqual(sum(int(v) for v in parts[1::2]), 100, resource)
+        top = int(config["ai_slPersonMaxLevel"])
+        self.assertEqual(len(list(attribute_node("ProfessionLevels"))), top)
+        for name, row in ((e.get("name"), values(e)) for e in attribute_node("StrategicPerson")):
+            parts = row["Professions"].split(";")
+            self.assertLessEqual(sum(int(v) for v in parts[1::2]), top, name)
+            self.assertLessEqual(len(parts) // 2, int(config["ai_slPersonMaxProfessions"]), name)
+
     def test_unit_types_are_base_and_nation_of_offered_classes(self):
         nations = {n["id"] for n in self.nations}
         templates = {e.get("name") for e in attribute_node("SquadsConstructionTemplates")}
