@@ -1,0 +1,285 @@
+#!/usr/bin/env python3
+"""Checks that the campaign's files are what tools/make_campaign.py makes of
+tools/campaign, that GameParams.xml includes them, and that the data holds
+together: plain ids, a map object for every city, one capital a nation, and
+every city on the map in its own zone. Standard library only."""
+import csv
+import filecmp
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+TOOL = os.path.join(ROOT, "tools", "make_campaign.py")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
+import make_campaign  # noqa: E402
+import projection  # noqa: E402
+
+CAMPAIGN = os.path.join(ROOT, "Data", "XmlFiles", "Campaign")
+
+
+def made_files():
+    files = [os.path.join("Data", "XmlFiles", "Campaign", n + ".xml") for n in make_campaign.NODES]
+    return files + [os.path.join("Data", "StrategicMap", "StrategicCities.xml"),
+                    os.path.join("tools", "texts", "campaign.txt")]
+
+
+def attribute_node(name):
+    """The top node of a campaign file, as {child name: element}."""
+    top = ET.parse(os.path.join(CAMPAIGN, name + ".xml")).getroot().find("object")
+    assert top is not None and top.get("name") == name, name
+    return top
+
+
+def values(element):
+    return {c.get("name"): c.get("value") for c in element if c.tag != "object"}
+
+
+class CampaignContentTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.cities = make_campaign.read_table("cities.csv")
+        cls.nations = make_campaign.read_table("nations.csv")
+
+    def test_committed_files_are_what_the_tool_makes_every_time(self):
+        with tempfile.TemporaryDirectory() as first, tempfile.TemporaryDirectory() as second:
+            for out in (first, second):
+                result = subprocess.run([sys.executable, TOOL, out], capture_output=True, text=True)
+                self.assertEqual(result.returncode, 0, result.stderr)
+            made = sorted(os.path.relpath(os.path.join(d, f), first)
+                          for d, _, names in os.walk(first) for f in names)
+            self.assertEqual(made, sorted(made_files()))
+            self.assertEqual(sorted(os.listdir(CAMPAIGN)), sorted(n + ".xml" for n in make_campaign.NODES))
+            for name in made:
+                with self.subTest(file=name):
+                    self.assertTrue(filecmp.cmp(os.path.join(first, name), os.path.join(second, name), False))
+                    self.assertTrue(filecmp.cmp(os.path.join(first, name), os.path.join(ROOT, name), False),
+                                    "%s differs from what tools/make_campaign.py makes" % name)
+
+    def test_game_params_include_every_campaign_file_once(self):
+        top = ET.parse(os.path.join(ROOT, "Data", "XmlFiles", "GameParams.xml")).getroot().find("object")
+        included = [e.get("file") for e in top if e.tag == "include"]
+        self.assertEqual(sorted(included), sorted("Data/XmlFiles/Campaign/%s.xml" % n for n in make_campaign.NODES))
+        self.assertFalse({e.get("name") for e in top if e.tag == "object"} & set(make_campaign.NODES))
+
+    def test_ids_are_plain_names(self):
+        for row in self.nations + self.cities:
+            with self.subTest(id=row["id"]):
+                self.assertRegex(row["id"], r"^[A-Za-z][A-Za-z0-9]*$")
+
+    def test_nations_relations_and_cities_name_known_nations(self):
+        ids = {n["id"] for n in self.nations}
+        self.assertTrue({"Neutral", "Rebel"} <= ids)
+        self.assertEqual({e.get("name") for e in attribute_node("PlayersCampaignDefault")}, ids)
+        self.assertEqual({e.get("name") for e in attribute_node("Nations")}, ids)
+        for node in ("RelationsCampaignDefault", "NotFormalRelations_CampaignDefault"):
+            table = {e.get("name"): values(e) for e in attribute_node(node)}
+            for a, row in table.items():
+                for b, value in row.items():
+                    with self.subTest(node=node, pair=(a, b)):
+                        self.assertIn(a, ids)
+                        self.assertIn(b, ids)
+                        self.assertNotIn("Neutral", (a, b))
+                        self.assertEqual(table[b][a], value)  # both ways alike
+        types = {e.get("name"): values(e) for e in attribute_node("RelationsCampaignDefault")}
+        for a in ("Germany", "AustriaHungary"):
+            for b in ("France", "England", "Russia", "Serbia", "Belgium"):
+                self.assertEqual(types[a][b], "Opponents", (a, b))
+        for neutral in ("Italy", "Ottoman", "Bulgaria", "Romania", "Greece"):
+            self.assertNotIn(neutral, types)
+        for colour in (values(e)["Color"] for e in attribute_node("PlayersCampaignDefault")):
+            self.assertEqual(len([float(v) for v in colour.split()]), 3)
+
+    def test_every_row_has_its_city_object_and_fort_object(self):
+        objects = {}
+        for o in ET.parse(os.path.join(ROOT, "Data", "StrategicMap", "StrategicCities.xml")).getroot():
+            objects[(int(o.find("ObjectType").get("value")), o.find("Name").get("value"))] = o
+        rows = {e.get("name"): values(e) for e in attribute_node("StrategicCitiesStartParams")}
+        self.assertEqual(list(rows), [c["id"] for c in self.cities])  # zone n is the n-th city
+        for zone, (city, row) in enumerate(rows.items()):
+            with self.subTest(city=city):
+                self.assertEqual(row["ZoneId"], "zone%d" % zone)
+                self.assertIn((0, "City_" + city), objects)
+                self.assertIn((2, "Fort_a_b_" + row["ZoneId"][4:]), objects)
+                self.assertEqual(sum(int(row[p]) for p in make_campaign.POLITICS), 100)
+
+    def test_every_nation_but_neutral_and_rebel_has_one_capital(self):
+        rows = {e.get("name"): values(e) for e in attribute_node("StrategicCitiesStartParams")}
+        for n in self.nations:
+            capitals = [c for c, row in rows.items()
+                        if row["Nation"] == n["id"] and "Residence" in row["Buildings"].split()]
+            with self.subTest(nation=n["id"]):
+                self.assertEqual(len(capitals), 0 if n["id"] in make_campaign.SPECIAL_NATIONS else 1)
+
+    def test_persons_have_unique_keys_real_dates_and_known_nations(self):
+        nations = {n["id"] for n in self.nations}
+        rows = {e.get("name"): values(e) for e in attribute_node("StrategicPerson")}
+        professions = {e.get("name") for e in attribute_node("PersonProfessions")}
+        levels = [e.get("name") for e in attribute_node("ProfessionLevels")]
+        self.assertEqual(sorted(levels, key=int), [str(i) for i in range(1, len(levels) + 1)])
+        self.assertEqual(len({row["Key"] for row in rows.values()}), len(rows))
+        for name, row in rows.items():
+            with self.subTest(person=name):
+                self.assertRegex(name, r"^[A-Za-z][A-Za-z0-9]*$")
+                self.assertIn(row["Nation"], nations)
+                self.assertNotIn(row["Nation"], make_campaign.SPECIAL_NATIONS)
+                born, died = (tuple(reversed([int(v) for v in row[k].split(".")])) for k in ("tmBirth", "tmDead"))
+                self.assertTrue(all(1 <= d[2] <= 31 and 1 <= d[1] <= 12 for d in (born, died)))
+                self.assertLess(born, (1900, 1, 1))
+                self.assertGreater(died, (1914, 8, 1))
+                self.assertIn(int(row["dwPoliticType"]), range(1, len(make_campaign.POLITICS) + 1))
+                parts = row["Professions"].split(";")
+                self.assertEqual(len(parts) % 2, 0)
+                self.assertTrue(all(level.isdigit() and int(level) >= 1 for level in parts[1::2]))
+                self.assertTrue(all(int(level) <= len(levels) for level in parts[1::2]))
+                self.assertTrue(set(parts[0::2]) <= professions)
+                self.assertIn("General", parts[0::2])
+
+    def test_every_text_key_the_data_names_is_in_the_string_table(self):
+        text = open(os.path.join(ROOT, "Data", "Texts", "strings.st"), "rb").read().decode("utf-16-le")
+        keys = set(text[1:].split("\r\n")[1:-1][0::2])  # after the note, key and text lines alternate
+        needed = ["IDS_NATION_%s%s" % (n["id"], s) for n in self.nations for s in ("", "_VP", "_RP")]
+        rows = {e.get("name"): values(e) for e in attribute_node("StrategicCitiesStartParams")}
+        needed += ["IDS_" + c for c in rows] + [row["ZoneId"] + "_zone" for row in rows.values()]
+        for name, row in ((e.get("name"), values(e)) for e in attribute_node("StrategicPerson")):
+            needed += [row[k] for k in ("strFirstName", "strLastName") if k in row]
+            needed += ["IDS_Fullname_" + name, "IDS_ShortBio_" + name]
+        for name, row in ((e.get("name"), values(e)) for e in attribute_node("Units")):
+            needed += [name, row["SLType"] + "_desc"]
+        needed += ["IDS_" + e.get("name") for e in attribute_node("StrategicCityBuildings")]
+        self.assertEqual([k for k in needed if k not in keys], [])
+
+    def test_buildings_the_cities_and_buildings_name_exist(self):
+        buildings = {e.get("name"): values(e) for e in attribute_node("StrategicCityBuildings")}
+        wanted = {"Residence", "Hospital", "Shipyard", "NavalBase"}
+        wanted |= {"PoliticalHouse_" + p for p in make_campaign.POLITICS}
+        self.assertTrue(wanted <= set(buildings))
+        named = []
+        for row in buildings.values():
+            named += row["needToBuild"].split() + row["discoverForBuild"].split()
+            self.assertGreater(int(row["buildTime"]), 0)
+        for row in (values(e) for e in attribute_node("StrategicCitiesStartParams")):
+            named += row["Buildings"].split() + row.get("DisabledBuildings", "").split()
+        for row in (values(e) for e in attribute_node("Units")):
+            named += row["NeededBuilding"].split()
+        self.assertEqual(sorted(set(named) - set(buildings)), [])
+
+    def test_science_has_four_ages_of_slotted_technologies_with_one_key_each(self):
+        with open(os.path.join(ROOT, "defaults", "config.ai")) as f:
+            config = dict(line.split("\t")[:2] for line in f if line.startswith("ai_"))
+        slots, ages = int(config["ai_slScienceAgeTechAmount"]), int(config["ai_slScienceAgesAmount"])
+        techs = {e.get("name"): values(e) for e in attribute_node("Science")}
+        by_age = {}
+        for name, row in techs.items():
+            with self.subTest(technology=name):
+                self.assertRegex(name, r"^[A-Za-z][A-Za-z0-9]*$")
+                self.assertIn(int(row["Order"]), range(slots))
+                self.assertGreater(int(row["Cost"]), 0)
+                self.assertGreater(int(row["Time"]), 0)
+                by_age.setdefault(int(row["Age"]), []).append(row)
+        self.assertEqual(sorted(by_age), list(range(1, ages + 1)))
+        for age, rows in by_age.items():
+            with self.subTest(age=age):
+                self.assertGreaterEqual(len(rows), 5)
+                self.assertEqual(len({r["Order"] for r in rows}), len(rows))
+                self.assertEqual([r["IsKey"] for r in rows].count("true"), 1)
+        for name, row in ((e.get("name"), values(e)) for e in attribute_node("Units")):
+            if row["NeededTechnology"]:
+                self.assertIn(row["NeededTechnology"], techs, name)
+                self.assertEqual(int(row["TechStage"]), int(techs[row["NeededTechnology"]]["Age"]), name)
+        long_text = open(os.path.join(ROOT, "Data", "Texts", "texts.stt"), "rb").read().decode("utf-16-le")
+        records = long_text.split("##NEW_REC##\r\n")[1:]
+        self.assertTrue(set(techs) <= {r.split("\r\n", 1)[0] for r in records})
+
+    def test_every_difficulty_coefficient_has_the_three_levels(self):
+        table = {e.get("name"): values(e) for e in attribute_node("DifficultyCoef")}
+        self.assertEqual(set(table), {"PersonExpGrowing", "PersonCost", "UnitCost", "BuildingTime", "ScienceCost"})
+        for name, row in table.items():
+            self.assertEqual(set(row), {"OptionsDifficulty_Easy", "OptionsDifficulty_Normal", "OptionsDifficulty_Hard"})
+            self.assertTrue(all(float(v) > 0 for v in row.values()), name)
+
+    def test_events_have_real_dates_nations_and_texts(self):
+        import datetime
+        long_text = open(os.path.join(ROOT, "Data", "Texts", "texts.stt"), "rb").read().decode("utf-16-le")
+        records = {r.split("\r\n", 1)[0] for r in long_text.split("##NEW_REC##\r\n")[1:]}
+        nations = {n["id"] for n in self.nations}
+        for name, row in ((e.get("name"), values(e)) for e in attribute_node("BonusEvents")):
+            with self.subTest(event=name):
+                self.assertEqual(len(name.split("_")), 2)
+                self.assertIn(name.split("_")[0], nations)
+                begin, end = (datetime.datetime.strptime(row[k], "%Y.%m.%d") for k in ("BeginDate", "EndDate"))
+                self.assertLessEqual(begin, end)
+                self.assertIn(row["Desc"], records)
+                self.assertEqual(len(row["Params"].split(", ")) % 2, 0)
+        for name, row in ((e.get("name"), values(e)) for e in attribute_node(make_campaign.HISTORIC_TABLE)):
+            with self.subTest(event=name):
+                self.assertGreaterEqual(datetime.datetime.strptime(row["Date"], "%d.%m.%Y"), datetime.datetime(1914, 7, 28))
+                self.assertIn(row["Desc"], records)
+
+    def test_configuration_fits_the_campaign(self):
+        with open(os.path.join(ROOT, "defaults", "config.ai")) as f:
+            config = {line.split("\t")[0]: line.split("\t")[1].strip('"') for line in f if line.startswith("ai_")}
+        for name in ("ai_slPersonMaxLevel", "ai_slPersonMaxProfessions", "ai_slPersonSkillMax", "ai_slPersonWeeklyExpo",
+                     "ai_slScienceAgeTechAmount", "ai_slEpidemicBase", "ai_slEpidemicRecoverChance",
+                     "ai_slFortStrikeMax", "ai_slFortArtStrikeReloadDays", "ai_slCityFishRad"):
+            self.assertGreater(float(config[name]), 0, name)
+        for resource in ("Industry", "Education"):
+            parts = config["ai_slPeaceBudgetPercentage" + resource].replace(",", " ").split()
+            self.assertEqual(sorted(parts[0::2]), sorted(["Science", "Buildings", "Squads", "Persons", "Skills", "Fort"]))
+            self.assertEqual(sum(int(v) for v in parts[1::2]), 100, resource)
+        top = int(config["ai_slPersonMaxLevel"])
+        self.assertEqual(len(list(attribute_node("ProfessionLevels"))), top)
+        for name, row in ((e.get("name"), values(e)) for e in attribute_node("StrategicPerson")):
+            parts = row["Professions"].split(";")
+            self.assertLessEqual(sum(int(v) for v in parts[1::2]), top, name)
+            self.assertLessEqual(len(parts) // 2, int(config["ai_slPersonMaxProfessions"]), name)
+
+    def test_unit_types_are_base_and_nation_of_offered_classes(self):
+        nations = {n["id"] for n in self.nations}
+        templates = {e.get("name") for e in attribute_node("SquadsConstructionTemplates")}
+        self.assertTrue({"soldier", "air_bomber", "air_scout", "air_fighter"} <= templates)
+        classes = {}
+        for name, row in ((e.get("name"), values(e)) for e in attribute_node("Units")):
+            with self.subTest(type=name):
+                base, nation = name.rsplit("_", 1)
+                self.assertRegex(base, r"^[A-Za-z]+$")
+                self.assertEqual(row["Nation"], nation)
+                self.assertIn(nation, nations)
+                self.assertIn(row["SLType"], templates)
+                self.assertGreater(int(row["SquadSize"]), 0)
+                self.assertGreater(float(row["Health"]), 0)
+                # A type of a later stage waits for its technology.
+                self.assertEqual(int(row["TechStage"]) > 0, row["NeededTechnology"] != "")
+                classes.setdefault(nation, set()).add(row["SLType"])
+        for nation in nations - set(make_campaign.SPECIAL_NATIONS):
+            self.assertEqual(classes[nation], templates, nation)
+        for nation in make_campaign.SPECIAL_NATIONS:
+            self.assertIn("soldier", classes[nation])
+
+    def test_every_city_lies_on_the_map_in_its_own_zone(self):
+        with open(os.path.join(ROOT, "Data", "StrategicMap", "EuropeZones.bin"), "rb") as f:
+            data = f.read()
+        w, h = struct.unpack_from("<ii", data)
+        zones = data[8:]
+        heights = make_campaign.Heights(os.path.join(ROOT, "Data", "StrategicMap", "EuropeHeights.hmap"))
+        width, depth = abs(heights.high[0] - heights.low[0]), abs(heights.high[2] - heights.low[2])
+        for o in ET.parse(os.path.join(ROOT, "Data", "StrategicMap", "StrategicCities.xml")).getroot():
+            if o.find("ObjectType").get("value") != "0":
+                continue
+            city = o.find("Name").get("value")[len("City_"):]
+            zone = [c["id"] for c in self.cities].index(city)
+            t = o.find("Translate")
+            x, z = float(t.get("x")), -float(t.get("z"))  # the game draws the figure at -z
+            with self.subTest(city=city):
+                zx, zy = int(x * w / width), int(-z * h / depth)
+                self.assertTrue(0 <= zx < w and 0 <= zy < h)
+                self.assertEqual(zones[zy * w + zx], zone)
+
+
+if __name__ == "__main__":
+    unittest.main()
