@@ -94,16 +94,29 @@ bool writeWholeFile(const std::string& gamePath, const char* text, size_t length
     return true;
 }
 
-// What the game needs to run for real where the built-in value is a blank.
+// What the game needs to run for real where the built-in value is a blank
+// or a zero (the strategic map, its camera, the campaign's limits and rates).
 struct ShippedValue {
     const char* name;
     const char* text;
 };
 constexpr ShippedValue kShippedValues[] = {
+    { "ai_slCityFishRad", "24" },
+    { "ai_slEpidemicBase", "30" },
+    { "ai_slEpidemicRecoverChance", "7" },
+    { "ai_slFortArtStrikeReloadDays", "7" },
+    { "ai_slFortStrikeMax", "3" },
     { "ai_slMapMesh", "Data\\StrategicMap\\EuropeMap.obj" },
     { "ai_slMapName", "Data\\StrategicMap\\EuropeHeights.hmap" },
     { "ai_slPassNonShipName", "Data\\StrategicMap\\EuropePassLand.bin" },
     { "ai_slPassShipName", "Data\\StrategicMap\\EuropePassShip.bin" },
+    { "ai_slPeaceBudgetPercentageEducation", "Science 60, Buildings 10, Squads 10, Persons 10, Skills 10, Fort 0" },
+    { "ai_slPeaceBudgetPercentageIndustry", "Science 10, Buildings 30, Squads 30, Persons 10, Skills 10, Fort 10" },
+    { "ai_slPersonMaxLevel", "5" },
+    { "ai_slPersonMaxProfessions", "3" },
+    { "ai_slPersonSkillMax", "3" },
+    { "ai_slPersonWeeklyExpo", "10" },
+    { "ai_slScienceAgeTechAmount", "6" },
     { "ai_slZoneMap", "Data\\StrategicMap\\EuropeZones.bin" },
     { "ai_slZoneMapTex", "Data\\StrategicMap\\EuropeZones.tga" },
     { "sl_camLimit", "0 8192 0 6144" },
