@@ -64,6 +64,7 @@ int CTorvane::Run()
     bool videoWasPlaying = false;
     int64_t frames = 0;
     CTimer runTimer;
+    platform::noteMainLoopStarted();
     while (message.message != WM_QUIT && !quitRequested) {
         const bool videoPlaying = askHook(appHooks().isVideoPlaying, false);
         bool gotMessage = false;

@@ -29,7 +29,6 @@
 #include "gui_elements/widgets/ScrollBarGuiElement.h"
 #include "platform/FileOS.h"
 #include "platform/MemoryStatus.h"
-#include "platform/Window.h"
 #include "render/animation/AnimationContainer.h"
 #include "render/device/CD3DDevice.h"
 #include "render/device/CMyD3DApplication.h"
@@ -228,9 +227,7 @@ bool CTorvane::StartUp(const std::string& commandLine)
     };
     m_commandLine = commandLine;
     for (const StartUpStep& step : steps) {
-        const bool done = (this->*step.run)();
-        platform::noteStartUpProgress();
-        if (done) {
+        if ((this->*step.run)()) {
             continue;
         }
         if (step.fatal) {

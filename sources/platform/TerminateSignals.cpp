@@ -24,9 +24,14 @@ volatile std::sig_atomic_t terminateRequested = 0;
 int watchdogPipe[2] = { -1, -1 };
 std::atomic<int> quitStage { 0 };
 std::atomic<int> graceMs { 5000 };
-std::atomic<unsigned> startUpSteps { 0 };
+constexpr int kStartUpGraceMs = 20000;
 
-enum QuitStage { kRunning = 0, kLoopEnded = 1, kStoodDown = 2 };
+enum QuitStage { kStartingUp = 0, kRunning = 1, kLoopEnded = 2, kStoodDown = 3 };
+
+int graceFor(int stage)
+{
+    return stage == kStartingUp ? kStartUpGraceMs : graceMs.load();
+}
 
 void onTerminateSignal(int signal)
 {
@@ -57,18 +62,15 @@ void watch()
     }
     using Clock = std::chrono::steady_clock;
     int stageSeen = quitStage.load();
-    unsigned stepsSeen = startUpSteps.load();
-    auto deadline = Clock::now() + std::chrono::milliseconds(graceMs.load());
+    auto deadline = Clock::now() + std::chrono::milliseconds(graceFor(stageSeen));
     for (;;) {
         const int stage = quitStage.load();
         if (stage == kStoodDown) {
             return;
         }
-        const unsigned steps = startUpSteps.load();
-        if (stage != stageSeen || steps != stepsSeen) {
+        if (stage != stageSeen) {
             stageSeen = stage;
-            stepsSeen = steps;
-            deadline = Clock::now() + std::chrono::milliseconds(graceMs.load());
+            deadline = Clock::now() + std::chrono::milliseconds(graceFor(stage));
         }
         if (Clock::now() >= deadline) {
             break;
@@ -76,8 +78,9 @@ void watch()
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     // The log may be held by the stuck thread: only standard error is safe.
-    writeStderr(stageSeen == kRunning ? "kelmo: the main loop did not answer the quit; the process ends\n"
-                                      : "kelmo: shutdown did not end; the process ends\n");
+    writeStderr(stageSeen == kStartingUp ? "kelmo: start-up did not answer the quit; the process ends\n"
+            : stageSeen == kRunning      ? "kelmo: the main loop did not answer the quit; the process ends\n"
+                                         : "kelmo: shutdown did not end; the process ends\n");
     struct sigaction action { };
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -101,15 +104,17 @@ void closeWindowsOnTerminate(int graceMilliseconds)
     sigaction(SIGINT, &action, nullptr);
 }
 
-void noteStartUpProgress()
+void noteMainLoopStarted()
 {
-    ++startUpSteps;
+    int starting = kStartingUp;
+    quitStage.compare_exchange_strong(starting, kRunning);
 }
 
 void noteMainLoopEnded()
 {
-    int running = kRunning;
-    quitStage.compare_exchange_strong(running, kLoopEnded);
+    // A loop that never started (a failed start-up) ends as well.
+    int stage = quitStage.load();
+    while (stage < kLoopEnded && !quitStage.compare_exchange_weak(stage, kLoopEnded)) { }
 }
 
 void standDownQuitWatchdog()

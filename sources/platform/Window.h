@@ -152,9 +152,9 @@ void desktopSize(int& width, int& height);
 // When the main loop has not ended `graceMilliseconds` after the signal, or
 // shutdown as long after the loop, the process ends by the signal anyway.
 void closeWindowsOnTerminate(int graceMilliseconds = 5000);
-// A start-up step has ended: while the game starts, each step has the grace
-// time anew, so a slow load is not taken for a hung loop.
-void noteStartUpProgress();
+// The main loop runs: from now on a quit must be answered within the grace
+// time. Start-up (a slow load, an init script) is given twenty seconds.
+void noteMainLoopStarted();
 // The main loop has ended: shutdown gets its own grace time.
 void noteMainLoopEnded();
 // The process ends of itself now: a signal no longer ends it by force.
