@@ -284,6 +284,12 @@ def seeds(repository):
             "dxt1.dds": dds_dxt1(),
             "cube.dds": dds_argb(2, 2, 1, cube=True),
         },
+        "tga_image": {
+            "rgb.tga": tga(2, 24),
+            "argb.tga": tga(2, 32),
+            "short.tga": tga(2, 32)[:-3],
+            "mapped.tga": tga_mapped(),
+        },
         "qfx": {name: text for name, text in shaders.items() if name.endswith(".qfx")},
         "effect": effect_sources,
         "config": dict(

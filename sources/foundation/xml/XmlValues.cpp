@@ -212,6 +212,14 @@ const TiXmlElement* xmlFindChild(const TiXmlElement* parent, const std::string& 
     return parent->FirstChildElement(name);
 }
 
+const TiXmlElement* xmlNextSibling(const TiXmlElement* element, const std::string& name)
+{
+    if (element == nullptr || name.empty()) {
+        return nullptr;
+    }
+    return element->NextSiblingElement(name);
+}
+
 double xmlReadChildFloat(const TiXmlElement* parent, const std::string& name, double defaultValue)
 {
     const TiXmlElement* child = xmlFindChild(parent, name);
@@ -343,7 +351,7 @@ TiXmlElement* xmlNewDocumentRoot(TiXmlDocument& document)
     return root;
 }
 
-TiXmlElement* xmlLoadDocumentRoot(const std::string& fileName, TiXmlDocument& document)
+TiXmlElement* xmlLoadDocumentRoot(const std::string& fileName, TiXmlDocument& document, const char* rootName)
 {
     if (fileName.empty()) {
         return nullptr;
@@ -356,9 +364,9 @@ TiXmlElement* xmlLoadDocumentRoot(const std::string& fileName, TiXmlDocument& do
     if (!xmlParseText(document, text.c_str(), text.size(), fileName)) {
         return nullptr;
     }
-    TiXmlElement* root = document.FirstChildElement("All");
+    TiXmlElement* root = document.FirstChildElement(rootName);
     if (root == nullptr) {
-        logError("XML: %s has no element \"All\"", fileName.c_str());
+        logError("XML: %s has no element \"%s\"", fileName.c_str(), rootName);
     }
     return root;
 }
@@ -376,10 +384,10 @@ TiXmlElement* XmlDescription::newRoot()
     return xmlNewDocumentRoot(*m_document);
 }
 
-TiXmlElement* XmlDescription::load(const std::string& fileName)
+TiXmlElement* XmlDescription::load(const std::string& fileName, const char* rootName)
 {
     m_document = std::make_unique<TiXmlDocument>();
-    return xmlLoadDocumentRoot(fileName, *m_document);
+    return xmlLoadDocumentRoot(fileName, *m_document, rootName);
 }
 
 bool XmlDescription::save(const std::string& fileName) const

@@ -47,6 +47,9 @@ Color xmlReadColor(const Color& defaultValue, const TiXmlElement* element);
 // The first child element named exactly `name`; null for a null parent, an
 // empty name or no such child.
 const TiXmlElement* xmlFindChild(const TiXmlElement* parent, const std::string& name);
+// The next sibling element named exactly `name`; null for a null element or
+// an empty name. With xmlFindChild it walks a list of like children.
+const TiXmlElement* xmlNextSibling(const TiXmlElement* element, const std::string& name);
 double xmlReadChildFloat(const TiXmlElement* parent, const std::string& name, double defaultValue);
 bool xmlReadChildBool(const TiXmlElement* parent, const std::string& name, bool defaultValue);
 // The child's "value" (the default when the child or its "value" is missing).
@@ -79,9 +82,10 @@ TiXmlElement* xmlFindOrAddChild(TiXmlElement* parent, const std::string& name);
 // document and returns "All"; null when the document reports an error.
 TiXmlElement* xmlNewDocumentRoot(TiXmlDocument& document);
 // Loads the file into the document and returns its first child element
-// "All"; null (logged, naming the file) when the name is empty, the file
-// cannot be read or parsed, or there is no such element.
-TiXmlElement* xmlLoadDocumentRoot(const std::string& fileName, TiXmlDocument& document);
+// named `rootName`; null (logged, naming the file) when the name is empty,
+// the file cannot be read or parsed, or there is no such element.
+TiXmlElement* xmlLoadDocumentRoot(
+    const std::string& fileName, TiXmlDocument& document, const char* rootName = "All");
 
 // A description file held in memory (a map description, a catalogue) for
 // code that needs no TinyXML of its own: start a new root or load one,
@@ -96,7 +100,7 @@ public:
     // Empties the document and starts it as xmlNewDocumentRoot does.
     TiXmlElement* newRoot();
     // Replaces the document by the file's, as xmlLoadDocumentRoot does.
-    TiXmlElement* load(const std::string& fileName);
+    TiXmlElement* load(const std::string& fileName, const char* rootName = "All");
     // Prints the document indented into the file through a temporary file
     // renamed into place, so a failed save keeps the older file. False
     // (logged, naming the file) on failure.
