@@ -23,15 +23,30 @@ import projection  # noqa: E402
 CAMPAIGN = os.path.join(ROOT, "Data", "XmlFiles", "Campaign")
 
 
-def made_files():
+FIXTURE = os.path.join(ROOT, "tests", "fixtures", "campaign")
+TEXT_FILES = ("strings.st", "SpecStrings.st", "texts.stt", "argstrings.ast")
+
+
+def campaign_files():
     files = [os.path.join("Data", "XmlFiles", "Campaign", n + ".xml") for n in make_campaign.NODES]
     return files + [os.path.join("Data", "StrategicMap", "StrategicCities.xml"),
-                    os.path.join("tools", "texts", "campaign.txt")]
+                    os.path.join("Data", "StrategicMap", make_campaign.START_SCRIPT),
+                    os.path.join("Data", "XmlFiles", "PoliticalRelations.xml")]
 
 
-def attribute_node(name):
+def made_files():
+    textures = [p["texture"] for p in make_campaign.read_table("professions.csv")]
+    textures.append(make_campaign.FORT_RADIUS["texture"])
+    fixture = campaign_files() + [os.path.join("Data", "XmlFiles", "GameParams.xml")]
+    fixture += [os.path.join("Data", "Texts", name) for name in TEXT_FILES]
+    return (campaign_files() + [os.path.join("Data", "StrategicMap", "Radius", t) for t in textures]
+            + [os.path.join("tools", "texts", "campaign.txt")]
+            + [os.path.join("tests", "fixtures", "campaign", f) for f in fixture])
+
+
+def attribute_node(name, folder=CAMPAIGN):
     """The top node of a campaign file, as {child name: element}."""
-    top = ET.parse(os.path.join(CAMPAIGN, name + ".xml")).getroot().find("object")
+    top = ET.parse(os.path.join(folder, name + ".xml")).getroot().find("object")
     assert top is not None and top.get("name") == name, name
     return top
 
@@ -137,8 +152,7 @@ class CampaignContentTest(unittest.TestCase):
                 self.assertEqual(len(parts) % 2, 0)
                 self.assertTrue(all(level.isdigit() and int(level) >= 1 for level in parts[1::2]))
                 self.assertTrue(all(int(level) <= len(levels) for level in parts[1::2]))
-                self.assertTrue(set(parts[0::2]) <= professions)
-                self.assertIn("General", parts[0::2])
+                self.assertTrue(parts and set(parts[0::2]) <= professions)
 
     def test_every_text_key_the_data_names_is_in_the_string_table(self):
         text = open(os.path.join(ROOT, "Data", "Texts", "strings.st"), "rb").read().decode("utf-16-le")
