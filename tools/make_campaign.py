@@ -46,7 +46,12 @@ FORT_MODEL = ""
 # Starting size of a city in thousands, by its role, until the table gives its own.
 POPULATION = {"capital": 2000, "port": 600, "fortress": 300, "city": 400}
 PORT_BUILDINGS = ("Shipyard", "NavalBase")
-POLITICS_NAMES = {"NeutralFaction": "Non-party"}
+# Display names of the politics, in the words of 1914.
+POLITICS_NAMES = {"Communism": "Communism", "Fascism": "Nationalism", "Monarchism": "Monarchy",
+                  "Oligarchism": "Oligarchy", "Anarchism": "Anarchism", "Socialism": "Socialism",
+                  "Democracy": "Democracy", "NeutralFaction": "Non-party"}
+# A follower of each politics, in the order of POLITICS.
+POLITICS_PERSONS = ("communist", "nationalist", "monarchist", "oligarch", "anarchist", "socialist", "democrat")
 # The start table of the strategic start script, in Data/StrategicMap; the game starts on this day.
 START_SCRIPT = "sl_campaign_1914.lua"
 START_DATE = "4.8.1914"
@@ -423,7 +428,10 @@ def texts(t, known):
     out = ["# The 1914 campaign, made by tools/make_campaign.py from tools/campaign: do not edit.",
            "", "[strings]"]
     for name in POLITICS + ("NeutralFaction",):
-        out.append("IDS_%s = %s" % (name, POLITICS_NAMES.get(name, name)))
+        out.append("IDS_%s = %s" % (name, POLITICS_NAMES[name]))
+    for name, person in zip(POLITICS, POLITICS_PERSONS):
+        out.append("IDS_Person_%s = %s" % (name, person))
+    out.append("IDS_Person_NeutralFaction = non-party")
     for p in t["professions"]:
         out.append("IDS_Profession_%s = %s" % (p["id"], p["name"]))
     for n in nations:
@@ -451,6 +459,9 @@ def texts(t, known):
                 out.append("%s = %s %s" % (unit_type_name(u, n), n["adjective"], u["name"]))
     for s in sciences:
         out += ["", "[long %s]" % s["id"], "title = " + s["name"], s["description"], "[end]"]
+    for n in nations:
+        if n["start"]:
+            out += ["", "[long IDS_Startdesc_%s]" % n["id"], "title = " + n["name"], n["start"], "[end]"]
     for b in buildings:
         out += ["", "[long IDS_%s]" % b["id"], "title = " + b["name"], b["description"], "[end]"]
     for p in t["professions"]:
