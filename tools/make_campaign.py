@@ -4,16 +4,24 @@
     tools/make_campaign.py [repository root to write into, default this one]
 
 Reads the tables of tools/campaign (nations, relations, cities, persons,
-professions, levels, units, buildings, sciences, difficulty, bonus and
-historic events). The strategic
-map's zones are made from cities.csv in its order: zone n is the n-th city.
+professions, levels, skills, units, buildings, sciences, difficulty, bonus
+and historic events, politics, garrisons and armies). The strategic map's
+zones are made from cities.csv in its order: zone n is the n-th city.
 Writes
 
     Data/XmlFiles/Campaign/<node>.xml   one game-parameter node a file, each
                                         included by Data/XmlFiles/GameParams.xml
+    Data/XmlFiles/PoliticalRelations.xml  how each politics sees the others
     Data/StrategicMap/StrategicCities.xml  the cities' and forts' map objects
+    Data/StrategicMap/sl_campaign_1914.lua  the start table of the strategic
+                                        start script: date, events, garrisons
+                                        and the commanders' armies
+    Data/StrategicMap/Radius/*.dds      the rings of the radius circles
     tools/texts/campaign.txt            the campaign's English texts, a topic
                                         of tools/make_texts.py (run it next)
+    tests/fixtures/campaign/            a small campaign (three nations with
+                                        "Neutral" and "Rebel", five cities) as
+                                        a game folder of its own, texts made
 
 Cities are placed with the map's own projection (tools/content/projection.py)
 at the height of the map's height grid. Standard library only; the output is

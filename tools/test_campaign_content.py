@@ -266,7 +266,9 @@ class CampaignContentTest(unittest.TestCase):
                 self.assertEqual(len(row["Params"].split(", ")) % 2, 0)
         for name, row in ((e.get("name"), values(e)) for e in attribute_node(make_campaign.HISTORIC_TABLE)):
             with self.subTest(event=name):
-                self.assertGreaterEqual(datetime.datetime.strptime(row["Date"], "%d.%m.%Y"), datetime.datetime(1914, 7, 28))
+                # An event before the start date would greet the player on the first day.
+                self.assertGreater(datetime.datetime.strptime(row["Date"], "%d.%m.%Y"),
+                                   datetime.datetime.strptime(make_campaign.START_DATE, "%d.%m.%Y"))
                 self.assertIn(row["Desc"], records)
 
     def test_configuration_fits_the_campaign(self):
