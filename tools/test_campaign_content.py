@@ -189,8 +189,7 @@ class CampaignContentTest(unittest.TestCase):
                 self.assertTrue(parts and set(parts[0::2]) <= professions)
 
     def test_every_text_key_the_data_names_is_in_the_string_table(self):
-        text = open(os.path.join(ROOT, "Data", "Texts", "strings.st"), "rb").read().decode("utf-16-le")
-        keys = set(text[1:].split("\r\n")[1:-1][0::2])  # after the note, key and text lines alternate
+        keys = text_tables(os.path.join(ROOT, "Data", "Texts"))["strings"]
         needed = ["IDS_NATION_%s%s" % (n["id"], s) for n in self.nations for s in ("", "_VP", "_RP")]
         rows = {e.get("name"): values(e) for e in attribute_node("StrategicCitiesStartParams")}
         needed += ["IDS_" + c for c in rows] + [row["ZoneId"] + "_zone" for row in rows.values()]
@@ -240,9 +239,7 @@ class CampaignContentTest(unittest.TestCase):
             if row["NeededTechnology"]:
                 self.assertIn(row["NeededTechnology"], techs, name)
                 self.assertEqual(int(row["TechStage"]), int(techs[row["NeededTechnology"]]["Age"]), name)
-        long_text = open(os.path.join(ROOT, "Data", "Texts", "texts.stt"), "rb").read().decode("utf-16-le")
-        records = long_text.split("##NEW_REC##\r\n")[1:]
-        self.assertTrue(set(techs) <= {r.split("\r\n", 1)[0] for r in records})
+        self.assertTrue(set(techs) <= text_tables(os.path.join(ROOT, "Data", "Texts"))["long"])
 
     def test_every_difficulty_coefficient_has_the_three_levels(self):
         table = {e.get("name"): values(e) for e in attribute_node("DifficultyCoef")}
@@ -253,8 +250,7 @@ class CampaignContentTest(unittest.TestCase):
 
     def test_events_have_real_dates_nations_and_texts(self):
         import datetime
-        long_text = open(os.path.join(ROOT, "Data", "Texts", "texts.stt"), "rb").read().decode("utf-16-le")
-        records = {r.split("\r\n", 1)[0] for r in long_text.split("##NEW_REC##\r\n")[1:]}
+        records = text_tables(os.path.join(ROOT, "Data", "Texts"))["long"]
         nations = {n["id"] for n in self.nations}
         for name, row in ((e.get("name"), values(e)) for e in attribute_node("BonusEvents")):
             with self.subTest(event=name):
