@@ -5,7 +5,7 @@
 
 Reads the tables of tools/campaign (nations, relations, cities, persons,
 professions, levels, skills, units, buildings, sciences, difficulty, bonus
-and historic events, politics, garrisons and armies). The strategic map's
+and historic events, politics, garrisons, armies and relation types). The strategic map's
 zones are made from cities.csv in its order: zone n is the n-th city.
 Writes
 
@@ -45,6 +45,7 @@ SPECIAL_NATIONS = ("Neutral", "Rebel")
 HISTORIC_TABLE = "HistoricEvents1914"
 # Nodes written, each to Data/XmlFiles/Campaign/<node>.xml.
 NODES = ("Nations", "PlayersCampaignDefault", "RelationsCampaignDefault", "NotFormalRelations_CampaignDefault",
+         "RelationsTypes",
          "StrategicCitiesStartParams", "StrategicPerson", "PersonProfessions", "PersonSkills", "ProfessionLevels",
          "Radiuses",
          "Units", "SquadsConstructionTemplates", "StrategicCityBuildings", "Science",
@@ -161,6 +162,14 @@ def person_skills(person, keys):
     return [keys[name] for name, level in zip(parts[0::2], parts[1::2]) if int(level) >= 2 and name in keys]
 
 
+def relation_types_node(rows):
+    """The change of relation value that each change of relation type brings."""
+    node = Node("RelationsTypes")
+    for r in rows:
+        node.object(r["old"]).value("float", r["new"], r["delta"])
+    return node
+
+
 def persons_node(persons, skills):
     keys = key_skills(skills)
     node = Node("StrategicPerson")
@@ -210,6 +219,10 @@ def profession_nodes(professions, levels, skills):
         skill.value("integer", "RemoveOnCityCaptureForNotAuthor", int(k["remove_other"]))
         skill.value("string", "SoundSuccess", k["success"])
         skill.value("string", "SoundFailure", k["failure"])
+        # What learning the skill costs, and the numbers its script reads.
+        skill.value("integer", "Industry", int(k["industry"]))
+        skill.value("integer", "Education", int(k["education"]))
+        skill.value("string", "Params", k["params"])
     return [kinds, known, table, radiuses]
 
 
@@ -561,7 +574,8 @@ def radius_texture(path, colour):
 
 def read_tables():
     names = ("nations", "cities", "relations", "persons", "professions", "levels", "skills", "units", "buildings",
-             "sciences", "difficulty", "bonus_events", "historic_events", "politics", "garrisons", "armies")
+             "sciences", "difficulty", "bonus_events", "historic_events", "politics", "garrisons", "armies",
+             "relation_types")
     return {name: read_table(name + ".csv") for name in names}
 
 
@@ -600,7 +614,7 @@ def write(path, text):
 
 
 def campaign_nodes(t):
-    nodes = nation_nodes(t["nations"], t["relations"])
+    nodes = nation_nodes(t["nations"], t["relations"]) + [relation_types_node(t["relation_types"])]
     nodes += [start_params(t["cities"], t["nations"], t["zone_of"]), persons_node(t["persons"], t["skills"])]
     nodes += profession_nodes(t["professions"], t["levels"], t["skills"])
     nodes += unit_nodes(t["units"], t["nations"])

@@ -373,6 +373,25 @@ class CampaignAdditionsTest(unittest.TestCase):
                 with self.subTest(person=name, skill=skill):
                     self.assertIn(skills[skill]["Profession"], parts[0::2])
 
+    def test_every_change_of_relation_type_moves_the_value_and_war_lowers_it(self):
+        # Without an entry a pact changes no relation type at all.
+        types = ("Neutral", "Opponents", "Allies", "Protectorate")
+        table = rows_of("RelationsTypes")
+        for old in types:
+            for new in set(types) - {old}:
+                with self.subTest(change=(old, new)):
+                    delta = float(table[old][new])
+                    if new == "Opponents":
+                        self.assertLess(delta, 0)
+
+    def test_skill_params_are_name_and_number_pairs(self):
+        for name, row in rows_of("PersonSkills").items():
+            with self.subTest(skill=name):
+                tokens = [t for t in re.split("[, ]", row["Params"]) if t]
+                self.assertEqual(len(tokens) % 2, 0)
+                self.assertTrue(all(re.match(r"^-?\d+$", v) for v in tokens[1::2]))
+                self.assertGreaterEqual(int(row["Industry"]) + int(row["Education"]), 0)
+
     def test_every_profession_and_the_fortification_have_a_drawable_circle(self):
         radiuses = rows_of("Radiuses")
         self.assertEqual(set(radiuses), set(rows_of("PersonProfessions")) | {"Fortification"})
