@@ -475,9 +475,14 @@ def texts(t, known):
         out.append("IDS_%s = %s" % (b["id"], b["name"]))
     for u in units:
         out.append("%s_desc = %s" % (u["class"], u["description"]))
+        # Queues name a squad by its type ("IDS_Infantry_France"), lists and reports by its kind
+        # ("IDS_Infantry", the type without the nation).
+        out.append("IDS_%s = %s" % (u["base"], u["name"][0].upper() + u["name"][1:]))
         for n in nations:
             if n["id"] not in SPECIAL_NATIONS or u["special_nations"] == "1":
-                out.append("%s = %s %s" % (unit_type_name(u, n), n["adjective"], u["name"]))
+                name = "%s %s" % (n["adjective"], u["name"])
+                out.append("%s = %s" % (unit_type_name(u, n), name))
+                out.append("IDS_%s = %s" % (unit_type_name(u, n), name))
     for s in sciences:
         out += ["", "[long %s]" % s["id"], "title = " + s["name"], s["description"], "[end]"]
     for n in nations:

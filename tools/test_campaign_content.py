@@ -197,7 +197,7 @@ class CampaignContentTest(unittest.TestCase):
             needed += [row[k] for k in ("strFirstName", "strLastName") if k in row]
             needed += ["IDS_Fullname_" + name, "IDS_ShortBio_" + name]
         for name, row in ((e.get("name"), values(e)) for e in attribute_node("Units")):
-            needed += [name, row["SLType"] + "_desc"]
+            needed += [name, "IDS_" + name, "IDS_" + name.rsplit("_", 1)[0], row["SLType"] + "_desc"]
         needed += ["IDS_" + e.get("name") for e in attribute_node("StrategicCityBuildings")]
         self.assertEqual([k for k in needed if k not in keys], [])
 
