@@ -59,6 +59,11 @@ PORT_BUILDINGS = ("Shipyard", "NavalBase")
 POLITICS_NAMES = {"Communism": "Communism", "Fascism": "Nationalism", "Monarchism": "Monarchy",
                   "Oligarchism": "Oligarchy", "Anarchism": "Anarchism", "Socialism": "Socialism",
                   "Democracy": "Democracy", "NeutralFaction": "Non-party"}
+# The four ages of the technologies, as "Age" numbers them.
+TECH_AGES = (("The war of movement", "1914: railways, quick-firing guns and the first aeroplanes carry the armies into the field."),
+             ("The trenches", "1915: the fronts dig in; gas, steel helmets and armed aeroplanes answer the deadlock."),
+             ("The battles of material", "1916: tanks, barrages and the factories at full stretch decide the great battles."),
+             ("The last offensives", "1917-1918: new tactics, bombers and lorries break the fronts open again."))
 # A follower of each politics, in the order of POLITICS.
 POLITICS_PERSONS = ("communist", "nationalist", "monarchist", "oligarch", "anarchist", "socialist", "democrat")
 # The start table of the strategic start script, in Data/StrategicMap; the game starts on this day.
@@ -485,6 +490,9 @@ def texts(t, known):
                 out.append("IDS_%s = %s" % (unit_type_name(u, n), name))
     for s in sciences:
         out += ["", "[long %s]" % s["id"], "title = " + s["name"], s["description"], "[end]"]
+        out += ["", "[long IDS_BigDesc_%s]" % s["id"], "title = " + s["name"], s["description"], "[end]"]
+    for age, (title, text) in enumerate(TECH_AGES, 1):
+        out += ["", "[long IDS_TechnologyAge_%d]" % age, "title = " + title, text, "[end]"]
     for n in nations:
         if n["start"]:
             out += ["", "[long IDS_Startdesc_%s]" % n["id"], "title = " + n["name"], n["start"], "[end]"]

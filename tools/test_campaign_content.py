@@ -344,6 +344,8 @@ class CampaignAdditionsTest(unittest.TestCase):
             needed += [("strings", "IDS_Profession_" + p), ("long", "IDS_ProfessionDesc_" + p)]
         needed += [("arg", "IDS_DESC_" + k) for k in rows_of("PersonSkills")]
         needed += [("long", "IDS_" + b) for b in rows_of("StrategicCityBuildings")]
+        needed += [("long", "IDS_BigDesc_" + t) for t in rows_of("Science")]
+        needed += [("long", "IDS_TechnologyAge_%s" % row["Age"]) for row in rows_of("Science").values()]
         needed += [("long", "IDS_Startdesc_" + n) for n in self.nations - {"Rebel"}]
         self.assertGreater(len(needed), 200)
         self.assertEqual([(t, k) for t, k in needed if k not in tables[t]], [])
