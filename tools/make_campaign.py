@@ -60,10 +60,11 @@ POLITICS_NAMES = {"Communism": "Communism", "Fascism": "Nationalism", "Monarchis
                   "Oligarchism": "Oligarchy", "Anarchism": "Anarchism", "Socialism": "Socialism",
                   "Democracy": "Democracy", "NeutralFaction": "Non-party"}
 # The four ages of the technologies, as "Age" numbers them.
-TECH_AGES = (("The war of movement", "1914: railways, quick-firing guns and the first aeroplanes carry the armies into the field."),
-             ("The trenches", "1915: the fronts dig in; gas, steel helmets and armed aeroplanes answer the deadlock."),
-             ("The battles of material", "1916: tanks, barrages and the factories at full stretch decide the great battles."),
-             ("The last offensives", "1917-1918: new tactics, bombers and lorries break the fronts open again."))
+TECH_AGES = (
+    ("The war of movement", "1914: railways, quick-firing guns and the first aeroplanes carry the armies into the field."),
+    ("The trenches", "1915: the fronts dig in; gas, steel helmets and armed aeroplanes answer the deadlock."),
+    ("The battles of material", "1916: tanks, barrages and the factories at full stretch decide the great battles."),
+    ("The last offensives", "1917-1918: new tactics, bombers and lorries break the fronts open again."))
 # A follower of each politics, in the order of POLITICS.
 POLITICS_PERSONS = ("communist", "nationalist", "monarchist", "oligarch", "anarchist", "socialist", "democrat")
 # The start table of the strategic start script, in Data/StrategicMap; the game starts on this day.
@@ -564,8 +565,9 @@ def start_script(t):
             out.append("        [%s] = %s," % (lua_string(c["id"]), lua_string(squads)))
     out += ["    },", "    armies = {"]
     for a in t["armies"]:
+        squads = squads_text(a["squads"], nation_of[a["person"]])
         out.append("        { person = %s, city = %s, squads = %s }," % (
-            lua_string(a["person"]), lua_string(a["city"]), lua_string(squads_text(a["squads"], nation_of[a["person"]]))))
+            lua_string(a["person"]), lua_string(a["city"]), lua_string(squads)))
     out += ["    },", "}", ""]
     return "\n".join(out)
 
@@ -641,7 +643,8 @@ def write_campaign(out, t, heights):
     """Everything the game reads of a campaign, below the game folder out."""
     for node in campaign_nodes(t):
         write(os.path.join(out, "Data", "XmlFiles", "Campaign", node.name + ".xml"), attribute_file(node))
-    write(os.path.join(out, "Data", "StrategicMap", "StrategicCities.xml"), map_objects(t["cities"], heights, t["zone_of"]))
+    write(os.path.join(out, "Data", "StrategicMap", "StrategicCities.xml"),
+          map_objects(t["cities"], heights, t["zone_of"]))
     write(os.path.join(out, "Data", "StrategicMap", START_SCRIPT), start_script(t))
     write(os.path.join(out, "Data", "XmlFiles", "PoliticalRelations.xml"), political_relations(t["politics"]))
 
