@@ -190,7 +190,7 @@ sl_campaign_start = {
         { person = "Foch", city = "Nancy", squads = "Infantry_France|6 MachineGun_France|2 FieldGun_France|2" },
         { person = "Lanrezac", city = "Lille", squads = "Infantry_France|8 Cavalry_France|2 MachineGun_France|2 FieldGun_France|3" },
         { person = "LangleDeCary", city = "Verdun", squads = "Infantry_France|6 MachineGun_France|2 FieldGun_France|2" },
-        { person = "French", city = "LeHavre", squads = "Infantry_England|5 Cavalry_England|2 MachineGun_England|2 FieldGun_England|2" },
+        { person = "French", city = "Portsmouth", squads = "Infantry_England|5 Cavalry_England|2 MachineGun_England|2 FieldGun_England|2" },
         { person = "Kitchener", city = "London", squads = "Infantry_England|4" },
         { person = "Moltke", city = "Berlin", squads = "Infantry_Germany|4 MachineGun_Germany|1 FieldGun_Germany|1" },
         { person = "Kluck", city = "Cologne", squads = "Infantry_Germany|10 Cavalry_Germany|2 MachineGun_Germany|3 FieldGun_Germany|3" },
