@@ -50,6 +50,10 @@ effect level_up1 "synth 0.1 sine 523 gain -6 fade 0.005 0.1 0.02 vol 0.4" \
     "synth 0.1 sine 659 gain -6 fade 0.005 0.1 0.02 vol 0.4" "synth 0.3 sine 784 gain -6 fade 0.005 0.3 0.25 vol 0.4"
 effect research_finished1 "synth 0.6 sine 523 synth 0.6 sine mix 659 synth 0.6 sine mix 784 gain -9 fade 0.01 0.6 0.5 vol 0.5"
 effect recruit_infantry1 "synth 0.5 whitenoise gain -6 highpass 800 tremolo 18 90 fade 0 0.5 0.2 vol 0.4"
+effect sea_mode1 "synth 1.2 pinknoise gain -6 lowpass 900 tremolo 0.8 60 fade 0.3 1.2 0.5 vol 0.5"
+# A nation laid low: a muffled drum roll and a falling horn.
+effect nation_defeat1 "synth 0.6 brownnoise gain -6 lowpass 300 tremolo 14 80 fade 0.05 0.6 0.1 vol 0.6" \
+    "synth 0.9 square 196-147 gain -6 lowpass 900 fade 0.02 0.9 0.6 vol 0.3"
 effect begin_battle1 "synth 1.0 whitenoise gain -6 highpass 600 tremolo 22 95 fade 0.2 1.0 0.3 vol 0.5"
 effect declare_war1 "synth 0.25 brownnoise gain -6 lowpass 200 fade 0 0.25 0.2 vol 0.6" \
     "synth 0.6 sawtooth 220 gain -6 lowpass 1500 fade 0.05 0.6 0.3 vol 0.45"

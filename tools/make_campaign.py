@@ -4,16 +4,24 @@
     tools/make_campaign.py [repository root to write into, default this one]
 
 Reads the tables of tools/campaign (nations, relations, cities, persons,
-professions, levels, units, buildings, sciences, difficulty, bonus and
-historic events). The strategic
-map's zones are made from cities.csv in its order: zone n is the n-th city.
+professions, levels, skills, units, buildings, sciences, difficulty, bonus
+and historic events, politics, garrisons, armies and relation types). The strategic map's
+zones are made from cities.csv in its order: zone n is the n-th city.
 Writes
 
     Data/XmlFiles/Campaign/<node>.xml   one game-parameter node a file, each
                                         included by Data/XmlFiles/GameParams.xml
+    Data/XmlFiles/PoliticalRelations.xml  how each politics sees the others
     Data/StrategicMap/StrategicCities.xml  the cities' and forts' map objects
+    Data/StrategicMap/sl_campaign_1914.lua  the start table of the strategic
+                                        start script: date, events, garrisons
+                                        and the commanders' armies
+    Data/StrategicMap/Radius/*.dds      the rings of the radius circles
     tools/texts/campaign.txt            the campaign's English texts, a topic
                                         of tools/make_texts.py (run it next)
+    tests/fixtures/campaign/            a small campaign (three nations with
+                                        "Neutral" and "Rebel", five cities) as
+                                        a game folder of its own, texts made
 
 Cities are placed with the map's own projection (tools/content/projection.py)
 at the height of the map's height grid. Standard library only; the output is
@@ -37,7 +45,9 @@ SPECIAL_NATIONS = ("Neutral", "Rebel")
 HISTORIC_TABLE = "HistoricEvents1914"
 # Nodes written, each to Data/XmlFiles/Campaign/<node>.xml.
 NODES = ("Nations", "PlayersCampaignDefault", "RelationsCampaignDefault", "NotFormalRelations_CampaignDefault",
-         "StrategicCitiesStartParams", "StrategicPerson", "PersonProfessions", "ProfessionLevels",
+         "RelationsTypes",
+         "StrategicCitiesStartParams", "StrategicPerson", "PersonProfessions", "PersonSkills", "ProfessionLevels",
+         "Radiuses",
          "Units", "SquadsConstructionTemplates", "StrategicCityBuildings", "Science",
          "DifficultyCoef", "BonusEvents", HISTORIC_TABLE)
 CITY_MODEL = ""  # no city figure model yet: the objects carry no figure
@@ -45,6 +55,36 @@ FORT_MODEL = ""
 # Starting size of a city in thousands, by its role, until the table gives its own.
 POPULATION = {"capital": 2000, "port": 600, "fortress": 300, "city": 400}
 PORT_BUILDINGS = ("Shipyard", "NavalBase")
+# Display names of the politics, in the words of 1914.
+POLITICS_NAMES = {"Communism": "Communism", "Fascism": "Nationalism", "Monarchism": "Monarchy",
+                  "Oligarchism": "Oligarchy", "Anarchism": "Anarchism", "Socialism": "Socialism",
+                  "Democracy": "Democracy", "NeutralFaction": "Non-party"}
+# The four ages of the technologies, as "Age" numbers them.
+TECH_AGES = (
+    ("The war of movement", "1914: railways, quick-firing guns and the first aeroplanes carry the armies into the field."),
+    ("The trenches", "1915: the fronts dig in; gas, steel helmets and armed aeroplanes answer the deadlock."),
+    ("The battles of material", "1916: tanks, barrages and the factories at full stretch decide the great battles."),
+    ("The last offensives", "1917-1918: new tactics, bombers and lorries break the fronts open again."))
+# A follower of each politics, in the order of POLITICS.
+POLITICS_PERSONS = ("communist", "nationalist", "monarchist", "oligarch", "anarchist", "socialist", "democrat")
+# The start table of the strategic start script, in Data/StrategicMap; the game starts on this day.
+START_SCRIPT = "sl_campaign_1914.lua"
+START_DATE = "4.8.1914"
+# The fortification's battle circle, "Radiuses.Fortification", beside the professions' circles.
+FORT_RADIUS = {"texture": "sl_radius_fortification.dds", "colour": "A0783C", "min_radius": 100, "max_radius": 600,
+               "min_count": 24, "max_count": 96}
+RADIUS_TEXTURE_SIZE = 32
+# The fixture campaign: three nations with "Neutral" and "Rebel", five cities, a few persons, units,
+# buildings and technologies.
+FIXTURE = {
+    "nations": ("Germany", "France", "Russia", "Neutral", "Rebel"),
+    "cities": ("Berlin", "Metz", "Paris", "Petrograd", "Amsterdam"),
+    "persons": ("Joffre", "Moltke", "CrownPrinceWilhelm", "Nicholas", "Nicolai"),
+    "units": ("Infantry", "Cavalry", "MachineGun", "FieldGun", "Howitzer", "Scout"),
+    "buildings": ("Residence", "Barracks", "Factory", "Hospital", "Shipyard", "NavalBase", "PoliticalHouse_Democracy",
+                  "PoliticalHouse_Monarchism"),
+    "sciences": ("Mobilisation", "FieldTelephone", "QuickFiringGuns", "HeavyArtillery"),
+}
 
 
 def read_table(name):
@@ -118,7 +158,26 @@ def nation_nodes(nations, relations):
     return [table, players, types, values]
 
 
-def persons_node(persons):
+def key_skills(skills):
+    return {k["profession"]: k["id"] for k in skills if k["key"] == "1"}
+
+
+def person_skills(person, keys):
+    """A person starts with the key skill of every profession it holds at level 2 or more."""
+    parts = person["professions"].split(";")
+    return [keys[name] for name, level in zip(parts[0::2], parts[1::2]) if int(level) >= 2 and name in keys]
+
+
+def relation_types_node(rows):
+    """The change of relation value that each change of relation type brings."""
+    node = Node("RelationsTypes")
+    for r in rows:
+        node.object(r["old"]).value("float", r["new"], r["delta"])
+    return node
+
+
+def persons_node(persons, skills):
+    keys = key_skills(skills)
     node = Node("StrategicPerson")
     for p in persons:
         row = node.object(p["id"])
@@ -135,21 +194,55 @@ def persons_node(persons):
             row.value("string", "strFirstName", "IDS_FirstName_" + p["id"])
         row.value("string", "strLastName", "IDS_LastName_" + p["id"])
         row.value("string", "Professions", p["professions"])
-        row.value("string", "Skills", "")
+        row.value("string", "Skills", ";".join(person_skills(p, keys)))
         row.value("string", "OnlyForNation", p["nation"])
     return node
 
 
-def profession_nodes(professions, levels):
+def profession_nodes(professions, levels, skills):
     kinds = Node("PersonProfessions")
+    radiuses = Node("Radiuses")
     for p in professions:
-        kinds.object(p["id"]).value("boolean", "IsArmy", "true" if p["army"] == "1" else "false")
+        kind = kinds.object(p["id"])
+        kind.value("boolean", "IsArmy", "true" if p["army"] == "1" else "false")
+        kind.value("string", "Icon", p["icon"])
+        if p["bonus_factor"]:
+            kind.value("float", "BonusFactor", p["bonus_factor"])
+        radius_node(radiuses.object(p["id"]), p)
+    radius_node(radiuses.object("Fortification"), FORT_RADIUS)
     table = Node("ProfessionLevels")
     for row in levels:
         level = table.object(str(int(row["level"])))
         level.value("integer", "DExp", int(row["dexp"]))
         level.value("boolean", "IsNewSkill", "true" if row["new_skill"] == "1" else "false")
-    return [kinds, table]
+    known = Node("PersonSkills")
+    for k in skills:
+        skill = known.object(k["id"])
+        skill.value("string", "Profession", k["profession"])
+        skill.value("boolean", "IsKey", "true" if k["key"] == "1" else "false")
+        skill.value("integer", "Time", int(k["days"]))
+        skill.value("integer", "RemoveOnCityCaptureForAuthor", int(k["remove_author"]))
+        skill.value("integer", "RemoveOnCityCaptureForNotAuthor", int(k["remove_other"]))
+        skill.value("string", "SoundSuccess", k["success"])
+        skill.value("string", "SoundFailure", k["failure"])
+        # What learning the skill costs, and the numbers its script reads.
+        skill.value("integer", "Industry", int(k["industry"]))
+        skill.value("integer", "Education", int(k["education"]))
+        skill.value("string", "Params", k["params"])
+    return [kinds, known, table, radiuses]
+
+
+def radius_node(node, row):
+    """A circle's description: quads of 8 by 8 at the smallest radius and 16 by 16 at the largest."""
+    node.value("string", "TextureName", row["texture"])
+    node.value("integer", "MinRadius", int(row["min_radius"]))
+    node.value("integer", "MinRadiusUC", int(row["min_count"]))
+    node.value("integer", "MinRadiusUW", 8)
+    node.value("integer", "MinRadiusUH", 8)
+    node.value("integer", "MaxRadius", int(row["max_radius"]))
+    node.value("integer", "MaxRadiusUC", int(row["max_count"]))
+    node.value("integer", "MaxRadiusUW", 16)
+    node.value("integer", "MaxRadiusUH", 16)
 
 
 def unit_type_name(unit, nation):
@@ -184,6 +277,18 @@ def unit_nodes(units, nations):
     return [table, templates]
 
 
+# A building's bonus changes one value of its city's factors; taking the
+# building away changes it back. "%city%" is the city id (a plain name) and
+# "%n%" the amount from the building's "Params".
+FACTOR_CALLS = {"industry": "industry_bonus", "education": "education_bonus", "life_quality": "life_quality_bonus",
+                "epidemic": "epidemic_bonus", "production_speed": "production_speed"}
+
+
+def factor_script(factor, sign):
+    call = FACTOR_CALLS[factor]
+    return "local f = sl_get_city('%%city%%'):get_factors() f:set_%s(f:get_%s() %s %%n%%)" % (call, call, sign)
+
+
 def buildings_node(buildings):
     node = Node("StrategicCityBuildings")
     for b in buildings:
@@ -194,6 +299,11 @@ def buildings_node(buildings):
         row.value("integer", "buildTime", int(b["weeks"]))
         # Cancelling a building cancels the waiting ones that need it.
         row.value("string", "discoverForBuild", " ".join(o["id"] for o in buildings if b["id"] in o["need"].split()))
+        if b["factor"]:
+            row.value("string", "Bonus", factor_script(b["factor"], "+"))
+            row.value("string", "OnRemoveBonus", factor_script(b["factor"], "-"))
+            row.value("string", "Params", "n, %d" % int(b["amount"]))
+        row.value("string", "SoundSuccess", b["sound"])
     return node
 
 
@@ -268,10 +378,11 @@ def city_buildings(city):
     return buildings
 
 
-def start_params(cities, nations):
+def start_params(cities, nations, zone_of):
     by_id = {n["id"]: n for n in nations}
     node = Node("StrategicCitiesStartParams")
-    for zone, c in enumerate(cities):
+    for c in cities:
+        zone = zone_of[c["id"]]
         row = node.object(c["id"])
         role = city_role(c)
         row.value("integer", "Population", POPULATION[role])
@@ -309,10 +420,11 @@ class Heights:
         return max(value, 0.0)
 
 
-def map_objects(cities, heights):
+def map_objects(cities, heights, zone_of):
     """StrategicCities.xml. The game places a figure at (x, y, -z), so z is the map's depth southwards."""
     out = ['<?xml version="1.0" ?>', "<All>"]
-    for zone, c in enumerate(cities):
+    for c in cities:
+        zone = zone_of[c["id"]]
         x, z = projection.to_map(float(c["lat"]), float(c["lon"]))
         y = heights.at(x, z)
         for kind, name, model in ((0, "City_" + c["id"], CITY_MODEL), (2, "Fort_a_b_%d" % zone, FORT_MODEL)):
@@ -337,16 +449,26 @@ def other_topic_keys(texts_folder):
     return keys
 
 
-def texts(cities, nations, persons, units, buildings, sciences, events, known):
+def texts(t, known):
+    cities, nations, persons, units, buildings, sciences = (t[k] for k in ("cities", "nations", "persons", "units",
+                                                                          "buildings", "sciences"))
     out = ["# The 1914 campaign, made by tools/make_campaign.py from tools/campaign: do not edit.",
            "", "[strings]"]
+    for name in POLITICS + ("NeutralFaction",):
+        out.append("IDS_%s = %s" % (name, POLITICS_NAMES[name]))
+    for name, person in zip(POLITICS, POLITICS_PERSONS):
+        out.append("IDS_Person_%s = %s" % (name, person))
+    out.append("IDS_Person_NeutralFaction = non-party")
+    for p in t["professions"]:
+        out.append("IDS_Profession_%s = %s" % (p["id"], p["name"]))
     for n in nations:
         adjective = n.get("adjective") or n["name"]
         for key, text in (("IDS_NATION_" + n["id"], n["name"]), ("IDS_NATION_%s_VP" % n["id"], n["name"]),
                           ("IDS_NATION_%s_RP" % n["id"], adjective)):
             if key not in known:
                 out.append("%s = %s" % (key, text))
-    for zone, c in enumerate(cities):
+    for c in cities:
+        zone = t["zone_of"][c["id"]]
         out.append("IDS_%s = %s" % (c["id"], c["name"]))
         out.append("zone%d_zone = %s" % (zone, c["name"]))
     for p in persons:
@@ -359,17 +481,145 @@ def texts(cities, nations, persons, units, buildings, sciences, events, known):
         out.append("IDS_%s = %s" % (b["id"], b["name"]))
     for u in units:
         out.append("%s_desc = %s" % (u["class"], u["description"]))
+        # Queues name a squad by its type ("IDS_Infantry_France"), lists and reports by its kind
+        # ("IDS_Infantry", the type without the nation).
+        out.append("IDS_%s = %s" % (u["base"], u["name"][0].upper() + u["name"][1:]))
         for n in nations:
             if n["id"] not in SPECIAL_NATIONS or u["special_nations"] == "1":
-                out.append("%s = %s %s" % (unit_type_name(u, n), n["adjective"], u["name"]))
-    for t in sciences:
-        out += ["", "[long %s]" % t["id"], "title = " + t["name"], t["description"], "[end]"]
-    bonus_events, historic_events = events
+                name = "%s %s" % (n["adjective"], u["name"])
+                out.append("%s = %s" % (unit_type_name(u, n), name))
+                out.append("IDS_%s = %s" % (unit_type_name(u, n), name))
+    for s in sciences:
+        out += ["", "[long %s]" % s["id"], "title = " + s["name"], s["description"], "[end]"]
+        out += ["", "[long IDS_BigDesc_%s]" % s["id"], "title = " + s["name"], s["description"], "[end]"]
+    for age, (title, text) in enumerate(TECH_AGES, 1):
+        out += ["", "[long IDS_TechnologyAge_%d]" % age, "title = " + title, text, "[end]"]
+    for n in nations:
+        if n["start"]:
+            out += ["", "[long IDS_Startdesc_%s]" % n["id"], "title = " + n["name"], n["start"], "[end]"]
+    for b in buildings:
+        out += ["", "[long IDS_%s]" % b["id"], "title = " + b["name"], b["description"], "[end]"]
+    for p in t["professions"]:
+        out += ["", "[long IDS_ProfessionDesc_%s]" % p["id"], "title = " + p["name"], p["description"], "[end]"]
+    for k in t["skills"]:
+        out += ["", "[arg IDS_DESC_%s]" % k["id"], "{name}", k["description"], "[attributes]",
+                "def%font=[Verdana10], def%color=[0.2 0.12 0.05 1],",
+                "name%font=[Verdana10Bold], name%text=[" + k["name"] + "]", "[end]"]
+    bonus_events, historic_events = t["bonus_events"], t["historic_events"]
     for e in bonus_events:
         out += ["", "[long IDS_BE_%s_%s]" % (e["nation"], e["id"]), "title = " + e["title"], e["text"], "[end]"]
     for e in historic_events:
         out += ["", "[long IDS_HE_%s]" % e["id"], "title = " + e["title"], e["text"], "[end]"]
     return "\n".join(out) + "\n"
+
+
+def political_relations(rows):
+    """Data/XmlFiles/PoliticalRelations.xml: how each politics sees the other six."""
+    out = ['<?xml version="1.0" ?>',
+           "<!-- Made by tools/make_campaign.py from tools/campaign/politics.csv: do not edit. -->",
+           "<All>", "    <PoliticalRelations>"]
+    for r in rows:
+        out.append("        <PoliticalSystem>")
+        out.append('            <PoliticalSystem value="%s" />' % r["politics"])
+        for bloc in ("Conformists", "Opportunists", "Dissidents"):
+            out.append('            <%s value="%s" />' % (bloc, r[bloc.lower()]))
+        out.append("        </PoliticalSystem>")
+    out += ["    </PoliticalRelations>", "</All>", ""]
+    return "\n".join(out)
+
+
+def lua_string(text):
+    """A Lua string literal of any text: every byte outside plain ASCII letters, digits and blanks is escaped."""
+    out = []
+    for byte in text.encode("utf-8"):
+        ch = chr(byte)
+        out.append(ch if ch.isalnum() and byte < 128 or ch in " _-.,|" else "\\%03d" % byte)
+    return '"' + "".join(out) + '"'
+
+
+def squads_text(squads, nation):
+    """"Infantry|4 FieldGun|1" of a nation: the squad list text an army takes, "Infantry_France|4 ..."."""
+    items = []
+    for item in squads.split():
+        base, count = item.split("|")
+        items.append("%s_%s|%d" % (base, nation, int(count)))
+    return " ".join(items)
+
+
+def start_script(t):
+    """The start table that the strategic start script reads."""
+    day, month, year = (int(v) for v in START_DATE.split("."))
+    garrisons = {g["role"]: g["squads"] for g in t["garrisons"]}
+    nation_of = {p["id"]: p["nation"] for p in t["persons"]}
+    out = ["-- The 1914 campaign's start, made by tools/make_campaign.py from tools/campaign: do not edit.",
+           "-- The strategic start script reads it: the start date, the historic events' table, the",
+           "-- squads of every city's garrison (\"type|count\" items for the army's add_squads) and the",
+           "-- commanders who take the field at the start, each in a city of its nation with its army.",
+           "sl_campaign_start = {",
+           "    date = { day = %d, month = %d, year = %d }," % (day, month, year),
+           "    events = %s," % lua_string(HISTORIC_TABLE),
+           "    garrisons = {"]
+    for c in t["cities"]:
+        if c["nation"] != "Rebel":
+            squads = squads_text(garrisons[city_role(c)], c["nation"])
+            out.append("        [%s] = %s," % (lua_string(c["id"]), lua_string(squads)))
+    out += ["    },", "    armies = {"]
+    for a in t["armies"]:
+        squads = squads_text(a["squads"], nation_of[a["person"]])
+        out.append("        { person = %s, city = %s, squads = %s }," % (
+            lua_string(a["person"]), lua_string(a["city"]), lua_string(squads)))
+    out += ["    },", "}", ""]
+    return "\n".join(out)
+
+
+def radius_texture(path, colour):
+    """One dash of a radius circle: a soft band across the ring, with a gap before the next dash."""
+    import make_engine_textures
+    r, g, b = (int(colour[i:i + 2], 16) for i in (0, 2, 4))
+
+    def pixel(x, y):
+        across = 1.0 - abs((y + 0.5) / RADIUS_TEXTURE_SIZE * 2 - 1)
+        along = 1.0 - abs((x + 0.5) / RADIUS_TEXTURE_SIZE * 2 - 1)
+        alpha = min(1.0, across * 2.5) * min(1.0, along * 4.0) * 0.8
+        return int(round(alpha * 255)) << 24 | r << 16 | g << 8 | b
+
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    make_engine_textures.write_dds_argb(path, RADIUS_TEXTURE_SIZE, RADIUS_TEXTURE_SIZE, pixel)
+
+
+def read_tables():
+    names = ("nations", "cities", "relations", "persons", "professions", "levels", "skills", "units", "buildings",
+             "sciences", "difficulty", "bonus_events", "historic_events", "politics", "garrisons", "armies",
+             "relation_types")
+    return {name: read_table(name + ".csv") for name in names}
+
+
+def fixture_tables(t):
+    """The small campaign of tests/fixtures/campaign: a part of the real one, every row as it is."""
+    def pick(rows, column, wanted):
+        return [r for r in rows if r[column] in wanted]
+
+    f = dict(t)
+    f["nations"] = pick(t["nations"], "id", FIXTURE["nations"])
+    f["cities"] = pick(t["cities"], "id", FIXTURE["cities"])
+    f["relations"] = [r for r in t["relations"]
+                      if r["nation"] in FIXTURE["nations"] and r["other"] in FIXTURE["nations"]]
+    f["persons"] = pick(t["persons"], "id", FIXTURE["persons"])
+    f["units"] = pick(t["units"], "base", FIXTURE["units"])
+    f["buildings"] = pick(t["buildings"], "id", FIXTURE["buildings"])
+    f["sciences"] = pick(t["sciences"], "id", FIXTURE["sciences"])
+    f["bonus_events"] = pick(t["bonus_events"], "nation", FIXTURE["nations"])
+    f["historic_events"] = t["historic_events"][:3]
+    f["armies"] = pick(t["armies"], "person", FIXTURE["persons"])
+    return f
+
+
+def game_params(nodes):
+    out = ['<?xml version="1.0" standalone="yes" ?>', "<!-- The fixture campaign's game parameters. -->",
+           "<root>", '    <object name="GameParams">']
+    out += ['        <include file="Data/XmlFiles/Campaign/%s.xml" />' % n for n in nodes]
+    out += ["    </object>", "</root>", ""]
+    return "\n".join(out)
 
 
 def write(path, text):
@@ -378,32 +628,51 @@ def write(path, text):
         f.write(text)
 
 
+def campaign_nodes(t):
+    nodes = nation_nodes(t["nations"], t["relations"]) + [relation_types_node(t["relation_types"])]
+    nodes += [start_params(t["cities"], t["nations"], t["zone_of"]), persons_node(t["persons"], t["skills"])]
+    nodes += profession_nodes(t["professions"], t["levels"], t["skills"])
+    nodes += unit_nodes(t["units"], t["nations"])
+    nodes += [buildings_node(t["buildings"]), science_node(t["sciences"]), difficulty_node(t["difficulty"])]
+    nodes += event_nodes(t["bonus_events"], t["historic_events"])
+    assert [n.name for n in nodes] == list(NODES)
+    return nodes
+
+
+def write_campaign(out, t, heights):
+    """Everything the game reads of a campaign, below the game folder out."""
+    for node in campaign_nodes(t):
+        write(os.path.join(out, "Data", "XmlFiles", "Campaign", node.name + ".xml"), attribute_file(node))
+    write(os.path.join(out, "Data", "StrategicMap", "StrategicCities.xml"),
+          map_objects(t["cities"], heights, t["zone_of"]))
+    write(os.path.join(out, "Data", "StrategicMap", START_SCRIPT), start_script(t))
+    write(os.path.join(out, "Data", "XmlFiles", "PoliticalRelations.xml"), political_relations(t["politics"]))
+
+
+def write_fixture(out, t, heights):
+    """tests/fixtures/campaign: a game folder of its own with a small campaign and its texts."""
+    import make_texts
+    import tempfile
+    f = fixture_tables(t)
+    write_campaign(out, f, heights)
+    write(os.path.join(out, "Data", "XmlFiles", "GameParams.xml"), game_params(NODES))
+    with tempfile.TemporaryDirectory() as topics:
+        write(os.path.join(topics, "campaign.txt"), texts(f, set()))
+        make_texts.make(os.path.join(out, "Data", "Texts"), topics)
+
+
 def main(argv):
     out = argv[1] if len(argv) > 1 else ROOT
-    nations = read_table("nations.csv")
-    cities = read_table("cities.csv")
-    relations = read_table("relations.csv")
-    persons = read_table("persons.csv")
-    nodes = nation_nodes(nations, relations) + [start_params(cities, nations), persons_node(persons)]
-    nodes += profession_nodes(read_table("professions.csv"), read_table("levels.csv"))
-    units = read_table("units.csv")
-    nodes += unit_nodes(units, nations)
-    buildings = read_table("buildings.csv")
-    nodes.append(buildings_node(buildings))
-    sciences = read_table("sciences.csv")
-    nodes.append(science_node(sciences))
-    nodes.append(difficulty_node(read_table("difficulty.csv")))
-    bonus_events, historic_events = read_table("bonus_events.csv"), read_table("historic_events.csv")
-    nodes += event_nodes(bonus_events, historic_events)
-    assert [n.name for n in nodes] == list(NODES)
-    for node in nodes:
-        write(os.path.join(out, "Data", "XmlFiles", "Campaign", node.name + ".xml"), attribute_file(node))
+    t = read_tables()
+    # The strategic map's zone n is the n-th city of cities.csv.
+    t["zone_of"] = {c["id"]: zone for zone, c in enumerate(t["cities"])}
     heights = Heights(os.path.join(ROOT, "Data", "StrategicMap", "EuropeHeights.hmap"))
-    write(os.path.join(out, "Data", "StrategicMap", "StrategicCities.xml"), map_objects(cities, heights))
+    write_campaign(out, t, heights)
+    for p in t["professions"] + [FORT_RADIUS]:
+        radius_texture(os.path.join(out, "Data", "StrategicMap", "Radius", p["texture"]), p["colour"])
     texts_folder = os.path.join(ROOT, "tools", "texts")
-    write(os.path.join(out, "tools", "texts", "campaign.txt"),
-          texts(cities, nations, persons, units, buildings, sciences, (bonus_events, historic_events),
-              other_topic_keys(texts_folder)))
+    write(os.path.join(out, "tools", "texts", "campaign.txt"), texts(t, other_topic_keys(texts_folder)))
+    write_fixture(os.path.join(out, "tests", "fixtures", "campaign"), t, heights)
     return 0
 
 

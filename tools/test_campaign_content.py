@@ -5,6 +5,7 @@ together: plain ids, a map object for every city, one capital a nation, and
 every city on the map in its own zone. Standard library only."""
 import csv
 import filecmp
+import re
 import os
 import struct
 import subprocess
@@ -23,21 +24,69 @@ import projection  # noqa: E402
 CAMPAIGN = os.path.join(ROOT, "Data", "XmlFiles", "Campaign")
 
 
-def made_files():
+FIXTURE = os.path.join(ROOT, "tests", "fixtures", "campaign")
+TEXT_FILES = ("strings.st", "SpecStrings.st", "texts.stt", "argstrings.ast")
+
+
+def campaign_files():
     files = [os.path.join("Data", "XmlFiles", "Campaign", n + ".xml") for n in make_campaign.NODES]
     return files + [os.path.join("Data", "StrategicMap", "StrategicCities.xml"),
-                    os.path.join("tools", "texts", "campaign.txt")]
+                    os.path.join("Data", "StrategicMap", make_campaign.START_SCRIPT),
+                    os.path.join("Data", "XmlFiles", "PoliticalRelations.xml")]
 
 
-def attribute_node(name):
+def made_files():
+    textures = [p["texture"] for p in make_campaign.read_table("professions.csv")]
+    textures.append(make_campaign.FORT_RADIUS["texture"])
+    fixture = campaign_files() + [os.path.join("Data", "XmlFiles", "GameParams.xml")]
+    fixture += [os.path.join("Data", "Texts", name) for name in TEXT_FILES]
+    return (campaign_files() + [os.path.join("Data", "StrategicMap", "Radius", t) for t in textures]
+            + [os.path.join("tools", "texts", "campaign.txt")]
+            + [os.path.join("tests", "fixtures", "campaign", f) for f in fixture])
+
+
+def attribute_node(name, folder=CAMPAIGN):
     """The top node of a campaign file, as {child name: element}."""
-    top = ET.parse(os.path.join(CAMPAIGN, name + ".xml")).getroot().find("object")
+    top = ET.parse(os.path.join(folder, name + ".xml")).getroot().find("object")
     assert top is not None and top.get("name") == name, name
     return top
 
 
 def values(element):
     return {c.get("name"): c.get("value") for c in element if c.tag != "object"}
+
+
+def rows_of(name, folder=CAMPAIGN):
+    return {e.get("name"): values(e) for e in attribute_node(name, folder)}
+
+
+def text_tables(folder):
+    """{table: set of keys} of the four text files in folder."""
+    def read(name):
+        with open(os.path.join(folder, name), "rb") as f:
+            return f.read().decode("utf-16-le")
+
+    def records(text):
+        return {r.split("\r\n", 1)[0] for r in text.split("##NEW_REC##\r\n")[1:]}
+
+    return {"strings": set(read("strings.st")[1:].split("\r\n")[1:-1][0::2]),
+            "spec": set(read("SpecStrings.st")[1:].split("\r\n")[1:-1][0::2]),
+            "long": records(read("texts.stt")), "arg": records(read("argstrings.ast"))}
+
+
+def sound_keys():
+    top = ET.parse(os.path.join(ROOT, "Data", "XmlFiles", "mediacfg.xml")).getroot().find("object")
+    fx = [e for e in top if e.get("name") == "SoundFX"][0]
+    return {e.get("name"): values(e) for e in fx if e.tag == "object"}
+
+
+def lua_start_table(folder):
+    """The garrisons and armies of the start table, read back from its Lua text."""
+    with open(os.path.join(folder, "Data", "StrategicMap", make_campaign.START_SCRIPT), encoding="utf-8") as f:
+        text = f.read()
+    garrisons = dict(re.findall(r'^        \["(\w+)"\] = "([^"]*)",$', text, re.M))
+    armies = re.findall(r'^        \{ person = "(\w+)", city = "(\w+)", squads = "([^"]*)" \},$', text, re.M)
+    return text, garrisons, armies
 
 
 class CampaignContentTest(unittest.TestCase):
@@ -137,12 +186,10 @@ class CampaignContentTest(unittest.TestCase):
                 self.assertEqual(len(parts) % 2, 0)
                 self.assertTrue(all(level.isdigit() and int(level) >= 1 for level in parts[1::2]))
                 self.assertTrue(all(int(level) <= len(levels) for level in parts[1::2]))
-                self.assertTrue(set(parts[0::2]) <= professions)
-                self.assertIn("General", parts[0::2])
+                self.assertTrue(parts and set(parts[0::2]) <= professions)
 
     def test_every_text_key_the_data_names_is_in_the_string_table(self):
-        text = open(os.path.join(ROOT, "Data", "Texts", "strings.st"), "rb").read().decode("utf-16-le")
-        keys = set(text[1:].split("\r\n")[1:-1][0::2])  # after the note, key and text lines alternate
+        keys = text_tables(os.path.join(ROOT, "Data", "Texts"))["strings"]
         needed = ["IDS_NATION_%s%s" % (n["id"], s) for n in self.nations for s in ("", "_VP", "_RP")]
         rows = {e.get("name"): values(e) for e in attribute_node("StrategicCitiesStartParams")}
         needed += ["IDS_" + c for c in rows] + [row["ZoneId"] + "_zone" for row in rows.values()]
@@ -150,7 +197,7 @@ class CampaignContentTest(unittest.TestCase):
             needed += [row[k] for k in ("strFirstName", "strLastName") if k in row]
             needed += ["IDS_Fullname_" + name, "IDS_ShortBio_" + name]
         for name, row in ((e.get("name"), values(e)) for e in attribute_node("Units")):
-            needed += [name, row["SLType"] + "_desc"]
+            needed += [name, "IDS_" + name, "IDS_" + name.rsplit("_", 1)[0], row["SLType"] + "_desc"]
         needed += ["IDS_" + e.get("name") for e in attribute_node("StrategicCityBuildings")]
         self.assertEqual([k for k in needed if k not in keys], [])
 
@@ -192,9 +239,7 @@ class CampaignContentTest(unittest.TestCase):
             if row["NeededTechnology"]:
                 self.assertIn(row["NeededTechnology"], techs, name)
                 self.assertEqual(int(row["TechStage"]), int(techs[row["NeededTechnology"]]["Age"]), name)
-        long_text = open(os.path.join(ROOT, "Data", "Texts", "texts.stt"), "rb").read().decode("utf-16-le")
-        records = long_text.split("##NEW_REC##\r\n")[1:]
-        self.assertTrue(set(techs) <= {r.split("\r\n", 1)[0] for r in records})
+        self.assertTrue(set(techs) <= text_tables(os.path.join(ROOT, "Data", "Texts"))["long"])
 
     def test_every_difficulty_coefficient_has_the_three_levels(self):
         table = {e.get("name"): values(e) for e in attribute_node("DifficultyCoef")}
@@ -205,8 +250,7 @@ class CampaignContentTest(unittest.TestCase):
 
     def test_events_have_real_dates_nations_and_texts(self):
         import datetime
-        long_text = open(os.path.join(ROOT, "Data", "Texts", "texts.stt"), "rb").read().decode("utf-16-le")
-        records = {r.split("\r\n", 1)[0] for r in long_text.split("##NEW_REC##\r\n")[1:]}
+        records = text_tables(os.path.join(ROOT, "Data", "Texts"))["long"]
         nations = {n["id"] for n in self.nations}
         for name, row in ((e.get("name"), values(e)) for e in attribute_node("BonusEvents")):
             with self.subTest(event=name):
@@ -218,7 +262,9 @@ class CampaignContentTest(unittest.TestCase):
                 self.assertEqual(len(row["Params"].split(", ")) % 2, 0)
         for name, row in ((e.get("name"), values(e)) for e in attribute_node(make_campaign.HISTORIC_TABLE)):
             with self.subTest(event=name):
-                self.assertGreaterEqual(datetime.datetime.strptime(row["Date"], "%d.%m.%Y"), datetime.datetime(1914, 7, 28))
+                # An event before the start date would greet the player on the first day.
+                self.assertGreater(datetime.datetime.strptime(row["Date"], "%d.%m.%Y"),
+                                   datetime.datetime.strptime(make_campaign.START_DATE, "%d.%m.%Y"))
                 self.assertIn(row["Desc"], records)
 
     def test_configuration_fits_the_campaign(self):
@@ -279,6 +325,184 @@ class CampaignContentTest(unittest.TestCase):
                 zx, zy = int(x * w / width), int(-z * h / depth)
                 self.assertTrue(0 <= zx < w and 0 <= zy < h)
                 self.assertEqual(zones[zy * w + zx], zone)
+
+
+class CampaignAdditionsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.nations = {n["id"] for n in make_campaign.read_table("nations.csv")}
+
+    def test_every_fixed_and_data_text_key_is_in_its_table(self):
+        tables = text_tables(os.path.join(ROOT, "Data", "Texts"))
+        needed = []
+        with open(os.path.join(ROOT, "tools", "campaign", "text_keys.txt")) as f:
+            needed += [tuple(line.split()) for line in f if line.strip() and not line.startswith("#")]
+        needed += [("strings", "IDS_" + p) for p in make_campaign.POLITICS + ("NeutralFaction",)]
+        needed += [("strings", "IDS_Person_" + p) for p in make_campaign.POLITICS + ("NeutralFaction",)]
+        needed += [("strings", "IDS_Month_%d" % m) for m in range(1, 13)]
+        for p in rows_of("PersonProfessions"):
+            needed += [("strings", "IDS_Profession_" + p), ("long", "IDS_ProfessionDesc_" + p)]
+        needed += [("arg", "IDS_DESC_" + k) for k in rows_of("PersonSkills")]
+        needed += [("long", "IDS_" + b) for b in rows_of("StrategicCityBuildings")]
+        needed += [("long", "IDS_BigDesc_" + t) for t in rows_of("Science")]
+        needed += [("long", "IDS_TechnologyAge_%s" % row["Age"]) for row in rows_of("Science").values()]
+        needed += [("long", "IDS_Startdesc_" + n) for n in self.nations - {"Rebel"}]
+        self.assertGreater(len(needed), 200)
+        self.assertEqual([(t, k) for t, k in needed if k not in tables[t]], [])
+
+    def test_skills_belong_to_professions_with_one_key_skill_each(self):
+        skills = rows_of("PersonSkills")
+        professions = rows_of("PersonProfessions")
+        self.assertIn("Assassination", skills)
+        self.assertEqual(skills["Assassination"]["Profession"], "Spy")
+        sounds = sound_keys()
+        for name, row in skills.items():
+            with self.subTest(skill=name):
+                self.assertRegex(name, r"^[A-Za-z]+$")  # a timer name is the skill, "_" and more
+                self.assertIn(row["Profession"], professions)
+                self.assertGreater(int(row["Time"]), 0)
+                self.assertIn(row["RemoveOnCityCaptureForAuthor"], ("0", "1"))
+                self.assertIn(row["RemoveOnCityCaptureForNotAuthor"], ("0", "1"))
+                self.assertIn(row["SoundSuccess"], sounds)
+                self.assertIn(row["SoundFailure"], sounds)
+        for profession in professions:
+            keys = [k for k, row in skills.items() if row["Profession"] == profession and row["IsKey"] == "true"]
+            self.assertEqual(len(keys), 1, profession)
+        self.assertEqual(professions["Leader"].get("BonusFactor"), "0.2")
+        for name, row in rows_of("StrategicPerson").items():
+            parts = row["Professions"].split(";")
+            for skill in filter(None, row["Skills"].split(";")):
+                with self.subTest(person=name, skill=skill):
+                    self.assertIn(skills[skill]["Profession"], parts[0::2])
+
+    def test_every_change_of_relation_type_moves_the_value_and_war_lowers_it(self):
+        # Without an entry a pact changes no relation type at all.
+        types = ("Neutral", "Opponents", "Allies", "Protectorate")
+        table = rows_of("RelationsTypes")
+        for old in types:
+            for new in set(types) - {old}:
+                with self.subTest(change=(old, new)):
+                    delta = float(table[old][new])
+                    if new == "Opponents":
+                        self.assertLess(delta, 0)
+
+    def test_skill_params_are_name_and_number_pairs(self):
+        for name, row in rows_of("PersonSkills").items():
+            with self.subTest(skill=name):
+                tokens = [t for t in re.split("[, ]", row["Params"]) if t]
+                self.assertEqual(len(tokens) % 2, 0)
+                self.assertTrue(all(re.match(r"^-?\d+$", v) for v in tokens[1::2]))
+                self.assertGreaterEqual(int(row["Industry"]) + int(row["Education"]), 0)
+
+    def test_every_profession_and_the_fortification_have_a_drawable_circle(self):
+        radiuses = rows_of("Radiuses")
+        self.assertEqual(set(radiuses), set(rows_of("PersonProfessions")) | {"Fortification"})
+        with open(os.path.join(ROOT, "defaults", "config.ai")) as f:
+            config = {line.split("\t")[0]: line.split("\t")[1].strip('"') for line in f if line.startswith("ai_")}
+        for name, row in radiuses.items():
+            with self.subTest(circle=name):
+                self.assertLess(int(row["MinRadius"]), int(row["MaxRadius"]))
+                if name != "Fortification":  # a level-0 circle is drawn at its true size
+                    self.assertLessEqual(int(row["MinRadius"]), int(config["ai_slPersonProfessionZeroRad"]))
+                for key in ("MinRadiusUC", "MaxRadiusUC", "MinRadiusUW", "MinRadiusUH", "MaxRadiusUW", "MaxRadiusUH"):
+                    self.assertGreater(int(row[key]), 0, key)
+                texture = os.path.join(ROOT, "Data", "StrategicMap", "Radius", row["TextureName"])
+                with open(texture, "rb") as f:
+                    self.assertEqual(f.read(4), b"DDS ")
+        fort = radiuses["Fortification"]
+        self.assertTrue(int(fort["MinRadius"]) <= float(config["ai_slFortBattleRad"]) <= int(fort["MaxRadius"]))
+
+    def test_buildings_bonuses_undo_each_other_and_name_known_sounds(self):
+        sounds = sound_keys()
+        for name, row in rows_of("StrategicCityBuildings").items():
+            with self.subTest(building=name):
+                self.assertIn(row["SoundSuccess"], sounds)
+                if "Bonus" in row:
+                    self.assertEqual(row["Bonus"].replace(" + %n%", " - %n%"), row["OnRemoveBonus"])
+                    self.assertIn("'%city%'", row["Bonus"])
+                    key, value = row["Params"].split(", ")
+                    self.assertEqual((key, str(int(value))), ("n", value))
+
+    def test_start_table_garrisons_every_city_with_squads_of_its_nation(self):
+        text, garrisons, armies = lua_start_table(ROOT)
+        self.assertIn('events = "%s",' % make_campaign.HISTORIC_TABLE, text)
+        self.assertIn("date = { day = 4, month = 8, year = 1914 },", text)
+        cities = rows_of("StrategicCitiesStartParams")
+        units = rows_of("Units")
+        persons = rows_of("StrategicPerson")
+        self.assertEqual(set(garrisons), {c for c, row in cities.items() if row["Nation"] != "Rebel"})
+        self.assertGreater(len(armies), 15)
+        places = [(c, cities[c]["Nation"], squads) for c, squads in garrisons.items()]
+        relations = rows_of("RelationsCampaignDefault")
+        for person, city, squads in armies:
+            nation, owner = persons[person]["Nation"], cities[city]["Nation"]
+            with self.subTest(person=person):  # in a city of its own nation or of an ally
+                self.assertTrue(owner == nation or relations[nation].get(owner) == "Allies", (nation, owner))
+                self.assertIn("General", persons[person]["Professions"].split(";")[0::2])
+            places.append((city, persons[person]["Nation"], squads))
+        for city, nation, squads in places:
+            with self.subTest(city=city, squads=squads):
+                total = 0
+                for item in squads.split(" "):
+                    kind, count = item.split("|")
+                    self.assertEqual(units[kind]["Nation"], nation)
+                    self.assertEqual(units[kind]["TechStage"], "0")
+                    total += int(count)
+                self.assertLessEqual(total, 50)  # an army holds at most 50 squads
+        self.assertEqual(len({p for p, _, _ in armies}), len(armies))
+
+    def test_political_relations_split_the_other_six_into_three_blocs(self):
+        root = ET.parse(os.path.join(ROOT, "Data", "XmlFiles", "PoliticalRelations.xml")).getroot()
+        self.assertEqual(root.tag, "All")
+        rows = root.find("PoliticalRelations").findall("PoliticalSystem")
+        self.assertEqual([r.find("PoliticalSystem").get("value") for r in rows], list(make_campaign.POLITICS))
+        for r in rows:
+            name = r.find("PoliticalSystem").get("value")
+            blocs = [r.find(b).get("value").split(";") for b in ("Conformists", "Opportunists", "Dissidents")]
+            with self.subTest(politics=name):
+                named = sum(blocs, [])
+                self.assertEqual(sorted(named), sorted(set(make_campaign.POLITICS) - {name}))
+
+    def test_sounds_the_code_names_are_configured_with_their_files(self):
+        sounds = sound_keys()
+        wanted = ["SeaMode", "SelectCity", "Recruit_infantry", "Research_finished", "Level-up"]
+        wanted += [n + "_defeat" for n in self.nations - set(make_campaign.SPECIAL_NATIONS)]
+        for key in wanted:
+            with self.subTest(sound=key):
+                path = sounds[key]["Path"]
+                self.assertTrue(os.path.exists(os.path.join(ROOT, "Data", "Media", "SndFx", path + "1.wav")))
+
+    def test_fixture_campaign_is_a_small_campaign_that_holds_together(self):
+        data = os.path.join(FIXTURE, "Data", "XmlFiles", "Campaign")
+        nations = set(rows_of("Nations", data))
+        self.assertEqual(len(nations - set(make_campaign.SPECIAL_NATIONS)), 3)
+        self.assertTrue(set(make_campaign.SPECIAL_NATIONS) <= nations)
+        cities = rows_of("StrategicCitiesStartParams", data)
+        self.assertEqual(len(cities), 5)
+        self.assertEqual({row["Nation"] for row in cities.values()} - nations, set())
+        top = ET.parse(os.path.join(FIXTURE, "Data", "XmlFiles", "GameParams.xml")).getroot().find("object")
+        self.assertEqual(sorted(e.get("file") for e in top if e.tag == "include"),
+                         sorted("Data/XmlFiles/Campaign/%s.xml" % n for n in make_campaign.NODES))
+        persons = rows_of("StrategicPerson", data)
+        self.assertTrue(persons and all(row["Nation"] in nations for row in persons.values()))
+        techs = set(rows_of("Science", data))
+        buildings = set(rows_of("StrategicCityBuildings", data))
+        for name, row in rows_of("Units", data).items():
+            self.assertIn(row["Nation"], nations, name)
+            self.assertTrue(row["NeededTechnology"] in techs | {""}, name)
+        for row in cities.values():
+            self.assertTrue(set(row["Buildings"].split() + row.get("DisabledBuildings", "").split()) <= buildings)
+        _, garrisons, armies = lua_start_table(FIXTURE)
+        units = rows_of("Units", data)
+        self.assertEqual(set(garrisons), set(cities))
+        self.assertTrue(armies)
+        for _, city, squads in armies + [(None, c, s) for c, s in garrisons.items()]:
+            self.assertIn(city, cities)
+            self.assertTrue(all(item.split("|")[0] in units for item in squads.split()), squads)
+        tables = text_tables(os.path.join(FIXTURE, "Data", "Texts"))
+        needed = ["IDS_NATION_" + n for n in nations] + ["IDS_" + c for c in cities] + list(units)
+        needed += ["IDS_Fullname_" + p for p in persons]
+        self.assertEqual([k for k in needed if k not in tables["strings"]], [])
 
 
 if __name__ == "__main__":

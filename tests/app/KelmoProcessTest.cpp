@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -370,10 +371,20 @@ TEST(KelmoProcess, TheMainMenuIsDrawnByTheGuiWhereItsOverlayPutsIt)
         game.path(), "startUpVideo\tfalse\n", "local f = io.open('started', 'w') f:write('yes') f:close()\n");
     GameProcess process(game.path(), {}, glEnvironment());
     ASSERT_TRUE(waitForFileText(game.path() / "started", "yes", std::chrono::seconds(60)));
-    // Start-up has ended; the menu opens at the first tick and is drawn every frame.
+    // Start-up has ended; the menu opens at the first tick and is drawn every
+    // frame. A busy machine may take a while over the first frames: look again
+    // until the panel's frame shows.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const Screenshot shot(game.file("menu.png"));
-    ASSERT_TRUE(shot.taken());
+    std::unique_ptr<Screenshot> taken;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        taken = std::make_unique<Screenshot>(game.file("menu.png"));
+        ASSERT_TRUE(taken->taken());
+        if (near(taken->pixel(386, 300), { 70, 62, 50 })) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    const Screenshot& shot = *taken;
     // The panel, 256 x 448 pixels centred on the 1024 x 768 screen, from
     // (384, 160): its frame, its dark inside, a brass plaque; and the
     // picture behind it, stretched over the whole screen.
