@@ -122,8 +122,9 @@ public:
 
     bool deletedByScene = false;
     bool castsShadow = false;
-    std::array<float, 8> parameters { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    // Beside the entry's first fields: a frame's search reads it with them.
     Vector3 renderPosition;
+    std::array<float, 8> parameters { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
     Quaternion renderOrientation;
 
 protected:
