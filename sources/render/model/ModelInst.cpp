@@ -188,24 +188,24 @@ void ModelInst::findVisible(const CBaseCamera* camera, const VisibiltyMgr* visib
         logWarning("Model instances: the search found %d entries or more; the rest are not drawn",
             VisibleQueryResult::kCapacity);
     }
-    // The instances lie anywhere in memory: their first lines (with the
-    // position) are asked for a few places on while each is asked what it
-    // is, then the line of the model fields while those before are queued.
+    // The instances lie anywhere in memory. The search loaded their first
+    // lines; each is asked what it is and the lines of the fields the queues
+    // take are asked for, to be read once all have been asked.
     const int32_t found = q.found.count;
     for (int32_t i = 0; i < found; ++i) {
         if (i + kPrefetchAhead < found) {
             __builtin_prefetch(q.found.entries[i + kPrefetchAhead]);
         }
-        q.instances[static_cast<size_t>(i)] = q.found.entries[i]->asModelInst();
+        ModelInst* instance = q.found.entries[i]->asModelInst();
+        q.instances[static_cast<size_t>(i)] = instance;
+        if (instance != nullptr) {
+            __builtin_prefetch(&instance->renderPosition);
+            __builtin_prefetch(&instance->m_model);
+            __builtin_prefetch(&instance->m_boneCount);
+        }
     }
     std::array<bool, kQueueCount> overflowing {};
     for (int32_t i = 0; i < found; ++i) {
-        if (i + kPrefetchAhead < found) {
-            if (const ModelInst* ahead = q.instances[static_cast<size_t>(i + kPrefetchAhead)]) {
-                __builtin_prefetch(&ahead->m_model);
-                __builtin_prefetch(&ahead->m_boneCount);
-            }
-        }
         ModelInst* instance = q.instances[static_cast<size_t>(i)];
         if (instance == nullptr || !instance->m_model) {
             continue;

@@ -279,6 +279,8 @@ void LOctree::walk(const LOctreeNode& node, bool inside, uint32_t mask, const Vo
         }
         for (const LOctreeNode::Slot& slot : node.entries[static_cast<size_t>(c)]) {
             if (inside || volume.test(slot)) {
+                // The caller reads what it finds: the entry loads while the walk goes on.
+                __builtin_prefetch(slot.entry);
                 result.append(slot.entry);
             }
         }
