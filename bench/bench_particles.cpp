@@ -1,8 +1,10 @@
 // The particle manager with 100,000 live particles on the null back end:
 //  - update time per particle (counter "ns/particle"), against a plain loop
 //    that moves the same number of 64-byte records, measured in the same run;
-//  - vertex building and drawing per particle, with the dynamic vertex bytes
-//    each particle costs ("vertex bytes/particle", 80);
+//  - vertex building and drawing per particle: a whole frame of the scene
+//    (visibility pass, the layers, the particle layer drawn through its
+//    effect), with the particles it drew ("drawn", all of them) and the
+//    dynamic vertex bytes each costs ("vertex bytes/particle", 80);
 //  - allocations per frame after warm-up ("allocs/frame", goal 0), counted by
 //    wrapping the C allocator of this program.
 // Goal: update and vertex building under 100 ns a particle each.
@@ -15,7 +17,6 @@
 #include "scenery/particles/ParticleManager.h"
 
 #include "support/SceneTestSupport.h"
-#include "support/TempDir.h"
 
 #include "CountedAllocations.h"
 
@@ -59,9 +60,9 @@ end
 
 struct World {
     World()
-        : folder(temp.path())
     {
-        testing_support::writeFileBytes(temp.path() / "Cloud.lua", kDefinition);
+        // The game folder holds the engine's effects, so the manager draws through its own.
+        folder.write("Cloud.lua", kDefinition);
         scripts = std::make_unique<ScriptMgr::ScriptManager>();
         classes = std::make_unique<CScriptClasses>();
         scene = std::make_unique<CSceneManager>(device.device());
@@ -70,7 +71,8 @@ struct World {
         camera->setNearFar(1.0f, 1000.0f);
         camera->setLookAt(Vector3(0, 20, 150), Vector3(0, 0, 0), Vector3(0, 1, 0));
         manager = dynamic_cast<Scene::ParticleManager*>(scene->getParticleManager());
-        if (manager == nullptr || scene->createParticleSystem("Cloud") == nullptr) {
+        if (manager == nullptr || manager->getEffect() == nullptr
+            || scene->createParticleSystem("Cloud") == nullptr) {
             std::abort();
         }
         manager->update(0.05f);
@@ -85,8 +87,7 @@ struct World {
         scripts.reset();
     }
 
-    testing_support::TempDir temp;
-    testing_support::ScopedCurrentDirectory folder;
+    testing_support::GameFolder folder;
     testing_support::SceneDevice device;
     std::unique_ptr<ScriptMgr::ScriptManager> scripts;
     std::unique_ptr<CScriptClasses> classes;
@@ -128,17 +129,26 @@ BENCHMARK(BM_ParticleUpdate)->Unit(benchmark::kMicrosecond);
 void BM_ParticleVertices(benchmark::State& state)
 {
     World& w = world();
-    Effect* effect = w.manager->getEffect();
-    w.manager->Render(effect); // warm-up: the batches reach their size
+    auto frame = [&w] {
+        w.scene->beginRender(true);
+        w.scene->renderScene();
+        w.scene->endRender();
+    };
+    frame(); // warm-up: the batches reach their size
     uint64_t allocations = 0;
     int64_t frames = 0;
     for (auto _ : state) {
         const uint64_t before = allocationCount();
-        w.manager->Render(effect);
+        frame();
         allocations += allocationCount() - before;
         ++frames;
     }
+    // A frame that drew fewer particles would not measure what it claims.
+    if (w.scene->particlesThisFrame != kParticles) {
+        state.SkipWithError("the frame did not draw every particle");
+    }
     reportPerParticle(state, allocations, frames);
+    state.counters["drawn"] = w.scene->particlesThisFrame;
     state.counters["vertex bytes/particle"] = 4.0 * Scene::ParticleManager::kVertexStride;
 }
 BENCHMARK(BM_ParticleVertices)->Unit(benchmark::kMicrosecond);

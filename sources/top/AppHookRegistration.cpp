@@ -92,6 +92,14 @@ void registerLevels(AppHooks& hooks)
         return editor;
     };
     hooks.deleteTacticLevel = deleteInstance<CTacticLevel>;
+    hooks.tacticalDebugFacts = [](TacticalDebugFacts& facts) {
+        const CTacticLevel* battle = CTacticLevel::getInstance();
+        if (battle == nullptr) {
+            return false;
+        }
+        battle->fillDebugFacts(facts);
+        return true;
+    };
 }
 
 void registerDeveloperTools(AppHooks& hooks)

@@ -91,20 +91,5 @@ int classifyBoxInFrustum(const BoxRanges& box, const Frustum& planes)
     // Per plane only the corner of the largest and of the smallest value
     // count: a term-wise extreme is a corner, and rounding keeps every other
     // corner's sum on its side, so the answers are those of all 48 corners.
-    bool inside = true;
-    for (const Plane& plane : planes) {
-        const float x0 = plane.a * box.x0;
-        const float x1 = plane.a * box.x1;
-        const float y0 = plane.b * box.y0;
-        const float y1 = plane.b * box.y1;
-        const float z0 = plane.c * box.z0;
-        const float z1 = plane.c * box.z1;
-        const float highest = std::max(x0, x1) + std::max(y0, y1) + std::max(z0, z1) + plane.d;
-        if (!(highest > 0.0f)) {
-            return 0;
-        }
-        const float lowest = std::min(x0, x1) + std::min(y0, y1) + std::min(z0, z1) + plane.d;
-        inside = inside && lowest > 0.0f;
-    }
-    return inside ? 1 : 2;
+    return FrustumLanes(planes).classifyBox(box);
 }

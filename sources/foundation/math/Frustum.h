@@ -6,6 +6,7 @@
 #include "foundation/math/Matrix4.h"
 #include "foundation/math/Plane.h"
 
+#include <algorithm>
 #include <array>
 
 // Plane order: left, right, top, bottom, near, far.
@@ -35,3 +36,61 @@ bool isBoxInFrustum(const BoxRanges& box, const Frustum& planes);
 // 0 outside (some plane has no corner in front), 1 inside (all 48 corner
 // values positive), 2 intersecting.
 int classifyBoxInFrustum(const BoxRanges& box, const Frustum& planes);
+
+// The six planes laid out plane by plane in eight lanes (the last two
+// repeat the first plane), for tests of many boxes or spheres against one
+// view: the same sums in the same order as the tests above, so the same
+// answers, but all planes at once in vector registers and inline.
+struct FrustumLanes {
+    static constexpr int kLanes = 8;
+
+    explicit FrustumLanes(const Frustum& planes)
+    {
+        for (int p = 0; p < kLanes; ++p) {
+            const Plane& plane = planes[static_cast<size_t>(p < 6 ? p : 0)];
+            a[p] = plane.a;
+            b[p] = plane.b;
+            c[p] = plane.c;
+            d[p] = plane.d;
+        }
+    }
+
+    // classifyBoxInFrustum's answer.
+    int classifyBox(const BoxRanges& box) const
+    {
+        alignas(32) float highest[kLanes];
+        alignas(32) float lowest[kLanes];
+        for (int p = 0; p < kLanes; ++p) {
+            const float x0 = a[p] * box.x0;
+            const float x1 = a[p] * box.x1;
+            const float y0 = b[p] * box.y0;
+            const float y1 = b[p] * box.y1;
+            const float z0 = c[p] * box.z0;
+            const float z1 = c[p] * box.z1;
+            highest[p] = std::max(x0, x1) + std::max(y0, y1) + std::max(z0, z1) + d[p];
+            lowest[p] = std::min(x0, x1) + std::min(y0, y1) + std::min(z0, z1) + d[p];
+        }
+        bool outside = false;
+        bool inside = true;
+        for (int p = 0; p < kLanes; ++p) {
+            outside |= !(highest[p] > 0.0f);
+            inside &= lowest[p] > 0.0f;
+        }
+        return outside ? 0 : (inside ? 1 : 2);
+    }
+
+    // isSphereInFrustum's answer.
+    bool touchesSphere(const Vector3& centre, float radius) const
+    {
+        bool behind = false;
+        for (int p = 0; p < kLanes; ++p) {
+            behind |= a[p] * centre.x + b[p] * centre.y + c[p] * centre.z + d[p] < -radius;
+        }
+        return !behind;
+    }
+
+    alignas(32) float a[kLanes];
+    alignas(32) float b[kLanes];
+    alignas(32) float c[kLanes];
+    alignas(32) float d[kLanes];
+};

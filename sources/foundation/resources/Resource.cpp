@@ -64,7 +64,9 @@ SharedPtr<Resource> ResourceMgr::findByName(const std::string& name) const
     if (name.empty()) {
         return SharedPtr<Resource>();
     }
-    auto it = m_nameMap.find(toLower(name));
+    // Lowered into a buffer kept between calls: a frame looks textures up by name.
+    thread_local std::string lowered;
+    auto it = m_nameMap.find(toLower(name, lowered));
     return it == m_nameMap.end() ? SharedPtr<Resource>() : it->second;
 }
 

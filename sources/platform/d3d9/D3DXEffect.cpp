@@ -17,6 +17,13 @@
 namespace d3dxfx {
 namespace {
 
+// The values in ascending order, each once, as a std::set would hold them.
+template <class T> void makeSortedSet(std::vector<T>& values)
+{
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+}
+
 // Handles are (kind << 12) | index: small numbers no name pointer can have.
 enum HandleKind : uintptr_t { kParameter = 1, kTechnique = 2, kPass = 3, kAnnotation = 4, kConstant = 5 };
 constexpr uintptr_t kMaxHandleIndex = 0xFFF;
@@ -487,6 +494,9 @@ private:
     std::vector<ShaderRecord> m_shaders;
     std::vector<float> m_registers;
     std::vector<float> m_floats;
+    std::vector<DWORD> m_beginRenderStates;
+    std::vector<std::pair<DWORD, DWORD>> m_beginSamplerStates;
+    std::vector<DWORD> m_beginUnits;
 
     int64_t m_technique = -1;
     bool m_begun = false;
@@ -1035,7 +1045,9 @@ HRESULT EffectImpl::SetVectorArray(D3DXHANDLE parameter, const D3DXVECTOR4* vect
     }
     // A vector fills one element (its first components), or a matrix row.
     uint32_t per = store->type == ValueType::Float4x4 ? 4 : wordsPerElement(store->type);
-    std::vector<float> values;
+    // Kept between calls: a frame sets vectors on every draw.
+    std::vector<float>& values = m_floats;
+    values.clear();
     for (UINT v = 0; v < count; ++v) {
         const float components[4] = { vectors[v].x, vectors[v].y, vectors[v].z, vectors[v].w };
         values.insert(values.end(), components, components + std::min<uint32_t>(per, 4));
@@ -1265,7 +1277,8 @@ void EffectImpl::sendShader(int32_t index, bool all)
             continue;
         }
         record.sent[c] = store.version;
-        std::vector<float> floats(store.words.size());
+        std::vector<float>& floats = m_floats;
+        floats.resize(store.words.size());
         for (size_t i = 0; i < floats.size(); ++i) {
             floats[i] = wordToFloat(store.type, store.words[i]);
         }
@@ -1305,12 +1318,17 @@ HRESULT EffectImpl::Begin(UINT* passes, DWORD flags)
     m_restoreShaders = false;
     const Technique& technique = m_program.techniques[static_cast<size_t>(m_technique)];
     if ((flags & D3DXFX_DONOTSAVESTATE) == 0) {
-        std::set<DWORD> renderStates;
-        std::set<std::pair<DWORD, DWORD>> samplerStates;
-        std::set<DWORD> units;
+        // Sorted sets in vectors kept between calls: every draw through an
+        // effect begins it.
+        std::vector<DWORD>& renderStates = m_beginRenderStates;
+        std::vector<std::pair<DWORD, DWORD>>& samplerStates = m_beginSamplerStates;
+        std::vector<DWORD>& units = m_beginUnits;
+        renderStates.clear();
+        samplerStates.clear();
+        units.clear();
         for (const Pass& pass : technique.passes) {
             for (const auto& state : pass.renderStates) {
-                renderStates.insert(state.first);
+                renderStates.push_back(state.first);
             }
             if (pass.pixelShader < 0) {
                 continue;
@@ -1320,13 +1338,16 @@ HRESULT EffectImpl::Begin(UINT* passes, DWORD flags)
                 if (c.set != D3DXRS_SAMPLER) {
                     continue;
                 }
-                units.insert(c.registerIndex);
+                units.push_back(c.registerIndex);
                 for (const auto& state :
                     m_program.parameters[static_cast<size_t>(c.parameter)].samplerStates) {
-                    samplerStates.insert({ c.registerIndex, state.first });
+                    samplerStates.emplace_back(c.registerIndex, state.first);
                 }
             }
         }
+        makeSortedSet(renderStates);
+        makeSortedSet(samplerStates);
+        makeSortedSet(units);
         for (DWORD state : renderStates) {
             DWORD value = 0;
             if (SUCCEEDED(m_device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(state), &value))) {

@@ -446,6 +446,8 @@ private:
     VertexShaderImpl* m_vertexShader = nullptr;
     PixelShaderImpl* m_pixelShader = nullptr;
     DWORD m_fvf = 0;
+    // SetFVF's layout check, kept between calls (a frame sets formats often).
+    std::vector<D3DVERTEXELEMENT9> m_fvfElements;
 
     std::array<DWORD, kRenderStateCount> m_renderStates {};
     std::array<std::array<DWORD, kTextureStageStateCount>, kTextureStageCount> m_stageStates {};

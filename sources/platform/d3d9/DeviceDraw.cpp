@@ -253,9 +253,8 @@ HRESULT DeviceCore::GetVertexDeclaration(IDirect3DVertexDeclaration9** decl)
 HRESULT DeviceCore::SetFVF(DWORD fvf)
 {
     count(Call::SetFVF);
-    std::vector<D3DVERTEXELEMENT9> elements;
     UINT stride = 0;
-    if (fvf != 0 && !elementsFromFvf(fvf, elements, stride)) {
+    if (fvf != 0 && !elementsFromFvf(fvf, m_fvfElements, stride)) {
         callError("SetFVF 0x%X cannot be laid out", fvf);
         return D3DERR_INVALIDCALL;
     }

@@ -2,7 +2,7 @@
 
 #include "foundation/math/Frustum.h"
 #include "render/camera/CBaseCamera.h"
-#include "render/octree/Visible.h"
+#include "render/objects/Renderable.h"
 
 CBoundingSphere::CBoundingSphere(const Vector3& sphereCentre, float sphereRadius)
     : radius(sphereRadius)
@@ -13,8 +13,7 @@ CBoundingSphere::CBoundingSphere(const Vector3& sphereCentre, float sphereRadius
 bool CBoundingSphere::update()
 {
     if (sphereCopy != nullptr) {
-        sphereCopy->centre = centre;
-        sphereCopy->radius = radius;
+        sphereCopy->copySphere(centre, radius);
     }
     return true;
 }

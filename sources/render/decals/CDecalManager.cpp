@@ -54,7 +54,6 @@ CDecalManager::CDecalManager(CSceneManager* sceneManager)
 {
     m_auxFlag = true;
     castsShadow = false;
-    m_drawFlag = true;
     setEffect(kEffectName);
     if (sceneManager != nullptr) {
         onResetDevice(sceneManager->getDevice());

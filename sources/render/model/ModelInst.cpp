@@ -39,6 +39,8 @@ struct Queues {
     std::array<int32_t, ModelInst::kQueueCount> counts {};
     std::array<uint16_t, kLargestQueue> order {};
     VisibleQueryResult found;
+    // The search's instances, each asked once.
+    std::array<ModelInst*, VisibleQueryResult::kCapacity> instances {};
     Vector3 cameraPosition;
     // Whether the last search filled the queue (or the search result); a
     // filling is logged when it begins, not every frame it lasts.
@@ -172,7 +174,7 @@ bool ModelInst::isVisible(const CBaseCamera* camera)
 
 void ModelInst::findVisible(const CBaseCamera* camera, const VisibiltyMgr* visibilityManager)
 {
-    constexpr int32_t kPrefetchAhead = 8;
+    constexpr int32_t kPrefetchAhead = 16;
     PROFILE_SCOPE("modelInst find");
     Queues& q = queues();
     q.found.clear();
@@ -186,13 +188,25 @@ void ModelInst::findVisible(const CBaseCamera* camera, const VisibiltyMgr* visib
         logWarning("Model instances: the search found %d entries or more; the rest are not drawn",
             VisibleQueryResult::kCapacity);
     }
-    std::array<bool, kQueueCount> overflowing {};
-    for (int32_t i = 0; i < q.found.count; ++i) {
-        // The instances lie anywhere in memory: ask for those a few places on early.
-        if (i + kPrefetchAhead < q.found.count) {
+    // The instances lie anywhere in memory. The search loaded their first
+    // lines; each is asked what it is and the lines of the fields the queues
+    // take are asked for, to be read once all have been asked.
+    const int32_t found = q.found.count;
+    for (int32_t i = 0; i < found; ++i) {
+        if (i + kPrefetchAhead < found) {
             __builtin_prefetch(q.found.entries[i + kPrefetchAhead]);
         }
         ModelInst* instance = q.found.entries[i]->asModelInst();
+        q.instances[static_cast<size_t>(i)] = instance;
+        if (instance != nullptr) {
+            __builtin_prefetch(&instance->renderPosition);
+            __builtin_prefetch(&instance->m_model);
+            __builtin_prefetch(&instance->m_boneCount);
+        }
+    }
+    std::array<bool, kQueueCount> overflowing {};
+    for (int32_t i = 0; i < found; ++i) {
+        ModelInst* instance = q.instances[static_cast<size_t>(i)];
         if (instance == nullptr || !instance->m_model) {
             continue;
         }

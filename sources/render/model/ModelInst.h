@@ -110,11 +110,12 @@ public:
 private:
     void bindMaterials();
 
+    // Beside the public fields above: what a frame's search reads together.
     SharedPtr<Model> m_model;
+    uint32_t m_boneCount = 0;
     std::array<EffectMaterialRef, Model::kMaxSubsets> m_materialRefs {};
     Matrix4 m_shaderWorld;
     std::vector<Matrix4> m_boneMatrices;
-    uint32_t m_boneCount = 0;
     std::vector<BoneTransform> m_boneTransforms;
 };
 

@@ -6,7 +6,7 @@
 
 class CBaseCamera;
 namespace Scene {
-class Visible;
+class Renderable;
 }
 
 class CBoundingObject {
@@ -25,7 +25,7 @@ public:
     Vector3 centre;
     bool moved = false;
     // Where update() copies a sphere volume's centre and radius, so the
-    // scene's visibility pass finds them in the object it walks; null for
-    // nowhere. Set by the owner, which outlives its volume.
-    Scene::Visible* sphereCopy = nullptr;
+    // scene's visibility pass finds them where it reads; null for nowhere.
+    // Set by the owner, which outlives its volume.
+    Scene::Renderable* sphereCopy = nullptr;
 };

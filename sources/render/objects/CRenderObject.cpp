@@ -50,6 +50,7 @@ void CRenderObject::setUseWorldMatrix(bool use)
 void CRenderObject::setDrawFlag(bool draw)
 {
     m_drawFlag = draw;
+    refreshCullRecord();
 }
 
 void CRenderObject::setTextureName(const std::string& name, D3DFORMAT format, uint32_t mipLevels)
@@ -121,12 +122,30 @@ void CRenderObject::onBoundingObjectChanged()
         centre = volume->centre;
         radius = static_cast<CBoundingSphere*>(volume)->radius;
     }
+    refreshCullRecord();
+}
+
+void CRenderObject::describeCull(Scene::CullRecord& record)
+{
+    // The answers of isEnabled and isVisible, in their order.
+    if (!answersByRecord()) {
+        record.flags = Scene::CullRecord::Ask;
+    } else if (!m_drawFlag || !m_enabledFlag) {
+        record.flags = Scene::CullRecord::Hidden;
+    } else if (m_sphereVolume && m_movableNode == nullptr) {
+        record.flags = Scene::CullRecord::Sphere;
+    } else if (m_boundingObject == nullptr) {
+        record.flags = 0;
+    } else {
+        record.flags = Scene::CullRecord::Ask;
+    }
 }
 
 void CRenderObject::setEnabled(bool enabled)
 {
     m_enabledFlag = enabled;
     setDrawFlag(enabled);
+    refreshCullRecord();
 }
 
 bool CRenderObject::isEnabled()

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 // Render-object kinds the classes pass (see the table of the render objects).
@@ -92,11 +94,11 @@ public:
 protected:
     // A plain sphere volume copies itself into this object.
     void onBoundingObjectChanged() override;
+    // The flags and sphere isVisible and isEnabled would answer from; final,
+    // as the scene trusts it only for classes that keep those two calls.
+    void describeCull(Scene::CullRecord& record) final;
 
     int32_t m_kind;
-    bool m_enabledFlag = true;
-    bool m_sphereVolume = false; // the volume is a CBoundingSphere copying into centre and radius
-    bool m_drawFlag = true;
     bool m_auxFlag = false;
     std::vector<void*> m_userPointers;
     std::vector<float> m_lodDistances;
@@ -106,4 +108,32 @@ protected:
     uint32_t m_mipLevels = 1;
     Matrix4 m_explicitWorld;
     bool m_useWorldMatrix = false;
+
+private:
+    // Private so that every change goes through the setters, which keep the
+    // scene's record in step.
+    bool m_enabledFlag = true;
+    bool m_sphereVolume = false; // the volume is a CBoundingSphere copying into centre and radius
+    bool m_drawFlag = true;
 };
+
+// Whether an object whose class is exactly T answers the scene's visibility
+// pass (beginFrame, isEnabled, addToInstancing, isVisible) as CRenderObject
+// does, so the pass may read its record instead of asking it.
+template <class T> bool answersAsRenderObject(const T* object)
+{
+    if constexpr (std::is_base_of_v<CRenderObject, T>) {
+        constexpr bool keepsCalls = requires
+        {
+            requires std::is_same_v<decltype(&T::beginFrame), decltype(&CRenderObject::beginFrame)>;
+            requires std::is_same_v<decltype(&T::isEnabled), decltype(&CRenderObject::isEnabled)>;
+            requires std::is_same_v<decltype(&T::addToInstancing), decltype(&CRenderObject::addToInstancing)>;
+            requires std::is_same_v<decltype(&T::isVisible), decltype(&CRenderObject::isVisible)>;
+        };
+        if constexpr (keepsCalls) {
+            // A class derived from T may have changed them.
+            return typeid(*object) == typeid(T);
+        }
+    }
+    return false;
+}

@@ -58,6 +58,7 @@ void Renderable::prepare()
 void Renderable::setMovableNode(MovableNode* node)
 {
     m_movableNode = node;
+    refreshCullRecord();
 }
 
 void Renderable::setEnabled(bool enabled)
@@ -114,6 +115,44 @@ void Renderable::afterRender()
 
 void Renderable::setRenderState(DWORD, DWORD)
 {
+}
+
+void Renderable::bindCullRecord(CSceneManager* scene, int32_t layer, uint32_t index, bool answersByRecord)
+{
+    m_cullScene = scene;
+    m_cullLayer = layer;
+    m_cullIndex = index;
+    m_answersByRecord = answersByRecord;
+    refreshCullRecord();
+}
+
+CullRecord* Renderable::findCullRecord()
+{
+    return m_cullScene != nullptr ? m_cullScene->findCullRecord(this, m_cullLayer, m_cullIndex) : nullptr;
+}
+
+void Renderable::refreshCullRecord()
+{
+    if (CullRecord* record = findCullRecord()) {
+        record->centre = centre;
+        record->radius = radius;
+        describeCull(*record);
+    }
+}
+
+void Renderable::copySphere(const Vector3& sphereCentre, float sphereRadius)
+{
+    centre = sphereCentre;
+    radius = sphereRadius;
+    if (CullRecord* record = findCullRecord()) {
+        record->centre = sphereCentre;
+        record->radius = sphereRadius;
+    }
+}
+
+void Renderable::describeCull(CullRecord& record)
+{
+    record.flags = CullRecord::Ask;
 }
 
 void Renderable::getWorldTransform_(Matrix4& out)

@@ -30,6 +30,25 @@ class MovableNode;
 
 namespace Scene {
 
+// What the scene's visibility pass needs of a renderable, kept by the scene
+// in an array beside the layer, so the pass reads only these 20 bytes of an
+// object whose answers it knows instead of asking the object itself.
+struct CullRecord {
+    enum Flags : uint32_t {
+        // Ask the object through its own calls (the record says nothing).
+        Ask = 1,
+        // Not enabled, or never visible: left out.
+        Hidden = 2,
+        // Visible when the sphere touches the camera's view; without this
+        // flag (and not hidden) always visible.
+        Sphere = 4,
+    };
+
+    Vector3 centre;
+    float radius = 0.0f;
+    uint32_t flags = Ask;
+};
+
 class Renderable : public Visible {
 public:
     // `sceneManager` may be null; with one the shadow effect "ShadowMap" is
@@ -70,6 +89,25 @@ public:
     virtual void afterRender();
     virtual void setRenderState(DWORD state, DWORD value);
 
+    // The scene's record of this object for its visibility pass, kept in
+    // step by the calls that change what the pass would be told. Set by the
+    // scene that lists the object: `answersByRecord` only when the object's
+    // class answers the pass's calls as the record describes them.
+    void bindCullRecord(CSceneManager* scene, int32_t layer, uint32_t index, bool answersByRecord);
+    void unbindCullRecord() { m_cullScene = nullptr; }
+    bool hasCullRecord() const { return m_cullScene != nullptr; }
+    bool isCullRecordAt(const CSceneManager* scene, int32_t layer, uint32_t index) const
+    {
+        return m_cullScene == scene && m_cullLayer == layer && m_cullIndex == index;
+    }
+    // The scene moved the record to another index of the same layer.
+    void moveCullRecord(uint32_t index) { m_cullIndex = index; }
+    bool answersByRecord() const { return m_answersByRecord; }
+    // Writes the record again from the object's state.
+    void refreshCullRecord();
+    // The bounding sphere here and in the record (the volume's copy).
+    void copySphere(const Vector3& sphereCentre, float sphereRadius);
+
     // The node's world matrix when a node is attached, else the stored one.
     void getWorldTransform_(Matrix4& out);
     // The container's texture of that file name, taken when it differs.
@@ -84,11 +122,15 @@ public:
 
     bool deletedByScene = false;
     bool castsShadow = false;
-    std::array<float, 8> parameters { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    // Beside the entry's first fields: a frame's search reads it with them.
     Vector3 renderPosition;
+    std::array<float, 8> parameters { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
     Quaternion renderOrientation;
 
 protected:
+    // The record as this object would answer the pass: Ask in the base.
+    virtual void describeCull(CullRecord& record);
+
     CSceneManager* m_sceneManager;
     Matrix4 m_worldMatrix;
     bool m_matrixDirty = false;
@@ -97,6 +139,14 @@ protected:
     Effect* m_shadowEffect = nullptr;
     SharedPtr<CTexture> m_texture;
     bool m_enabled = true;
+
+private:
+    CullRecord* findCullRecord();
+
+    CSceneManager* m_cullScene = nullptr;
+    int32_t m_cullLayer = 0;
+    uint32_t m_cullIndex = 0;
+    bool m_answersByRecord = false;
 };
 
 } // namespace Scene

@@ -73,10 +73,11 @@ struct SphereVolume {
     }
 };
 
+// The planes laid out once per query, for every node and entry it tests.
 struct FrustumVolume {
-    const Frustum& planes;
-    int classify(const BoxRanges& loose) const { return classifyBoxInFrustum(loose, planes); }
-    bool test(const LOctreeNode::Slot& e) const { return isSphereInFrustum(planes, e.centre, e.radius); }
+    FrustumLanes lanes;
+    int classify(const BoxRanges& loose) const { return lanes.classifyBox(loose); }
+    bool test(const LOctreeNode::Slot& e) const { return lanes.touchesSphere(e.centre, e.radius); }
 };
 
 struct AllVolume {
@@ -251,8 +252,12 @@ template <class Volume>
 void LOctree::walk(const LOctreeNode& node, bool inside, uint32_t mask, const Volume& volume,
     VisibleQueryResult& result) const
 {
-    if (!holdsAny(node, mask)) {
-        return;
+    // The caller saw that the subtree holds something of the mask.
+    // The entries load while the node's box is classified.
+    for (int32_t c = 0; c < Visible::kCategoryCount; ++c) {
+        if ((mask & (1u << c)) != 0 && !node.entries[static_cast<size_t>(c)].empty()) {
+            __builtin_prefetch(node.entries[static_cast<size_t>(c)].data());
+        }
     }
     if (!inside) {
         const int where = volume.classify(node.loose);
@@ -265,6 +270,7 @@ void LOctree::walk(const LOctreeNode& node, bool inside, uint32_t mask, const Vo
     for (const LOctreeNode* child : node.children) {
         if (child != nullptr) {
             __builtin_prefetch(child);
+            __builtin_prefetch(reinterpret_cast<const char*>(child) + 64);
         }
     }
     for (int32_t c = 0; c < Visible::kCategoryCount; ++c) {
@@ -273,36 +279,49 @@ void LOctree::walk(const LOctreeNode& node, bool inside, uint32_t mask, const Vo
         }
         for (const LOctreeNode::Slot& slot : node.entries[static_cast<size_t>(c)]) {
             if (inside || volume.test(slot)) {
+                // The caller reads what it finds: the entry loads while the walk goes on.
+                __builtin_prefetch(slot.entry);
                 result.append(slot.entry);
             }
         }
     }
     for (int k : kVisitOrder) {
-        if (const LOctreeNode* child = node.children[static_cast<size_t>(k)]) {
+        const LOctreeNode* child = node.children[static_cast<size_t>(k)];
+        if (child != nullptr && holdsAny(*child, mask)) {
             walk(*child, inside, mask, volume, result);
         }
     }
 }
 
+template <class Volume>
+void LOctree::walkFromRoot(uint32_t mask, const Volume& volume, VisibleQueryResult& result) const
+{
+    if (holdsAny(*m_root, mask)) {
+        walk(*m_root, false, mask, volume, result);
+    }
+}
+
 void LOctree::queryBox(const BoxRanges& box, uint32_t categoryMask, VisibleQueryResult& result) const
 {
-    walk(*m_root, false, usedMask(categoryMask), BoxVolume { box }, result);
+    walkFromRoot(usedMask(categoryMask), BoxVolume { box }, result);
 }
 
 void LOctree::querySphere(
     const Vector3& centre, float radius, uint32_t categoryMask, VisibleQueryResult& result) const
 {
-    walk(*m_root, false, usedMask(categoryMask), SphereVolume { centre, radius }, result);
+    walkFromRoot(usedMask(categoryMask), SphereVolume { centre, radius }, result);
 }
 
 void LOctree::queryFrustum(const Frustum& planes, uint32_t categoryMask, VisibleQueryResult& result) const
 {
-    walk(*m_root, false, usedMask(categoryMask), FrustumVolume { planes }, result);
+    walkFromRoot(usedMask(categoryMask), FrustumVolume { FrustumLanes(planes) }, result);
 }
 
 void LOctree::queryAll(VisibleQueryResult& result) const
 {
-    walk(*m_root, true, usedMask(~0u), AllVolume {}, result);
+    if (holdsAny(*m_root, usedMask(~0u))) {
+        walk(*m_root, true, usedMask(~0u), AllVolume {}, result);
+    }
 }
 
 void LOctree::clear()

@@ -57,9 +57,9 @@ public:
 
 } // namespace Scene
 
-// A node of the tree. The fields a query reads come first, so a visit
-// touches as few cache lines as it can.
-class LOctreeNode {
+// A node of the tree. The fields a query reads come first and the node
+// starts a cache line, so a visit touches its first two lines only.
+class alignas(64) LOctreeNode {
 public:
     // An entry with its bounding sphere as of its last insert or update.
     struct Slot {
@@ -129,9 +129,12 @@ public:
 
 private:
     void insertBelow(Visible* entry, LOctreeNode* node, int32_t depth);
+    // Visits a node whose subtree holds something of the mask.
     template <class Volume>
     void walk(const LOctreeNode& node, bool inside, uint32_t mask, const Volume& volume,
         VisibleQueryResult& result) const;
+    template <class Volume>
+    void walkFromRoot(uint32_t mask, const Volume& volume, VisibleQueryResult& result) const;
 
     // Every node, kept together for the queries' sake; addresses never move.
     std::deque<LOctreeNode> m_nodes;

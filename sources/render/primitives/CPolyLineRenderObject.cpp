@@ -134,7 +134,7 @@ void CPolyLineRenderObject::dropClosingPoint()
 
 bool CPolyLineRenderObject::isVisible(const CBaseCamera*)
 {
-    return m_enabledFlag;
+    return getEnabledFlag();
 }
 
 HRESULT CPolyLineRenderObject::onResetDevice(IDirect3DDevice9*)
@@ -283,7 +283,7 @@ void CPolyLineScreenRenderObject::Render_cam(CBaseCamera* camera)
 {
     PROFILE_SCOPE("CPolyLineScreenRenderObject::Render_cam");
     IDirect3DDevice9* device = CStateMgr::cacheDevice();
-    if (camera == nullptr || m_screenLines.empty() || !m_enabledFlag || device == nullptr) {
+    if (camera == nullptr || m_screenLines.empty() || !getEnabledFlag() || device == nullptr) {
         return;
     }
     const ScopedFVF savedFormat(device);

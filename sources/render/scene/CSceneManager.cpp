@@ -117,7 +117,7 @@ CSceneManager::~CSceneManager()
 // ---------------------------------------------------------------------------
 // Layers and registration
 
-bool CSceneManager::addRenderable(int32_t layer, Scene::Renderable* renderable)
+bool CSceneManager::addToLayer(int32_t layer, Scene::Renderable* renderable, bool answersByRecord)
 {
     if (renderable == nullptr) {
         return false;
@@ -126,8 +126,52 @@ bool CSceneManager::addRenderable(int32_t layer, Scene::Renderable* renderable)
         logWarning("CSceneManager::addRenderable: there is no layer %d", layer);
         return false;
     }
-    m_layers[static_cast<size_t>(layer)].push_back(renderable);
+    std::vector<Scene::Renderable*>& list = m_layers[static_cast<size_t>(layer)];
+    list.push_back(renderable);
+    m_cullRecords[static_cast<size_t>(layer)].emplace_back();
+    // An object listed twice keeps its first record; the second entry asks it.
+    if (!renderable->hasCullRecord()) {
+        renderable->bindCullRecord(this, layer, static_cast<uint32_t>(list.size() - 1), answersByRecord);
+    }
     return true;
+}
+
+void CSceneManager::removeFromLayer(int32_t layer, size_t index)
+{
+    std::vector<Scene::Renderable*>& list = m_layers[static_cast<size_t>(layer)];
+    std::vector<Scene::CullRecord>& records = m_cullRecords[static_cast<size_t>(layer)];
+    Scene::Renderable* removed = list[index];
+    if (removed->isCullRecordAt(this, layer, static_cast<uint32_t>(index))) {
+        removed->unbindCullRecord();
+    }
+    const size_t last = list.size() - 1;
+    if (index != last && list[last]->isCullRecordAt(this, layer, static_cast<uint32_t>(last))) {
+        list[last]->moveCullRecord(static_cast<uint32_t>(index));
+    }
+    list[index] = list[last];
+    records[index] = records[last];
+    list.pop_back();
+    records.pop_back();
+}
+
+Scene::CullRecord* CSceneManager::findCullRecord(
+    const Scene::Renderable* renderable, int32_t layer, uint32_t& index)
+{
+    if (layer < 0 || layer >= kLayerCount) {
+        return nullptr;
+    }
+    std::vector<Scene::Renderable*>& list = m_layers[static_cast<size_t>(layer)];
+    std::vector<Scene::CullRecord>& records = m_cullRecords[static_cast<size_t>(layer)];
+    if (index < list.size() && list[index] == renderable) {
+        return &records[index];
+    }
+    // Moved by a removal that did not know it (the layer emptied from the front).
+    auto found = std::find(list.begin(), list.end(), renderable);
+    if (found == list.end()) {
+        return nullptr;
+    }
+    index = static_cast<uint32_t>(found - list.begin());
+    return &records[index];
 }
 
 bool CSceneManager::removeRenderable(Scene::Renderable* renderable, bool deleteIt)
@@ -135,13 +179,13 @@ bool CSceneManager::removeRenderable(Scene::Renderable* renderable, bool deleteI
     if (renderable == nullptr) {
         return false;
     }
-    for (std::vector<Scene::Renderable*>& layer : m_layers) {
+    for (int32_t i = 0; i < kLayerCount; ++i) {
+        std::vector<Scene::Renderable*>& layer = m_layers[static_cast<size_t>(i)];
         auto found = std::find(layer.begin(), layer.end(), renderable);
         if (found == layer.end()) {
             continue;
         }
-        *found = layer.back();
-        layer.pop_back();
+        removeFromLayer(i, static_cast<size_t>(found - layer.begin()));
         forgetVisible(renderable);
         forgetVisibilityUpdate(renderable);
         for (auto it = m_instancedObjects.begin(); it != m_instancedObjects.end(); ++it) {
@@ -175,11 +219,17 @@ bool CSceneManager::deleteAllRenderables()
 {
     clearVisibleObjects();
     m_renderSimple.clear();
-    for (std::vector<Scene::Renderable*>& layer : m_layers) {
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        std::vector<Scene::Renderable*>& layer = m_layers[i];
+        std::vector<Scene::CullRecord>& records = m_cullRecords[i];
         while (!layer.empty()) {
             Scene::Renderable* renderable = layer.front();
             renderable->deletedByScene = true;
+            if (renderable->isCullRecordAt(this, static_cast<int32_t>(i), 0)) {
+                renderable->unbindCullRecord();
+            }
             layer.erase(layer.begin());
+            records.erase(records.begin());
             forgetVisibilityUpdate(renderable);
             delete renderable;
         }
@@ -258,26 +308,40 @@ void CSceneManager::clearVisibleObjects()
 
 void CSceneManager::findVisibleObjects(const CGameCamera* camera)
 {
-    constexpr size_t kPrefetchAhead = 4;
     PROFILE_SCOPE("scene findvisibleobjects");
     clearVisibleObjects();
+    const Frustum* planes = camera != nullptr ? &camera->getFrustum() : nullptr;
     for (int32_t i = 0; i < kLayerCount; ++i) {
         std::vector<Scene::Renderable*>& layer = m_layers[static_cast<size_t>(i)];
         if (layer.empty()) {
             continue;
         }
+        const std::vector<Scene::CullRecord>& records = m_cullRecords[static_cast<size_t>(i)];
         std::vector<Scene::Renderable*>& visible = m_visibleLists[static_cast<size_t>(i)];
         visible.reserve(layer.size());
         const bool shadowLayer = shadowsEnabled && i <= kLastShadowLayer;
-        // A renderable may take itself (or another) out of the layer from
-        // inside its calls: then the entry at k is the one moved into its
-        // place, which is looked at next without advancing.
-        for (size_t k = 0; k < layer.size();) {
-            Scene::Renderable* renderable = layer[k];
-            // The pass is bound by fetching the objects: ask for those a few places on early.
-            if (k + kPrefetchAhead < layer.size()) {
-                __builtin_prefetch(layer[k + kPrefetchAhead]);
+        auto list = [&](Scene::Renderable* renderable) {
+            visible.push_back(renderable);
+            if (shadowLayer && renderable->castsShadow) {
+                m_shadowList.push_back(renderable);
             }
+        };
+        for (size_t k = 0; k < layer.size();) {
+            // An object whose answers its record holds is not read at all.
+            const Scene::CullRecord& record = records[k];
+            if ((record.flags & Scene::CullRecord::Ask) == 0) {
+                if ((record.flags & Scene::CullRecord::Hidden) == 0
+                    && ((record.flags & Scene::CullRecord::Sphere) == 0
+                        || (planes != nullptr && isSphereInFrustum(*planes, record.centre, record.radius)))) {
+                    list(layer[k]);
+                }
+                ++k;
+                continue;
+            }
+            // A renderable may take itself (or another) out of the layer from
+            // inside its calls: then the entry at k is the one moved into its
+            // place, which is looked at next without advancing.
+            Scene::Renderable* renderable = layer[k];
             renderable->beginFrame(camera);
             if (!stillAt(layer, k, renderable)) {
                 continue;
@@ -293,10 +357,7 @@ void CSceneManager::findVisibleObjects(const CGameCamera* camera)
                 continue;
             }
             if (seen) {
-                visible.push_back(renderable);
-                if (shadowLayer && renderable->castsShadow) {
-                    m_shadowList.push_back(renderable);
-                }
+                list(renderable);
             }
             ++k;
         }

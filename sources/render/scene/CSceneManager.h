@@ -36,6 +36,7 @@
 #include "foundation/math/Vector3.h"
 #include "platform/d3d9/D3D9.h"
 #include "render/camera/CRay.h"
+#include "render/objects/CRenderObject.h"
 #include "render/scene/CLight.h"
 #include "render/scene/SceneHooks.h"
 
@@ -115,7 +116,21 @@ public:
     virtual void setDefaultPostProcess(bool fading);
 
     // Appends to the layer; false for null or a layer outside 0..19 (logged).
-    bool addRenderable(int32_t layer, Scene::Renderable* renderable);
+    bool addRenderable(int32_t layer, Scene::Renderable* renderable)
+    {
+        return addToLayer(layer, renderable, false);
+    }
+    // The same for an object of a known class: when the class answers the
+    // visibility pass as CRenderObject does, the pass reads the object's
+    // record instead of asking it.
+    template <class T> bool addRenderable(int32_t layer, T* renderable)
+    {
+        return addToLayer(layer, renderable, renderable != nullptr && answersAsRenderObject(renderable));
+    }
+    // The renderable's record in the visibility pass's records of the layer,
+    // found again (and `index` corrected) when its place changed; null when
+    // the layer does not list it.
+    Scene::CullRecord* findCullRecord(const Scene::Renderable* renderable, int32_t layer, uint32_t& index);
     // The shared instanced renderer registered under the drawing effect's
     // name, else a new one (with these effects) put into layer 6.
     InstanceRenderObject* getInstanceRenderObj(
@@ -288,6 +303,10 @@ protected:
         return index < list.size() && list[index] == renderable;
     }
     void forgetVisible(Scene::Renderable* renderable);
+    bool addToLayer(int32_t layer, Scene::Renderable* renderable, bool answersByRecord);
+    // Takes entry `index` out of the layer and its records, the last one
+    // moving into its place.
+    void removeFromLayer(int32_t layer, size_t index);
     // The call on every renderable of the layers, surviving one that leaves
     // its layer during the call.
     template <class Call> void forEachRenderable(Call call);
@@ -303,6 +322,8 @@ protected:
     std::unique_ptr<EffectManager> m_effectManager;
     IDirect3DDevice9* m_device;
     std::array<std::vector<Scene::Renderable*>, kLayerCount> m_layers;
+    // Beside each layer, entry for entry: what the visibility pass reads.
+    std::array<std::vector<Scene::CullRecord>, kLayerCount> m_cullRecords;
     std::map<std::string, InstanceRenderObject*> m_instancedObjects;
     std::vector<Scene::Renderable*> m_shadowList;
     std::array<std::vector<Scene::Renderable*>, kLayerCount> m_visibleLists;

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -66,13 +67,13 @@ void unbindShaders(IDirect3DDevice9* device)
     }
 }
 
-// The name of the effect's current technique; empty without one.
-std::string currentTechniqueName(ID3DXEffect* effect)
+// The name of the effect's current technique, held by the effect; empty without one.
+std::string_view currentTechniqueName(ID3DXEffect* effect)
 {
     D3DXTECHNIQUE_DESC desc {};
     D3DXHANDLE technique = effect->GetCurrentTechnique();
     if (technique == nullptr || FAILED(effect->GetTechniqueDesc(technique, &desc)) || desc.Name == nullptr) {
-        return std::string();
+        return std::string_view();
     }
     return desc.Name;
 }
@@ -315,7 +316,7 @@ void CSceneManager::postProcess()
     }
     PROFILE_SCOPE("postprocessing");
     Effect* common = m_commonEffect;
-    const std::string technique = currentTechniqueName(common->getD3DEffect());
+    const std::string_view technique = currentTechniqueName(common->getD3DEffect());
     if (technique == "FadeOut") {
         if (RepaintWindowsHook hook = repaintWindowsHook()) {
             hook(this, false);

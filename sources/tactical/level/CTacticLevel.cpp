@@ -1,7 +1,9 @@
 #include "tactical/level/CTacticLevel.h"
 
+#include "app/AppHooks.h"
 #include "foundation/log/Log.h"
 #include "render/device/CD3DDevice.h"
+#include "render/scene/MovableNode.h"
 #include "render/scene/SceneParticles.h"
 #include "scenery/CTacticSceneManager.h"
 
@@ -23,7 +25,15 @@ bool CTacticLevel::loadLevel(uint32_t)
 void CTacticLevel::update(float timeStep)
 {
     if (Scene::SceneParticles* particles = m_scene->getParticleManager()) {
-        particles->update(timeStep);
+        m_particleCount = particles->update(timeStep);
+    }
+}
+
+void CTacticLevel::fillDebugFacts(TacticalDebugFacts& facts) const
+{
+    facts.particles = m_particleCount;
+    if (const MovableTree* tree = m_scene->getMovableTree()) {
+        facts.sceneNodes = static_cast<int32_t>(tree->nodeCount());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CTacticSceneManager;
+struct TacticalDebugFacts;
 
 class CTacticLevel : public TacticLevelBase, public QCC::Singleton<CTacticLevel> {
 public:
@@ -37,6 +38,10 @@ public:
     void onResetDevice(IDirect3DDevice9* device) override;
     CSceneManager* getSceneManager() const override;
 
+    // The debug text's counters the battle has so far: the live particles
+    // of its last step and the nodes of its scene graph.
+    void fillDebugFacts(TacticalDebugFacts& facts) const;
+
     // The current player's selected units.
     TLUnitSelection& getSelection() { return m_selection; }
     void clearPlayerSelection() { m_selection.clear(); }
@@ -47,4 +52,5 @@ private:
     bool m_paused = false;
     int32_t m_gameSpeed = 1;
     int32_t m_myPlayer = 0;
+    int32_t m_particleCount = 0;
 };

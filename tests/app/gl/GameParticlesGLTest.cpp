@@ -5,6 +5,7 @@
 // folder, the frame is also written there.
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
+#include "app/debug/DebugText.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "render/camera/CGameCamera.h"
 #include "render/device/CD3DDevice.h"
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,6 +85,14 @@ TEST_F(GameParticlesGL, TheDebugEffectBurnsInABattle)
             application->Tick();
         }
         EXPECT_GT(particles->getParticleTotal(), 20);
+        // The developer's debug text counts them.
+        application->setFlag(APP_DEBUG_TEXT, true);
+        const std::string counted = "Number of particles: " + std::to_string(particles->getParticleTotal());
+        const std::vector<DebugTextLine> lines = debugInfoLines(*application);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const DebugTextLine& line) {
+            return std::string(line.text.begin(), line.text.end()) == counted && line.y == 280;
+        })) << counted;
+        application->setFlag(APP_DEBUG_TEXT, false);
         application->Render();
         testing_support::saveScreenshot(renderDevice, "game_particles");
         EXPECT_GT(firePixels(renderDevice), 30);

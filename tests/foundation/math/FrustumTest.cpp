@@ -174,3 +174,28 @@ TEST(Frustum, BoxClassificationAgreesWithEveryCorner)
     EXPECT_GT(seen[1], 100);
     EXPECT_GT(seen[2], 100);
 }
+
+TEST(Frustum, LanesTestSpheresAsThePlanesDo)
+{
+    const Frustum planes = extractFrustumPlanes(perspective(1.1f, 1.3f, 1.0f, 60.0f));
+    const FrustumLanes lanes(planes);
+    const FrustumLanes unitLanes(kUnitBox);
+    // The boundary cases of the plane-by-plane test.
+    EXPECT_TRUE(unitLanes.touchesSphere(Vector3(2, 0, 0), 1.0f));
+    EXPECT_FALSE(unitLanes.touchesSphere(Vector3(2, 0, 0), 0.99f));
+    EXPECT_FALSE(unitLanes.touchesSphere(Vector3(0, 0, -3.5f), 2.0f));
+    crtSrand(1916);
+    int seen[2] = {};
+    for (int i = 0; i < 20000; ++i) {
+        auto coordinate = [](float spread) {
+            return (static_cast<float>(crtRand()) / static_cast<float>(kCrtRandMax) - 0.5f) * spread;
+        };
+        const Vector3 centre(coordinate(80), coordinate(80), coordinate(140));
+        const float radius = std::fabs(coordinate(10));
+        const bool expected = isSphereInFrustum(planes, centre, radius);
+        ++seen[expected ? 1 : 0];
+        ASSERT_EQ(lanes.touchesSphere(centre, radius), expected) << i;
+    }
+    EXPECT_GT(seen[0], 100);
+    EXPECT_GT(seen[1], 100);
+}

@@ -7,6 +7,7 @@
 #include "render/camera/CGameCamera.h"
 #include "render/fx/EffectManager.h"
 #include "render/instancing/InstanceRenderObject.h"
+#include "render/objects/CBoundingObject.h"
 #include "render/octree/LOctree.h"
 #include "render/scene/MovableNode.h"
 #include "render/scene/SceneParticles.h"
@@ -257,6 +258,87 @@ TEST_F(SceneTest, VisibleSetsMatchABruteForceTest)
     scene->shadowsEnabled = false;
     scene->findVisibleObjects(camera);
     EXPECT_TRUE(scene->getShadowList().empty());
+}
+
+// Answers isVisible itself: the pass must ask it, whichever type it was added as.
+class AlwaysSeenSquare : public SquareObject {
+public:
+    using SquareObject::SquareObject;
+    bool isVisible(const CBaseCamera*) override { return getEnabledFlag(); }
+};
+
+TEST_F(SceneTest, TheVisibleSetFollowsEveryChangeAnObjectReports)
+{
+    CGameCamera* camera = makeCamera(Vector3(0, 0, -30), Vector3(0, 0, 0));
+    const Vector3 inView(0, 0, 0);
+    const Vector3 outOfView(0, 0, -60);
+    SquareObject* a = add(3, inView);
+    SquareObject* b = add(3, outOfView);
+    SquareObject* c = add(3, inView);
+    auto* own = new AlwaysSeenSquare(scene.get(), outOfView, 1.0f, 0xFFFFFFFF);
+    scene->addRenderable(3, own);
+    SquareObject* hidden = new AlwaysSeenSquare(scene.get(), outOfView, 1.0f, 0xFFFFFFFF);
+    scene->addRenderable(3, hidden); // added as its base class
+    MovableNode node;
+    node.setPosition(outOfView);
+
+    // After each change the pass lists exactly what the objects' own calls answer.
+    auto check = [&](const char* step) {
+        scene->findVisibleObjects(camera);
+        const auto& visible = scene->getVisibleList(3);
+        for (Scene::Renderable* object : scene->getLayer(3)) {
+            const bool listed = std::find(visible.begin(), visible.end(), object) != visible.end();
+            EXPECT_EQ(listed, object->isEnabled() && object->isVisible(camera))
+                << step << ": object "
+                << std::find(scene->getLayer(3).begin(), scene->getLayer(3).end(), object)
+                    - scene->getLayer(3).begin();
+        }
+        return std::set<Scene::Renderable*>(visible.begin(), visible.end());
+    };
+    using Set = std::set<Scene::Renderable*>;
+    EXPECT_EQ(check("start"), (Set { a, c, own, hidden }));
+    a->setPosition(outOfView);
+    b->translate(inView - outOfView);
+    EXPECT_EQ(check("moved"), (Set { b, c, own, hidden }));
+    b->setEnabled(false);
+    c->setDrawFlag(false);
+    own->setEnabled(false);
+    EXPECT_EQ(check("disabled"), (Set { hidden }));
+    b->setEnabled(true);
+    c->setDrawFlag(true);
+    a->setBoundingObject(nullptr); // no volume: always seen
+    EXPECT_EQ(check("enabled again"), (Set { a, b, c, hidden }));
+    c->setMovableNode(&node); // the node's place counts from now on
+    EXPECT_EQ(check("on a node"), (Set { a, b, hidden }));
+    node.setPosition(inView);
+    EXPECT_EQ(check("node moved"), (Set { a, b, c, hidden }));
+    c->setMovableNode(nullptr);
+
+    // Removal moves the last entry into the gap; its changes still count.
+    ASSERT_TRUE(scene->removeRenderable(a, true));
+    hidden->setEnabled(false);
+    b->setPosition(outOfView);
+    EXPECT_EQ(check("after a removal"), (Set { c }));
+    // Listed twice: both entries follow it.
+    scene->addRenderable(3, c);
+    c->setPosition(outOfView);
+    EXPECT_TRUE(check("listed twice").empty());
+    c->setPosition(inView);
+    scene->findVisibleObjects(camera);
+    EXPECT_EQ(scene->getVisibleList(3), (std::vector<Scene::Renderable*> { c, c }));
+    ASSERT_TRUE(scene->removeRenderable(c, false));
+    c->setPosition(outOfView);
+    EXPECT_TRUE(check("one entry left").empty());
+    ASSERT_TRUE(scene->removeRenderable(c, false));
+    delete c;
+
+    // Taken out without deletion and put into another layer.
+    ASSERT_TRUE(scene->removeRenderable(b, false));
+    scene->addRenderable(5, b);
+    b->setPosition(inView);
+    scene->findVisibleObjects(camera);
+    EXPECT_EQ(scene->getVisibleList(5), (std::vector<Scene::Renderable*> { b }));
+    EXPECT_TRUE(scene->deleteAllRenderables());
 }
 
 TEST_F(SceneTest, InstancedRenderablesAreListedNowhere)
