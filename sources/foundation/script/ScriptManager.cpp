@@ -137,6 +137,36 @@ int ScriptManager::doStringRestricted(const std::string& text, const std::string
     return status;
 }
 
+int ScriptManager::callHandler(const LuaPlus::LuaObject& handler, const LuaPlus::LuaObject& argument)
+{
+    if (!m_state) {
+        return LuaPlus::LUA50_ERRRUN;
+    }
+    lua_State* L = m_state->getCState();
+    const int top = lua_gettop(L);
+    lua_pushliteral(L, "_ALERT");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    const bool alert = lua_isfunction(L, -1);
+    if (!handler.push(L)) {
+        lua_pushnil(L);
+    }
+    if (!argument.push(L)) {
+        lua_pushnil(L);
+    }
+    const int status = m_state->pcall(1, LUA_MULTRET, alert ? top + 1 : 0);
+    if (status != LuaPlus::LUA50_OK && !alert) {
+        // No message handler to show it: the alert's fallback does.
+        m_state->reportError();
+    }
+    lua_settop(L, top);
+    return status;
+}
+
+bool ScriptManager::isRestrictedRunning() const
+{
+    return m_state && m_state->isRestrictedRunning();
+}
+
 LuaPlus::LuaObject ScriptManager::getGlobal(const char* name)
 {
     if (!m_state || !name) {
