@@ -214,6 +214,12 @@ namespace detail {
 ReceiverCache g_receiver;
 uint64_t g_receiverInvalidations = 0;
 
+namespace {
+// Registry key of the last receiver table checked live, and what it was.
+const char kLastReceiverKey = 0;
+ReceiverCache s_lastReceiver;
+} // namespace
+
 uint32_t acquireOwnerSerial()
 {
     ownerLives().push_back(1);
@@ -252,10 +258,24 @@ void* checkReceiver(lua_State* L, const BindingHeader& header, const void*& tabl
     if (lua_type(L, 1) != LUA_TTABLE) {
         LuaPlus::argError(L, 1, "bad argument: not an object");
     }
+    // Scripts call methods on one object many times in a row: the last
+    // table found live is remembered, and kept from the collector so that
+    // no other table can take its address while it is. Any object or owner
+    // going, or the state closing, makes the memory stale.
+    const void* address = lua_topointer(L, 1);
+    if (address == s_lastReceiver.table && s_lastReceiver.typeKey == header.typeKey
+        && s_lastReceiver.invalidations == g_receiverInvalidations) {
+        table = address;
+        return s_lastReceiver.object;
+    }
     void* object = nullptr;
     switch (inspectTable(L, 1, lua_upvalueindex(2), header.typeKey, object)) {
     case TableCheck::Live:
-        table = lua_topointer(L, 1);
+        table = address;
+        lua_pushlightuserdata(L, const_cast<char*>(&kLastReceiverKey));
+        lua_pushvalue(L, 1);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+        s_lastReceiver = ReceiverCache { address, object, header.typeKey, g_receiverInvalidations };
         return object;
     case TableCheck::OtherClass:
         LuaPlus::argError(L, 1, "bad argument: object of another class");

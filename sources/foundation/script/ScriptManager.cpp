@@ -1,5 +1,7 @@
 #include "foundation/script/ScriptManager.h"
 
+#include "foundation/script/ScriptDispatch.h"
+
 #include "foundation/log/Log.h"
 #include "foundation/text/LuaQuote.h"
 #include "platform/lua/LuaStackObject.h"
@@ -59,6 +61,9 @@ ScriptManager::~ScriptManager()
     m_timeouts.reset();
     m_globals = LuaPlus::LuaObject();
     m_state.reset();
+    // A later state may put its tables where this one's were: checks
+    // remembered of these go stale.
+    ++detail::g_receiverInvalidations;
 }
 
 void ScriptManager::registerManagerFunction(const char* name, lua_CFunction function)

@@ -17,14 +17,14 @@ using gui_elements::GuiElement;
 
 namespace {
 
-ScriptMgr::ScriptManager* scripts()
+ScriptMgr::ScriptManager* guiClassScripts()
 {
     return ScriptMgr::ScriptManager::getInstance();
 }
 
 LuaPlus::LuaObject newScriptTable()
 {
-    ScriptMgr::ScriptManager* manager = scripts();
+    ScriptMgr::ScriptManager* manager = guiClassScripts();
     return manager ? manager->newTable() : LuaPlus::LuaObject();
 }
 
@@ -49,7 +49,7 @@ bool scriptCaption(const LuaPlus::LuaObject& value, WString& caption)
 
 MouseEventScriptClass::MouseEventScriptClass()
 {
-    if (ScriptMgr::ScriptManager* manager = scripts()) {
+    if (ScriptMgr::ScriptManager* manager = guiClassScripts()) {
         LuaPlus::LuaObject& globals = manager->getGlobals();
         globals.setNumber("ME_BTN_SHIFT", gui_elements::ME_BTN_SHIFT);
         globals.setNumber("ME_BTN_CTRL", gui_elements::ME_BTN_CTRL);
@@ -136,7 +136,7 @@ LuaPlus::LuaObject ListBoxScriptClass::getSelectedIndexes(ScriptSelf self)
     getObject(self)->getSelectedIndices(indexes);
     LuaPlus::LuaObject table = newScriptTable();
     for (size_t i = 0; i < indexes.size(); ++i) {
-        table.setObject(static_cast<int>(i + 1), scripts()->newNumber(indexes[i]));
+        table.setObject(static_cast<int>(i + 1), guiClassScripts()->newNumber(indexes[i]));
     }
     return table;
 }
@@ -280,7 +280,13 @@ LuaPlus::LuaObject SCGUIElement::handOut(GuiElement* element)
 
 GuiElement* SCGUIElement::elementOf(ScriptSelf self)
 {
-    // The dispatcher has checked the table: it is a live one of this class.
+    // The dispatcher has checked the table (a live one of this class) and
+    // noted its object: the common case needs no call.
+    const ScriptMgr::detail::ReceiverCache& receiver = ScriptMgr::detail::g_receiver;
+    if (receiver.table != nullptr && self.getPointer() == receiver.table
+        && receiver.invalidations == ScriptMgr::detail::g_receiverInvalidations) {
+        return static_cast<GuiElement*>(receiver.object);
+    }
     return static_cast<GuiElement*>(ScriptMgr::getObjectPtr(self));
 }
 
