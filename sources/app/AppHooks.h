@@ -74,6 +74,8 @@ struct AppHooks {
     std::function<void(ArgStringTable*)> deleteArgStringTable;
     std::function<void()> createGuiScriptManager;
     std::function<void()> deleteGuiScriptManager;
+    // Lets go of the GUI scripting's Lua values while the Lua state still exists.
+    std::function<void()> releaseGuiScriptValues;
     // Strategic squad types (made with their types loaded) and the hypertext message boxes.
     std::function<void()> createSquadManager;
     std::function<void()> deleteSquadManager;

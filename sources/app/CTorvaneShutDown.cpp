@@ -201,6 +201,8 @@ void CTorvane::deleteScriptManager()
     // does the pipe that feeds it Lua text.
     m_scriptFunctions.reset();
     callHook(appHooks().stopDebugPipeServer);
+    // Handler values of GUI hooks would otherwise outlive the state.
+    callHook(appHooks().releaseGuiScriptValues);
     deleteSingleton<ScriptMgr::ScriptManager>();
 }
 

@@ -71,6 +71,11 @@ void registerManagers(AppHooks& hooks)
     hooks.deleteArgStringTable = [](ArgStringTable* table) { delete table; };
     hooks.createGuiScriptManager = [] { new GUIScriptManager(); };
     hooks.deleteGuiScriptManager = deleteInstance<GUIScriptManager>;
+    hooks.releaseGuiScriptValues = [] {
+        if (GUIScriptManager* manager = GUIScriptManager::getInstance()) {
+            manager->releaseScriptValues();
+        }
+    };
     hooks.createSquadManager = [] { (new SLSquadManager())->loadSquadTypes(); };
     hooks.deleteSquadManager = deleteInstance<SLSquadManager>;
     hooks.createStrategicSceneManager

@@ -334,6 +334,18 @@ def seeds(repository):
                 "open.ast": wide("head\n##NEW_REC##\nk\n##TEXT_BEGIN##\n{a}\n\n##ATTRIBUTES_BEGIN##\na%text=[x]"),
             },
         ),
+        "gui_script": {
+            "wiring.lua": b"set_on_mouse_clicked('P', 'h_destroy') set_on_mouse_pressed('L', 'h_disable') "
+            b"set_on_mouse_entered('P', 'h_keep') set_on_mouse_moved('P', 'h_use') "
+            b"set_on_mouse_released('C', 'h_error') set_on_mouse_exited('P', 'h_enable')",
+            "methods.lua": b"local p = ge_get('P') p:set_width('12') p:set_caption(12.9) p:set_colour(5) "
+            b"local l = get_listbox('L') l:select({}) l:set_items(' \t ') l:get_item_caption(-9) "
+            b"get_checkbox('C'):set_state(true) p:get_children().by_key['P/L']:hide()",
+            "forged.lua": b"local p = ge_get('P') local f = { _ptr = p._ptr } p.hide(f) p.get_name(get_listbox('L')) "
+            b"ge_destroy('P') p:show() ge_get('P') set_on_mouse_click('P', 'os.exit()')",
+            "templates.lua": b"ge_create_template('Panel', 'T') ge_derive_template('T', '', 'T2') "
+            b"ge_create_from_template('T2', 'Panel', 'I') ge_get('P'):add_child(ge_get('I')) ge_destroy_template('T')",
+        },
         "net_data_chunk": {
             "flags": bytes([0, 4, 0, 1, 0, 1, 0]),
             "empty": bytes([7, 0, 0]),

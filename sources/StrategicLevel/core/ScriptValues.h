@@ -2,7 +2,7 @@
 // string lists, vectors, attribute subtrees) to and from the forms scripts
 // and saves hold them in. Stateless; the table-building ones make their
 // tables in the script manager's state, which must exist. Colours have
-// their own header (ScriptColors.h). Main thread only.
+// their own header (foundation/script/ScriptColors.h). Main thread only.
 #pragma once
 
 #include "foundation/attr/Attribute.h"

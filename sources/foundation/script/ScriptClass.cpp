@@ -4,7 +4,9 @@
 #include "foundation/script/ScriptManager.h"
 #include "platform/lua/LuaState.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 
 namespace ScriptMgr {
@@ -44,22 +46,45 @@ bool ownerAlive(uint32_t serial)
 // carry, so checking a table is one array read. Generations are never
 // reused, so a freed and reused slot does not revive old tables.
 struct ObjectLives {
+    using SlotMap = std::unordered_map<const void*, uint32_t>;
     std::vector<uint64_t> generations; // 0: free slot
     std::vector<uint32_t> freeSlots;
-    std::unordered_map<const void*, uint32_t> slotOf;
+    SlotMap slotOf;
+    // Nodes of forgotten objects, reused so that short-lived objects (the
+    // mouse events handed to handlers) cost no allocation once warm.
+    std::vector<SlotMap::node_type> spareNodes;
     uint64_t lastGeneration = 0;
 };
 
+constexpr size_t kMaxSpareNodes = 64;
+
 ObjectLives& objectLives()
 {
-    static auto* lives = new ObjectLives();
+    static auto* lives = [] {
+        auto* made = new ObjectLives();
+        made->spareNodes.reserve(kMaxSpareNodes);
+        return made;
+    }();
     return *lives;
 }
 
 void lifeOf(const void* lifeKey, uint32_t& slot, uint64_t& generation)
 {
     ObjectLives& lives = objectLives();
-    auto [it, inserted] = lives.slotOf.try_emplace(lifeKey, 0);
+    auto it = lives.slotOf.find(lifeKey);
+    bool inserted = false;
+    if (it == lives.slotOf.end()) {
+        if (!lives.spareNodes.empty()) {
+            ObjectLives::SlotMap::node_type node = std::move(lives.spareNodes.back());
+            lives.spareNodes.pop_back();
+            node.key() = lifeKey;
+            node.mapped() = 0;
+            it = lives.slotOf.insert(std::move(node)).position;
+        } else {
+            it = lives.slotOf.try_emplace(lifeKey, 0).first;
+        }
+        inserted = true;
+    }
     if (inserted) {
         if (!lives.freeSlots.empty()) {
             it->second = lives.freeSlots.back();
@@ -96,7 +121,8 @@ enum class TableCheck { Live, NoPtr, NotObject, OtherClass, Stale };
 // Looks at the table at `table` with the tag table at `tagTable`. The tag
 // alone says what a table stands for: a "_ptr" a script changed does not
 // redirect anything. typeKey null accepts any class.
-TableCheck inspectTable(lua_State* L, int table, int tagTable, const void* typeKey, void*& object)
+TableCheck inspectTable(lua_State* L, int table, int tagTable, const void* typeKey, void*& object,
+    const void** foundKey = nullptr)
 {
     lua_pushvalue(L, table);
     lua_rawget(L, tagTable);
@@ -113,6 +139,9 @@ TableCheck inspectTable(lua_State* L, int table, int tagTable, const void* typeK
         return TableCheck::Stale;
     }
     object = tag->object;
+    if (foundKey) {
+        *foundKey = tag->typeKey;
+    }
     return TableCheck::Live;
 }
 
@@ -127,12 +156,16 @@ bool hasPtrField(lua_State* L, int table)
 }
 
 // getObjectPtr and ScriptClass<T>::getObject from native code.
-void* objectFromHandle(const LuaPlus::LuaObject& table, const void* typeKey, const char* caller)
+// typeKeys: the accepted classes; an empty list accepts any.
+void* objectFromHandle(
+    const LuaPlus::LuaObject& table, std::span<const void* const> typeKeys, const char* caller)
 {
+    auto accepted = [typeKeys](const void* key) {
+        return typeKeys.empty() || std::find(typeKeys.begin(), typeKeys.end(), key) != typeKeys.end();
+    };
     const detail::ReceiverCache& receiver = detail::g_receiver;
     if (receiver.table && table.getPointer() == receiver.table
-        && receiver.invalidations == detail::g_receiverInvalidations
-        && (!typeKey || typeKey == receiver.typeKey)) {
+        && receiver.invalidations == detail::g_receiverInvalidations && accepted(receiver.typeKey)) {
         return receiver.object;
     }
     if (table.isNil()) {
@@ -147,7 +180,11 @@ void* objectFromHandle(const LuaPlus::LuaObject& table, const void* typeKey, con
     table.push(L);
     pushTagTable(L);
     void* object = nullptr;
-    TableCheck check = inspectTable(L, top + 1, top + 2, typeKey, object);
+    const void* foundKey = nullptr;
+    TableCheck check = inspectTable(L, top + 1, top + 2, nullptr, object, &foundKey);
+    if (check == TableCheck::Live && !accepted(foundKey)) {
+        check = TableCheck::OtherClass;
+    }
     if (check == TableCheck::NotObject && !hasPtrField(L, top + 1)) {
         check = TableCheck::NoPtr;
     }
@@ -176,6 +213,12 @@ namespace detail {
 
 ReceiverCache g_receiver;
 uint64_t g_receiverInvalidations = 0;
+
+namespace {
+// Registry key of the last receiver table checked live, and what it was.
+const char kLastReceiverKey = 0;
+ReceiverCache s_lastReceiver;
+} // namespace
 
 uint32_t acquireOwnerSerial()
 {
@@ -215,10 +258,24 @@ void* checkReceiver(lua_State* L, const BindingHeader& header, const void*& tabl
     if (lua_type(L, 1) != LUA_TTABLE) {
         LuaPlus::argError(L, 1, "bad argument: not an object");
     }
+    // Scripts call methods on one object many times in a row: the last
+    // table found live is remembered, and kept from the collector so that
+    // no other table can take its address while it is. Any object or owner
+    // going, or the state closing, makes the memory stale.
+    const void* address = lua_topointer(L, 1);
+    if (address == s_lastReceiver.table && s_lastReceiver.typeKey == header.typeKey
+        && s_lastReceiver.invalidations == g_receiverInvalidations) {
+        table = address;
+        return s_lastReceiver.object;
+    }
     void* object = nullptr;
     switch (inspectTable(L, 1, lua_upvalueindex(2), header.typeKey, object)) {
     case TableCheck::Live:
-        table = lua_topointer(L, 1);
+        table = address;
+        lua_pushlightuserdata(L, const_cast<char*>(&kLastReceiverKey));
+        lua_pushvalue(L, 1);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+        s_lastReceiver = ReceiverCache { address, object, header.typeKey, g_receiverInvalidations };
         return object;
     case TableCheck::OtherClass:
         LuaPlus::argError(L, 1, "bad argument: object of another class");
@@ -251,7 +308,13 @@ bool defineBoundGlobal(const std::string& name, lua_CFunction dispatcher, const 
 
 void* objectOfType(const LuaPlus::LuaObject& table, const void* typeKey)
 {
-    return objectFromHandle(table, typeKey, "ScriptClass::getObject");
+    return objectFromHandle(table, std::span<const void* const>(&typeKey, 1), "ScriptClass::getObject");
+}
+
+void* objectOfTypes(const LuaPlus::LuaObject& table, std::initializer_list<const void*> typeKeys)
+{
+    return objectFromHandle(
+        table, std::span<const void* const>(typeKeys.begin(), typeKeys.size()), "ScriptClass::getObject");
 }
 
 } // namespace detail
@@ -265,7 +328,11 @@ void forgetScriptObject(const ScriptBound* object)
     }
     lives.generations[it->second] = 0;
     lives.freeSlots.push_back(it->second);
-    lives.slotOf.erase(it);
+    if (lives.spareNodes.size() < kMaxSpareNodes) {
+        lives.spareNodes.push_back(lives.slotOf.extract(it));
+    } else {
+        lives.slotOf.erase(it);
+    }
     ++detail::g_receiverInvalidations;
 }
 
@@ -276,7 +343,7 @@ ScriptBound::~ScriptBound()
 
 void* getObjectPtr(const LuaPlus::LuaObject& table)
 {
-    return objectFromHandle(table, nullptr, "getObjectPtr");
+    return objectFromHandle(table, {}, "getObjectPtr");
 }
 
 ScriptClassBase::ScriptClassBase()
@@ -296,6 +363,20 @@ ScriptClassBase::~ScriptClassBase()
 {
     // The interpreter is not touched: globals and tables stay, and refuse to run.
     detail::releaseOwnerSerial(m_serial);
+}
+
+void ScriptClassBase::removeMethodGlobals()
+{
+    ScriptManager* manager = ScriptManager::getInstance();
+    if (!manager || !manager->getState()) {
+        return;
+    }
+    lua_State* L = manager->getState()->getCState();
+    for (const std::string& name : m_globalNames) {
+        lua_pushlstring(L, name.data(), name.size());
+        lua_pushnil(L);
+        lua_rawset(L, LUA_GLOBALSINDEX);
+    }
 }
 
 void ScriptClassBase::addMethod(

@@ -28,29 +28,16 @@
 // registered and object tables built.
 #pragma once
 
+#include "foundation/script/ScriptBound.h"
 #include "foundation/script/ScriptDispatch.h"
 #include "platform/lua/LuaObject.h"
 
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 namespace ScriptMgr {
-
-// Base of every model class handed to Lua: its destruction makes the
-// object's tables stale.
-class ScriptBound {
-protected:
-    ScriptBound() = default;
-    ScriptBound(const ScriptBound&) = default;
-    ScriptBound& operator=(const ScriptBound&) = default;
-    ~ScriptBound();
-};
-
-// The object is gone before its destruction (or will be in a moment): every
-// object table built for it stops working, and a new object at the address
-// gets tables of its own. The destructor of ScriptBound calls it.
-void forgetScriptObject(const ScriptBound* object);
 
 // The object of an object table (the pointer its "_ptr" was made with).
 // Null, with no message, for nil or a plain table without "_ptr"; null with
@@ -108,6 +95,10 @@ protected:
     // typeKey identifies the bound model class; a script class made without
     // one only accepts the object tables it built itself.
     explicit ScriptClassBase(const void* typeKey);
+    // For classes that take their methods away when they go: every global
+    // name of the class becomes nil, when the script manager still exists
+    // (nothing otherwise: the state may be closed already).
+    void removeMethodGlobals();
 
 private:
     template <class C> static C* adjust(C* target, int thisAdjustment)
@@ -134,6 +125,8 @@ private:
 namespace detail {
 // The object of a live object table whose model class has this key.
 void* objectOfType(const LuaPlus::LuaObject& table, const void* typeKey);
+// The same for a table of any of these classes (their objects stored as one type).
+void* objectOfTypes(const LuaPlus::LuaObject& table, std::initializer_list<const void*> typeKeys);
 } // namespace detail
 
 // One key per model class.

@@ -1,5 +1,7 @@
 #include "foundation/script/ScriptManager.h"
 
+#include "foundation/script/ScriptDispatch.h"
+
 #include "foundation/log/Log.h"
 #include "foundation/text/LuaQuote.h"
 #include "platform/lua/LuaStackObject.h"
@@ -59,6 +61,9 @@ ScriptManager::~ScriptManager()
     m_timeouts.reset();
     m_globals = LuaPlus::LuaObject();
     m_state.reset();
+    // A later state may put its tables where this one's were: checks
+    // remembered of these go stale.
+    ++detail::g_receiverInvalidations;
 }
 
 void ScriptManager::registerManagerFunction(const char* name, lua_CFunction function)
@@ -135,6 +140,36 @@ int ScriptManager::doStringRestricted(const std::string& text, const std::string
         break;
     }
     return status;
+}
+
+int ScriptManager::callHandler(const LuaPlus::LuaObject& handler, const LuaPlus::LuaObject& argument)
+{
+    if (!m_state) {
+        return LuaPlus::LUA50_ERRRUN;
+    }
+    lua_State* L = m_state->getCState();
+    const int top = lua_gettop(L);
+    lua_pushliteral(L, "_ALERT");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    const bool alert = lua_isfunction(L, -1);
+    if (!handler.push(L)) {
+        lua_pushnil(L);
+    }
+    if (!argument.push(L)) {
+        lua_pushnil(L);
+    }
+    const int status = m_state->pcall(1, LUA_MULTRET, alert ? top + 1 : 0);
+    if (status != LuaPlus::LUA50_OK && !alert) {
+        // No message handler to show it: the alert's fallback does.
+        m_state->reportError();
+    }
+    lua_settop(L, top);
+    return status;
+}
+
+bool ScriptManager::isRestrictedRunning() const
+{
+    return m_state && m_state->isRestrictedRunning();
 }
 
 LuaPlus::LuaObject ScriptManager::getGlobal(const char* name)

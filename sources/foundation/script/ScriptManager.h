@@ -56,6 +56,13 @@ public:
     // system. `origin` says where the text came from (a save and what in
     // it, a map ...) for the log line of a failure.
     int doStringRestricted(const std::string& text, const std::string& origin);
+    // Calls a handler with one argument in protected mode, the current
+    // "_ALERT" as its message handler: an error (a handler that is no
+    // function too) goes to the alert and stops here. Results are dropped;
+    // the stack is left as it was. Returns the Lua 5.0 status.
+    int callHandler(const LuaPlus::LuaObject& handler, const LuaPlus::LuaObject& argument);
+    // Whether the Lua text now running came from data (doStringRestricted).
+    bool isRestrictedRunning() const;
 
     // Raw look-up; nil when undefined.
     LuaPlus::LuaObject getGlobal(const char* name);

@@ -11,6 +11,9 @@
 // downward from the top-left corner. An element in pixel metrics keeps
 // whole-pixel values and derives its relative ones from the viewport size.
 //
+// Scripts reach elements through object tables (gamegui's GUI script
+// classes); a destroyed element's tables stop working.
+//
 // Ownership: elements are made and destroyed only by the GuiManager and
 // live in overlays, which supply the viewport, the text translator and the
 // sound player through the overlay manager. The material belongs to the
@@ -19,6 +22,7 @@
 
 #include "foundation/FlagObject.h"
 #include "foundation/math/Color.h"
+#include "foundation/script/ScriptBound.h"
 #include "gui_elements/elements/GuiRenderOp.h"
 #include "gui_elements/elements/StringInterface.h"
 #include "gui_elements/events/EventTargets.h"
@@ -74,7 +78,8 @@ class GuiElement : public StringInterface,
                    public MouseMotionTarget,
                    public ActionTarget,
                    public GuiRenderable,
-                   public QCC::FlagObject<uint32_t> {
+                   public QCC::FlagObject<uint32_t>,
+                   public ScriptMgr::ScriptBound {
 public:
     explicit GuiElement(const std::string& name);
     // Releases the element's own data; not its children, not its material.

@@ -1,6 +1,7 @@
 #include "gui_elements/events/EventMulticaster.h"
 
 #include <unordered_set>
+#include <vector>
 
 namespace gui_elements {
 
@@ -12,6 +13,12 @@ std::unordered_set<const void*>& liveNodes()
     static std::unordered_set<const void*> nodes;
     return nodes;
 }
+
+// How many deliveries through chains are running. A listener may leave a
+// chain (or a hook be dropped) while a node is delivering to it: the nodes
+// taken out meanwhile are emptied and freed only when the outermost
+// delivery has returned.
+int s_deliveryDepth = 0;
 
 } // namespace
 
@@ -91,6 +98,24 @@ template <class Listener> Listener* EventMulticaster::addChain(Listener* a, List
     return new EventMulticaster(kindOf<Listener>(), static_cast<void*>(a), static_cast<void*>(b));
 }
 
+void EventMulticaster::retire(EventMulticaster* n)
+{
+    if (s_deliveryDepth == 0) {
+        delete n;
+        return;
+    }
+    liveNodes().erase(n->identity());
+    n->m_a = nullptr;
+    n->m_b = nullptr;
+    retiredNodes().push_back(n);
+}
+
+std::vector<EventMulticaster*>& EventMulticaster::retiredNodes()
+{
+    static std::vector<EventMulticaster*> nodes;
+    return nodes;
+}
+
 template <class Listener> Listener* EventMulticaster::removeChain(Listener* chain, Listener* listener)
 {
     if (chain == listener || chain == nullptr) {
@@ -103,11 +128,11 @@ template <class Listener> Listener* EventMulticaster::removeChain(Listener* chai
     Listener* a = n->sideA<Listener>();
     Listener* b = n->sideB<Listener>();
     if (listener == a) {
-        delete n;
+        retire(n);
         return b;
     }
     if (listener == b) {
-        delete n;
+        retire(n);
         return a;
     }
     Listener* restA = removeChain(a, listener);
@@ -115,7 +140,7 @@ template <class Listener> Listener* EventMulticaster::removeChain(Listener* chai
     if (restA == a && restB == b) {
         return chain;
     }
-    delete n;
+    retire(n);
     return addChain(restA, restB);
 }
 
@@ -127,7 +152,7 @@ template <class Listener> void EventMulticaster::releaseChain(Listener* chain)
     EventMulticaster* n = node(chain);
     releaseChain(n->sideA<Listener>());
     releaseChain(n->sideB<Listener>());
-    delete n;
+    retire(n);
 }
 
 template <class Listener, class Call> void EventMulticaster::forward(Call call) const
@@ -135,8 +160,22 @@ template <class Listener, class Call> void EventMulticaster::forward(Call call) 
     if (m_kind != kindOf<Listener>()) {
         return;
     }
-    call(sideA<Listener>());
-    call(sideB<Listener>());
+    ++s_deliveryDepth;
+    // Each side is read when its turn comes: one that left the chain during
+    // the first call is not called.
+    if (Listener* a = sideA<Listener>()) {
+        call(a);
+    }
+    if (Listener* b = sideB<Listener>()) {
+        call(b);
+    }
+    if (--s_deliveryDepth == 0 && !retiredNodes().empty()) {
+        std::vector<EventMulticaster*> retired;
+        retired.swap(retiredNodes());
+        for (EventMulticaster* n : retired) {
+            delete n;
+        }
+    }
 }
 
 MouseListener* EventMulticaster::add(MouseListener* a, MouseListener* b)

@@ -6,6 +6,8 @@
 
 #include "gui_elements/events/EventListener.h"
 
+#include <vector>
+
 namespace gui_elements {
 
 class EventMulticaster final : public MouseListener,
@@ -58,6 +60,11 @@ private:
 
     EventMulticaster(Kind kind, void* a, void* b);
     ~EventMulticaster() override;
+
+    // Frees a node taken out of its chain, or, while a delivery runs,
+    // empties it and frees it once the delivery is over.
+    static void retire(EventMulticaster* n);
+    static std::vector<EventMulticaster*>& retiredNodes();
 
     template <class Listener> static Kind kindOf();
     template <class Listener> static EventMulticaster* node(Listener* listener);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/math/Vector3.h"
+#include "foundation/script/ScriptBound.h"
 
 #include <cstdint>
 #include <string>
@@ -74,7 +75,9 @@ struct GuiEvent {
     virtual ~GuiEvent() = default;
 };
 
-struct MouseEvent : GuiEvent {
+// Handed to script handlers: the tables made of a record stop working when
+// it is freed.
+struct MouseEvent : GuiEvent, ScriptMgr::ScriptBound {
     int32_t button = 0; // 0 left, 1 right, 2 middle; -1 for moves and the wheel
 
     MouseEvent() = default;

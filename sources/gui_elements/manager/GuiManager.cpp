@@ -112,6 +112,7 @@ void GuiManager::destroyElement(const std::string& name, ElementMap map)
         return;
     }
     GuiElement* element = it->second;
+    notifyDestroyed(element);
     forgetInDispatcher(element);
     element->destroyChildren();
     // Registered children that the container does not own go with it too,
@@ -161,12 +162,42 @@ void GuiManager::destroyAllElements(ElementMap map)
     destroyPendingElements();
 }
 
+void GuiManager::addElementObserver(GuiElementObserver* observer)
+{
+    if (observer != nullptr
+        && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end()) {
+        m_observers.push_back(observer);
+    }
+}
+
+void GuiManager::removeElementObserver(GuiElementObserver* observer)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+void GuiManager::notifyDestroyed(GuiElement* element)
+{
+    if (m_observers.empty()) {
+        return;
+    }
+    // An observer may come or go while the others are told.
+    const std::vector<GuiElementObserver*> observers = m_observers;
+    for (GuiElementObserver* observer : observers) {
+        if (std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end()) {
+            observer->elementDestroyed(element);
+        }
+    }
+}
+
 void GuiManager::deleteThroughFactory(GuiElement* element)
 {
     if (element == nullptr) {
         return;
     }
-    const GuiManager* manager = getInstance();
+    GuiManager* manager = getInstance();
+    if (manager != nullptr) {
+        manager->notifyDestroyed(element);
+    }
     GuiElementFactory* factory = manager != nullptr ? manager->getFactory(element->getTypeName()) : nullptr;
     if (factory != nullptr) {
         factory->destroyElement(element);

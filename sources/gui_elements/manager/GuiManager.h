@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace gui_elements {
 
@@ -23,6 +24,16 @@ class GuiElement;
 class GuiElementFactory;
 
 enum class ElementMap { Instances, Templates };
+
+// Told when an element goes: once when it is destroyed (destroyElement) and
+// again just before its memory is freed. The element is whole both times.
+class GuiElementObserver {
+public:
+    virtual void elementDestroyed(GuiElement* element) = 0;
+
+protected:
+    ~GuiElementObserver() = default;
+};
 
 class GuiManager : public QCC::Singleton<GuiManager> {
 public:
@@ -68,14 +79,20 @@ public:
     }
     size_t getPendingCount() const { return m_pendingDestroy.size(); }
 
+    // Observers are not owned; each is told once per event even when added twice.
+    void addElementObserver(GuiElementObserver* observer);
+    void removeElementObserver(GuiElementObserver* observer);
+
     // Deletes the element through the factory of its type (or directly when
     // the type has none); for parts a widget or template owns itself.
     static void deleteThroughFactory(GuiElement* element);
 
 private:
     NameMap& mapOf(ElementMap map) { return map == ElementMap::Instances ? m_instances : m_templates; }
+    void notifyDestroyed(GuiElement* element);
 
     std::set<GuiElement*> m_pendingDestroy;
+    std::vector<GuiElementObserver*> m_observers;
     std::map<std::string, GuiElementFactory*> m_factories;
     NameMap m_instances;
     NameMap m_templates;

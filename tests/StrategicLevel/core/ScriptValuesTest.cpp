@@ -1,9 +1,9 @@
 #include "StrategicLevel/core/ScriptValues.h"
 #include "StrategicLevel/core/QuaternionEuler.h"
-#include "StrategicLevel/core/ScriptColors.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptClass.h"
+#include "foundation/script/ScriptColors.h"
 #include "foundation/script/ScriptManager.h"
 
 #include <gtest/gtest.h>

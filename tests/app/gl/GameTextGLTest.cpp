@@ -263,6 +263,34 @@ TEST_F(GameTextGL, TheConsoleOpensWithItsKeyAndShowsWhatWasEntered)
     EXPECT_NE(bytes.find(std::string("2\0.\0", 4)), std::string::npos);
 }
 
+TEST_F(GameTextGL, TheConsoleHidesTheMainMenuPanelThroughTheGuiScripting)
+{
+    std::ofstream(temp.path() / "config.own", std::ios::app)
+        << "showConsole\ttrue\nconsoleLogFName\t\"consoleLog.txt\"\nconsoleCmdListFName\t\"consoleCmdList."
+           "txt\"\n";
+    ASSERT_TRUE(application->StartUp(""));
+    CConsole* console = CConsole::getInstance();
+    ASSERT_NE(console, nullptr);
+    gui_elements::GuiElement* panel = gui_elements::GuiManager::getInstance()->findElement("MainMenuPanel");
+    ASSERT_NE(panel, nullptr) << "the main menu is up";
+    application->Tick();
+    ASSERT_TRUE(application->Render());
+    ASSERT_TRUE(panel->isVisible());
+    // The menu's panel in the middle of the screen, before.
+    const Region middle { 412, 284, 612, 484 };
+    const RegionLook shown = look(renderDevice, middle, 0);
+
+    releaseKey(application.get(), kConsoleKey);
+    console->getInputLine()->setCaption(u"ge_get('MainMenuPanel'):hide()");
+    releaseKey(application.get(), kEnter);
+    releaseKey(application.get(), kConsoleKey);
+    EXPECT_FALSE(panel->isVisible());
+    application->Tick();
+    ASSERT_TRUE(application->Render());
+    testing_support::saveScreenshot(renderDevice, "main_menu_panel_hidden");
+    EXPECT_NE(look(renderDevice, middle, 0).meanMax, shown.meanMax) << "the panel is gone from the frame";
+}
+
 TEST_F(GameTextGL, AProgressBarAndTheDebugTextAreDrawnOverTheGame)
 {
     ASSERT_TRUE(application->StartUp(""));

@@ -1,4 +1,4 @@
-#include "StrategicLevel/core/ScriptColors.h"
+#include "foundation/script/ScriptColors.h"
 
 #include "foundation/script/ScriptManager.h"
 
