@@ -212,6 +212,14 @@ const TiXmlElement* xmlFindChild(const TiXmlElement* parent, const std::string& 
     return parent->FirstChildElement(name);
 }
 
+const TiXmlElement* xmlNextSibling(const TiXmlElement* element, const std::string& name)
+{
+    if (element == nullptr || name.empty()) {
+        return nullptr;
+    }
+    return element->NextSiblingElement(name);
+}
+
 double xmlReadChildFloat(const TiXmlElement* parent, const std::string& name, double defaultValue)
 {
     const TiXmlElement* child = xmlFindChild(parent, name);
@@ -380,6 +388,21 @@ TiXmlElement* XmlDescription::load(const std::string& fileName)
 {
     m_document = std::make_unique<TiXmlDocument>();
     return xmlLoadDocumentRoot(fileName, *m_document);
+}
+
+TiXmlElement* XmlDescription::parse(const char* text, size_t length, const std::string& source)
+{
+    m_document = std::make_unique<TiXmlDocument>();
+    std::string copy(text, length);
+    normaliseLineEnds(copy);
+    if (!xmlParseText(*m_document, copy.c_str(), copy.size(), source)) {
+        return nullptr;
+    }
+    TiXmlElement* root = m_document->FirstChildElement("All");
+    if (root == nullptr) {
+        logError("XML: %s has no element \"All\"", source.c_str());
+    }
+    return root;
 }
 
 bool XmlDescription::save(const std::string& fileName) const

@@ -47,6 +47,8 @@ Color xmlReadColor(const Color& defaultValue, const TiXmlElement* element);
 // The first child element named exactly `name`; null for a null parent, an
 // empty name or no such child.
 const TiXmlElement* xmlFindChild(const TiXmlElement* parent, const std::string& name);
+// The next sibling element named exactly `name`; null for a null element or no such sibling.
+const TiXmlElement* xmlNextSibling(const TiXmlElement* element, const std::string& name);
 double xmlReadChildFloat(const TiXmlElement* parent, const std::string& name, double defaultValue);
 bool xmlReadChildBool(const TiXmlElement* parent, const std::string& name, bool defaultValue);
 // The child's "value" (the default when the child or its "value" is missing).
@@ -97,6 +99,8 @@ public:
     TiXmlElement* newRoot();
     // Replaces the document by the file's, as xmlLoadDocumentRoot does.
     TiXmlElement* load(const std::string& fileName);
+    // The same from text held in memory, `source` naming it in the log.
+    TiXmlElement* parse(const char* text, size_t length, const std::string& source);
     // Prints the document indented into the file through a temporary file
     // renamed into place, so a failed save keeps the older file. False
     // (logged, naming the file) on failure.
