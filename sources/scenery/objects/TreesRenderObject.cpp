@@ -9,6 +9,7 @@
 #include "render/octree/LOctree.h"
 #include "render/scene/CSceneManager.h"
 #include "render/texture/CTexture.h"
+#include "scenery/objects/OFSRenderObject.h"
 #include "scenery/trees/CTacticTree.h"
 #include "scenery/trees/CTreeContainer.h"
 #include "scenery/trees/CTreeManager.h"
@@ -49,12 +50,6 @@ D3DXMATRIX transposedRenderMatrix(const CTacticTree& tree)
         }
     }
     return out;
-}
-
-SharedPtr<CTexture> firstMaterialTexture(const Mesh& mesh)
-{
-    const std::vector<MeshMaterial>& materials = mesh.getMaterials();
-    return materials.empty() ? SharedPtr<CTexture>() : materials.front().texture.get();
 }
 
 } // namespace
