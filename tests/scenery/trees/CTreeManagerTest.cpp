@@ -3,6 +3,7 @@
 // descriptions loaded as far as they are sound.
 #include "scenery/trees/CTreeManager.h"
 
+#include "foundation/attr/AttributeTree.h"
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -144,4 +146,23 @@ TEST(CTreeManager, SplittingSkipsEmptyParts)
     EXPECT_EQ(splitToFloats("0.07f x", " "), (std::vector<float> { 0.07f, 0.0f }));
     EXPECT_EQ(splitToWords(" a  b ", " "), (std::vector<std::string> { "a", "b" }));
     EXPECT_NEAR(cv_tl_TreeAmplitude->floatValue(), 0.07f, 1e-7f) << "the default \"0.07f\"";
+}
+
+TEST(CTreeManager, TheShippedCatalogueLoadsWithItsBirdPoints)
+{
+    testing_support::ScopedCurrentDirectory game(std::filesystem::path(KELMO_DATA_DIR).parent_path());
+    const Attr::AttributeHandle params = Attr::loadFromXmlFile("Data\\XmlFiles\\GameParams.xml");
+    ASSERT_TRUE(params);
+    CTreeManager manager;
+    manager.load(Attr::findChild(params, "TreesTypes"), CTreeManager::kBirdPointFolder, CTreeManager::kModelFolder);
+    ASSERT_EQ(manager.getTypes().size(), 4u);
+    const int32_t kinds[] = { 0, 0, 1, 2 };
+    for (int32_t id = 1; id <= 4; ++id) {
+        ASSERT_NE(manager.getType(id), nullptr) << id;
+        EXPECT_EQ(manager.getType(id)->kind, kinds[id - 1]) << id;
+    }
+    EXPECT_EQ(manager.getType(1)->birdPoints.size(), 3u);
+    EXPECT_EQ(manager.getType(2)->birdPoints.size(), 1u);
+    EXPECT_EQ(manager.getType(1)->modelName, "oak");
+    EXPECT_EQ(manager.getType(1)->leaves.size(), 2u);
 }
