@@ -30,6 +30,9 @@ struct Box {
     float centre[3];
     float extent[3];
     uint32_t material;
+    // The band of the texture the box shows: v from v0 to v1.
+    float v0 = 0.0f;
+    float v1 = 1.0f;
 };
 
 // The boxes as one mesh: each box a subset of its material.
@@ -50,8 +53,8 @@ MeshFile boxesMesh(const std::vector<MeshFileMaterial>& materials, const std::ve
                 vertex.normal[k] = c[3 + k];
             }
             vertex.colour = 0xFFFFFFFFu;
-            vertex.u = c[6] * box.extent[0] / 8.0f + c[7] * 0.01f;
-            vertex.v = c[7] * box.extent[1] / 8.0f;
+            vertex.u = c[6];
+            vertex.v = box.v0 + (box.v1 - box.v0) * c[7];
             mesh.vertices.push_back(vertex);
         }
         for (uint16_t index : indices) {
@@ -77,9 +80,14 @@ uint32_t hashNoise(uint32_t x, uint32_t y, uint32_t seed)
     return h ^ (h >> 16);
 }
 
-// 32 x 32, 32 bits, bottom-up: the base colour darkened by noise; texels of
-// the holes' chance are fully transparent.
-std::string tga(uint8_t r, uint8_t g, uint8_t b, uint32_t seed, uint32_t holesPerHundred)
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// 32 x 32, 32 bits, bottom-up: the base colour (the lower half's, then the
+// upper half's) darkened by noise; texels of the holes' chance are fully
+// transparent.
+std::string tga(Rgb lower, Rgb upper, uint32_t seed, uint32_t holesPerHundred)
 {
     std::string out(18, '\0');
     out[2] = 2;
@@ -90,6 +98,9 @@ std::string tga(uint8_t r, uint8_t g, uint8_t b, uint32_t seed, uint32_t holesPe
     for (uint32_t y = 0; y < 32; ++y) {
         for (uint32_t x = 0; x < 32; ++x) {
             const uint32_t n = hashNoise(x, y, seed);
+            const uint8_t r = y < 16 ? lower.r : upper.r;
+            const uint8_t g = y < 16 ? lower.g : upper.g;
+            const uint8_t b = y < 16 ? lower.b : upper.b;
             const float shade = 0.7f + 0.3f * static_cast<float>(n & 0xFF) / 255.0f;
             out += static_cast<char>(static_cast<uint8_t>(b * shade));
             out += static_cast<char>(static_cast<uint8_t>(g * shade));
@@ -128,9 +139,11 @@ AnimationFile figureAnimation(bool walking)
     return file;
 }
 
-SkinnedMeshFile figureMesh(const std::string& texture)
+// The far model is coarser: its two parts are fatter boxes, so the switch
+// shows when the soldier walks past it.
+SkinnedMeshFile figureMesh(const std::string& texture, float half)
 {
-    SkinnedMeshFile mesh = twoBoneMesh(15.0f, 30.0f);
+    SkinnedMeshFile mesh = twoBoneMesh(half, 30.0f);
     mesh.materials[0] = material("uniform", texture);
     return mesh;
 }
@@ -166,14 +179,24 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    const std::vector<MeshFileMaterial> tree { material("bark", "tree_bark.tga"), material("leaves", "tree_leaves.tga") };
+    // One material: the instanced renderer draws a mesh with its first
+    // material's texture, so bark (lower half) and leaves (upper) share it.
+    const std::vector<MeshFileMaterial> tree { material("tree", "tree.tga") };
+    constexpr float kBark0 = 0.55f;
+    constexpr float kBark1 = 0.95f;
+    constexpr float kLeaves0 = 0.05f;
+    constexpr float kLeaves1 = 0.45f;
     const std::vector<MeshFileMaterial> grass { material("blades", "grass_blades.tga") };
     const std::pair<const char*, MeshFile> meshes[] = {
         { "Trees/Models/oak.bin",
-            boxesMesh(tree, { Box { { 0, 24, 0 }, { 3, 24, 3 }, 0 }, Box { { 0, 60, 0 }, { 20, 16, 20 }, 1 } }) },
+            boxesMesh(tree,
+                { Box { { 0, 24, 0 }, { 3, 24, 3 }, 0, kBark0, kBark1 },
+                    Box { { 0, 60, 0 }, { 20, 16, 20 }, 0, kLeaves0, kLeaves1 } }) },
         { "Trees/Models/poplar.bin",
-            boxesMesh(tree, { Box { { 0, 16, 0 }, { 2, 16, 2 }, 0 }, Box { { 0, 64, 0 }, { 9, 36, 9 }, 1 } }) },
-        { "Trees/Models/bush.bin", boxesMesh(tree, { Box { { 0, 8, 0 }, { 12, 8, 12 }, 1 } }) },
+            boxesMesh(tree,
+                { Box { { 0, 16, 0 }, { 2, 16, 2 }, 0, kBark0, kBark1 },
+                    Box { { 0, 64, 0 }, { 9, 36, 9 }, 0, kLeaves0, kLeaves1 } }) },
+        { "Trees/Models/bush.bin", boxesMesh(tree, { Box { { 0, 8, 0 }, { 12, 8, 12 }, 0, kLeaves0, kLeaves1 } }) },
         { "Trees/Models/grass.bin", boxesMesh(grass, { Box { { 0, 3, 0 }, { 10, 3, 10 }, 0 } }) },
     };
     for (const auto& [name, mesh] : meshes) {
@@ -182,17 +205,16 @@ int main(int argc, char** argv)
         }
     }
     const std::pair<const char*, std::string> files[] = {
-        { "Trees/Models/tree_bark.tga", tga(96, 70, 44, 1, 0) },
-        { "Trees/Models/tree_leaves.tga", tga(60, 120, 40, 2, 12) },
-        { "Trees/Models/grass_blades.tga", tga(110, 150, 60, 3, 40) },
+        { "Trees/Models/tree.tga", tga({ 96, 70, 44 }, { 60, 120, 40 }, 1, 0) },
+        { "Trees/Models/grass_blades.tga", tga({ 110, 150, 60 }, { 110, 150, 60 }, 3, 40) },
         { "Trees/oak_birds.xml", birdPoints({ { 0, 6.0f, 1.2f }, { 1.2f, 5.5f, 0 }, { -1.0f, 6.2f, -0.8f } }) },
         { "Trees/poplar_birds.xml", birdPoints({ { 0, 8.5f, 0.5f } }) },
-        { "Figures/soldier.skin", skinnedMeshFileBytes(figureMesh("soldier_uniform.tga")) },
-        { "Figures/soldier_far.skin", skinnedMeshFileBytes(figureMesh("soldier_far.tga")) },
+        { "Figures/soldier.skin", skinnedMeshFileBytes(figureMesh("soldier_uniform.tga", 15.0f)) },
+        { "Figures/soldier_far.skin", skinnedMeshFileBytes(figureMesh("soldier_far.tga", 22.0f)) },
         { "Figures/soldier_stay.anm", animationFileBytes(figureAnimation(false)) },
         { "Figures/soldier_walk.anm", animationFileBytes(figureAnimation(true)) },
-        { "Figures/soldier_uniform.tga", tga(120, 110, 70, 4, 0) },
-        { "Figures/soldier_far.tga", tga(200, 60, 40, 5, 0) },
+        { "Figures/soldier_uniform.tga", tga({ 120, 110, 70 }, { 120, 110, 70 }, 4, 0) },
+        { "Figures/soldier_far.tga", tga({ 200, 60, 40 }, { 200, 60, 40 }, 5, 0) },
     };
     for (const auto& [name, bytes] : files) {
         if (!writeBytes(root / name, bytes)) {

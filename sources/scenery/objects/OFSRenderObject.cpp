@@ -237,6 +237,8 @@ MiscRenderObject::MiscRenderObject(CSceneManager* sceneManager)
     : CRenderObject(RenderObjectMisc, sceneManager)
     , m_instances(std::make_unique<InstanceRenderObject>("", sceneManager, ""))
 {
+    // Drawn through its effect by the scene, never by itself.
+    m_auxFlag = true;
     m_effect = m_instances->getEffect();
     m_shadowEffect = m_instances->getShadowEffect();
 }

@@ -59,6 +59,8 @@ TreesRenderObject::TreesRenderObject(CSceneManager* sceneManager)
     , m_instances(std::make_unique<InstanceRenderObject>("TreesRenderObject", sceneManager, "Trees_ShadowMap"))
 {
     castsShadow = true;
+    // Drawn through its effect by the scene, never by itself.
+    m_auxFlag = true;
     m_effect = m_instances->getEffect();
     m_shadowEffect = m_instances->getShadowEffect();
 }
