@@ -50,7 +50,8 @@ struct Forest {
     Forest()
     {
         const float centre[3] = { 0, 1, 0 };
-        const std::string box = testing_support::meshFileBytes(testing_support::boxMesh(1.0f, centre, 0xFF208020));
+        const std::string box
+            = testing_support::meshFileBytes(testing_support::boxMesh(1.0f, centre, 0xFF208020));
         folder.write("Data/Objects/Trees/Models/oak.bin", box);
         folder.write("Data/Objects/Trees/Models/elm.bin", box);
         VFS::mountFolderTree("Data", ".svn");

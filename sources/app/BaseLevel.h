@@ -48,9 +48,7 @@ public:
     virtual void setMyPlayerNum(int32_t player) = 0;
     // The rectangle of a drag selection in progress, drawn by the scene's
     // layer 18; nothing by default.
-    virtual void drawSelectionFrame(CSceneManager*, CGameCamera*)
-    {
-    }
+    virtual void drawSelectionFrame(CSceneManager*, CGameCamera*) { }
 
     // While either is set the key and mouse handlers ignore every event.
     bool fadeOut = false;

@@ -47,9 +47,9 @@ CGameCamera* CStrategicSceneManager::createCamera(const std::string& name)
 
 bool CStrategicSceneManager::setupLights()
 {
-    const SceneLightSources sources { cv_sl_matDiffuse, cv_sl_matAmbient, cv_sl_lightDiffuse, cv_sl_lightAmbient,
-        cv_sl_lightDir, Vector3(), cv_sl_lightPos, cv_sl_shMapSize, cv_sl_lightviewSize, cv_sl_inLightColor,
-        cv_sl_inShadowColor };
+    const SceneLightSources sources { cv_sl_matDiffuse, cv_sl_matAmbient, cv_sl_lightDiffuse,
+        cv_sl_lightAmbient, cv_sl_lightDir, Vector3(), cv_sl_lightPos, cv_sl_shMapSize, cv_sl_lightviewSize,
+        cv_sl_inLightColor, cv_sl_inShadowColor };
     return setupSceneLights(*this, sources, "CStrategicSceneManager");
 }
 

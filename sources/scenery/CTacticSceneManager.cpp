@@ -55,8 +55,8 @@ void CTacticSceneManager::setDefaultPostProcess(bool fading)
 
 bool CTacticSceneManager::setupLights()
 {
-    const SceneLightSources sources { cv_tl_matDiffuse, cv_tl_matAmbient, cv_tl_lightDiffuse, cv_tl_lightAmbient,
-        nullptr, Vector3(-0.5f, -0.97f, 0.2f), cv_tl_lightPos, cv_w_shMapSize, cv_w_shSize, cv_w_shLightColor,
-        cv_w_shDarkColor };
+    const SceneLightSources sources { cv_tl_matDiffuse, cv_tl_matAmbient, cv_tl_lightDiffuse,
+        cv_tl_lightAmbient, nullptr, Vector3(-0.5f, -0.97f, 0.2f), cv_tl_lightPos, cv_w_shMapSize,
+        cv_w_shSize, cv_w_shLightColor, cv_w_shDarkColor };
     return setupSceneLights(*this, sources, "CTacticSceneManager");
 }

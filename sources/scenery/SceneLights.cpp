@@ -50,7 +50,8 @@ bool setupSceneLights(CSceneManager& scene, const SceneLightSources& sources, co
     light.Type = D3DLIGHT_DIRECTIONAL;
     light.Diffuse = colourOf(sources.lightDiffuse);
     light.Ambient = colourOf(sources.lightAmbient);
-    Vector3 direction = sources.lightDirection != nullptr ? vectorOf(sources.lightDirection) : sources.fixedDirection;
+    Vector3 direction
+        = sources.lightDirection != nullptr ? vectorOf(sources.lightDirection) : sources.fixedDirection;
     direction.normalize();
     light.Direction = D3DVECTOR { direction.x, direction.y, direction.z };
     const Vector3 position = vectorOf(sources.lightPosition);

@@ -13,6 +13,7 @@
 #include "render/state/CStateMgr.h"
 #include "scenery/SceneLights.h"
 
+#include "app/IdleLevels.h"
 #include "support/SavedCVar.h"
 #include "support/SceneTestSupport.h"
 
@@ -28,25 +29,8 @@ using testing_support::SavedCVar;
 namespace {
 
 // A battle level that only exists, so that the scene sees one.
-class IdleBattle : public TacticLevelBase {
+class IdleBattle : public testing_support::IdleTacticLevel {
 public:
-    void oneCadrUpdate(float) override { }
-    void guiUpdate(float) override { }
-    void update(float) override { }
-    void onMouseEvent(gui_elements::MouseEvent*) override { }
-    void onKeyEvent(gui_elements::KeyEvent*) override { }
-    void setPause(bool) override { }
-    void setGameSpeed(int32_t) override { }
-    int32_t getMyPlayerNum() const override { return 0; }
-    void setMyPlayerNum(int32_t) override { }
-    bool loadLevel(uint32_t) override { return false; }
-    void endLoading() override { }
-    void activate(const std::string&) override { }
-    void deactivate() override { }
-    void writeBattleResult() override { }
-    void onLostDevice() override { }
-    void onResetDevice(IDirect3DDevice9*) override { }
-    CSceneManager* getSceneManager() const override { return nullptr; }
     void drawSelectionFrame(CSceneManager*, CGameCamera*) override { ++framesDrawn; }
 
     int framesDrawn = 0;

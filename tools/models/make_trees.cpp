@@ -163,8 +163,9 @@ std::string birdPoints(const std::vector<std::array<float, 3>>& points)
     std::string text = "<?xml version=\"1.0\" ?>\n<All>\n";
     for (const auto& p : points) {
         char line[160];
-        std::snprintf(line, sizeof line, "    <BirdPos>\n        <Translate X=\"%g\" Y=\"%g\" Z=\"%g\" />\n    </BirdPos>\n",
-            p[0], p[1], p[2]);
+        std::snprintf(line, sizeof line,
+            "    <BirdPos>\n        <Translate X=\"%g\" Y=\"%g\" Z=\"%g\" />\n    </BirdPos>\n", p[0], p[1],
+            p[2]);
         text += line;
     }
     return text + "</All>\n";
@@ -196,7 +197,8 @@ int main(int argc, char** argv)
             boxesMesh(tree,
                 { Box { { 0, 16, 0 }, { 2, 16, 2 }, 0, kBark0, kBark1 },
                     Box { { 0, 64, 0 }, { 9, 36, 9 }, 0, kLeaves0, kLeaves1 } }) },
-        { "Trees/Models/bush.bin", boxesMesh(tree, { Box { { 0, 8, 0 }, { 12, 8, 12 }, 0, kLeaves0, kLeaves1 } }) },
+        { "Trees/Models/bush.bin",
+            boxesMesh(tree, { Box { { 0, 8, 0 }, { 12, 8, 12 }, 0, kLeaves0, kLeaves1 } }) },
         { "Trees/Models/grass.bin", boxesMesh(grass, { Box { { 0, 3, 0 }, { 10, 3, 10 }, 0 } }) },
     };
     for (const auto& [name, mesh] : meshes) {
@@ -207,7 +209,8 @@ int main(int argc, char** argv)
     const std::pair<const char*, std::string> files[] = {
         { "Trees/Models/tree.tga", tga({ 96, 70, 44 }, { 60, 120, 40 }, 1, 0) },
         { "Trees/Models/grass_blades.tga", tga({ 110, 150, 60 }, { 110, 150, 60 }, 3, 40) },
-        { "Trees/oak_birds.xml", birdPoints({ { 0, 6.0f, 1.2f }, { 1.2f, 5.5f, 0 }, { -1.0f, 6.2f, -0.8f } }) },
+        { "Trees/oak_birds.xml",
+            birdPoints({ { 0, 6.0f, 1.2f }, { 1.2f, 5.5f, 0 }, { -1.0f, 6.2f, -0.8f } }) },
         { "Trees/poplar_birds.xml", birdPoints({ { 0, 8.5f, 0.5f } }) },
         { "Figures/soldier.skin", skinnedMeshFileBytes(figureMesh("soldier_uniform.tga", 15.0f)) },
         { "Figures/soldier_far.skin", skinnedMeshFileBytes(figureMesh("soldier_far.tga", 22.0f)) },

@@ -47,7 +47,8 @@ bool anyCornerInView(const std::array<Vector3, 4>& corners, const CBaseCamera& c
 SharedPtr<CTexture> containerTexture(const std::string& name)
 {
     CTextureContainer* textures = CTextureContainer::getInstance();
-    return textures != nullptr && !name.empty() ? textures->GetTexture(name, D3DFMT_UNKNOWN) : SharedPtr<CTexture>();
+    return textures != nullptr && !name.empty() ? textures->GetTexture(name, D3DFMT_UNKNOWN)
+                                                : SharedPtr<CTexture>();
 }
 
 void countDraw(CSceneManager* scene, int32_t triangles)
@@ -174,7 +175,8 @@ void CSimpleRenderObject::updateCorners(bool transformed)
     }
     const float w = static_cast<float>(width) * 0.5f;
     const float d = static_cast<float>(depth) * 0.5f;
-    const std::array<Vector3, 4> around { Vector3(-w, 0, d), Vector3(w, 0, d), Vector3(-w, 0, -d), Vector3(w, 0, -d) };
+    const std::array<Vector3, 4> around { Vector3(-w, 0, d), Vector3(w, 0, d), Vector3(-w, 0, -d),
+        Vector3(w, 0, -d) };
     const Vector3& p = getPosition();
     for (size_t i = 0; i < 4; ++i) {
         m_corners[i] = (transformed ? getOrientation().rotate(around[i]) : around[i]) + p;

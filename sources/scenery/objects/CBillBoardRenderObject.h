@@ -58,7 +58,8 @@ public:
 class CSimpleRenderObject : public CRenderObject {
 public:
     // A negative width or depth is never visible.
-    CSimpleRenderObject(CSceneManager* sceneManager, const std::string& textureFile, int32_t width, int32_t depth);
+    CSimpleRenderObject(
+        CSceneManager* sceneManager, const std::string& textureFile, int32_t width, int32_t depth);
     ~CSimpleRenderObject() override;
 
     // The texture of the container by name, in place of the held one.

@@ -1,6 +1,7 @@
 #include "scenery/objects/OFSRenderObject.h"
 
 #include "foundation/profiler/Profiler.h"
+#include "render/RenderMath.h"
 #include "render/camera/CGameCamera.h"
 #include "render/fx/EffectManager.h"
 #include "render/instancing/InstanceBuffer.h"
@@ -14,17 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-D3DXMATRIX toD3DX(const Matrix4& m)
-{
-    D3DXMATRIX out;
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            out.m[r][c] = m.m[r][c];
-        }
-    }
-    return out;
-}
 
 Scene::VisibleQueryResult& miscsInView()
 {
@@ -104,7 +94,7 @@ void OFSRenderObject::Render(Effect* effect)
     }
     Matrix4 world;
     getWorldTransform_(world);
-    effect->setWorld(toD3DX(world.transpose()));
+    effect->setWorld(toD3DMatrix(world.transpose()));
     effect->setModelTexture(m_texture);
     effect->commitChanges();
     if (m_mesh && m_mesh->getD3DMesh() != nullptr) {
@@ -225,8 +215,9 @@ void OFSIRenderObject::Render(Effect* effect)
         if (part.copies > 0 && static_cast<int32_t>(m_activeCount) < part.copies) {
             primitives = part.primitiveCount / part.copies * static_cast<int32_t>(m_activeCount);
         }
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, part.baseVertex, 0, static_cast<UINT>(part.vertexCount),
-            static_cast<UINT>(part.startIndex), static_cast<UINT>(primitives));
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, part.baseVertex, 0,
+            static_cast<UINT>(part.vertexCount), static_cast<UINT>(part.startIndex),
+            static_cast<UINT>(primitives));
         m_sceneManager->trianglesThisFrame += primitives;
     }
 }
@@ -252,7 +243,8 @@ void MiscRenderObject::beginFrame(const CBaseCamera* camera)
 
 bool MiscRenderObject::addToInstancing()
 {
-    const Scene::VisibiltyMgr* octree = m_sceneManager != nullptr ? m_sceneManager->getVisibilityManager() : nullptr;
+    const Scene::VisibiltyMgr* octree
+        = m_sceneManager != nullptr ? m_sceneManager->getVisibilityManager() : nullptr;
     const CGameCamera* camera = m_sceneManager != nullptr ? m_sceneManager->getCamera() : nullptr;
     if (skip || octree == nullptr || camera == nullptr) {
         return false;

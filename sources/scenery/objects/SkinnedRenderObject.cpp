@@ -3,6 +3,7 @@
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/RandomTables.h"
 #include "foundation/profiler/Profiler.h"
+#include "render/RenderMath.h"
 #include "render/animation/AnimationContainer.h"
 #include "render/animation/CSkinnedMeshAnimation.h"
 #include "render/camera/CGameCamera.h"
@@ -20,17 +21,6 @@ namespace {
 
 const SharedPtr<SkinnedMesh> kNoMesh;
 
-D3DXMATRIX toD3DXMatrix(const Matrix4& m)
-{
-    D3DXMATRIX out;
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            out.m[r][c] = m.m[r][c];
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 bool animationKeysMatch(const MovableEncodedRO::AnimationKey& a, const MovableEncodedRO::AnimationKey& b)
@@ -45,8 +35,8 @@ bool animationKeysMatch(const MovableEncodedRO::AnimationKey& a, const MovableEn
 
 // --- SkinnedRenderObject ---
 
-SkinnedRenderObject::SkinnedRenderObject(CSceneManager* sceneManager, const std::vector<std::string>& lodModels,
-    float loadParameter, bool castsShadowFlag)
+SkinnedRenderObject::SkinnedRenderObject(CSceneManager* sceneManager,
+    const std::vector<std::string>& lodModels, float loadParameter, bool castsShadowFlag)
     : MovableEncodedRO(sceneManager)
     , m_loadParameter(loadParameter)
     , m_lodModels(lodModels)
@@ -84,7 +74,8 @@ bool SkinnedRenderObject::addAnimation(const AnimationKey& key, const std::strin
     if (animations == nullptr) {
         return false;
     }
-    SharedPtr<CSkinnedMeshAnimation> animation = animations->getSkinnedMeshAnimation(fileName, getCurrentMesh());
+    SharedPtr<CSkinnedMeshAnimation> animation
+        = animations->getSkinnedMeshAnimation(fileName, getCurrentMesh());
     if (!animation) {
         return false;
     }
@@ -112,7 +103,8 @@ int32_t SkinnedRenderObject::countAnimations(const AnimationKey& key) const
 
 void SkinnedRenderObject::removeAnimations(const AnimationKey& key)
 {
-    std::erase_if(m_skeletalAnimations, [&](const auto& entry) { return animationKeysMatch(entry.first, key); });
+    std::erase_if(
+        m_skeletalAnimations, [&](const auto& entry) { return animationKeysMatch(entry.first, key); });
 }
 
 int32_t SkinnedRenderObject::playAnimation(int32_t state, int32_t type, int32_t variant, int32_t loop)
@@ -131,7 +123,8 @@ int32_t SkinnedRenderObject::playAnimation(int32_t state, int32_t type, int32_t 
 
 bool SkinnedRenderObject::hasAnimation(int32_t state, int32_t type, int32_t variant)
 {
-    return MovableEncodedRO::hasAnimation(state, type, variant) || getAnimation(AnimationKey { state, type, variant });
+    return MovableEncodedRO::hasAnimation(state, type, variant)
+        || getAnimation(AnimationKey { state, type, variant });
 }
 
 Matrix4 SkinnedRenderObject::getBoneTransform(const std::string& boneName) const
@@ -218,7 +211,8 @@ void SkinnedRenderObject::prepare()
 bool SkinnedRenderObject::isVisible(const CBaseCamera* camera)
 {
     PROFILE_SCOPE("skin isvisible");
-    if (m_skeletal && m_currentFrame < m_skeletal->getFrameCount() && !m_skeletal->getFrameFlag(m_currentFrame)) {
+    if (m_skeletal && m_currentFrame < m_skeletal->getFrameCount()
+        && !m_skeletal->getFrameFlag(m_currentFrame)) {
         return false;
     }
     return MovableEncodedRO::isVisible(camera);
@@ -246,7 +240,7 @@ bool SkinnedRenderObject::addToInstancing()
     PROFILE_SCOPE("skin add");
     Matrix4 world;
     getWorldTransform_(world);
-    const D3DXMATRIX transposed = toD3DXMatrix(world.transpose());
+    const D3DXMATRIX transposed = toD3DMatrix(world.transpose());
     const std::string& effectName = m_effect != nullptr ? m_effect->getName() : std::string();
     InstanceRenderObject* renderer = m_sceneManager->getInstanceRenderObj(
         effectName.empty() ? "SkinnedRenderObject2" : effectName, "SMSkinnedRenderObject2");
@@ -259,7 +253,7 @@ bool SkinnedRenderObject::addToInstancing()
     const auto boneCount = static_cast<int32_t>(mesh->getBoneCount());
     m_boneRows.resize(static_cast<size_t>(boneCount));
     for (int32_t b = 0; b < boneCount; ++b) {
-        m_boneRows[static_cast<size_t>(b)] = toD3DXMatrix(bones[b]);
+        m_boneRows[static_cast<size_t>(b)] = toD3DMatrix(bones[b]);
     }
     const SharedPtr<Mesh> asMesh = mesh;
     renderer->addSkinnedInstance(m_texture, transposed, m_boneRows.data(), boneCount, asMesh);
@@ -276,7 +270,8 @@ SkinnedContainerRO::SkinnedContainerRO(CSceneManager* sceneManager)
 
 SkinnedContainerRO::~SkinnedContainerRO() = default;
 
-void SkinnedContainerRO::addSkinnedObject(SkinnedRenderObject* object, const std::string& meshName, int32_t meshType)
+void SkinnedContainerRO::addSkinnedObject(
+    SkinnedRenderObject* object, const std::string& meshName, int32_t meshType)
 {
     if (object == nullptr) {
         return;
@@ -290,7 +285,8 @@ void SkinnedContainerRO::removeSkinnedObject(SkinnedRenderObject* object)
 {
     std::erase_if(m_byMeshType, [&](const auto& entry) { return entry.second == object; });
     std::erase_if(m_byMeshName, [&](const auto& entry) { return entry.second == object; });
-    std::erase_if(m_children, [&](const std::unique_ptr<SkinnedRenderObject>& child) { return child.get() == object; });
+    std::erase_if(
+        m_children, [&](const std::unique_ptr<SkinnedRenderObject>& child) { return child.get() == object; });
 }
 
 SkinnedRenderObject* SkinnedContainerRO::findByMeshType(int32_t meshType) const
@@ -317,7 +313,8 @@ bool SkinnedContainerRO::setOptionWithChildren(bool stopped)
 
 bool SkinnedContainerRO::allFinished() const
 {
-    return std::all_of(m_children.begin(), m_children.end(), [](const auto& child) { return child->isFinished(); });
+    return std::all_of(
+        m_children.begin(), m_children.end(), [](const auto& child) { return child->isFinished(); });
 }
 
 void SkinnedContainerRO::setEffect(const std::string& name)
@@ -387,7 +384,8 @@ int32_t SkinnedContainerRO::playAnimation(int32_t state, int32_t type, int32_t v
     if (chosen < 0) {
         chosen = static_cast<int32_t>((static_cast<float>(m_variantCount) - 0.5f) * frand());
         const bool loaded = std::any_of(m_children.begin(), m_children.end(), [&](const auto& child) {
-            const SharedPtr<CSkinnedMeshAnimation> found = child->getAnimation(AnimationKey { state, type, chosen });
+            const SharedPtr<CSkinnedMeshAnimation> found
+                = child->getAnimation(AnimationKey { state, type, chosen });
             return found && found->isLoaded();
         });
         if (!loaded) {

@@ -57,7 +57,8 @@ public:
     // The current frame's bone matrices; null without an animation.
     const Matrix4* getBonesRenderTransforms() const;
     // False for a bone the mesh lacks; the render object is not owned.
-    bool attachToBone(const std::string& boneName, const std::string& attachmentName, Scene::Renderable* object);
+    bool attachToBone(
+        const std::string& boneName, const std::string& attachmentName, Scene::Renderable* object);
     // By exact name; null when absent.
     Scene::Renderable* findAttachment(const std::string& attachmentName) const;
 

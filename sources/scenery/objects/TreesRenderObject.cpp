@@ -2,6 +2,7 @@
 
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/profiler/Profiler.h"
+#include "render/RenderMath.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "render/camera/CGameCamera.h"
 #include "render/instancing/InstanceRenderObject.h"
@@ -30,8 +31,9 @@ bool alphaToCoverageOffered(IDirect3DDevice9* device)
         answer = 0;
         IDirect3D9* direct3D = nullptr;
         if (device != nullptr && SUCCEEDED(device->GetDirect3D(&direct3D)) && direct3D != nullptr) {
-            answer = SUCCEEDED(direct3D->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0,
-                         D3DRTYPE_SURFACE, static_cast<D3DFORMAT>(TreesRenderObject::kAlphaToCoverage)))
+            answer
+                = SUCCEEDED(direct3D->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8,
+                      0, D3DRTYPE_SURFACE, static_cast<D3DFORMAT>(TreesRenderObject::kAlphaToCoverage)))
                 ? 1
                 : 0;
             direct3D->Release();
@@ -42,21 +44,15 @@ bool alphaToCoverageOffered(IDirect3DDevice9* device)
 
 D3DXMATRIX transposedRenderMatrix(const CTacticTree& tree)
 {
-    const Matrix4 m = tree.getRenderMatrix().transpose();
-    D3DXMATRIX out;
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            out.m[r][c] = m.m[r][c];
-        }
-    }
-    return out;
+    return toD3DMatrix(tree.getRenderMatrix().transpose());
 }
 
 } // namespace
 
 TreesRenderObject::TreesRenderObject(CSceneManager* sceneManager)
     : CRenderObject(RenderObjectMisc, sceneManager)
-    , m_instances(std::make_unique<InstanceRenderObject>("TreesRenderObject", sceneManager, "Trees_ShadowMap"))
+    , m_instances(
+          std::make_unique<InstanceRenderObject>("TreesRenderObject", sceneManager, "Trees_ShadowMap"))
 {
     castsShadow = true;
     // Drawn through its effect by the scene, never by itself.
@@ -88,10 +84,11 @@ bool TreesRenderObject::addToInstancing()
         return true;
     }
     const D3DMATERIAL9& material = getMaterial();
-    m_instances->parameters = { material.Diffuse.r, material.Diffuse.g, material.Diffuse.b, material.Diffuse.a,
-        material.Ambient.r, material.Ambient.g, material.Ambient.b, material.Ambient.a };
+    m_instances->parameters = { material.Diffuse.r, material.Diffuse.g, material.Diffuse.b,
+        material.Diffuse.a, material.Ambient.r, material.Ambient.g, material.Ambient.b, material.Ambient.a };
     const CGameCamera* camera = m_sceneManager != nullptr ? m_sceneManager->getCamera() : nullptr;
-    const Scene::VisibiltyMgr* octree = m_sceneManager != nullptr ? m_sceneManager->getVisibilityManager() : nullptr;
+    const Scene::VisibiltyMgr* octree
+        = m_sceneManager != nullptr ? m_sceneManager->getVisibilityManager() : nullptr;
     Scene::VisibleQueryResult& hits = treesInView();
     hits.clear();
     if (camera == nullptr || octree == nullptr) {

@@ -16,9 +16,8 @@ class InstanceRenderObject;
 class TreesRenderObject : public CRenderObject {
 public:
     // The four-character code of the alpha-to-coverage switch.
-    static constexpr uint32_t kAlphaToCoverage
-        = static_cast<uint32_t>('A') | static_cast<uint32_t>('T') << 8 | static_cast<uint32_t>('O') << 16
-        | static_cast<uint32_t>('C') << 24;
+    static constexpr uint32_t kAlphaToCoverage = static_cast<uint32_t>('A') | static_cast<uint32_t>('T') << 8
+        | static_cast<uint32_t>('O') << 16 | static_cast<uint32_t>('C') << 24;
 
     explicit TreesRenderObject(CSceneManager* sceneManager);
     ~TreesRenderObject() override;

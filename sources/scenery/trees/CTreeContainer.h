@@ -72,7 +72,10 @@ public:
     // Appends the trees closer than 15 units to the cursor's map point.
     void findTreesNearCursor(std::vector<CTacticTree*>& out) const;
 
-    const std::vector<CTacticTree*>& getList(int32_t kind) const { return m_lists[static_cast<size_t>(kind)]; }
+    const std::vector<CTacticTree*>& getList(int32_t kind) const
+    {
+        return m_lists[static_cast<size_t>(kind)];
+    }
     size_t treeCount() const;
     CSceneManager* getSceneManager() const { return m_scene; }
     const Scene::VisibleQueryResult& getVisible() const { return *m_visible; }

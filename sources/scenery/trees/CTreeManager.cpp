@@ -29,8 +29,8 @@ Vector3 keyVector(const Attr::AttributeHandle& node, const char* key, const std:
 {
     const std::vector<float> numbers = splitToFloats(keyText(node, key, ""), " ");
     if (numbers.size() < 3) {
-        logWarning("Trees: \"%s\" of the tree type \"%s\" holds %zu numbers, not 3; the missing ones are 0", key,
-            typeName.c_str(), numbers.size());
+        logWarning("Trees: \"%s\" of the tree type \"%s\" holds %zu numbers, not 3; the missing ones are 0",
+            key, typeName.c_str(), numbers.size());
     }
     Vector3 result;
     result.x = numbers.size() > 0 ? numbers[0] : 0.0f;
@@ -78,8 +78,8 @@ std::function<void(const LeavesEmission&)>& CTreeManager::leavesEmitter()
     return emitter;
 }
 
-void CTreeManager::load(
-    const Attr::AttributeHandle& treesTypes, const std::string& birdPointFolder, const std::string& modelFolder)
+void CTreeManager::load(const Attr::AttributeHandle& treesTypes, const std::string& birdPointFolder,
+    const std::string& modelFolder)
 {
     m_birdPointFolder = birdPointFolder;
     m_modelFolder = modelFolder;
@@ -126,8 +126,8 @@ void CTreeManager::emitLeaves(const CTreeType& type, const Vector3& position) co
     if (type.leaves.empty() || !leavesEmitter()) {
         return;
     }
-    leavesEmitter()(LeavesEmission { type.minLeafSizeX, type.minLeafSizeY, type.maxLeafSizeX, type.maxLeafSizeY,
-        type.emitterBoxSize, &type.leaves, position + type.emitterOffset });
+    leavesEmitter()(LeavesEmission { type.minLeafSizeX, type.minLeafSizeY, type.maxLeafSizeX,
+        type.maxLeafSizeY, type.emitterBoxSize, &type.leaves, position + type.emitterOffset });
 }
 
 std::unique_ptr<CTreeType> readTreeType(const Attr::AttributeHandle& node, const std::string& birdPointFolder)
@@ -166,7 +166,8 @@ bool readBirdPoints(const std::string& fileName, std::vector<Vector3>& points)
     return readBirdPointRoot(document.load(fileName), points);
 }
 
-bool readBirdPointsText(const char* text, size_t length, const std::string& source, std::vector<Vector3>& points)
+bool readBirdPointsText(
+    const char* text, size_t length, const std::string& source, std::vector<Vector3>& points)
 {
     XmlDescription document;
     return readBirdPointRoot(document.parse(text, length, source), points);

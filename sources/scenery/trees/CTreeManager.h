@@ -97,10 +97,12 @@ private:
 };
 
 // Reads one type from its description node (its name is the type's name).
-std::unique_ptr<CTreeType> readTreeType(const Attr::AttributeHandle& node, const std::string& birdPointFolder);
+std::unique_ptr<CTreeType> readTreeType(
+    const Attr::AttributeHandle& node, const std::string& birdPointFolder);
 // Appends the points of a bird-point file ("All" of "BirdPos" elements,
 // each with a vector "Translate"), z negated; false (logged) when the file
 // does not load.
 bool readBirdPoints(const std::string& fileName, std::vector<Vector3>& points);
 // The same from a document's text, `source` naming it in the log.
-bool readBirdPointsText(const char* text, size_t length, const std::string& source, std::vector<Vector3>& points);
+bool readBirdPointsText(
+    const char* text, size_t length, const std::string& source, std::vector<Vector3>& points);

@@ -95,7 +95,8 @@ TEST(OFSIRenderObject, BoundsCoverTheActiveTranslations)
     ObjectScene objects;
     OFSIRenderObject object(10, objects.scene.get(), false, tenCopyBuffer());
     EXPECT_TRUE(object.isVisible(objects.camera));
-    EXPECT_NEAR(object.getSphere().radius, 1e7f * std::sqrt(3.0f), 1.0f) << "all at the origin: always in view";
+    EXPECT_NEAR(object.getSphere().radius, 1e7f * std::sqrt(3.0f), 1.0f)
+        << "all at the origin: always in view";
 
     object.rows()[3].w = 10.0f; // slot 1 at (10, 0, -20)
     object.rows()[5].w = -20.0f;

@@ -60,7 +60,8 @@ TEST_F(SkinnedTest, TheLevelOfDetailCountsTheDistancesPassed)
 
 TEST_F(SkinnedTest, AMissingLevelUsesThePreviousMesh)
 {
-    std::unique_ptr<SkinnedRenderObject> object(figure({ "Data\\Models\\figure.skin", "Data\\Models\\none.skin" }));
+    std::unique_ptr<SkinnedRenderObject> object(
+        figure({ "Data\\Models\\figure.skin", "Data\\Models\\none.skin" }));
     ASSERT_EQ(object->lodCount(), 2u);
     object->setLODByDistance(900.0f);
     EXPECT_TRUE(object->getCurrentMesh());
@@ -73,7 +74,8 @@ TEST_F(SkinnedTest, AMissingLevelUsesThePreviousMesh)
 TEST_F(SkinnedTest, KeysMatchWithWildcardsAndFallBackToStateZero)
 {
     std::unique_ptr<SkinnedRenderObject> object(figure({ "Data\\Models\\figure.skin" }));
-    for (const Key& key : { Key { 0, 1, 0 }, Key { 0, 1, 1 }, Key { 0, 1, 2 }, Key { 3, 1, 0 }, Key { 3, 2, 0 } }) {
+    for (const Key& key :
+        { Key { 0, 1, 0 }, Key { 0, 1, 1 }, Key { 0, 1, 2 }, Key { 3, 1, 0 }, Key { 3, 2, 0 } }) {
         ASSERT_TRUE(object->addAnimation(key, "Data\\Models\\figure_walk.anm"));
     }
     EXPECT_EQ(object->countAnimations(Key { 0, 1, -1 }), 3);

@@ -9,9 +9,9 @@
 #include "foundation/log/Log.h"
 #include "foundation/text/StringUtils.h"
 
+#include "scenery/trees/TreeTestHelpers.h"
 #include "support/SavedCVar.h"
 #include "support/TempDir.h"
-#include "scenery/trees/TreeTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,8 @@ namespace {
 
 Attr::AttributeHandle typesOf(const std::string& objects)
 {
-    return Attr::parseAttributeXml(("<root><object name=\"TreesTypes\">" + objects + "</object></root>").c_str());
+    return Attr::parseAttributeXml(
+        ("<root><object name=\"TreesTypes\">" + objects + "</object></root>").c_str());
 }
 
 void writeText(const std::string& path, const std::string& text)
@@ -57,8 +58,10 @@ TEST(CTreeManager, AMissingKeyTakesItsDefault)
 TEST(CTreeManager, TheTypeReadLaterWinsAnId)
 {
     CTreeManager manager;
-    manager.load(typesOf("<object name=\"A\"><integer name=\"GameId\" value=\"5\"/><integer name=\"type\" value=\"0\"/></object>"
-                         "<object name=\"B\"><integer name=\"GameId\" value=\"5\"/><integer name=\"type\" value=\"1\"/></object>"),
+    manager.load(typesOf("<object name=\"A\"><integer name=\"GameId\" value=\"5\"/><integer name=\"type\" "
+                         "value=\"0\"/></object>"
+                         "<object name=\"B\"><integer name=\"GameId\" value=\"5\"/><integer name=\"type\" "
+                         "value=\"1\"/></object>"),
         "", "");
     ASSERT_NE(manager.getType(5), nullptr);
     EXPECT_EQ(manager.getType(5)->name, "B");
@@ -120,10 +123,14 @@ TEST(CTreeManager, BirdPointsComeWithZNegatedAndABadFileAddsNone)
     writeText(dir.file("broken.xml"), "<All><BirdPos>");
     CTreeManager manager;
     QCC::LogCapture log;
-    manager.load(typesOf("<object name=\"A\"><integer name=\"GameId\" value=\"1\"/><string name=\"BirdPointFile\" value=\"good.xml\"/></object>"
-                         "<object name=\"B\"><integer name=\"GameId\" value=\"2\"/><string name=\"BirdPointFile\" value=\"rootless.xml\"/></object>"
-                         "<object name=\"C\"><integer name=\"GameId\" value=\"3\"/><string name=\"BirdPointFile\" value=\"broken.xml\"/></object>"
-                         "<object name=\"D\"><integer name=\"GameId\" value=\"4\"/><string name=\"BirdPointFile\" value=\"absent.xml\"/></object>"),
+    manager.load(typesOf("<object name=\"A\"><integer name=\"GameId\" value=\"1\"/><string "
+                         "name=\"BirdPointFile\" value=\"good.xml\"/></object>"
+                         "<object name=\"B\"><integer name=\"GameId\" value=\"2\"/><string "
+                         "name=\"BirdPointFile\" value=\"rootless.xml\"/></object>"
+                         "<object name=\"C\"><integer name=\"GameId\" value=\"3\"/><string "
+                         "name=\"BirdPointFile\" value=\"broken.xml\"/></object>"
+                         "<object name=\"D\"><integer name=\"GameId\" value=\"4\"/><string "
+                         "name=\"BirdPointFile\" value=\"absent.xml\"/></object>"),
         "", "");
     ASSERT_NE(manager.getType(1), nullptr);
     const std::vector<Vector3>& points = manager.getType(1)->birdPoints;
@@ -154,7 +161,8 @@ TEST(CTreeManager, TheShippedCatalogueLoadsWithItsBirdPoints)
     const Attr::AttributeHandle params = Attr::loadFromXmlFile("Data\\XmlFiles\\GameParams.xml");
     ASSERT_TRUE(params);
     CTreeManager manager;
-    manager.load(Attr::findChild(params, "TreesTypes"), CTreeManager::kBirdPointFolder, CTreeManager::kModelFolder);
+    manager.load(
+        Attr::findChild(params, "TreesTypes"), CTreeManager::kBirdPointFolder, CTreeManager::kModelFolder);
     ASSERT_EQ(manager.getTypes().size(), 4u);
     const int32_t kinds[] = { 0, 0, 1, 2 };
     for (int32_t id = 1; id <= 4; ++id) {
