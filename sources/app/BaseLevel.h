@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CGameCamera;
 class CSceneManager;
 struct IDirect3DDevice9;
 
@@ -45,6 +46,9 @@ public:
     virtual void setGameSpeed(int32_t speed) = 0;
     virtual int32_t getMyPlayerNum() const = 0;
     virtual void setMyPlayerNum(int32_t player) = 0;
+    // The rectangle of a drag selection in progress, drawn by the scene's
+    // layer 18; nothing by default.
+    virtual void drawSelectionFrame(CSceneManager*, CGameCamera*) { }
 
     // While either is set the key and mouse handlers ignore every event.
     bool fadeOut = false;

@@ -1,11 +1,29 @@
-// CStrategicSceneManager: the scene of the strategic map. So far it is the
-// plain scene on the device; the map, its figures and its camera come with
-// the strategic level.
+// CStrategicSceneManager: the scene of the strategic map. At construction it
+// loads the effects of its render objects ahead, builds its material, light
+// and shadow light from the "sl_" console variables, and hooks eight of them
+// so that changing one rebuilds the light at once. Everything else is the
+// base scene's.
 #pragma once
 
 #include "render/scene/CSceneManager.h"
 
+class CVar;
+
 class CStrategicSceneManager : public CSceneManager {
 public:
     explicit CStrategicSceneManager(IDirect3DDevice9* device);
+    ~CStrategicSceneManager() override;
+
+    // Null camera: every visible list stays empty.
+    void findVisibleObjects(const CGameCamera* camera) override;
+    // A plain game camera of that name replaces the current one.
+    CGameCamera* createCamera(const std::string& name) override;
+
+    // Material, light and shadow light from the "sl_" variables; false
+    // (logged, shadows off) when "sl_lightviewSize" has no size.
+    bool setupLights();
 };
+
+// The change hook of the eight "sl_" light variables: rebuilds the light of
+// the application's strategic scene, when there is one.
+void onStrategicLightChanged(CVar* variable);

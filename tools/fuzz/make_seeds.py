@@ -203,6 +203,44 @@ def command_tree(body):
 # --- The corpus -----------------------------------------------------------------
 
 
+def tree_record(version, type_id, position, yaw=0.5, state=2):
+    """One tree of the map data in the layout of its version."""
+    out = struct.pack("<BH3f", version, type_id, *position)
+    if version > 4:
+        out += struct.pack("<f", yaw)
+    if version < 6:
+        out += struct.pack("<f", 1.0)
+    if 1 < version < 6:
+        out += b"\0"
+    if 2 < version < 6:
+        out += bytes(4)
+    if 3 < version < 6:
+        out += struct.pack("<i", state)
+    if version >= 6:
+        out += struct.pack("<B", state)
+    return out
+
+
+def tree_records():
+    """Map data (mode byte 0), tree type catalogues (1) and bird-point files (2)."""
+    trees = [tree_record(6, 1, (1, 2, 3)), tree_record(6, 3, (10, 0, -20)), tree_record(4, 2, (5, -1, 7))]
+    types = (
+        b'<root><object name="TreesTypes"><object name="Oak"><integer name="type" value="0"/>'
+        b'<integer name="GameId" value="1"/><string name="Leaves" value="a b"/>'
+        b'<string name="EmiterBoxSize" value="1 2"/><string name="EmiterDeltaPos" value="x"/></object>'
+        b'<object name="Oak2"><integer name="GameId" value="1"/><boolean name="DamagedByTank" value="true"/>'
+        b"</object></object></root>"
+    )
+    return {
+        "forest.bin": b"\0" + struct.pack("<I", len(trees)) + b"".join(trees),
+        "short.bin": b"\0" + struct.pack("<I", 5) + tree_record(6, 1, (1, 2, 3))[:9],
+        "versions.bin": b"\0" + struct.pack("<I", 6) + b"".join(tree_record(v, 2, (v, 0, -v)) for v in range(1, 7)),
+        "types.xml": b"\1" + types,
+        "birds.xml": b'\2<All><BirdPos><Translate x="1" y="2" z="3"/></BirdPos><BirdPos/></All>',
+        "rootless.xml": b"\2<Points><BirdPos/></Points>",
+    }
+
+
 def particle_definitions(data):
     """The game's effect definitions renamed to the fuzz target's "Fuzz", and broken ones."""
     found = {}
@@ -325,6 +363,7 @@ def seeds(repository):
             "bad_save.txt": b"%2d%2d%4d %d:%d:%d\n1914 4 31 2 0 0 0 0",
         },
         "particle_definition": particle_definitions(data),
+        "tree_records": tree_records(),
         "text_tables": dict(
             texts,
             **{

@@ -120,6 +120,8 @@ constexpr ShippedValue kShippedValues[] = {
     { "ai_slZoneMap", "Data\\StrategicMap\\EuropeZones.bin" },
     { "ai_slZoneMapTex", "Data\\StrategicMap\\EuropeZones.tga" },
     { "sl_camLimit", "0 8192 0 6144" },
+    { "sl_lightviewSize", "4096 4096 10 8192" },
+    { "w_shSize", "2048 2048 10 4096" },
 };
 
 // A registry holding the catalogue's rows at their shipped values, except `left`.
@@ -190,6 +192,22 @@ std::string losslessDefaults(uint32_t mask)
     CVarRegistry kept;
     registerCatalogue(kept, lossy);
     return savedText(kept, mask);
+}
+
+// The debug variables the game needs a shipped value of (a shadow view of
+// some size), written like the settings; the other debug variables stay
+// out of the files.
+std::string shippedDebugValues()
+{
+    std::set<std::string> left;
+    for (const CVarDefinition& row : cvarCatalogue()) {
+        if ((row.flags & CVAR_DEBUG) == 0 || shippedValue(row.name) == nullptr) {
+            left.insert(row.name);
+        }
+    }
+    CVarRegistry shipped;
+    registerCatalogue(shipped, left);
+    return savedText(shipped, CVAR_DEBUG);
 }
 
 } // namespace
@@ -275,7 +293,7 @@ std::string defaultConfigText(const std::string& name)
     if (name == "config.cfg") {
         return "// Settings of the game, one a line: name, tab, value, and the help text as a comment.\n"
                "// A variable not listed here keeps its built-in value; \"config.own\" is read last.\n"
-            + losslessDefaults(CVAR_SETTING);
+            + losslessDefaults(CVAR_SETTING) + shippedDebugValues();
     }
     if (name == "config.ai") {
         return "// AI, game-balance and diplomacy values, one a line: name, tab, value, and the help text.\n"

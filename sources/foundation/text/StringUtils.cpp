@@ -1,6 +1,7 @@
 #include "foundation/text/StringUtils.h"
 
 #include "foundation/text/NumberFormat.h"
+#include "foundation/text/ValueConversions.h"
 
 #include <array>
 #include <cctype>
@@ -205,6 +206,32 @@ std::vector<WString> splitWide(const WString& text, const WString& separators, i
 void splitWideInto(std::vector<WString>& parts, const WString& text, const WString& separators, int maximum)
 {
     splitAny(parts, text, separators, maximum);
+}
+
+std::vector<std::string> splitToWords(const std::string& text, const std::string& separators)
+{
+    std::vector<std::string> words;
+    for (std::string& part : split(text, separators)) {
+        const size_t blank = part.find_first_of(" \t\r\n");
+        if (blank != std::string::npos) {
+            part.resize(blank);
+        }
+        if (!part.empty()) {
+            words.push_back(std::move(part));
+        }
+    }
+    return words;
+}
+
+std::vector<float> splitToFloats(const std::string& text, const std::string& separators)
+{
+    std::vector<float> numbers;
+    for (const std::string& part : split(text, separators)) {
+        if (!part.empty()) {
+            numbers.push_back(stringToFloat(part));
+        }
+    }
+    return numbers;
 }
 
 bool endsWith(const std::string& text, const std::string& suffix)

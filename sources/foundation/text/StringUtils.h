@@ -55,6 +55,14 @@ std::vector<WString> splitWide(const WString& text, const WString& separators, i
 void splitWideInto(
     std::vector<WString>& parts, const WString& text, const WString& separators, int maximum = 0);
 
+// The words of the text between any of the separator characters, empty
+// parts skipped (an empty text gives none); each word cut at its first
+// whitespace.
+std::vector<std::string> splitToWords(const std::string& text, const std::string& separators);
+// The same parts, each read as a decimal number as atof reads it (a part
+// that is no number gives 0, "0.5f" gives 0.5).
+std::vector<float> splitToFloats(const std::string& text, const std::string& separators);
+
 // True when the suffix is not empty and equals the text's tail, byte for byte.
 bool endsWith(const std::string& text, const std::string& suffix);
 

@@ -390,6 +390,21 @@ TiXmlElement* XmlDescription::load(const std::string& fileName, const char* root
     return xmlLoadDocumentRoot(fileName, *m_document, rootName);
 }
 
+TiXmlElement* XmlDescription::parse(const char* text, size_t length, const std::string& source)
+{
+    m_document = std::make_unique<TiXmlDocument>();
+    std::string copy(text, length);
+    normaliseLineEnds(copy);
+    if (!xmlParseText(*m_document, copy.c_str(), copy.size(), source)) {
+        return nullptr;
+    }
+    TiXmlElement* root = m_document->FirstChildElement("All");
+    if (root == nullptr) {
+        logError("XML: %s has no element \"All\"", source.c_str());
+    }
+    return root;
+}
+
 bool XmlDescription::save(const std::string& fileName) const
 {
     TiXmlPrinter printer;

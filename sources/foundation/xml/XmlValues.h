@@ -101,6 +101,8 @@ public:
     TiXmlElement* newRoot();
     // Replaces the document by the file's, as xmlLoadDocumentRoot does.
     TiXmlElement* load(const std::string& fileName, const char* rootName = "All");
+    // The same from text held in memory, `source` naming it in the log.
+    TiXmlElement* parse(const char* text, size_t length, const std::string& source);
     // Prints the document indented into the file through a temporary file
     // renamed into place, so a failed save keeps the older file. False
     // (logged, naming the file) on failure.

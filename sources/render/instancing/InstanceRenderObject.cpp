@@ -169,6 +169,11 @@ void InstanceRenderObject::beginFrame(const CBaseCamera*)
     }
 }
 
+bool InstanceRenderObject::isVisible(const CBaseCamera*)
+{
+    return true;
+}
+
 void InstanceRenderObject::Render(Effect* effect)
 {
     PROFILE_SCOPE("InstanceRenderObject::Render");

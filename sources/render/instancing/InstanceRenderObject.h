@@ -69,6 +69,9 @@ public:
 
     // Every batch of both lists to row count 0; arrays and buffers stay.
     void beginFrame(const CBaseCamera* camera) override;
+    // Always: the copies are queued by objects of later layers after the
+    // scene asked, and an empty batch draws nothing.
+    bool isVisible(const CBaseCamera* camera) override;
     // The shadow batches when the effect is this object's shadow effect,
     // else the normal ones.
     void Render(Effect* effect) override;

@@ -1,0 +1,273 @@
+// The scenery in the running game, drawn by the GL back end under a virtual
+// display: a battle scene with swaying and falling trees, a billboard, a
+// flat quad and a layer of sky fog; a skinned soldier walking away past the
+// level-of-detail switch at 800; and the strategic scene whose light follows
+// "sl_lightDir" typed into the console. With KELMO_SCREENSHOT_DIR naming a
+// folder, the frames are also written there.
+#include "app/AppHooks.h"
+#include "app/CTorvane.h"
+#include "app/console/CConsole.h"
+#include "foundation/attr/AttributeTree.h"
+#include "foundation/cvars/CVarCatalogue.h"
+#include "gui_elements/widgets/TextBoxGuiElement.h"
+#include "render/camera/CGameCamera.h"
+#include "render/device/CD3DDevice.h"
+#include "render/scene/CSceneManager.h"
+#include "render/scene/MovableNode.h"
+#include "scenery/objects/CBillBoardRenderObject.h"
+#include "scenery/objects/SkinnedRenderObject.h"
+#include "scenery/objects/TreesRenderObject.h"
+#include "scenery/trees/CTacticTree.h"
+#include "scenery/trees/CTreeContainer.h"
+#include "scenery/trees/CTreeManager.h"
+#include "tactical/level/CTacticLevel.h"
+
+#include "support/ConsoleKeys.h"
+#include "support/GLTestEnvironment.h"
+#include "support/GameFolderSupport.h"
+#include "support/RenderTestSupport.h"
+#include "support/SavedCVar.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+class SceneryGL : public testing_support::GameFolderTest {
+protected:
+    void SetUp() override
+    {
+        if (!testing_support::GLTestEnvironment::ready()) {
+            GTEST_SKIP() << "no virtual display";
+        }
+        makeGame("startUpVideo\tfalse\n");
+    }
+    void TearDown() override
+    {
+        GameFolderTest::TearDown();
+        cv_d_grPerf->setBool(false);
+    }
+
+    void start()
+    {
+        ASSERT_TRUE(application->StartUp(""));
+        cv_d_grPerf->setBool(true);
+        application->Tick();
+        // In a battle the main menu is gone, and the steps run.
+        appHooks().mainMenuVisible = [] { return false; };
+    }
+
+    CGameCamera* lookFrom(CSceneManager* scene, const Vector3& eye, const Vector3& target)
+    {
+        CGameCamera* camera = scene->createCamera("battle");
+        camera->setAspect(4.0f / 3.0f);
+        camera->setFov(1.0471976f);
+        camera->setNearFar(1.0f, 3000.0f);
+        camera->setLookAt(eye, target, Vector3(0, 1, 0));
+        return camera;
+    }
+
+    // Two frames: a shared instanced renderer made during the first one's
+    // visibility pass draws from the second one on.
+    std::vector<uint32_t> frame(const char* name)
+    {
+        application->Render();
+        application->Render();
+        testing_support::saveScreenshot(renderDevice, name);
+        int width = 0;
+        int height = 0;
+        return testing_support::readBackBuffer(renderDevice, width, height);
+    }
+};
+
+int channel(uint32_t pixel, int shift)
+{
+    return static_cast<int>(pixel >> shift & 0xFF);
+}
+
+// Pixels where the channel at `shift` leads the other two by the margin.
+int leading(const std::vector<uint32_t>& pixels, int shift, int margin)
+{
+    int count = 0;
+    for (uint32_t p : pixels) {
+        const int lead = channel(p, shift);
+        const int other1 = channel(p, (shift + 8) % 24);
+        const int other2 = channel(p, (shift + 16) % 24);
+        count += lead > other1 + margin && lead > other2 + margin ? 1 : 0;
+    }
+    return count;
+}
+
+// Pixels that are not black.
+int lit(const std::vector<uint32_t>& pixels)
+{
+    int count = 0;
+    for (uint32_t p : pixels) {
+        count += (p & 0xFFFFFF) > 0x101010 ? 1 : 0;
+    }
+    return count;
+}
+
+int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        count += a[i] != b[i] ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(SceneryGL, ABattleShowsSwayingAndFallingTreesQuadsAndSkyFog)
+{
+    start();
+    CTacticLevel battle("scenery");
+    application->levelType = LEVEL_TACTICAL;
+    CSceneManager* scene = battle.getSceneManager();
+    scene->drawGui = false;
+    lookFrom(scene, Vector3(0, 8, 30), Vector3(0, 3, -20));
+    scene->createOctree(BoxRanges { -2000, 2000, -500, 500, -2000, 2000 });
+    CTreeManager catalogue;
+    catalogue.load(Attr::findChild(application->gameParams, "TreesTypes"), CTreeManager::kBirdPointFolder,
+        CTreeManager::kModelFolder);
+    ASSERT_EQ(catalogue.getTypes().size(), 4u);
+    CTreeContainer trees(scene);
+    const int32_t kinds[] = { 1, 2, 3, 4, 1, 2 };
+    std::vector<CTacticTree*> planted;
+    for (int i = 0; i < 6; ++i) {
+        planted.push_back(
+            trees.createTree(nullptr, Vector3(-20.0f + 8.0f * static_cast<float>(i), 0, -12.0f), kinds[i]));
+        ASSERT_NE(planted.back(), nullptr);
+    }
+    scene->addRenderable(3, new TreesRenderObject(scene));
+
+    auto* sprite = new CSpriteBillBoardRenderObject(scene, "soldier_far.tga", 3, 3);
+    sprite->setPosition(Vector3(6, 9, -4));
+    scene->addRenderable(8, sprite);
+    auto* flat = new CSimpleRenderObject(scene, "tree.tga", 6, 4);
+    flat->setPosition(Vector3(0, 0.2f, 5));
+    scene->addRenderable(9, flat);
+    SkyFogLayer mist;
+    mist.x0 = -30;
+    mist.z0 = 10;
+    mist.x1 = 30;
+    mist.z1 = -30;
+    mist.y = 1.5f;
+    mist.repeatU = 4;
+    mist.repeatV = 4;
+    mist.textureA = "grass_blades.tga";
+    mist.textureB = "tree.tga";
+    mist.scrollU = 0.002f;
+    auto* fog = new SkyFog(scene);
+    fog->setup(&mist);
+    scene->addRenderable(12, fog);
+
+    for (int tick = 0; tick < 10; ++tick) {
+        application->Tick();
+        trees.update(application->timeStep);
+    }
+    const std::vector<uint32_t> standing = frame("scenery_trees_standing");
+    EXPECT_GT(leading(standing, 8, 20), 2000) << "the crowns and the grass are green";
+    EXPECT_GT(leading(standing, 16, 60), 20) << "the red sprite";
+
+    const Matrix4 before = planted[0]->getRenderMatrix();
+    for (int tick = 0; tick < 15; ++tick) {
+        trees.update(application->timeStep);
+    }
+    EXPECT_NE(planted[0]->getRenderMatrix(), before) << "the oak sways";
+
+    planted[0]->knockDown(Vector3(0, 0, 1));
+    planted[1]->knockDown(Vector3(0, 0, 1));
+    for (int tick = 0; tick < 30; ++tick) {
+        trees.update(application->timeStep);
+    }
+    EXPECT_EQ(planted[0]->getState(), CTacticTree::kFallen);
+    const std::vector<uint32_t> fallen = frame("scenery_trees_fallen");
+    EXPECT_GT(differing(standing, fallen), 2000) << "two trees lie on the ground";
+    trees.clear();
+    application->levelType = LEVEL_STRATEGIC;
+}
+
+TEST_F(SceneryGL, ASoldierWalkingAwayChangesModelAtEightHundred)
+{
+    start();
+    CTacticLevel battle("figure");
+    application->levelType = LEVEL_TACTICAL;
+    CSceneManager* scene = battle.getSceneManager();
+    scene->drawGui = false;
+    lookFrom(scene, Vector3(0, 30, 0), Vector3(0, 30, -100));
+    auto* soldier = new SkinnedRenderObject(scene,
+        { "Data\\Objects\\Figures\\soldier.skin", "Data\\Objects\\Figures\\soldier_far.skin" }, 1.0f, true);
+    scene->addRenderable(7, soldier);
+    MovableNode* node = scene->getMovableTree()->createNode(nullptr);
+    soldier->setMovableNode(node);
+    ASSERT_TRUE(soldier->addAnimation(
+        MovableEncodedRO::AnimationKey { 0, 1, 0 }, "Data\\Objects\\Figures\\soldier_walk.anm"));
+    ASSERT_TRUE(soldier->addAnimation(
+        MovableEncodedRO::AnimationKey { 0, 0, 0 }, "Data\\Objects\\Figures\\soldier_stay.anm"));
+    EXPECT_EQ(soldier->playAnimation(0, 1, 0, 1), 1);
+
+    node->setPosition(Vector3(0, 0, -790));
+    for (int tick = 0; tick < 5; ++tick) {
+        application->Tick();
+    }
+    const std::vector<uint32_t> near = frame("scenery_soldier_near");
+    EXPECT_EQ(soldier->getLod(), 0);
+    const int nearSize = lit(near);
+    EXPECT_GT(nearSize, 300) << "the soldier";
+
+    node->setPosition(Vector3(0, 0, -810));
+    for (int tick = 0; tick < 5; ++tick) {
+        application->Tick();
+    }
+    const std::vector<uint32_t> far = frame("scenery_soldier_far");
+    EXPECT_EQ(soldier->getLod(), 1);
+    EXPECT_GT(lit(far), nearSize * 5 / 4) << "the far model is the fatter one, though further away";
+    application->levelType = LEVEL_STRATEGIC;
+}
+
+TEST_F(SceneryGL, TheConsolesLightDirectionChangesTheStrategicPicture)
+{
+    // The console's files go into the game folder, not through the link into the repository.
+    std::ofstream(temp.path() / "config.own", std::ios::app)
+        << "showConsole\ttrue\nconsoleLogFName\t\"consoleLog.txt\"\nconsoleCmdListFName\t\"consoleCmdList."
+           "txt\"\n";
+    start();
+    testing_support::SavedCVar direction(cv_sl_lightDir);
+    application->levelType = LEVEL_STRATEGIC;
+    CSceneManager* scene = application->GetSceneManager();
+    ASSERT_NE(scene, nullptr);
+    scene->drawGui = false;
+    lookFrom(scene, Vector3(0, 12, 30), Vector3(0, 4, -10));
+    scene->createOctree(BoxRanges { -2000, 2000, -500, 500, -2000, 2000 });
+    CTreeManager catalogue;
+    catalogue.load(Attr::findChild(application->gameParams, "TreesTypes"), CTreeManager::kBirdPointFolder,
+        CTreeManager::kModelFolder);
+    CTreeContainer trees(scene);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(
+            trees.createTree(nullptr, Vector3(-16.0f + 8.0f * static_cast<float>(i), 0, -8.0f), 1), nullptr);
+    }
+    auto* drawable = new TreesRenderObject(scene);
+    scene->addRenderable(6, drawable);
+    const std::vector<uint32_t> morning = frame("scenery_strategic_light_before");
+
+    testing_support::releaseKey(application.get(), testing_support::kConsoleKey);
+    CConsole* console = CConsole::getInstance();
+    ASSERT_NE(console, nullptr);
+    console->getInputLine()->setCaption(u"sl_lightDir 0.9 -0.1 0");
+    testing_support::releaseKey(application.get(), testing_support::kEnter);
+    testing_support::releaseKey(application.get(), testing_support::kConsoleKey);
+    EXPECT_FLOAT_EQ(cv_sl_lightDir->floatValue(0), 0.9f);
+    ASSERT_NE(scene->getLight(0), nullptr);
+    EXPECT_GT(scene->getLight(0)->description.Direction.x, 0.9f) << "the light was rebuilt at once";
+
+    const std::vector<uint32_t> evening = frame("scenery_strategic_light_after");
+    EXPECT_GT(differing(morning, evening), 1000);
+    scene->removeRenderable(drawable, true);
+    trees.clear();
+}
