@@ -127,6 +127,8 @@ void CStrategicLevel::createManagers()
     m_cityManager = std::make_unique<SLCityManager>();
     m_strategicMap = std::make_unique<CStrategicMap>();
     m_battleManager = std::make_unique<CBattleManager>();
+    // The nations' first start, once every manager of the game exists.
+    m_playersManager->initPlayers(false);
 }
 
 void CStrategicLevel::deleteManagers()
@@ -301,7 +303,7 @@ bool CStrategicLevel::runDailyChain()
     m_worldPolicy->dailyUpdate();
     m_cityManager->dailyUpdate();
     m_questManager->dailyUpdate();
-    if ((m_playersManager->flags & SLPM_AUTOTEST) == 0) {
+    if (!m_playersManager->isMyPlayerAIEnabled()) {
         m_eventManager->dailyUpdate(m_date);
         m_bonusEventsManager->update();
     }
