@@ -18,6 +18,7 @@
 #include "app/CTorvane.h"
 #include "app/media/BackgroundMusic.h"
 #include "app/media/MediaCenter.h"
+#include "foundation/attr/Attribute.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
 #include "foundation/math/Color.h"
@@ -115,9 +116,15 @@ void CStrategicLevel::activate(const WString& name)
 
 void CStrategicLevel::createManagers()
 {
+    const CTorvane* app = CTorvane::getInstance();
+    createManagers(app != nullptr ? app->gameParams : Attr::nullAttribute());
+}
+
+void CStrategicLevel::createManagers(const Attr::AttributeHandle& gameParams)
+{
     deleteManagers();
     m_relationsManager = std::make_unique<CRelationsManager>();
-    m_playersManager = std::make_unique<SLPlayersManager>();
+    m_playersManager = std::make_unique<SLPlayersManager>("CampaignDefault", gameParams);
     m_personManager = std::make_unique<SLPersonManager>();
     m_eventManager = std::make_unique<SLEventManager>();
     m_fishManager = std::make_unique<SLFishManager>();
