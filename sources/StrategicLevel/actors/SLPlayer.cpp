@@ -94,6 +94,18 @@ void bindDetached(const Attr::AttributeHandle& node, const char* name, bool& mem
     Attr::findChild(node, name)->detach();
 }
 
+// Element i of a vector variable's default text.
+float builtInVectorElement(const CVar* variable, int i)
+{
+    for (const CVarDefinition& row : cvarCatalogue()) {
+        if (*row.record == variable) {
+            const std::vector<std::string> parts = split(row.defaultText, " ");
+            return i < static_cast<int>(parts.size()) ? stringToFloat(parts[static_cast<size_t>(i)]) : 0.0f;
+        }
+    }
+    return 0.0f;
+}
+
 } // namespace
 
 SLPlayer::SLPlayer(int32_t id, const Attr::AttributeHandle& campaignNode)
@@ -471,7 +483,16 @@ float SLPlayer::getExchangeFactor(float& larger, float& smaller, bool& industryI
     smaller = industryIsLarger ? science : industry;
     const CVar* factors = industryIsLarger ? cv_sl_industryExchangeFactorPerShipyardCount
                                            : cv_sl_educationExchangeFactorPerShipyardCount;
-    return factors->floatValue(shipyards - 1);
+    const float factor = factors->floatValue(shipyards - 1);
+    if (std::isfinite(factor) && factor > 0.0f) {
+        return factor;
+    }
+    // A configuration that gives fewer or broken numbers would make the
+    // exchange free or the balance check think there is no shipyard.
+    const float builtIn = builtInVectorElement(factors, shipyards - 1);
+    logWarning("SLPlayer: element %d of \"%s\" is %f, no exchange factor; %f taken", shipyards, factors->name,
+        factor, builtIn);
+    return builtIn;
 }
 
 // --- Timers ----------------------------------------------------------------

@@ -116,6 +116,41 @@ TEST_F(NationsTest, ExchangeFactorByShipyardsOfTheHumanNation)
     EXPECT_FLOAT_EQ(players->getPlayerAt(kRebel)->getExchangeFactor(larger, smaller, industryIsLarger), 0.2f);
 }
 
+TEST_F(NationsTest, BrokenExchangeFactorsFallBackToTheBuiltInOnes)
+{
+    SLCityManager cities;
+    players->setMyPlayerId(kFrance);
+    cities.addCity("Brest", kFrance, Vector3())->buildings.push_back("Shipyard");
+    cities.addCity("Calais", kFrance, Vector3())->buildings.push_back("Shipyard");
+    testing_support::SavedCVar factors(cv_sl_industryExchangeFactorPerShipyardCount);
+    cv_sl_industryExchangeFactorPerShipyardCount->setFromString("9 0");
+    float larger = 0.0f;
+    float smaller = 0.0f;
+    bool industryIsLarger = false;
+    QCC::LogCapture log;
+    EXPECT_FLOAT_EQ(
+        players->getPlayerAt(kFrance)->getExchangeFactor(larger, smaller, industryIsLarger), 7.5f);
+    EXPECT_TRUE(log.contains("element 2 of \"sl_industryExchangeFactorPerShipyardCount\""));
+}
+
+TEST_F(NationsTest, BuiltInPercentagesAreKeptAndLogged)
+{
+    QCC::LogCapture log;
+    SLPlayer nation(0, "Test");
+    EXPECT_FALSE(nation.getBudget()->isPercentageValid());
+    EXPECT_TRUE(log.contains("the budget percentages of \"Test\" do not sum to 100"));
+    testing_support::SavedCVar industry(cv_ai_slPeaceBudgetPercentageIndustry);
+    testing_support::SavedCVar education(cv_ai_slPeaceBudgetPercentageEducation);
+    cv_ai_slPeaceBudgetPercentageIndustry->setFromString(
+        "Science 10, Buildings 30, Squads 30, Persons 10, Skills 10, Fort 10");
+    cv_ai_slPeaceBudgetPercentageEducation->setFromString(
+        "Science 60, Buildings 10, Squads 10, Persons 10, Skills 10, Fort 0");
+    log.clear();
+    SLPlayer shipped(0, "Shipped");
+    EXPECT_TRUE(shipped.getBudget()->isPercentageValid());
+    EXPECT_EQ(log.count(), 0u);
+}
+
 TEST_F(NationsTest, BalanceAlertStaysOnWhenOneTotalIsZero)
 {
     SLCityManager cities;
