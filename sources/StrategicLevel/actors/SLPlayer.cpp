@@ -22,6 +22,7 @@
 #include "foundation/text/NumberFormat.h"
 #include "foundation/text/StringUtils.h"
 #include "foundation/text/ValueConversions.h"
+#include "gamegui/texts/CStringTable.h"
 #include "tactical/units/CNationsManager.h"
 
 #include <algorithm>
@@ -107,6 +108,11 @@ float builtInVectorElement(const CVar* variable, int i)
 }
 
 } // namespace
+
+WString getNationNameW(const std::string& nation)
+{
+    return CStringTable::instance().getText("IDS_NATION_" + nation);
+}
 
 SLPlayer::SLPlayer(int32_t id, const Attr::AttributeHandle& campaignNode)
     : m_id(id)

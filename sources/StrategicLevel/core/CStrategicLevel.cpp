@@ -27,7 +27,6 @@
 #include "foundation/script/ScriptFunctions.h"
 #include "foundation/script/ScriptManager.h"
 #include "foundation/text/StringUtils.h"
-#include "gamegui/texts/CStringTable.h"
 #include "render/camera/CGameCamera.h"
 #include "render/scene/CSceneManager.h"
 
@@ -473,11 +472,6 @@ bool isOptionEnabled(const std::string& name)
 {
     const CVar* option = findCVar(name.c_str());
     return option == nullptr || option->boolValue();
-}
-
-WString getNationNameW(const std::string& nation)
-{
-    return CStringTable::instance().getText("IDS_NATION_" + nation);
 }
 
 void showOverlayByName(const std::string& name, bool show)

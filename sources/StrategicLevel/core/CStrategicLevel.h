@@ -203,7 +203,7 @@ private:
 // True when no console variable of that name exists or its value is true
 // (the gameplay options: "OptionsGameplay_HistoricalEvents_Check" ...).
 bool isOptionEnabled(const std::string& name);
-// The text of "IDS_NATION_" + the nation's name.
+// The text of "IDS_NATION_" + the nation's name (beside the nations, in SLPlayer.cpp).
 WString getNationNameW(const std::string& nation);
 // Shows or hides the overlay of that name; nothing without an application.
 void showOverlayByName(const std::string& name, bool show);
