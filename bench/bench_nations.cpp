@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,9 @@ Attr::AttributeHandle loadCampaign()
 struct RunFigures {
     double secondsPerDay = 0.0;
     double slowestOverMean = 0.0;
+    // The step one in a thousand is slower than, against the mean: the
+    // slowest alone is at the mercy of a busy machine.
+    double p999OverMean = 0.0;
 };
 
 RunFigures runDays(const Attr::AttributeHandle& gameParams, ScriptMgr::ScriptManager& scripts)
@@ -110,6 +114,7 @@ void BM_ThousandDaysOfNations(benchmark::State& state)
     state.counters["baseline ms/day"] = baseline.secondsPerDay * 1000.0;
     state.counters["x baseline"] = nations.secondsPerDay / baseline.secondsPerDay;
     state.counters["slowest/mean"] = nations.slowestOverMean;
+    state.counters["p99.9/mean"] = nations.p999OverMean;
 }
 BENCHMARK(BM_ThousandDaysOfNations)->Iterations(1)->Unit(benchmark::kSecond);
 

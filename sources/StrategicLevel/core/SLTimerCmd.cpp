@@ -5,6 +5,8 @@
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
 
+#include <limits>
+
 SLTimerCmd::SLTimerCmd(
     std::string name, int32_t duration, std::string function, const LuaPlus::LuaObject& params)
     : m_name(std::move(name))
@@ -18,7 +20,10 @@ SLTimerCmd::~SLTimerCmd() = default;
 
 bool SLTimerCmd::dayStep()
 {
-    --m_duration;
+    // A save may hold any number; the lowest one simply runs out.
+    if (m_duration > std::numeric_limits<int32_t>::min()) {
+        --m_duration;
+    }
     if (m_duration > 0) {
         return false;
     }

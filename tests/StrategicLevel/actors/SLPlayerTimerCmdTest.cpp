@@ -32,7 +32,8 @@ int fireDay(SLPlayer& nation, ScriptMgr::ScriptManager& scripts, int duration)
 
 TEST_F(NationsTest, TimerFiresWhenItsDaysRunOut)
 {
-    const std::pair<int, int> cases[] = { { 3, 3 }, { 1, 1 }, { 0, 1 }, { -1, 1 }, { 10, 10 } };
+    const std::pair<int, int> cases[]
+        = { { 3, 3 }, { 1, 1 }, { 0, 1 }, { -1, 1 }, { 10, 10 }, { INT32_MIN, 1 } };
     for (const auto& [duration, day] : cases) {
         SLPlayer nation(9, "Test");
         EXPECT_EQ(fireDay(nation, *scripts, duration), day) << "duration " << duration;
