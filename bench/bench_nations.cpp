@@ -80,22 +80,28 @@ RunFigures runDays(const Attr::AttributeHandle& gameParams, ScriptMgr::ScriptMan
         scripts.doString("sl_bench_day = 0 for id, n in pairs(sl_get_players()) do "
                          "n:add_timer('Income', 7, 'bench_income', { id = id }) end");
     }
-    double slowest = 0.0;
-    double total = 0.0;
-    int64_t steps = 0;
-    while (level.getDayCounter() < kDays) {
+    // The first day warms up (its first tables and timers); it is not counted.
+    while (level.getDayCounter() < 2) {
+        level.update(kStep);
+    }
+    std::vector<double> steps;
+    steps.reserve(static_cast<size_t>(kDays) * 50);
+    while (level.getDayCounter() < kDays + 2) {
         const auto start = std::chrono::steady_clock::now();
         level.update(kStep);
-        const double seconds
-            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        slowest = std::max(slowest, seconds);
-        total += seconds;
-        ++steps;
-        if (steps % 48 == 0) {
+        steps.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (steps.size() % 48 == 0) {
             scripts.getGlobals().setNumber("sl_bench_day", static_cast<double>(level.getDayCounter()));
         }
     }
-    return { total / kDays, slowest / (total / static_cast<double>(steps)) };
+    double total = 0.0;
+    for (double seconds : steps) {
+        total += seconds;
+    }
+    const double mean = total / static_cast<double>(steps.size());
+    std::sort(steps.begin(), steps.end());
+    const double p999 = steps[steps.size() * 999 / 1000];
+    return { total / kDays, steps.back() / mean, p999 / mean };
 }
 
 void BM_ThousandDaysOfNations(benchmark::State& state)
