@@ -415,6 +415,32 @@ TEST(KelmoProcess, WithHackKeysTheStrategicStartRunsOneScriptStepPerTick)
     EXPECT_EQ(loopSummary(log).ticks, 45) << log << "speed 1: one step a tick, and the loop ends at once";
 }
 
+TEST(KelmoProcess, TheStrategicStartHasTheCampaignsNationsForTheConsole)
+{
+    TempDir game;
+    // What the console's "print(sl_get_player(0):get_resources().Industry)"
+    // shows, written where the test can read it.
+    prepareGameFolder(game.path(), "d_existHackHotKey\ttrue\nstart\t\"strateg\"\n",
+        "steps = 0\n"
+        "function sl_main()\n"
+        "  steps = steps + 1\n"
+        "  if steps == 30 then\n"
+        "    local ok, text = pcall(function()\n"
+        "      return sl_get_player(0):get_resources().Industry .. ' '\n"
+        "        .. tostring(sl_get_players_by_nation('Russia|Rebel')[1] ~= nil)\n"
+        "    end)\n"
+        "    local f = io.open('industry.txt', 'w')\n"
+        "    f:write(tostring(text))\n"
+        "    f:close()\n"
+        "    exit_from_game()\n"
+        "  end\n"
+        "end\n");
+    GameProcess process(game.path(), {});
+    ASSERT_EQ(process.wait(std::chrono::seconds(120)), 0);
+    const std::string text = readFileBytes(game.path() / "industry.txt");
+    EXPECT_EQ(text, "900 true") << readFileBytes(game.path() / "KelmoLog.log");
+}
+
 TEST(KelmoProcess, WithHackKeysTheEditorSwitchStartsTheEditor)
 {
     TempDir game;

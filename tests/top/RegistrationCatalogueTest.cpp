@@ -127,7 +127,8 @@ TEST(RegistrationCatalogue, StrategicCommandsComeBackFromASave)
         "     CommandBlockSerial\n"
         "          SLGoToPointActionCmd\n"
         "     SLCheckCityPlayerCmd\n"
-        "SLDailyProcesses\n");
+        "SLDailyProcesses\n"
+        "     SLInfiniteEmptyCommand\n");
     std::string nothing;
     CmdDebugger::instance().dumpQueue(nullptr, nothing); // lists no command of this test any more
 }

@@ -200,6 +200,50 @@ def command_tree(body):
     return b'<?xml version="1.0" ?><root><object name="Queue">' + body + b"</object></root>"
 
 
+def nation_save(players, last_days=b"3 3 3 3 3", cursor=1):
+    return (
+        b'<?xml version="1.0" ?><root><object name="StrategLevelModule"><object name="SLPlayersManager">'
+        b'<integer name="MyPlayerId" value="0"/><integer name="CurrentPlayerId" value="%d"/>'
+        b'<string name="LastDailyUpdates" value="%s"/>%s</object></object></root>' % (cursor, last_days, players)
+    )
+
+
+def nation(index, persons=b"12_7_30", factors=b"0 0 0 0 0 0 0 0 0 0 0 0 1 1 1", budget=None, processes=b""):
+    rows = b"".join(b'<string name="%d" value="%d.5 %d"/>' % (i, 10 * i, i) for i in range(7))
+    if budget is None:
+        budget = (
+            b'<object name="Budget"><object name="Items">%s</object><object name="Percentage">%s</object>'
+            b'<string name="IndustryWeeklyIncrease" value="1.0_2.5"/><string name="ScienceWeeklyIncrease" value=""/>'
+            b'<object name="RThreshold">%s</object></object>' % (rows, rows, rows)
+        )
+    return (
+        b'<object name="Player_%d"><integer name="MainPersonId" value="12"/><boolean name="IsAlive" value="true"/>'
+        b'<integer name="CurrentDay" value="3"/><integer name="ArmySquadsLimit" value="50"/>'
+        b'<string name="PlayerFactors" value="%s"/><string name="Persons" value="%s"/>'
+        b'<string name="Captives" value="4"/>%s<object name="PlayerAI"><boolean name="ManualBudget" value="true"/>'
+        b'</object><object name="Diplomacy"><string name="TradeAgreements" value="0 1.5"/></object>'
+        b'<object name="CPoliticSystem"><integer name="CurrentPolitics" value="7"/></object>'
+        b'<object name="Cities"><string name="0" value="Paris"/><string name="1" value="Lyon"/></object>'
+        b'%s</object>' % (index, factors, persons, budget, processes)
+    )
+
+
+def timer(index, name, duration):
+    return command(
+        index,
+        b"SLPlayerTimerCmd",
+        b'<string name="Name" value="%s"/><integer name="Duration" value="%d"/>'
+        b'<string name="OnTimeOutScriptFunc" value="on_timer"/><object name="ScriptParams">'
+        b'<float name="Industry" value="5"/><string name="Science" value="2"/></object>' % (name, duration),
+    )
+
+
+def daily_processes(*timers):
+    block = command(0, b"SLDailyProcesses", b'<object name="CmdQueue">%s</object>' % queue(
+        command(0, b"SLInfiniteEmptyCommand"), *timers))
+    return b'<object name="SLDailyProcessesQueue">%s</object>' % block[len(b'<object name="0">'):-len(b"</object>")]
+
+
 # --- The corpus -----------------------------------------------------------------
 
 
@@ -384,6 +428,21 @@ def seeds(repository):
             b"ge_destroy('P') p:show() ge_get('P') set_on_mouse_click('P', 'os.exit()')",
             "templates.lua": b"ge_create_template('Panel', 'T') ge_derive_template('T', '', 'T2') "
             b"ge_create_from_template('T2', 'Panel', 'I') ge_get('P'):add_child(ge_get('I')) ge_destroy_template('T')",
+        },
+        "sl_nation_save": {
+            "whole.xml": nation_save(
+                nation(0, processes=daily_processes(timer(1, b"War", 3), timer(2, b"War", 1)))
+                + nation(1)
+                + nation(4, budget=b'<object name="Resources"><integer name="Industry" value="40"/></object>')
+            ),
+            "bad_values.xml": nation_save(
+                nation(1, persons=b"5_x__-3_", factors=b"0.5 2", budget=b'<object name="Budget"/>'),
+                last_days=b"7 7",
+                cursor=9,
+            ),
+            "unknown_command.xml": nation_save(
+                nation(2, processes=daily_processes(command(1, b"SLNoSuchCmd"))), last_days=b""
+            ),
         },
         "net_data_chunk": {
             "flags": bytes([0, 4, 0, 1, 0, 1, 0]),

@@ -2,6 +2,11 @@
 
 #include "StrategicLevel/core/SLStandInCalls.h"
 
+void SLPerson::dailyUpdate(int32_t)
+{
+    SLStandInCalls::record("SLPerson::dailyUpdate");
+}
+
 SLPersonManager::SLPersonManager() = default;
 SLPersonManager::~SLPersonManager() = default;
 

@@ -20,6 +20,8 @@ public:
     int32_t getId() const { return m_id; }
     // -1 for a person no player holds.
     int32_t getPlayerId() const { return m_playerId; }
+    // The person's day, inside its nation's daily update (noted in SLStandInCalls).
+    void dailyUpdate(int32_t dayCount);
 
 private:
     int32_t m_id;

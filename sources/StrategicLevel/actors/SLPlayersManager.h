@@ -1,11 +1,17 @@
-// SLPlayersManager and SLPlayer: the nations of a campaign. A stand-in so
-// far: it holds the players, the human player's id, the round-robin cursor
-// of the players' daily work and its flag byte, and notes its daily and
-// per-step calls (SLStandInCalls); the players' economy, science and AI come
-// with the strategic actors.
+// SLPlayersManager: every nation of the strategic game, by id (the index in
+// its list), built once from the campaign's node "Players" + suffix of the
+// game parameters in the node's child order (by name). It knows the human
+// player's nation (MyPlayerId) and whether that nation is handed to its AI
+// (flag bit 0x01), spreads the nations' daily work over the steps (at most
+// one nation's daily update per step, round robin, for a nation behind the
+// day counter), and registers the "sl_get_player" family of script
+// functions. Owned by the strategic level; main thread only.
 #pragma once
 
+#include "StrategicLevel/actors/SLPlayer.h"
+#include "foundation/FlagObject.h"
 #include "foundation/Singleton.h"
+#include "foundation/attr/Attribute.h"
 #include "platform/CodePage.h"
 
 #include <cstdint>
@@ -13,65 +19,95 @@
 #include <string>
 #include <vector>
 
-class SLPlayer {
-public:
-    SLPlayer(int32_t id, std::string nation);
+class CStrategicPlayerSC;
 
-    int32_t getId() const { return m_id; }
-    const std::string& getNation() const { return m_nation; }
-    // A copy of the nation's name, widened.
-    WString getNationW() const;
-    bool isRebel() const { return m_nation == "Rebel"; }
+namespace ScriptMgr {
+class ScriptFunctionSet;
+}
 
-    // The ids of the persons the player holds.
-    std::vector<int32_t> personIds;
-    // The day counter of the player's last daily work.
-    int32_t lastDailyDay = 0;
-    // The computer player of this nation works.
-    bool aiActive = true;
-
-private:
-    int32_t m_id;
-    std::string m_nation;
-};
-
-// Bits of the players manager's flag byte.
+// Bits of the players manager's flag byte (not saved).
 enum : uint8_t {
-    SLPM_AUTOTEST = 0x1, // automatic test mode: no events in the daily chain
+    // The human player's nation is run by its AI; no historic and bonus
+    // events run on a new day (the automatic tests use it).
+    SLPM_MY_PLAYER_AI = 0x1,
+    SLPM_AUTOTEST = SLPM_MY_PLAYER_AI,
     SLPM_BATTLE_TEST_A = 0x4,
     SLPM_BATTLE_TEST_B = 0x10,
 };
 
-class SLPlayersManager : public QCC::Singleton<SLPlayersManager> {
+class SLPlayersManager : public QCC::Singleton<SLPlayersManager>, public QCC::FlagObject<uint8_t> {
 public:
-    explicit SLPlayersManager(std::string campaign = "CampaignDefault");
+    // From the application's game parameters (none without an application).
+    explicit SLPlayersManager(const std::string& campaign = "CampaignDefault");
+    // From the given game-parameter tree (its children are the tables). A
+    // tree without the campaign's node gives no nations and no script
+    // functions, with a log line.
+    SLPlayersManager(const std::string& campaign, const Attr::AttributeHandle& gameParams);
     ~SLPlayersManager() override;
 
-    // A new player of that nation; its id is its index.
+    // A new nation of that name with no campaign values, after the
+    // campaign's (tests and tools); its id is its index.
     SLPlayer* addPlayer(const std::string& nation);
-    // Null when the id is negative or not below the number of players.
-    SLPlayer* getPlayer(int32_t id) const;
-    SLPlayer* getMyPlayer() const { return getPlayer(m_myPlayerId); }
+
+    // Null when the id is negative or not below the number of nations.
+    SLPlayer* getPlayerAt(int32_t id) const;
+    SLPlayer* getPlayer(int32_t id) const { return getPlayerAt(id); }
+    SLPlayer* getMyPlayer() const { return getPlayerAt(m_myPlayerId); }
     int32_t getPlayersCount() const { return static_cast<int32_t>(m_players.size()); }
     int32_t getMyPlayerId() const { return m_myPlayerId; }
-    void setMyPlayerId(int32_t id) { m_myPlayerId = id; }
-    // The first player of the nation, -1 when none.
+    // False, nothing changed, for an id out of range; else the cities of
+    // the other nations build by themselves.
+    bool setMyPlayerId(int32_t id);
+    bool isMyPlayerAIEnabled() const { return testFlag(SLPM_MY_PLAYER_AI); }
+    // The first nation of exactly that name, -1 when none.
     int32_t getPlayerIdByNation(const std::string& nation) const;
-    // The AI of every player but the human one on or off.
-    void setAIFlag(bool on);
+    SLPlayer* getPlayerByNation(const std::string& nation) const;
+    // The display names of the nations, joined by ", ".
+    WString getPlayersNames(const std::vector<int32_t>& ids) const;
 
-    // The daily work of one player per call, round robin, when that player
-    // is behind the day counter.
-    void dailyUpdate(int32_t dayCounter);
-    // The per-step work of every player.
+    // One nation's daily update per call, round robin, when it is behind
+    // the day count.
+    void dailyUpdate(int32_t dayCount);
+    // Every nation's per-step work.
     void update();
+    // First start of each nation not started yet (restoring: after a load).
+    void initPlayers(bool restoring);
+    // Every living nation dies (except the human one when asked).
+    void makeAllPlayersDead(bool exceptMyPlayer);
 
+    int32_t getCurrentPlayerId() const { return m_currentPlayerId; }
+    const std::vector<int32_t>& getLastDailyUpdates() const { return m_lastDailyUpdates; }
+
+    // The node "SLPlayersManager" under the save module.
+    void bindAttributes(bool loading, const Attr::AttributeHandle& node);
+    void store(const Attr::AttributeHandle& parent);
+    // False, nothing changed, without the node "SLPlayersManager". The
+    // nations are those the campaign built; each reads its own node.
+    bool restore(const Attr::AttributeHandle& parent);
+
+    // The nation's script table (nil for null).
+    LuaPlus::LuaObject createScriptObject(SLPlayer* player) const;
     const std::string& getCampaign() const { return m_campaign; }
-    uint8_t flags = 0;
 
 private:
+    void build(const Attr::AttributeHandle& gameParams);
+    void registerScriptFunctions();
+
+    LuaPlus::LuaObject scriptGetPlayerByNation(std::string nation);
+    LuaPlus::LuaObject scriptGetPlayersByNation(std::string nations);
+    LuaPlus::LuaObject scriptGetPlayers();
+    LuaPlus::LuaObject scriptGetPlayer(int id);
+    bool scriptIsMyPlayerAIEnabled();
+    void scriptSetMyPlayerAIEnabled(bool on);
+    int scriptGetMyPlayerId();
+    int scriptGetPlayerId(std::string nation);
+    void scriptMakeAllPlayersDead(bool exceptMyPlayer);
+
     std::string m_campaign;
     std::vector<std::unique_ptr<SLPlayer>> m_players;
-    int32_t m_myPlayerId = 0;
-    size_t m_cursor = 0;
+    int32_t m_myPlayerId = -1;
+    int32_t m_currentPlayerId = 0;
+    std::vector<int32_t> m_lastDailyUpdates;
+    std::unique_ptr<CStrategicPlayerSC> m_scriptClass;
+    std::unique_ptr<ScriptMgr::ScriptFunctionSet> m_scriptFunctions;
 };

@@ -1,10 +1,44 @@
-// Type names of the nation and person timers.
 #include "StrategicLevel/actors/SLTimerCmds.h"
+
+#include "StrategicLevel/actors/SLPlayer.h"
+
+SLPlayerCommand::SLPlayerCommand() = default;
+SLPlayerCommand::~SLPlayerCommand() = default;
+
+SLPlayerTimerCmd::SLPlayerTimerCmd() = default;
+
+SLPlayerTimerCmd::SLPlayerTimerCmd(
+    std::string name, int32_t duration, std::string function, const LuaPlus::LuaObject& params)
+    : SLTimerCmd(std::move(name), duration, std::move(function), params)
+{
+}
+
+SLPlayerTimerCmd::~SLPlayerTimerCmd() = default;
+
+int32_t SLPlayerTimerCmd::update()
+{
+    return dayStep() ? CMD_UPDATE_FINISHED : CMD_UPDATE_RUNNING;
+}
 
 const std::string& SLPlayerTimerCmd::getTypeName() const
 {
     static const std::string name("SLPlayerTimerCmd");
     return name;
+}
+
+void SLPlayerTimerCmd::save(const SharedPtr<Attr::AbstractAttribute>& node)
+{
+    SLPlayerCommand::save(node);
+    storeTimer(node);
+}
+
+bool SLPlayerTimerCmd::load(const SharedPtr<Attr::AbstractAttribute>& node)
+{
+    if (!SLPlayerCommand::load(node)) {
+        return false;
+    }
+    restoreTimer(node);
+    return true;
 }
 
 const std::string& SLPersonTimerCmd::getTypeName() const

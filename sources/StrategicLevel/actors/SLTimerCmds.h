@@ -1,15 +1,38 @@
-// The script timers of nations and persons. So far each is the kind the
-// command factory recreates from a save ("CmdType"); AbstractCommand restores
-// its flags and sub-queue.
+// The commands of nations and the script timers of nations and persons. A
+// nation timer counts days in its nation's daily processes and then calls its
+// script function (SLTimerCmd). The person timer is still only the kind the
+// command factory recreates from a save ("CmdType").
 #pragma once
 
-#include "commands/queue/AbstractCommand.h"
+#include "StrategicLevel/core/SLTimerCmd.h"
+#include "commands/queue/ObjectCmdQueue.h"
 
 #include <string>
 
-class SLPlayerTimerCmd : public AbstractCommand {
+class SLPlayer;
+
+// The base of nation commands: its sub-queue is bound to the nation too.
+// Made and destroyed out of line, where the nation's class is complete.
+class SLPlayerCommand : public ObjectCommand<SLPlayer> {
 public:
+    SLPlayerCommand();
+    ~SLPlayerCommand() override;
+};
+
+class SLPlayerTimerCmd : public SLPlayerCommand, public SLTimerCmd {
+public:
+    // Name empty, Duration -1, no function and no parameters: what the
+    // factory makes before the load.
+    SLPlayerTimerCmd();
+    SLPlayerTimerCmd(
+        std::string name, int32_t duration, std::string function, const LuaPlus::LuaObject& params);
+    ~SLPlayerTimerCmd() override;
+
+    // One day; finished when the timer ran out.
+    int32_t update() override;
     const std::string& getTypeName() const override;
+    void save(const SharedPtr<Attr::AbstractAttribute>& node) override;
+    bool load(const SharedPtr<Attr::AbstractAttribute>& node) override;
 };
 
 class SLPersonTimerCmd : public AbstractCommand {

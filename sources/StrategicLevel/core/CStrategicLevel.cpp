@@ -18,6 +18,7 @@
 #include "app/CTorvane.h"
 #include "app/media/BackgroundMusic.h"
 #include "app/media/MediaCenter.h"
+#include "foundation/attr/Attribute.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
 #include "foundation/math/Color.h"
@@ -26,7 +27,6 @@
 #include "foundation/script/ScriptFunctions.h"
 #include "foundation/script/ScriptManager.h"
 #include "foundation/text/StringUtils.h"
-#include "gamegui/texts/CStringTable.h"
 #include "render/camera/CGameCamera.h"
 #include "render/scene/CSceneManager.h"
 
@@ -115,9 +115,15 @@ void CStrategicLevel::activate(const WString& name)
 
 void CStrategicLevel::createManagers()
 {
+    const CTorvane* app = CTorvane::getInstance();
+    createManagers(app != nullptr ? app->gameParams : Attr::nullAttribute());
+}
+
+void CStrategicLevel::createManagers(const Attr::AttributeHandle& gameParams)
+{
     deleteManagers();
     m_relationsManager = std::make_unique<CRelationsManager>();
-    m_playersManager = std::make_unique<SLPlayersManager>();
+    m_playersManager = std::make_unique<SLPlayersManager>("CampaignDefault", gameParams);
     m_personManager = std::make_unique<SLPersonManager>();
     m_eventManager = std::make_unique<SLEventManager>();
     m_fishManager = std::make_unique<SLFishManager>();
@@ -127,6 +133,8 @@ void CStrategicLevel::createManagers()
     m_cityManager = std::make_unique<SLCityManager>();
     m_strategicMap = std::make_unique<CStrategicMap>();
     m_battleManager = std::make_unique<CBattleManager>();
+    // The nations' first start, once every manager of the game exists.
+    m_playersManager->initPlayers(false);
 }
 
 void CStrategicLevel::deleteManagers()
@@ -301,7 +309,7 @@ bool CStrategicLevel::runDailyChain()
     m_worldPolicy->dailyUpdate();
     m_cityManager->dailyUpdate();
     m_questManager->dailyUpdate();
-    if ((m_playersManager->flags & SLPM_AUTOTEST) == 0) {
+    if (!m_playersManager->isMyPlayerAIEnabled()) {
         m_eventManager->dailyUpdate(m_date);
         m_bonusEventsManager->update();
     }
@@ -464,11 +472,6 @@ bool isOptionEnabled(const std::string& name)
 {
     const CVar* option = findCVar(name.c_str());
     return option == nullptr || option->boolValue();
-}
-
-WString getNationNameW(const std::string& nation)
-{
-    return CStringTable::instance().getText("IDS_NATION_" + nation);
 }
 
 void showOverlayByName(const std::string& name, bool show)

@@ -13,6 +13,7 @@
 
 #include "app/BaseLevel.h"
 #include "foundation/FlagObject.h"
+#include "foundation/SharedPtr.h"
 #include "foundation/Singleton.h"
 #include "foundation/script/ScriptClass.h"
 #include "platform/SystemTime.h"
@@ -20,6 +21,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+namespace Attr {
+class AbstractAttribute;
+}
 
 class CBattleManager;
 class CRelationsManager;
@@ -88,8 +93,11 @@ public:
     void layoutLeftPanel() override { }
 
     // --- The game's managers and windows ---
-    // Makes every manager of a game, deleting those of a game before.
+    // Makes every manager of a game, deleting those of a game before; the
+    // nations come from the application's game parameters, or from the
+    // given tree (headless runs and tests).
     void createManagers();
+    void createManagers(const SharedPtr<Attr::AbstractAttribute>& gameParams);
     void deleteManagers();
     // The main bar (the other strategic windows come with the windows set-up).
     void createWindows();
@@ -195,7 +203,7 @@ private:
 // True when no console variable of that name exists or its value is true
 // (the gameplay options: "OptionsGameplay_HistoricalEvents_Check" ...).
 bool isOptionEnabled(const std::string& name);
-// The text of "IDS_NATION_" + the nation's name.
+// The text of "IDS_NATION_" + the nation's name (beside the nations, in SLPlayer.cpp).
 WString getNationNameW(const std::string& nation);
 // Shows or hides the overlay of that name; nothing without an application.
 void showOverlayByName(const std::string& name, bool show);

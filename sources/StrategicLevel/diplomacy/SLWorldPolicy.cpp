@@ -1,6 +1,13 @@
 #include "StrategicLevel/diplomacy/SLWorldPolicy.h"
 
 #include "StrategicLevel/core/SLStandInCalls.h"
+#include "foundation/cvars/CVarCatalogue.h"
+
+SLWorldPolicy::SLWorldPolicy()
+    : m_powerFactor1(cv_ai_slDiplomacyPowerFactor1->floatValue())
+    , m_powerFactor2(cv_ai_slDiplomacyPowerFactor2->floatValue())
+{
+}
 
 void SLWorldPolicy::dailyUpdate()
 {

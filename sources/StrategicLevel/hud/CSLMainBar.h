@@ -22,7 +22,12 @@ public:
     void resume();
     const std::string& getRememberedSpeedButton() const { return m_remembered; }
 
+    // The resource-balance alert on "sl_mb/balance".
+    void showBalanceAlert(bool on) { m_balanceAlert = on; }
+    bool isBalanceAlertShown() const { return m_balanceAlert; }
+
 private:
     std::string m_selected = "sl_mb/play";
     std::string m_remembered;
+    bool m_balanceAlert = false;
 };

@@ -100,14 +100,15 @@ TEST_F(StrategicLevelTest, DailyChainRunsItsStepsInOrderBeforeThePerStepWork)
     const std::vector<std::string> expected
         = { "SLPersonManager::checkDeaths", "CStrategicMap::dailyUpdate", "SLWorldPolicy::dailyUpdate",
               "SLCityManager::dailyUpdate", "SLQuestManager::dailyUpdate", "SLEventManager::dailyUpdate",
-              "SLBonusEventsManager::update", "SLPlayersManager::dailyUpdate", "SLPlayer::dailyUpdate",
-              "SLPlayersManager::update", "SLPersonManager::update", "SLFishManager::update" };
+              "SLBonusEventsManager::update", "SLPersonManager::update", "SLFishManager::update" };
     EXPECT_EQ(SLStandInCalls::recent(100), expected);
+    // Between the chain and the persons the nation had its day.
+    EXPECT_EQ(level->getPlayersManager()->getLastDailyUpdates(), std::vector<int32_t>({ 1 }));
 }
 
 TEST_F(StrategicLevelTest, AutomaticTestModeSkipsTheEvents)
 {
-    level->getPlayersManager()->flags |= SLPM_AUTOTEST;
+    level->getPlayersManager()->setFlag(SLPM_MY_PLAYER_AI, true);
     steps(1);
     EXPECT_EQ(chains(), 1u);
     EXPECT_EQ(SLStandInCalls::count("SLEventManager::dailyUpdate"), 0u);
@@ -284,9 +285,9 @@ TEST_F(StrategicLevelTest, MyPlayerNeedsAPlayersManager)
     level->getPlayersManager()->addPlayer("France");
     level->setMyPlayerNum(1);
     EXPECT_EQ(level->getMyPlayerNum(), 1);
-    EXPECT_EQ(level->getMyPlayer()->getNationW(), u"France");
-    level->setMyPlayerNum(5);
-    EXPECT_EQ(level->getMyPlayer(), nullptr);
+    EXPECT_EQ(level->getMyPlayer()->getNation(), "France");
+    level->setMyPlayerNum(5); // no such nation: the human player stays
+    EXPECT_EQ(level->getMyPlayerNum(), 1);
 }
 
 TEST_F(StrategicLevelTest, ScriptsSeeTheLevelAsSL)

@@ -1,0 +1,154 @@
+#include "StrategicLevel/diplomacy/CRelationsManager.h"
+
+#include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/core/CStrategicLevel.h"
+#include "foundation/attr/AttributeTree.h"
+#include "foundation/log/Log.h"
+
+namespace {
+
+constexpr const char* kRelationNames[] = { "Neutral", "Opponents", "Allies", "Protectorate" };
+
+int32_t nationId(const std::string& name)
+{
+    const SLPlayersManager* players = SLPlayersManager::getInstance();
+    return players != nullptr ? players->getPlayerIdByNation(name) : -1;
+}
+
+bool isSpecialNation(int32_t id)
+{
+    const SLPlayersManager* players = SLPlayersManager::getInstance();
+    const SLPlayer* player = players != nullptr ? players->getPlayer(id) : nullptr;
+    return player == nullptr || player->isRebel() || player->isNeutral();
+}
+
+int32_t today()
+{
+    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    return level != nullptr ? level->getDayCounter() : 0;
+}
+
+} // namespace
+
+int32_t CRelationsManager::relationTypeByName(const std::string& name)
+{
+    for (int32_t i = 0; i < 4; ++i) {
+        if (name == kRelationNames[i]) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void CRelationsManager::addPlayer(int32_t id)
+{
+    if (id < 0 || id < getPlayersCount()) {
+        return;
+    }
+    const size_t count = static_cast<size_t>(id) + 1;
+    for (auto& row : m_rows) {
+        row.resize(count);
+    }
+    m_rows.resize(count, std::vector<SLRelation>(count));
+}
+
+void CRelationsManager::loadInitialRelations(
+    const Attr::AttributeHandle& relations, const Attr::AttributeHandle& notFormal)
+{
+    for (auto row = Attr::childrenBegin(relations); row != Attr::childrenEnd(relations); ++row) {
+        const int32_t a = nationId(row->first);
+        if (a < 0) {
+            logWarning(
+                "CRelationsManager: \"%s\" names no nation; its relations are skipped", row->first.c_str());
+            continue;
+        }
+        for (auto cell = Attr::childrenBegin(row->second); cell != Attr::childrenEnd(row->second); ++cell) {
+            const int32_t b = nationId(cell->first);
+            const std::string typeName = Attr::getStringValue(cell->second, std::string());
+            const int32_t type = relationTypeByName(typeName);
+            SLRelation* relation = getRelation(a, b);
+            if (relation == nullptr || type < 0) {
+                logWarning("CRelationsManager: relation of \"%s\" towards \"%s\" (\"%s\") is skipped",
+                    row->first.c_str(), cell->first.c_str(), typeName.c_str());
+                continue;
+            }
+            relation->type = type;
+            relation->previousType = type;
+        }
+    }
+    for (auto row = Attr::childrenBegin(notFormal); row != Attr::childrenEnd(notFormal); ++row) {
+        const int32_t a = nationId(row->first);
+        for (auto cell = Attr::childrenBegin(row->second); cell != Attr::childrenEnd(row->second); ++cell) {
+            SLRelation* relation = getRelation(a, nationId(cell->first));
+            if (relation == nullptr) {
+                logWarning("CRelationsManager: value of \"%s\" towards \"%s\" names no nation; skipped",
+                    row->first.c_str(), cell->first.c_str());
+                continue;
+            }
+            relation->value = static_cast<float>(Attr::getFloatValue(cell->second, 0.0));
+        }
+    }
+}
+
+SLRelation* CRelationsManager::getRelation(int32_t a, int32_t b)
+{
+    if (a < 0 || b < 0 || a >= getPlayersCount() || b >= getPlayersCount()) {
+        return nullptr;
+    }
+    return &m_rows[static_cast<size_t>(a)][static_cast<size_t>(b)];
+}
+
+const SLRelation* CRelationsManager::getRelation(int32_t a, int32_t b) const
+{
+    return const_cast<CRelationsManager*>(this)->getRelation(a, b);
+}
+
+void CRelationsManager::addRelationValue(int32_t a, int32_t b, float delta)
+{
+    if (SLRelation* relation = getRelation(a, b)) {
+        relation->value += delta;
+    }
+}
+
+void CRelationsManager::addRelationValueMutual(int32_t a, int32_t b, float delta)
+{
+    addRelationValue(a, b, delta);
+    addRelationValue(b, a, delta);
+}
+
+void CRelationsManager::addRelationValueWithAll(int32_t a, float delta)
+{
+    for (int32_t b = 0; b < getPlayersCount(); ++b) {
+        if (b != a && !isSpecialNation(b)) {
+            addRelationValueMutual(a, b, delta);
+        }
+    }
+}
+
+void CRelationsManager::setRelationTypeMutual(int32_t a, int32_t b, int32_t type, float value)
+{
+    for (SLRelation* relation : { getRelation(a, b), getRelation(b, a) }) {
+        if (relation == nullptr) {
+            continue;
+        }
+        relation->previousType = relation->type;
+        relation->type = type;
+        relation->value = value;
+        relation->lastChangeDay = today();
+    }
+}
+
+std::vector<int32_t> CRelationsManager::getNationsByRelations(int32_t id, int32_t type) const
+{
+    std::vector<int32_t> nations;
+    const SLPlayersManager* players = SLPlayersManager::getInstance();
+    for (int32_t other = 0; other < getPlayersCount(); ++other) {
+        const SLRelation* relation = getRelation(id, other);
+        const SLPlayer* player = players != nullptr ? players->getPlayer(other) : nullptr;
+        if (relation == nullptr || relation->type != type || isSpecialNation(other) || !player->isAlive()) {
+            continue;
+        }
+        nations.push_back(other);
+    }
+    return nations;
+}

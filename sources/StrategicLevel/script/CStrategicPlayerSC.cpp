@@ -1,0 +1,105 @@
+#include "StrategicLevel/script/CStrategicPlayerSC.h"
+
+#include "StrategicLevel/actors/SLBudget.h"
+#include "StrategicLevel/actors/SLFactors.h"
+#include "foundation/script/ScriptManager.h"
+
+CStrategicPlayerSC::CStrategicPlayerSC()
+{
+    registerMethod("make_dead", this, &CStrategicPlayerSC::makeDead);
+    registerMethod("in_war", this, &CStrategicPlayerSC::inWar);
+    registerMethod("get_resources", this, &CStrategicPlayerSC::getResources);
+    registerMethod("add_resources", this, &CStrategicPlayerSC::addResources);
+    registerMethod("get_industry", this, &CStrategicPlayerSC::getIndustry);
+    registerMethod("get_education", this, &CStrategicPlayerSC::getEducation);
+    registerMethod("add_industry_ex", this, &CStrategicPlayerSC::addIndustryEx);
+    registerMethod("add_education_ex", this, &CStrategicPlayerSC::addEducationEx);
+    registerMethod("add_factor", this, &CStrategicPlayerSC::addFactor);
+    registerMethod("get_factor", this, &CStrategicPlayerSC::getFactor);
+    registerMethod("add_timer", this, &CStrategicPlayerSC::addTimer);
+    registerMethod("remove_timer", this, &CStrategicPlayerSC::removeTimer);
+    registerMethod("has_timer", this, &CStrategicPlayerSC::hasTimer);
+}
+
+LuaPlus::LuaObject CStrategicPlayerSC::getResources(LuaPlus::LuaObject self)
+{
+    const SLPlayer* player = getObject(self);
+    return player != nullptr ? player->getBudget()->toScriptTable()
+                             : ScriptMgr::ScriptManager::getInstance()->newNil();
+}
+
+bool CStrategicPlayerSC::addResources(LuaPlus::LuaObject self, LuaPlus::LuaObject table)
+{
+    const SLPlayer* player = getObject(self);
+    return player != nullptr && player->getBudget()->addFromScriptTable(table);
+}
+
+double CStrategicPlayerSC::getIndustry(LuaPlus::LuaObject self, std::string item)
+{
+    const SLPlayer* player = getObject(self);
+    return player != nullptr ? player->getResource(SLBudget::itemIndex(item), 0) : 0.0;
+}
+
+double CStrategicPlayerSC::getEducation(LuaPlus::LuaObject self, std::string item)
+{
+    const SLPlayer* player = getObject(self);
+    return player != nullptr ? player->getResource(SLBudget::itemIndex(item), 1) : 0.0;
+}
+
+bool CStrategicPlayerSC::addIndustryEx(LuaPlus::LuaObject self, double amount, std::string item)
+{
+    SLPlayer* player = getObject(self);
+    return player != nullptr && player->addResource(SLBudget::itemIndex(item), 0, static_cast<float>(amount));
+}
+
+bool CStrategicPlayerSC::addEducationEx(LuaPlus::LuaObject self, double amount, std::string item)
+{
+    SLPlayer* player = getObject(self);
+    return player != nullptr && player->addResource(SLBudget::itemIndex(item), 1, static_cast<float>(amount));
+}
+
+void CStrategicPlayerSC::addFactor(LuaPlus::LuaObject self, std::string name, double value)
+{
+    if (SLPlayer* player = getObject(self)) {
+        player->getFactors()->addValue(SLFactors::getFactorType(name), static_cast<float>(value));
+    }
+}
+
+double CStrategicPlayerSC::getFactor(LuaPlus::LuaObject self, std::string name)
+{
+    const SLPlayer* player = getObject(self);
+    return player != nullptr ? player->getFactors()->getValue(SLFactors::getFactorType(name)) : 0.0;
+}
+
+bool CStrategicPlayerSC::addTimer(
+    LuaPlus::LuaObject self, std::string name, int duration, std::string function, LuaPlus::LuaObject params)
+{
+    SLPlayer* player = getObject(self);
+    return player != nullptr && player->addTimer(name, duration, function, params);
+}
+
+bool CStrategicPlayerSC::removeTimer(LuaPlus::LuaObject self, std::string name)
+{
+    SLPlayer* player = getObject(self);
+    return player != nullptr && player->removeTimer(name);
+}
+
+bool CStrategicPlayerSC::hasTimer(LuaPlus::LuaObject self, std::string name)
+{
+    const SLPlayer* player = getObject(self);
+    return player != nullptr && player->findTimer(name) != nullptr;
+}
+
+bool CStrategicPlayerSC::inWar(LuaPlus::LuaObject self)
+{
+    const SLPlayer* player = getObject(self);
+    return player != nullptr && player->inWar();
+}
+
+void CStrategicPlayerSC::makeDead(LuaPlus::LuaObject self)
+{
+    if (SLPlayer* player = getObject(self)) {
+        player->IsAlive = false;
+        player->makeDead();
+    }
+}
