@@ -2,7 +2,11 @@
 
 #include "foundation/log/Log.h"
 #include "foundation/xml/XmlValues.h"
+#include "scenery/landscape/CLandscapeCellMap.h"
 #include "scenery/landscape/TgaImage.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -91,4 +95,124 @@ LandBrush* findBrush(const LandBrushList& brushes, const std::string& name)
         }
     }
     return nullptr;
+}
+
+namespace {
+
+// Channels as bytes / 255, rounded back to the nearest byte.
+float channelOf(uint32_t color, int shift)
+{
+    return static_cast<float>((color >> shift) & 0xFFu) / 255.0f;
+}
+
+uint32_t colorToARGB(float a, float r, float g, float b)
+{
+    auto byte
+        = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
+}
+
+uint32_t blendColor(uint32_t old, uint32_t color, float f)
+{
+    const int shifts[4] = { 24, 16, 8, 0 };
+    float mixed[4];
+    for (int k = 0; k < 4; ++k) {
+        mixed[k] = f * channelOf(color, shifts[k]) + (1.0f - f) * channelOf(old, shifts[k]);
+    }
+    return colorToARGB(mixed[0], mixed[1], mixed[2], mixed[3]);
+}
+
+} // namespace
+
+void LandBrush::paintTexture(
+    CLandscapeCellMap& cells, int32_t col, int32_t row, int32_t textureId, float strength) const
+{
+    const int32_t left = col - cx;
+    const int32_t top = row - cz;
+    const float k = strength * 0.05f;
+    for (int32_t i = 0; i <= height - 2; ++i) {
+        for (int32_t j = 0; j <= width - 2; ++j) {
+            if (cells.contains(left + j, top + i)) {
+                cells.cellAt(left + j, top + i)
+                    .addLayerWeight(textureId, k * weight(j, i), k * weight(j + 1, i), k * weight(j, i + 1),
+                        k * weight(j + 1, i + 1));
+            }
+        }
+    }
+    for (int32_t i = -1; i <= height - 1; ++i) {
+        for (int32_t j = -1; j <= width - 1; ++j) {
+            cells.matchNeighbourCorners(left + j, top + i);
+        }
+    }
+    // Corners the matching left without any texture take this one whole.
+    std::vector<std::pair<int32_t, int32_t>> filled;
+    for (int32_t i = -1; i <= height - 1; ++i) {
+        for (int32_t j = -1; j <= width - 1; ++j) {
+            if (!cells.contains(left + j, top + i)) {
+                continue;
+            }
+            LandscapeCell& cell = cells.cellAt(left + j, top + i);
+            for (size_t corner : { 2u, 3u, 0u, 1u }) {
+                float sum = 0.0f;
+                for (const TextureLayer& layer : cell.layers) {
+                    sum += layer.weights[corner];
+                }
+                if (sum < 0.001f) {
+                    cell.addLayerWeight(textureId, 10.0f, 10.0f, 10.0f, 10.0f);
+                    filled.emplace_back(left + j, top + i);
+                }
+            }
+        }
+    }
+    for (const auto& [c, r] : filled) {
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+            for (int32_t dz = -1; dz <= 1; ++dz) {
+                cells.matchNeighbourCorners(c + dx, r + dz);
+            }
+        }
+    }
+    for (int32_t i = -2; i <= height; ++i) {
+        for (int32_t j = -2; j <= width; ++j) {
+            if (cells.contains(left + j, top + i)) {
+                cells.cellAt(left + j, top + i).normalizeLayerWeights();
+            }
+        }
+    }
+}
+
+void LandBrush::eraseTexture(
+    CLandscapeCellMap& cells, int32_t col, int32_t row, int32_t textureId, float strength) const
+{
+    const int32_t left = col - cx;
+    const int32_t top = row - cz;
+    const float k = strength * 0.05f;
+    for (int32_t i = 0; i <= height - 2; ++i) {
+        for (int32_t j = 0; j <= width - 2; ++j) {
+            if (cells.contains(left + j, top + i)) {
+                cells.cellAt(left + j, top + i)
+                    .subtractLayerWeight(textureId, k * weight(j, i), k * weight(j + 1, i),
+                        k * weight(j, i + 1), k * weight(j + 1, i + 1));
+            }
+        }
+    }
+}
+
+void LandBrush::paintColor(
+    CLandscapeCellMap& cells, int32_t col, int32_t row, float percent, uint32_t color) const
+{
+    const int32_t left = col - cx;
+    const int32_t top = row - cz;
+    const float t = std::clamp(percent * 0.01f, 0.0f, 1.0f);
+    for (int32_t i = 0; i <= height - 2; ++i) {
+        for (int32_t j = 0; j <= width - 2; ++j) {
+            if (!cells.contains(left + j, top + i)) {
+                continue;
+            }
+            LandscapeCell& cell = cells.cellAt(left + j, top + i);
+            const float masks[4] = { weight(j, i), weight(j + 1, i), weight(j, i + 1), weight(j + 1, i + 1) };
+            for (size_t corner = 0; corner < 4; ++corner) {
+                cell.colors[corner] = blendColor(cell.colors[corner], color, t * masks[corner]);
+            }
+        }
+    }
 }
