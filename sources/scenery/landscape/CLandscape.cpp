@@ -23,7 +23,6 @@ namespace {
 constexpr int32_t kUnbuiltLayer = 7;
 constexpr int32_t kLandscapeQualitySetting = 18;
 constexpr int32_t kCullModeSetting = 22;
-constexpr int32_t kSkyLayer = 0;
 constexpr int32_t kBorderLayer = 2;
 constexpr uint32_t kBorderColour = 0xFFFF0000u;
 
@@ -73,7 +72,7 @@ CLandscape::CLandscape(CSceneManager* scene)
     material.drawQueue = kUnbuiltLayer;
     skyDome = new SkyDomeRO(scene);
     if (scene != nullptr) {
-        scene->addRenderable(kSkyLayer, skyDome);
+        scene->addRenderable(SkyDomeRO::kLayer, skyDome);
     } else {
         delete skyDome;
         skyDome = nullptr;

@@ -218,6 +218,19 @@ int32_t weldVertices(LandscapePackedVertex* vertices, uint16_t* remap)
     return count;
 }
 
+LandscapeWaterPatch::LandscapeWaterPatch() = default;
+LandscapeWaterPatch::LandscapeWaterPatch(LandscapeWaterPatch&&) noexcept = default;
+LandscapeWaterPatch& LandscapeWaterPatch::operator=(LandscapeWaterPatch&&) noexcept = default;
+
+LandscapeWaterPatch::~LandscapeWaterPatch()
+{
+    release();
+}
+
+LandscapePatch::LandscapePatch() = default;
+LandscapePatch::LandscapePatch(LandscapePatch&&) noexcept = default;
+LandscapePatch& LandscapePatch::operator=(LandscapePatch&&) noexcept = default;
+
 LandscapePatch::~LandscapePatch()
 {
     release();

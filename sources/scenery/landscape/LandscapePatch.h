@@ -49,6 +49,11 @@ struct LandscapeWaterPatch {
     SharedPtr<Scene::Model> mesh;
     std::unique_ptr<Scene::ModelInst> instance;
 
+    LandscapeWaterPatch();
+    LandscapeWaterPatch(LandscapeWaterPatch&&) noexcept;
+    LandscapeWaterPatch& operator=(LandscapeWaterPatch&&) noexcept;
+    ~LandscapeWaterPatch();
+
     // One quad at y = 50 over the cells' bounding rectangle (nothing without
     // cells), its texture repeating every 8 cells.
     void build(const Scene::ModelMaterial& waterMaterial, IndexBlock* quadIndices, CSceneManager* scene);
@@ -64,14 +69,9 @@ struct LandscapePatch {
     SharedPtr<Scene::Model> mesh;
     std::unique_ptr<Scene::ModelInst> instance;
 
-    LandscapePatch() = default;
-    LandscapePatch(int32_t cap, int32_t floor)
-        : alphaCap(cap)
-        , waterFloor(floor)
-    {
-    }
-    LandscapePatch(LandscapePatch&&) noexcept = default;
-    LandscapePatch& operator=(LandscapePatch&&) noexcept = default;
+    LandscapePatch();
+    LandscapePatch(LandscapePatch&&) noexcept;
+    LandscapePatch& operator=(LandscapePatch&&) noexcept;
     ~LandscapePatch();
 
     // Releases, then builds the patch at (patchCol, patchRow) from the cells;

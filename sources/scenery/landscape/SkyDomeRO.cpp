@@ -9,9 +9,6 @@
 
 namespace {
 
-// The scene layer the dome and its model go to: drawn before the terrain.
-constexpr int32_t kSkyLayer = 0;
-
 void setCameraTransforms(CBaseCamera& camera)
 {
     IDirect3DDevice9* device = CStateMgr::cacheDevice();
@@ -35,12 +32,15 @@ SkyDomeRO::SkyDomeRO(CSceneManager* sceneManager)
     }
     m_inner = new CObjFileRenderObject(sceneManager, kModel, "", "", 0, -1.0f);
     m_inner->setEffect("ObjFileRenderObject");
-    sceneManager->addRenderable(kSkyLayer, m_inner);
+    sceneManager->addRenderable(SkyDomeRO::kLayer, m_inner);
     // The scene never draws the model by itself: only the dome places and draws it.
     m_inner->setDrawFlag(false);
     m_inner->setAuxFlag(false);
     m_inner->setSamplerState(D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
     m_inner->setSamplerState(D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    // Drawn first and far away under its own planes: its depth would hide
+    // the distant ground drawn after it.
+    m_inner->setRenderState(D3DRS_ZWRITEENABLE, FALSE);
     setRenderState(D3DRS_ZENABLE, TRUE);
     setRenderState(D3DRS_FOGENABLE, FALSE);
     setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);

@@ -15,6 +15,9 @@ public:
     static constexpr float kNear = 1.0f;
     static constexpr float kFar = 10000.0f;
     static constexpr float kBelowCamera = 500.0f;
+    // The scene layer of the dome and its model: drawn first, far behind
+    // everything the scene draws over it.
+    static constexpr int32_t kLayer = 0;
 
     explicit SkyDomeRO(CSceneManager* sceneManager);
 
