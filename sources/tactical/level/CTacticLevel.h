@@ -9,7 +9,9 @@
 
 #include <memory>
 
+class CLandscape;
 class CTacticSceneManager;
+class TiXmlElement;
 
 class CTacticLevel : public TacticLevelBase, public QCC::Singleton<CTacticLevel> {
 public:
@@ -18,7 +20,7 @@ public:
 
     void oneCadrUpdate(float) override { }
     void guiUpdate(float) override { }
-    // One simulation step of the battle: so far its particle effects.
+    // One simulation step of the battle: so far its particle effects and the terrain.
     void update(float timeStep) override;
     void onMouseEvent(gui_elements::MouseEvent*) override { }
     void onKeyEvent(gui_elements::KeyEvent*) override { }
@@ -37,12 +39,25 @@ public:
     void onResetDevice(IDirect3DDevice9* device) override;
     CSceneManager* getSceneManager() const override;
 
+    // The terrain's values of the map description under `description`: the
+    // element "Water" (the water's shader values, the selected reflection as
+    // "CubemapId", the terrain's underwater alpha cap as "Transparency" and
+    // water floor as "DeepTransparency") and "MaterialDiffuse_Landscape".
+    // Nothing without a terrain.
+    static void writeMapDescription(TiXmlElement* description);
+    // Puts the values back, selects the reflection and rebuilds the patches;
+    // missing values keep the terrain's own.
+    static void readMapDescription(const TiXmlElement* description);
+
+    CLandscape* getLandscape() const { return m_landscape.get(); }
+
     // The current player's selected units.
     TLUnitSelection& getSelection() { return m_selection; }
     void clearPlayerSelection() { m_selection.clear(); }
 
 private:
     std::unique_ptr<CTacticSceneManager> m_scene;
+    std::unique_ptr<CLandscape> m_landscape;
     TLUnitSelection m_selection;
     bool m_paused = false;
     int32_t m_gameSpeed = 1;
