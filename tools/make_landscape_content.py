@@ -27,6 +27,8 @@ import os
 import struct
 import sys
 
+from mesh_file import mesh_file
+
 TILE = 256
 ATLAS = 1024
 ATLAS_MIPS = 9
@@ -312,19 +314,7 @@ def sky_dome_mesh(radius=4000.0, rings=12, segments=24):
             a = ring * (segments + 1) + s
             b = a + segments + 1
             indices += [a, a + 1, b, a + 1, b + 1, b]
-    out = bytearray()
-    out += struct.pack("<B", 1)
-    out += b"sky\nSkyDome.tga\n\n" + b"1" + b"0"
-    out += struct.pack("<6f", 0, 0, 0, 0, 0, 0) + b"0" + struct.pack("<i", -1)
-    out += struct.pack("<I", len(vertices))
-    for vertex in vertices:
-        out += struct.pack("<6fI2f", *vertex)
-    out += struct.pack("<I", len(indices))
-    out += struct.pack("<%dH" % len(indices), *indices)
-    faces = len(indices) // 3
-    out += struct.pack("<I", faces)
-    out += struct.pack("<%dI" % faces, *([0] * faces))
-    return bytes(out)
+    return mesh_file("sky", "SkyDome.tga", vertices, indices)
 
 
 def water_gray(size=64):

@@ -6,6 +6,7 @@
 #include "scenery/landscape/TgaImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -112,6 +113,24 @@ uint32_t colorToARGB(float a, float r, float g, float b)
     return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
 }
 
+// Calls fn(cell, mask values at its corners 0 .. 3) for every cell under the
+// brush's mask squares that lies inside the map.
+template <typename Fn>
+void forEachMaskedCell(const LandBrush& brush, CLandscapeCellMap& cells, int32_t col, int32_t row, Fn&& fn)
+{
+    const int32_t left = col - brush.cx;
+    const int32_t top = row - brush.cz;
+    for (int32_t i = 0; i <= brush.height - 2; ++i) {
+        for (int32_t j = 0; j <= brush.width - 2; ++j) {
+            if (cells.contains(left + j, top + i)) {
+                const std::array<float, 4> m = { brush.weight(j, i), brush.weight(j + 1, i),
+                    brush.weight(j, i + 1), brush.weight(j + 1, i + 1) };
+                fn(cells.cellAt(left + j, top + i), m);
+            }
+        }
+    }
+}
+
 uint32_t blendColor(uint32_t old, uint32_t color, float f)
 {
     const int shifts[4] = { 24, 16, 8, 0 };
@@ -130,15 +149,9 @@ void LandBrush::paintTexture(
     const int32_t left = col - cx;
     const int32_t top = row - cz;
     const float k = strength * 0.05f;
-    for (int32_t i = 0; i <= height - 2; ++i) {
-        for (int32_t j = 0; j <= width - 2; ++j) {
-            if (cells.contains(left + j, top + i)) {
-                cells.cellAt(left + j, top + i)
-                    .addLayerWeight(textureId, k * weight(j, i), k * weight(j + 1, i), k * weight(j, i + 1),
-                        k * weight(j + 1, i + 1));
-            }
-        }
-    }
+    forEachMaskedCell(*this, cells, col, row, [&](LandscapeCell& cell, const std::array<float, 4>& m) {
+        cell.addLayerWeight(textureId, k * m[0], k * m[1], k * m[2], k * m[3]);
+    });
     for (int32_t i = -1; i <= height - 1; ++i) {
         for (int32_t j = -1; j <= width - 1; ++j) {
             cells.matchNeighbourCorners(left + j, top + i);
@@ -183,36 +196,19 @@ void LandBrush::paintTexture(
 void LandBrush::eraseTexture(
     CLandscapeCellMap& cells, int32_t col, int32_t row, int32_t textureId, float strength) const
 {
-    const int32_t left = col - cx;
-    const int32_t top = row - cz;
     const float k = strength * 0.05f;
-    for (int32_t i = 0; i <= height - 2; ++i) {
-        for (int32_t j = 0; j <= width - 2; ++j) {
-            if (cells.contains(left + j, top + i)) {
-                cells.cellAt(left + j, top + i)
-                    .subtractLayerWeight(textureId, k * weight(j, i), k * weight(j + 1, i),
-                        k * weight(j, i + 1), k * weight(j + 1, i + 1));
-            }
-        }
-    }
+    forEachMaskedCell(*this, cells, col, row, [&](LandscapeCell& cell, const std::array<float, 4>& m) {
+        cell.subtractLayerWeight(textureId, k * m[0], k * m[1], k * m[2], k * m[3]);
+    });
 }
 
 void LandBrush::paintColor(
     CLandscapeCellMap& cells, int32_t col, int32_t row, float percent, uint32_t color) const
 {
-    const int32_t left = col - cx;
-    const int32_t top = row - cz;
     const float t = std::clamp(percent * 0.01f, 0.0f, 1.0f);
-    for (int32_t i = 0; i <= height - 2; ++i) {
-        for (int32_t j = 0; j <= width - 2; ++j) {
-            if (!cells.contains(left + j, top + i)) {
-                continue;
-            }
-            LandscapeCell& cell = cells.cellAt(left + j, top + i);
-            const float masks[4] = { weight(j, i), weight(j + 1, i), weight(j, i + 1), weight(j + 1, i + 1) };
-            for (size_t corner = 0; corner < 4; ++corner) {
-                cell.colors[corner] = blendColor(cell.colors[corner], color, t * masks[corner]);
-            }
+    forEachMaskedCell(*this, cells, col, row, [&](LandscapeCell& cell, const std::array<float, 4>& m) {
+        for (size_t corner = 0; corner < 4; ++corner) {
+            cell.colors[corner] = blendColor(cell.colors[corner], color, t * m[corner]);
         }
-    }
+    });
 }

@@ -72,23 +72,6 @@ void extendBox(BoxRanges& box, const Vector3& p)
     box.z1 = std::max(box.z1, p.z);
 }
 
-// Copies the bytes into a new pool block of the format; null when refused.
-VertexBlock* fillVertexBlock(int32_t format, int32_t count, const void* bytes, size_t byteCount)
-{
-    VertexBlock* block = allocVertexBlock(count, format);
-    if (block == nullptr) {
-        return nullptr;
-    }
-    void* target = lockVertexBlock(0, block);
-    if (target == nullptr) {
-        releaseVertexBlock(block);
-        return nullptr;
-    }
-    std::memcpy(target, bytes, byteCount);
-    unlockVertexBlock(block);
-    return block;
-}
-
 // The model gets one triangle-list subset over the blocks (taking over the
 // caller's references) with a copy of the material.
 void setSingleSubset(Scene::Model& model, VertexBlock* vertices, IndexBlock* indices, int32_t startIndex,
@@ -328,8 +311,8 @@ void LandscapePatch::build(int32_t patchRow, int32_t patchCol, const CLandscapeC
         std::copy_n(six, 6, target + 6 * c);
     }
     unlockIndexBlock(indices);
-    VertexBlock* block
-        = fillVertexBlock(vertexFormat, unique, vertices.data(), sizeof(LandscapePackedVertex) * unique);
+    VertexBlock* block = makeVertexBlock(vertexFormat, static_cast<uint32_t>(unique), vertices.data(),
+        static_cast<uint32_t>(sizeof(LandscapePackedVertex)) * static_cast<uint32_t>(unique));
     mesh = createMeshResource();
     if (block == nullptr || !mesh) {
         releaseIndexBlock(indices);
@@ -384,7 +367,7 @@ void LandscapeWaterPatch::build(
         { x1, kWaterLevel, z1, 0xFFFFFFFFu, us, vs },
         { x1, kWaterLevel, z0, 0xFFFFFFFFu, us, 0.0f },
     };
-    VertexBlock* block = fillVertexBlock(builtinVertexFormat(0), 4, quad, sizeof quad);
+    VertexBlock* block = makeVertexBlock(builtinVertexFormat(0), 4, quad, sizeof quad);
     SharedPtr<Scene::Model> made = createMeshResource();
     if (block == nullptr || !made) {
         if (block != nullptr) {
