@@ -21,6 +21,8 @@ import math
 import struct
 import sys
 
+from mesh_file import mesh_file
+
 SIZE = 64
 
 # name, id, texture, width, alpha radius, size of texture, texture tiles,
@@ -124,21 +126,7 @@ def selection_mesh():
                 x, z = triangle[corner]
                 indices.append(len(vertices))
                 vertices.append((x, 0.05, z, 0.0, normal_y, 0.0, 0xFF40E040, 0.0, 0.0))
-    out = bytearray()
-    out += struct.pack("<B", 1)
-    # Material: name, texture and second texture lines, two-sided and
-    # has-second-texture characters, two vectors, the third flag, an i32.
-    out += b"selection\n\n\n" + b"1" + b"0"
-    out += struct.pack("<6f", 0, 0, 0, 0, 0, 0) + b"0" + struct.pack("<i", -1)
-    out += struct.pack("<I", len(vertices))
-    for vertex in vertices:
-        out += struct.pack("<6fI2f", *vertex)
-    out += struct.pack("<I", len(indices))
-    out += struct.pack("<%dH" % len(indices), *indices)
-    faces = len(indices) // 3
-    out += struct.pack("<I", faces)
-    out += struct.pack("<%dI" % faces, *([0] * faces))
-    return bytes(out)
+    return mesh_file("selection", "", vertices, indices)
 
 
 def main():

@@ -21,6 +21,7 @@
 #include "gamegui/texts/LongTextTable.h"
 #include "gui_elements/hypertext/HyperTextGuiElement.h"
 #include "scenery/CStrategicSceneManager.h"
+#include "scenery/landscape/CLandscape.h"
 #include "tactical/hud/ScriptTimerManager.h"
 #include "tactical/hud/TLMiddlePanel.h"
 #include "tactical/level/CTacticLevel.h"
@@ -48,6 +49,10 @@ void registerManagers(AppHooks& hooks)
     hooks.createNationsManager
         = [](const Attr::AttributeHandle& nations) { return new CNationsManager(nations); };
     hooks.deleteNationsManager = [](CNationsManager* manager) { delete manager; };
+    hooks.tacticalLandscapeGrid = []() -> const CLandscapeGrid* {
+        const CLandscape* land = CLandscape::getInstance();
+        return land != nullptr && land->grid->width != 0 ? land->grid.get() : nullptr;
+    };
     hooks.createIndicatorManager = [] { return new CIndicatorManager(); };
     hooks.deleteIndicatorManager = [](CIndicatorManager* manager) { delete manager; };
     hooks.removeAllIndicators = [] {

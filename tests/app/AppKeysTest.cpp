@@ -422,15 +422,7 @@ TEST_F(AppKeys, F1PlacesTheDebugEffectOnTheGroundUnderTheMouseAndShiftControlF1C
 
     // With it, the ground's height there.
     CLandscapeGrid grid;
-    grid.width = 3;
-    grid.height = 3;
-    grid.cellWidth = 10.0f;
-    grid.cellHeight = 10.0f;
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            grid.vertices.emplace_back(10.0f * column, 7.0f, -10.0f * row);
-        }
-    }
+    ASSERT_TRUE(grid.setHeights(11, 11, std::vector<float>(121, 7.0f)));
     appHooks().tacticalLandscapeGrid = [&]() -> const CLandscapeGrid* { return &grid; };
     EXPECT_TRUE(key(F1));
     ASSERT_EQ(particles->getSystemCount(), 2u);

@@ -146,6 +146,21 @@ def tga(image_type, bits):
     return bytes([0, 0, image_type]) + b"\0" * 5 + u16(0) + u16(0) + u16(2) + u16(2) + bytes([bits, descriptor]) + pixels
 
 
+def landscape_block(version, grid=17, path=b"Data\\LandTextures\\LandTexSet.xml", cut=None):
+    """A map version byte, then the landscape block of a grid x grid terrain with a painted corner."""
+    cells = grid - 1
+    block = struct.pack("<6i", cells, cells, cells // 16, cells // 16, 10, 10) + u32(len(path)) + path
+    block += u32(grid) + u32(grid)
+    block += b"".join(struct.pack("<f", 60.0 + (i % grid) * 0.5) for i in range(grid * grid))
+    for row in range(cells):
+        for col in range(cells):
+            weights = (0.0, 0.0, 0.0, 1.0) if (col + row) % 3 else (0.5, 0.0, 0.0, 0.5)
+            block += struct.pack("<2i4i", col, row, 0, 2, 0, 0)
+            block += struct.pack("<16f", *(weights * 4)) + struct.pack("<4I", *([0xFFFFFFFF] * 4))
+    data = bytes([version]) + block
+    return data if cut is None else data[:cut]
+
+
 def tga_mapped():
     colour_map = b"".join(bytes([b, g, r]) for r, g, b, _ in PIXELS)
     header = bytes([0, 1, 1]) + u16(0) + u16(4) + bytes([24]) + u16(0) + u16(0) + u16(2) + u16(2) + bytes([8, 0x20])
@@ -371,6 +386,12 @@ def seeds(repository):
             "argb.tga": tga(2, 32),
             "short.tga": tga(2, 32)[:-3],
             "mapped.tga": tga_mapped(),
+        },
+        "landscape_block": {
+            "small.bin": landscape_block(7),
+            "old.bin": landscape_block(6),
+            "cut.bin": landscape_block(7, cut=2000),
+            "outside.bin": landscape_block(7, path=b"..\\Data\\x.xml"),
         },
         "qfx": {name: text for name, text in shaders.items() if name.endswith(".qfx")},
         "effect": effect_sources,

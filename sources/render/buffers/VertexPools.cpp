@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -1037,4 +1038,20 @@ void GeometryBinding::bind()
         renderDevice->SetIndices(indexBlock->buffer->buffer);
         ++renderStats.indexBuffers;
     }
+}
+
+VertexBlock* makeVertexBlock(int32_t format, uint32_t count, const void* bytes, uint32_t byteCount)
+{
+    VertexBlock* block = allocVertexBlock(static_cast<int32_t>(count), format);
+    if (block == nullptr) {
+        return nullptr;
+    }
+    void* target = lockVertexBlock(0, block);
+    if (target == nullptr) {
+        releaseVertexBlock(block);
+        return nullptr;
+    }
+    std::memcpy(target, bytes, byteCount);
+    unlockVertexBlock(block);
+    return block;
 }

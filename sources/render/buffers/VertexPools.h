@@ -126,6 +126,9 @@ VertexBlock* allocDynamicVertexBlock(int32_t format);
 // range (count 0: all of it). `flagsUsed` receives the lock flags. The
 // caller unlocks with unlockVertexBlock.
 void* lockVertexBlock(int32_t count, VertexBlock* block, DWORD* flagsUsed = nullptr);
+// A static block of `count` vertices of the format filled with the bytes;
+// null when the pools refuse.
+VertexBlock* makeVertexBlock(int32_t format, uint32_t count, const void* bytes, uint32_t byteCount);
 void unlockVertexBlock(VertexBlock* block);
 void releaseVertexBlock(VertexBlock* block);
 

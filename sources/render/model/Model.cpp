@@ -121,23 +121,6 @@ bool inverseBindPose(const float position[3], const Quaternion& rotation, Matrix
     return true;
 }
 
-// Fills a pool block of `count` vertices of the format with the bytes; null when the pools refuse.
-VertexBlock* makeVertexBlock(int32_t format, uint32_t count, const void* bytes, uint32_t byteCount)
-{
-    VertexBlock* block = allocVertexBlock(static_cast<int32_t>(count), format);
-    if (block == nullptr) {
-        return nullptr;
-    }
-    void* target = lockVertexBlock(0, block);
-    if (target == nullptr) {
-        releaseVertexBlock(block);
-        return nullptr;
-    }
-    std::memcpy(target, bytes, byteCount);
-    unlockVertexBlock(block);
-    return block;
-}
-
 IndexBlock* makeIndexBlock(const std::vector<uint16_t>& indices)
 {
     IndexBlock* block = allocIndexBlock(static_cast<int32_t>(indices.size()));

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class CLandscapeCellMap;
+
 class LandBrush {
 public:
     // The default brush: "Default square 3", a 2 x 2 block of ones in a 4 x 4 mask.
@@ -16,6 +18,18 @@ public:
     // The mask from a TGA: weight (red + green + blue) / 3 / 255 of each
     // pixel, the name the path, the centre just up and left of the middle.
     bool loadTga(const std::string& path);
+
+    // Blends the texture into the cells under the brush (strength * 0.05 a
+    // mask step), matches the corners the cells share, gives corners left
+    // without any weight the texture outright, and normalises a margin of
+    // two cells around the brush.
+    void paintTexture(
+        CLandscapeCellMap& cells, int32_t col, int32_t row, int32_t textureId, float strength) const;
+    // Takes the texture's weight off the cells under the brush.
+    void eraseTexture(
+        CLandscapeCellMap& cells, int32_t col, int32_t row, int32_t textureId, float strength) const;
+    // Blends the colour (ARGB) into the corner colours by percent * mask.
+    void paintColor(CLandscapeCellMap& cells, int32_t col, int32_t row, float percent, uint32_t color) const;
 
     float weight(int32_t x, int32_t y) const { return mask[static_cast<size_t>(x + y * width)]; }
 

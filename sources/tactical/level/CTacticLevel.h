@@ -9,8 +9,10 @@
 
 #include <memory>
 
+class CLandscape;
 class CTacticSceneManager;
 struct TacticalDebugFacts;
+class TiXmlElement;
 
 class CTacticLevel : public TacticLevelBase, public QCC::Singleton<CTacticLevel> {
 public:
@@ -19,7 +21,7 @@ public:
 
     void oneCadrUpdate(float) override { }
     void guiUpdate(float) override { }
-    // One simulation step of the battle: so far its particle effects.
+    // One simulation step of the battle: so far its particle effects and the terrain.
     void update(float timeStep) override;
     void onMouseEvent(gui_elements::MouseEvent*) override { }
     void onKeyEvent(gui_elements::KeyEvent*) override { }
@@ -41,6 +43,17 @@ public:
     // The debug text's counters the battle has so far: the live particles
     // of its last step and the nodes of its scene graph.
     void fillDebugFacts(TacticalDebugFacts& facts) const;
+    // The terrain's values of the map description under `description`: the
+    // element "Water" (the water's shader values, the selected reflection as
+    // "CubemapId", the terrain's underwater alpha cap as "Transparency" and
+    // water floor as "DeepTransparency") and "MaterialDiffuse_Landscape".
+    // Nothing without a terrain.
+    static void writeMapDescription(TiXmlElement* description);
+    // Puts the values back, selects the reflection and rebuilds the patches;
+    // missing values keep the terrain's own.
+    static void readMapDescription(const TiXmlElement* description);
+
+    CLandscape* getLandscape() const { return m_landscape.get(); }
 
     // The current player's selected units.
     TLUnitSelection& getSelection() { return m_selection; }
@@ -48,6 +61,7 @@ public:
 
 private:
     std::unique_ptr<CTacticSceneManager> m_scene;
+    std::unique_ptr<CLandscape> m_landscape;
     TLUnitSelection m_selection;
     bool m_paused = false;
     int32_t m_gameSpeed = 1;

@@ -1,0 +1,395 @@
+#include "scenery/landscape/LandscapePatch.h"
+
+#include "render/buffers/VertexPools.h"
+#include "render/mesh/MeshContainer.h"
+#include "render/model/Model.h"
+#include "render/model/ModelInst.h"
+#include "render/octree/LOctree.h"
+#include "render/scene/CSceneManager.h"
+#include "scenery/landscape/CLandscapeCellMap.h"
+#include "scenery/landscape/CLandscapeGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <string>
+
+namespace {
+
+constexpr float kWaterTexturePerCell = 0.125f;
+
+// A model made in memory: loaded as soon as it is registered.
+class GeneratedModel : public Scene::Model {
+public:
+    explicit GeneratedModel(const std::string& name)
+        : Scene::Model(name)
+    {
+        setLoaded(true);
+    }
+};
+
+// The weld key: column, row, u, v as signed 16-bit numbers, then the four
+// id bytes as one signed little-endian 32-bit number.
+struct WeldKey {
+    int16_t col, row, u, v;
+    int32_t ids;
+
+    bool operator<(const WeldKey& o) const
+    {
+        return std::tie(col, row, u, v, ids) < std::tie(o.col, o.row, o.u, o.v, o.ids);
+    }
+    bool operator!=(const WeldKey& o) const
+    {
+        return std::tie(col, row, u, v, ids) != std::tie(o.col, o.row, o.u, o.v, o.ids);
+    }
+};
+
+WeldKey keyOf(const LandscapePackedVertex& v)
+{
+    int32_t ids = 0;
+    std::memcpy(&ids, v.textureIds, sizeof ids);
+    return WeldKey { v.grid[0], v.grid[1], v.grid[2], v.grid[3], ids };
+}
+
+uint32_t weightByte(float weight)
+{
+    return static_cast<uint32_t>(std::lround(std::clamp(weight, 0.0f, 1.0f) * 255.0f));
+}
+
+int16_t packNormal(float component)
+{
+    return static_cast<int16_t>(std::clamp(component, -1.0f, 1.0f) * 32000.0f);
+}
+
+void extendBox(BoxRanges& box, const Vector3& p)
+{
+    box.x0 = std::min(box.x0, p.x);
+    box.x1 = std::max(box.x1, p.x);
+    box.y0 = std::min(box.y0, p.y);
+    box.y1 = std::max(box.y1, p.y);
+    box.z0 = std::min(box.z0, p.z);
+    box.z1 = std::max(box.z1, p.z);
+}
+
+// The model gets one triangle-list subset over the blocks (taking over the
+// caller's references) with a copy of the material.
+void setSingleSubset(Scene::Model& model, VertexBlock* vertices, IndexBlock* indices, int32_t startIndex,
+    int32_t triangles, const Scene::ModelMaterial& material)
+{
+    model.materials[0] = material;
+    model.materialCount = 1;
+    Scene::ModelSubset& subset = model.subsets[0];
+    subset.name = "landscape";
+    subset.materialIndex = 0;
+    subset.skinningMode = -1;
+    subset.geometry.clear();
+    subset.geometry.primitiveKind = 3;
+    subset.geometry.setIndexBlock(indices);
+    subset.geometry.addStream(vertices);
+    releaseVertexBlock(vertices);
+    subset.geometry.startIndex = startIndex;
+    subset.geometry.primitiveCount = triangles;
+    subset.geometry.minVertexIndex = 0;
+    model.subsetCount = 1;
+}
+
+// Puts the model on the instance with the sphere and enters the scene's visibility manager.
+void placeInstance(std::unique_ptr<Scene::ModelInst>& instance, const SharedPtr<Scene::Model>& model,
+    CSceneManager* scene, const Vector3& centre, float radius)
+{
+    if (instance == nullptr) {
+        instance = std::make_unique<Scene::ModelInst>(scene);
+    }
+    instance->setModel(model->getName());
+    instance->centre = centre;
+    instance->radius = radius;
+    if (Scene::VisibiltyMgr* visibility = scene != nullptr ? scene->getVisibilityManager() : nullptr) {
+        visibility->insert(instance.get());
+    }
+}
+
+void releaseInstance(std::unique_ptr<Scene::ModelInst>& instance, SharedPtr<Scene::Model>& mesh)
+{
+    if (instance != nullptr) {
+        if (instance->node != nullptr) {
+            if (CSceneManager* scene = instance->getSceneManager()) {
+                if (Scene::VisibiltyMgr* visibility = scene->getVisibilityManager()) {
+                    visibility->remove(instance.get());
+                }
+            }
+        }
+        instance->release();
+    }
+    if (mesh) {
+        if (MeshContainer* container = MeshContainer::getInstance()) {
+            container->unregisterResource(mesh);
+        }
+        mesh = SharedPtr<Scene::Model>();
+    }
+}
+
+} // namespace
+
+uint32_t waterDepthAlpha(int32_t alphaCap, int32_t waterFloor, float height, uint32_t color)
+{
+    int32_t alpha = 0;
+    if (height < kWaterLevel) {
+        const float depthRange = kWaterLevel - static_cast<float>(waterFloor);
+        if (std::fabs(depthRange) > 0.0001f) {
+            alpha = static_cast<int32_t>(std::min((kWaterLevel - height) / depthRange * 255.0f, 255.0f));
+        }
+    }
+    const auto a = static_cast<uint32_t>(std::clamp(std::min(alpha, alphaCap), 0, 255));
+    return a << 24 | (color & 0xFFFFFFu);
+}
+
+void boundingSphereOfBox(const BoxRanges& box, Vector3& centre, float& radius)
+{
+    centre = Vector3((box.x0 + box.x1) * 0.5f, (box.y0 + box.y1) * 0.5f, (box.z0 + box.z1) * 0.5f);
+    radius = (Vector3(box.x1, box.y1, box.z1) - centre).length();
+}
+
+void growSphere(Vector3& centre, float& radius, const Vector3& point)
+{
+    if (radius < 0.0f) {
+        centre = point;
+        radius = 0.0f;
+        return;
+    }
+    const Vector3 d = point - centre;
+    const float length = d.length();
+    if (length > radius) {
+        centre += d * (0.5f * (1.0f - radius / length));
+        radius += 0.5f * (length - radius);
+    }
+}
+
+SharedPtr<Scene::Model> createMeshResource()
+{
+    static int32_t creations = 0;
+    MeshContainer* container = MeshContainer::getInstance();
+    if (container == nullptr) {
+        return SharedPtr<Scene::Model>();
+    }
+    const std::string name = "CreatedResource" + std::to_string(creations++) + ".lm";
+    SharedPtr<Scene::Model> model(new GeneratedModel(name));
+    container->addResource(model, name);
+    return model;
+}
+
+int32_t weldVertices(LandscapePackedVertex* vertices, uint16_t* remap)
+{
+    std::array<uint16_t, kPatchVertices> order;
+    std::iota(order.begin(), order.end(), uint16_t { 0 });
+    std::array<WeldKey, kPatchVertices> keys;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        keys[i] = keyOf(vertices[i]);
+    }
+    // Stable, so of equal keys the first in cell order is the one kept.
+    std::stable_sort(order.begin(), order.end(), [&](uint16_t a, uint16_t b) { return keys[a] < keys[b]; });
+    std::array<LandscapePackedVertex, kPatchVertices> unique;
+    int32_t count = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const uint16_t index = order[k];
+        if (count == 0 || keys[index] != keys[order[k - 1]]) {
+            unique[static_cast<size_t>(count++)] = vertices[index];
+        }
+        remap[index] = static_cast<uint16_t>(count - 1);
+    }
+    std::copy_n(unique.begin(), count, vertices);
+    return count;
+}
+
+LandscapeWaterPatch::LandscapeWaterPatch() = default;
+LandscapeWaterPatch::LandscapeWaterPatch(LandscapeWaterPatch&&) noexcept = default;
+LandscapeWaterPatch& LandscapeWaterPatch::operator=(LandscapeWaterPatch&&) noexcept = default;
+
+LandscapeWaterPatch::~LandscapeWaterPatch()
+{
+    release();
+}
+
+LandscapePatch::LandscapePatch() = default;
+LandscapePatch::LandscapePatch(LandscapePatch&&) noexcept = default;
+LandscapePatch& LandscapePatch::operator=(LandscapePatch&&) noexcept = default;
+
+LandscapePatch::~LandscapePatch()
+{
+    release();
+}
+
+void LandscapePatch::release()
+{
+    col = -1;
+    row = -1;
+    water.release();
+    releaseInstance(instance, mesh);
+}
+
+void LandscapePatch::fillVertices(const CLandscapeCellMap& cells, int32_t patchRow, int32_t patchCol,
+    std::array<LandscapePackedVertex, kPatchVertices>& vertices, BoxRanges& box, Vector3& centre,
+    float& radius)
+{
+    box = BoxRanges { 100000.0f, -100000.0f, 100000.0f, -100000.0f, 100000.0f, -100000.0f };
+    centre = Vector3(0.0f, 0.0f, 0.0f);
+    radius = -1.0f;
+    water.cells.clear();
+    // Vertex order (col, row), (col, row + 1), (col + 1, row + 1), (col + 1, row): cell corners 0, 2, 3, 1.
+    constexpr std::array<size_t, 4> kCorners = { 0, 2, 3, 1 };
+    constexpr std::array<int16_t, 4> kDu = { 0, 0, 1, 1 };
+    constexpr std::array<int16_t, 4> kDv = { 0, 1, 1, 0 };
+    for (int32_t u = 0; u < kPatchCells; ++u) {
+        for (int32_t v = 0; v < kPatchCells; ++v) {
+            const int32_t cellCol = kPatchCells * patchCol + v;
+            const int32_t cellRow = kPatchCells * patchRow + u;
+            const LandscapeCell& cell = cells.cellAt(cellCol, cellRow);
+            if (std::any_of(cell.positions.begin(), cell.positions.end(),
+                    [](const Vector3& p) { return p.y < kWaterLevel; })) {
+                water.cells.push_back(&cell);
+            }
+            const size_t first = static_cast<size_t>(4 * (kPatchCells * u + v));
+            for (size_t k = 0; k < 4; ++k) {
+                const size_t corner = kCorners[k];
+                LandscapePackedVertex& out = vertices[first + k];
+                out.height = cell.positions[corner].y;
+                out.normal[0] = packNormal(cell.normals[corner].x);
+                out.normal[1] = packNormal(cell.normals[corner].z);
+                out.weights = weightByte(cell.layers[1].weights[corner]) << 24
+                    | weightByte(cell.layers[2].weights[corner]) << 16
+                    | weightByte(cell.layers[3].weights[corner]) << 8
+                    | weightByte(cell.layers[0].weights[corner]);
+                out.color
+                    = waterDepthAlpha(alphaCap, waterFloor, cell.positions[corner].y, cell.colors[corner]);
+                for (size_t l = 0; l < 4; ++l) {
+                    out.textureIds[l] = static_cast<uint8_t>(cell.layers[l].textureId);
+                }
+                out.grid[0] = static_cast<int16_t>(cellCol + kDu[k]);
+                out.grid[1] = static_cast<int16_t>(cellRow + kDv[k]);
+                out.grid[2] = static_cast<int16_t>(cellCol % 4 + kDu[k]);
+                out.grid[3] = static_cast<int16_t>(cellRow % 4 + kDv[k]);
+                extendBox(box, cell.positions[corner]);
+            }
+            for (size_t corner : { 0u, 3u, 2u, 1u }) {
+                growSphere(centre, radius, cell.positions[corner]);
+            }
+        }
+    }
+}
+
+void LandscapePatch::build(int32_t patchRow, int32_t patchCol, const CLandscapeCellMap& cells,
+    int32_t vertexFormat, IndexBlock* quadIndices, const Scene::ModelMaterial& material, CSceneManager* scene,
+    const Scene::ModelMaterial* waterMaterial, int32_t cap, int32_t floor)
+{
+    release();
+    col = patchCol;
+    row = patchRow;
+    alphaCap = cap;
+    waterFloor = floor;
+
+    std::array<LandscapePackedVertex, kPatchVertices> vertices;
+    BoxRanges box;
+    Vector3 centre;
+    float radius = -1.0f;
+    fillVertices(cells, patchRow, patchCol, vertices, box, centre, radius);
+    std::array<uint16_t, kPatchVertices> remap {};
+    const int32_t unique = weldVertices(vertices.data(), remap.data());
+
+    IndexBlock* indices = allocIndexBlock(kPatchIndices);
+    if (indices == nullptr) {
+        return;
+    }
+    auto* target = static_cast<uint16_t*>(lockIndexBlock(indices));
+    if (target == nullptr) {
+        releaseIndexBlock(indices);
+        return;
+    }
+    for (int32_t c = 0; c < kPatchCells * kPatchCells; ++c) {
+        // Corners (col, row), (col, row + 1), (col + 1, row + 1), (col + 1, row).
+        const uint16_t* k = &remap[static_cast<size_t>(4 * c)];
+        const uint16_t six[6] = { k[0], k[1], k[2], k[0], k[2], k[3] };
+        std::copy_n(six, 6, target + 6 * c);
+    }
+    unlockIndexBlock(indices);
+    VertexBlock* block = makeVertexBlock(vertexFormat, static_cast<uint32_t>(unique), vertices.data(),
+        static_cast<uint32_t>(sizeof(LandscapePackedVertex)) * static_cast<uint32_t>(unique));
+    mesh = createMeshResource();
+    if (block == nullptr || !mesh) {
+        releaseIndexBlock(indices);
+        if (block != nullptr) {
+            releaseVertexBlock(block);
+        }
+        mesh = SharedPtr<Scene::Model>();
+        return;
+    }
+    setSingleSubset(*mesh, block, indices, 0, kPatchIndices / 3, material);
+    mesh->box = box;
+    placeInstance(instance, mesh, scene, centre, radius);
+    if (waterMaterial != nullptr) {
+        water.build(*waterMaterial, quadIndices, scene);
+    }
+}
+
+void LandscapeWaterPatch::build(
+    const Scene::ModelMaterial& waterMaterial, IndexBlock* quadIndices, CSceneManager* scene)
+{
+    if (cells.empty() || quadIndices == nullptr) {
+        return;
+    }
+    uint32_t c0 = cells.front()->col;
+    uint32_t c1 = c0;
+    uint32_t r0 = cells.front()->row;
+    uint32_t r1 = r0;
+    for (const LandscapeCell* cell : cells) {
+        c0 = std::min(c0, cell->col);
+        c1 = std::max(c1, cell->col);
+        r0 = std::min(r0, cell->row);
+        r1 = std::max(r1, cell->row);
+    }
+    const float t = static_cast<float>(landscapeTileSize());
+    const auto cols = static_cast<float>(c1 + 1 - c0);
+    const auto rows = static_cast<float>(r1 + 1 - r0);
+    const float x0 = static_cast<float>(c0) * t;
+    const float x1 = (static_cast<float>(c0) + cols) * t;
+    const float z0 = -static_cast<float>(r0) * t;
+    const float z1 = -(static_cast<float>(r0) + rows) * t;
+    struct WaterVertex {
+        float x, y, z;
+        uint32_t color;
+        float u, v;
+    };
+    static_assert(sizeof(WaterVertex) == 24);
+    const float us = cols * kWaterTexturePerCell;
+    const float vs = rows * kWaterTexturePerCell;
+    const WaterVertex quad[4] = {
+        { x0, kWaterLevel, z0, 0xFFFFFFFFu, 0.0f, 0.0f },
+        { x0, kWaterLevel, z1, 0xFFFFFFFFu, 0.0f, vs },
+        { x1, kWaterLevel, z1, 0xFFFFFFFFu, us, vs },
+        { x1, kWaterLevel, z0, 0xFFFFFFFFu, us, 0.0f },
+    };
+    VertexBlock* block = makeVertexBlock(builtinVertexFormat(0), 4, quad, sizeof quad);
+    SharedPtr<Scene::Model> made = createMeshResource();
+    if (block == nullptr || !made) {
+        if (block != nullptr) {
+            releaseVertexBlock(block);
+        }
+        return;
+    }
+    releaseInstance(instance, mesh);
+    mesh = made;
+    // The water shares the landscape's quad indices: one more reference for this binding.
+    ++quadIndices->references;
+    setSingleSubset(*mesh, block, quadIndices, 0, 2, waterMaterial);
+    const BoxRanges box { x0, x1, kWaterLevel, kWaterLevel, z1, z0 };
+    mesh->box = box;
+    Vector3 centre;
+    float radius = 0.0f;
+    boundingSphereOfBox(box, centre, radius);
+    placeInstance(instance, mesh, scene, centre, radius);
+}
+
+void LandscapeWaterPatch::release()
+{
+    releaseInstance(instance, mesh);
+    cells.clear();
+}
