@@ -521,6 +521,20 @@ void keepOnScreen(Window* w)
     }
 }
 
+// Whether the window's screen lists a mode of exactly that size.
+bool screenHasMode(SDL_Window* sdl, int width, int height)
+{
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(sdl));
+    const int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode {};
+        if (SDL_GetDisplayMode(display, i, &mode) == 0 && mode.w == width && mode.h == height) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 HWND createWindow(const WindowSettings& settings, WNDPROC procedure)
@@ -618,7 +632,13 @@ bool setWindowMode(HWND window, int clientWidth, int clientHeight, bool fullscre
         // size by itself: resizing it as a window first races with that
         // where no window manager answers, and may leave it the old size.
         SDL_SetWindowDisplayMode(window->sdl, &mode);
-        if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN) != 0) {
+        // A screen without that exact mode keeps its own: no mode switch is
+        // tried, since a refused one (a virtual screen) may leave the window
+        // at the asked size while it counts as full screen.
+        const Uint32 flag = screenHasMode(window->sdl, clientWidth, clientHeight)
+            ? SDL_WINDOW_FULLSCREEN
+            : SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (SDL_SetWindowFullscreen(window->sdl, flag) != 0) {
             platform::logWarning(
                 "window: full screen %dx%d refused (%s)", clientWidth, clientHeight, SDL_GetError());
             window->fullscreen = false;
@@ -627,8 +647,11 @@ bool setWindowMode(HWND window, int clientWidth, int clientHeight, bool fullscre
         // the window covers that: its size is the mode's, known now, while
         // the window system reports the new size only some time later.
         SDL_DisplayMode actual {};
-        if (window->fullscreen && SDL_GetWindowDisplayMode(window->sdl, &actual) == 0 && actual.w > 0
-            && actual.h > 0) {
+        const int display = SDL_GetWindowDisplayIndex(window->sdl);
+        const bool known = flag == SDL_WINDOW_FULLSCREEN
+            ? SDL_GetWindowDisplayMode(window->sdl, &actual) == 0
+            : SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &actual) == 0;
+        if (window->fullscreen && known && actual.w > 0 && actual.h > 0) {
             clientWidth = actual.w;
             clientHeight = actual.h;
         }

@@ -142,6 +142,16 @@ void settle()
     }
 }
 
+// Pumps events until `done` holds, for at most five seconds: a loaded
+// machine's window system answers late.
+template <class Done> void settleUntil(Done done)
+{
+    for (int i = 0; i < 500 && !done(); ++i) {
+        platform::pumpSdlEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 int minimumSizeAsked = 0;
 
 LRESULT askForMinimumSize(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -213,8 +223,10 @@ TEST(WindowSystem, FullScreenInAModeTheScreenLacksTakesTheScreensOwnAtOnce)
         const int expectedHeight = fullscreen ? desktop.h : 480;
         EXPECT_EQ(width, expectedWidth) << (fullscreen ? "full screen" : "window");
         EXPECT_EQ(height, expectedHeight);
-        settle();
-        SDL_GL_GetDrawableSize(platform::sdlWindow(window), &width, &height);
+        settleUntil([&] {
+            SDL_GL_GetDrawableSize(platform::sdlWindow(window), &width, &height);
+            return width == expectedWidth && height == expectedHeight;
+        });
         EXPECT_EQ(width, expectedWidth) << "and the window system agrees";
         EXPECT_EQ(height, expectedHeight);
     }
