@@ -161,7 +161,7 @@ protected:
         auto* text = static_cast<TextAreaGuiElement*>(
             GuiToolkitScope::elements()->createElement("TextArea", "Text"));
         text->setFontName("Verdana10Bold");
-        text->setParameter("colour", "0.15 0.1 0.05 1");
+        text->setParameter("colour", "1 1 0.85 1");
         cell->addChild(text);
     }
 
@@ -237,7 +237,7 @@ TEST_F(GameWidgetsGL, CellsHalfFullBarsAndElementsMadeByLuaClickHandlers)
 
     // The paper table, the cells' ink on their fields, the lit middle row.
     EXPECT_TRUE(nearColour(pixel(600, 440), kPaper, 40)) << std::hex << pixel(600, 440);
-    EXPECT_GT(count(0x261A0D, 40, 40, 300, 70, 60), 20) << "the first cell's text";
+    EXPECT_GT(count(0xFFFFD9, 40, 40, 300, 70, 40), 20) << "the first cell's text";
     EXPECT_NE(pixel(200, 90), pixel(200, 56)) << "the lit row differs from the others";
     // The half bar covers the left 150 of its 300 pixels; the full one all of them.
     EXPECT_GT(count(kUpFace, 40, 170, 190, 194, 14), 150 * 8);
