@@ -29,6 +29,8 @@ public:
     int32_t lastDailyDay = 0;
     // The computer player of this nation works.
     bool aiActive = true;
+    // Cleared when the nation has lost the war.
+    bool alive = true;
 
 private:
     int32_t m_id;
