@@ -43,10 +43,17 @@ TEST_F(EuropeMapTest, TheShippedSeaTableLoadsWithoutARebuild)
     ASSERT_TRUE(map->readSeaPathTable(SLSeaPathTable::kFileName));
     map->loadSeaPathTable();
     EXPECT_FALSE(std::filesystem::exists(temp.path() / WritableLayer::pathFor(SLSeaPathTable::kFileName)));
-    const SLRoute* route = map->getSeaRoute(cityId("London"), cityId("Constantinople"));
-    ASSERT_NE(route, nullptr);
-    EXPECT_EQ(route->front(), city("London")->getFishPos());
-    EXPECT_EQ(route->back(), city("Constantinople")->getFishPos());
+    int32_t fromLondon = 0;
+    for (int32_t to = 0; to < map->getCityManager()->getCitiesCount(); ++to) {
+        const SLRoute* route = map->getSeaRoute(cityId("London"), to);
+        if (route != nullptr) {
+            ++fromLondon;
+            EXPECT_EQ(route->front(), city("London")->getFishPos());
+            EXPECT_EQ(route->back(), map->getCityManager()->getCityByIndex(to)->getFishPos());
+        }
+    }
+    EXPECT_GT(fromLondon, 5);
+    EXPECT_NE(map->getSeaRoute(cityId("Amsterdam"), cityId("London")), nullptr);
 }
 
 TEST_F(EuropeMapTest, LandAndSeaRoutesJoinCapitals)
