@@ -18,6 +18,7 @@
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/files/WritableLayer.h"
 #include "foundation/vfs/VFSManager.h"
+#include "support/CampaignZones.h"
 #include "support/SavedCVar.h"
 #include "support/TempDir.h"
 
@@ -73,14 +74,7 @@ protected:
         setMapFiles("EuropeHeights.hmap", "EuropePassShip.bin", "EuropePassLand.bin", "EuropeZones.bin",
             "EuropeZones.tga");
         params = Attr::loadFromXmlFile("Data\\XmlFiles\\GameParams.xml");
-        const Attr::AttributeHandle table = Attr::getChild(params, "StrategicCitiesStartParams");
-        int32_t row = 0;
-        for (auto it = Attr::childrenBegin(table); it != Attr::childrenEnd(table); ++it, ++row) {
-            Attr::getOrCreateChild(it->second, "ZoneColour", Attr::TYPE_INTEGER)
-                ->setValueString(std::to_string(row));
-            Attr::getOrCreateChild(it->second, "ZoneId", Attr::TYPE_STRING)
-                ->setValueString("IDS_" + it->second->name);
-        }
+        giveCitiesTheirZones(params);
         const Attr::AttributeHandle nationTable = Attr::getChild(params, "Nations");
         for (auto it = Attr::childrenBegin(nationTable); it != Attr::childrenEnd(nationTable); ++it) {
             nations.push_back(it->second->name);
