@@ -31,7 +31,7 @@ Attr::AttributeHandle applicationGameParams()
     return application != nullptr ? application->gameParams : Attr::nullAttribute();
 }
 
-CSceneManager* strategicScene()
+CSceneManager* applicationStrategicScene()
 {
     const CTorvane* application = CTorvane::getInstance();
     return application != nullptr ? application->strategicSceneManager : nullptr;
@@ -176,7 +176,7 @@ bool CStrategicMap::load()
     }
     m_passabilityMap = nullptr;
     m_ownedPassabilityMap.reset();
-    m_passabilityScene = strategicScene();
+    m_passabilityScene = sceneManager();
     auto passability = std::make_unique<CStrategicPassabilityMap>(m_passabilityScene);
     m_passabilityMap = passability.get();
     if (m_passabilityScene != nullptr && m_passabilityScene->addRenderable(4, passability.get())) {
@@ -192,7 +192,7 @@ bool CStrategicMap::load()
 
 bool CStrategicMap::createRenderObjects()
 {
-    CSceneManager* scene = strategicScene();
+    CSceneManager* scene = sceneManager();
     if (scene == nullptr) {
         return false;
     }
@@ -210,7 +210,7 @@ bool CStrategicMap::createRenderObjects()
 
 bool CStrategicMap::destroyRenderObjects()
 {
-    CSceneManager* scene = strategicScene();
+    CSceneManager* scene = sceneManager();
     if (m_mapMesh != nullptr && scene != nullptr) {
         scene->removeRenderable(m_mapMesh, true);
     }
@@ -224,6 +224,11 @@ void CStrategicMap::dailyUpdate()
     PROFILE_SCOPE("CStrategicMap::dailyUpdate");
     // The mini-map's repaint comes with the mini-map.
     SLStandInCalls::record("CStrategicMap::dailyUpdate");
+}
+
+CSceneManager* CStrategicMap::sceneManager() const
+{
+    return m_sceneManager != nullptr ? m_sceneManager : applicationStrategicScene();
 }
 
 // --- Sea routes ---
@@ -332,7 +337,7 @@ float CStrategicMap::getHeight()
 
 bool CStrategicMap::pickMapPoint(float screenX, float screenY, Vector3& point)
 {
-    CSceneManager* scene = strategicScene();
+    CSceneManager* scene = sceneManager();
     if (scene == nullptr || m_mapMesh == nullptr) {
         return false;
     }

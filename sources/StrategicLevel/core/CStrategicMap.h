@@ -96,6 +96,11 @@ public:
     void allowEnemyTerritories(int32_t playerId);
     void blockNeutralTerritories(int32_t playerId);
 
+    // The scene the map draws in: the application's strategic scene unless
+    // one is given (tools and tests).
+    CSceneManager* sceneManager() const;
+    void setSceneManager(CSceneManager* scene) { m_sceneManager = scene; }
+
     void showPassability(int32_t mode, bool on);
     bool isPassabilityShown(int32_t mode) const;
 
@@ -126,6 +131,7 @@ private:
     // Held here when no scene manager takes it.
     std::unique_ptr<CStrategicPassabilityMap> m_ownedPassabilityMap;
     CSceneManager* m_passabilityScene = nullptr;
+    CSceneManager* m_sceneManager = nullptr;
     bool m_renderObjectsBuilt = false;
     SLSeaRouteTable m_seaRoutes;
     Attr::AttributeHandle m_gameParams;

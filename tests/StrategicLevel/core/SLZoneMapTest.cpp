@@ -88,7 +88,7 @@ TEST_F(ZoneMapTest, TheScaleFollowsEachMap)
     EXPECT_EQ(map->getZoneMap()->getCityId(Vector3(132.0f, 0.0f, -132.0f)), cityId("Alba"));
     map.reset();
     // The same grid over a map twice as large.
-    SavedCVar scale(cv_ai_slMapHeightScale);
+    testing_support::SavedCVar scale(cv_ai_slMapHeightScale);
     cv_ai_slMapHeightScale->setFromString("2");
     map = std::make_unique<CStrategicMap>(nullptr, params);
     ASSERT_TRUE(map->load());
