@@ -16,7 +16,7 @@ EuropeHeights.hmap   height map: int32 width, height; float32 minimum and
                      below 0; relief exaggerated about thirteen times.
 EuropeZones.bin      zone grid: int32 width, height; a byte a cell, the zone
                      number (the city's row), 255 outside every zone.
-EuropeZones.tga      the same zones in the blue byte of a 32-bit TGA.
+EuropeZones.tga      the same zones in the blue byte of a 24-bit TGA.
 EuropePassShip.bin   ship grid: int32 width, height; a byte a cell, 0 open.
 EuropePassLand.bin   land grid, the same layout.
 EuropeMap.bin        map mesh (the model "EuropeMap.obj") with its texture
@@ -33,8 +33,8 @@ Water/water01.dds .. water23.dds  the frames of the water plane (64 x 64,
                      tiled ten times across the map), and Trial_2.dds, its
                      mask over the whole map (512 x 384, clear over land).
 
-The output is the same bytes on every run. SeaPathTable.spt is not made
-here: the game builds it from these files at its first start.
+The output is the same bytes on every run. SeaPathTable.spt is made from
+these files by the game's code (tools/strategic/make_sea_path_table).
 """
 import argparse
 import csv

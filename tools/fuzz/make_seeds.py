@@ -393,6 +393,21 @@ def seeds(repository):
             "cut.bin": landscape_block(7, cut=2000),
             "outside.bin": landscape_block(7, path=b"..\\Data\\x.xml"),
         },
+        "sl_heightmap": {
+            "small.hmap": u32(2) + u32(2) + f32(0) + f32(-5) + f32(-16) + f32(16) + f32(30) + f32(0)
+            + f32(1) + f32(2) + f32(-20000) + f32(4),
+            "short.hmap": u32(4) + u32(4) + bytes(24) + f32(1),
+        },
+        "sl_grid": {
+            "open.bin": u32(3) + u32(2) + bytes(6),
+            "walled.bin": u32(4) + u32(3) + bytes([0, 160, 0, 0, 0, 160, 0, 0, 0, 0, 0, 0]),
+            "short.bin": u32(9) + u32(9) + bytes(5),
+        },
+        "sea_path_table": {
+            "two.spt": bytes([2]) + u32(0) + u32(0) + u32(0) + u32(0) + u32(1) + u32(2) + f32(0) + f32(0) + f32(0)
+            + f32(1) + f32(0) + f32(-1) + u32(1) + u32(0) + u32(0) + u32(1) + u32(1) + u32(0),
+            "stale.spt": bytes([3]) + u32(0) + u32(1) + u32(0),
+        },
         "qfx": {name: text for name, text in shaders.items() if name.endswith(".qfx")},
         "effect": effect_sources,
         "config": dict(

@@ -6,8 +6,10 @@
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
 #include "StrategicLevel/core/CStrategicMap.h"
+#include "StrategicLevel/core/CStrategicPassabilityMap.h"
 #include "StrategicLevel/core/GameDate.h"
 #include "StrategicLevel/core/SLControlState.h"
+#include "StrategicLevel/core/SLFastPathFinder.h"
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
@@ -130,18 +132,38 @@ void CStrategicLevel::createManagers(const Attr::AttributeHandle& gameParams)
     m_questManager = std::make_unique<SLQuestManager>(cv_Tutorial->text);
     m_bonusEventsManager = std::make_unique<SLBonusEventsManager>();
     m_worldPolicy = std::make_unique<SLWorldPolicy>();
-    m_cityManager = std::make_unique<SLCityManager>();
-    m_strategicMap = std::make_unique<CStrategicMap>();
+    m_strategicMap = std::make_unique<CStrategicMap>(this);
     m_battleManager = std::make_unique<CBattleManager>();
+    m_fastPathFinder = std::make_unique<SLFastPathFinder>();
     // The nations' first start, once every manager of the game exists.
     m_playersManager->initPlayers(false);
 }
 
+bool CStrategicLevel::loadMap()
+{
+    if (!m_strategicMap || !m_strategicMap->load()) {
+        return false;
+    }
+    m_strategicMap->loadSeaPathTable();
+    if (!m_fastPathFinder->isGraphBuilt()) {
+        m_fastPathFinder->setPlayersPassability(
+            &m_strategicMap->getPassabilityMap()->getPlayersPassability());
+        m_fastPathFinder->buildGraph();
+        m_fastPathFinder->setGraphBuilt(true);
+    }
+    return true;
+}
+
+SLCityManager* CStrategicLevel::getCityManager() const
+{
+    return m_strategicMap ? m_strategicMap->getCityManager() : nullptr;
+}
+
 void CStrategicLevel::deleteManagers()
 {
+    m_fastPathFinder.reset();
     m_battleManager.reset();
     m_strategicMap.reset();
-    m_cityManager.reset();
     m_worldPolicy.reset();
     m_bonusEventsManager.reset();
     m_questManager.reset();
@@ -307,7 +329,7 @@ bool CStrategicLevel::runDailyChain()
     m_personManager->checkDeaths();
     m_strategicMap->dailyUpdate();
     m_worldPolicy->dailyUpdate();
-    m_cityManager->dailyUpdate();
+    m_strategicMap->getCityManager()->dailyUpdate();
     m_questManager->dailyUpdate();
     if (!m_playersManager->isMyPlayerAIEnabled()) {
         m_eventManager->dailyUpdate(m_date);

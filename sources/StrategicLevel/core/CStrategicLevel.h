@@ -33,6 +33,7 @@ class CStrategicLevelSC;
 class CStrategicMap;
 class SLBonusEventsManager;
 class SLCityManager;
+class SLFastPathFinder;
 class SLControlState;
 class SLEventManager;
 class SLFishManager;
@@ -99,6 +100,9 @@ public:
     void createManagers();
     void createManagers(const SharedPtr<Attr::AbstractAttribute>& gameParams);
     void deleteManagers();
+    // The map's part of a new game: the map itself, its sea routes, then the
+    // route graph over the cities. False when the map is refused.
+    bool loadMap();
     // The main bar (the other strategic windows come with the windows set-up).
     void createWindows();
     void deleteWindows();
@@ -152,6 +156,10 @@ public:
     SLQuestManager* getQuestManager() const { return m_questManager.get(); }
     SLEventManager* getEventManager() const { return m_eventManager.get(); }
     CBattleManager* getBattleManager() const { return m_battleManager.get(); }
+    CStrategicMap* getStrategicMap() const { return m_strategicMap.get(); }
+    // The map's city manager, or null.
+    SLCityManager* getCityManager() const;
+    SLFastPathFinder* getFastPathFinder() const { return m_fastPathFinder.get(); }
 
     WString moduleName;
     bool rectangleSelection = false;
@@ -176,10 +184,10 @@ private:
     std::unique_ptr<SLQuestManager> m_questManager;
     std::unique_ptr<SLBonusEventsManager> m_bonusEventsManager;
     std::unique_ptr<SLWorldPolicy> m_worldPolicy;
-    std::unique_ptr<SLCityManager> m_cityManager;
     bool m_fadedOut = false;
     std::unique_ptr<CStrategicMap> m_strategicMap;
     std::unique_ptr<CBattleManager> m_battleManager;
+    std::unique_ptr<SLFastPathFinder> m_fastPathFinder;
     SYSTEMTIME m_date;
     float m_floatRandom;
     int32_t m_floatRandomDay = 0;

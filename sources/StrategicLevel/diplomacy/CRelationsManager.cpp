@@ -2,8 +2,12 @@
 
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
+#include "StrategicLevel/core/CStrategicMap.h"
+#include "StrategicLevel/core/SLZoneBorders.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -151,4 +155,40 @@ std::vector<int32_t> CRelationsManager::getNationsByRelations(int32_t id, int32_
         nations.push_back(other);
     }
     return nations;
+}
+
+int32_t CRelationsManager::getNationsByRelations(
+    int32_t id, int32_t type, std::vector<int32_t>& ids, const std::vector<int32_t>* skip) const
+{
+    int32_t count = 0;
+    for (int32_t other : getNationsByRelations(id, type)) {
+        if (other == id || (skip != nullptr && std::find(skip->begin(), skip->end(), other) != skip->end())) {
+            continue;
+        }
+        ids.push_back(other);
+        ++count;
+    }
+    return count;
+}
+
+void CRelationsManager::setRelationType(int32_t a, int32_t b, int32_t type)
+{
+    SLRelation* relation = getRelation(a, b);
+    if (relation == nullptr || relation->type == type) {
+        return;
+    }
+    relation->previousType = relation->type;
+    relation->type = type;
+    relation->lastChangeDay = today();
+    const SLPlayersManager* players = SLPlayersManager::getInstance();
+    const int32_t me = players != nullptr ? players->getMyPlayerId() : -1;
+    if (a != me && b != me) {
+        return;
+    }
+    if (CStrategicMap* map = CStrategicMap::getInstance()) {
+        map->setFlag(SLMAP_DIPLOMACY_CHANGED, true);
+    }
+    if (SLZoneBorders* borders = SLZoneBorders::getInstance()) {
+        borders->highlightDirty = true;
+    }
 }

@@ -23,6 +23,7 @@ enum SLRelationType : int32_t {
 };
 
 struct SLRelation {
+    enum Type : int32_t { Neutral = rtNeutral, Opponents = rtOpponents, Allies = rtAllies, Protectorate = rtProtectorate };
     int32_t type = rtNeutral;
     int32_t previousType = rtNeutral;
     float value = 0.0f;
@@ -56,6 +57,15 @@ public:
     // The living nations other than "Rebel" and "Neutral" whose relation
     // type with the nation is the type, in id order.
     std::vector<int32_t> getNationsByRelations(int32_t id, int32_t type) const;
+
+    // The same, appended to `ids` and skipping those in `skip` (may be
+    // null), without the nation itself; the count appended.
+    int32_t getNationsByRelations(
+        int32_t id, int32_t type, std::vector<int32_t>& ids, const std::vector<int32_t>* skip) const;
+    // Sets a's relation type towards b; after a change that involves the
+    // human player the map's diplomacy underlay and the border highlight
+    // are marked out of date. Nothing for unknown ids or an unchanged type.
+    void setRelationType(int32_t a, int32_t b, int32_t type);
 
     // "Neutral" 0, "Opponents" 1, "Allies" 2, "Protectorate" 3, else -1.
     static int32_t relationTypeByName(const std::string& name);

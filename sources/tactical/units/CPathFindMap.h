@@ -1,0 +1,122 @@
+// AI::Path::CPathFindMap: the grid path search of the units, which the
+// strategic map reuses for its ship and land grids.
+//
+// The map is a grid of nodes laid over the world: node (column, row) covers
+// x from column * node width and z from -row * node depth downwards, the
+// world's origin at its top-left corner. It is made from a byte grid in
+// which the byte 160 closes a cell; attached subscribers may close more
+// nodes or price them, asked once per node and search. A search is A* over
+// the eight neighbours (four with the flag clear; a diagonal step never cuts
+// past a closed corner) and gives up after expanding the node limit.
+//
+// Searches reuse the map's scratch storage: after the first search of a map
+// they allocate nothing but the path they return. Main thread only.
+#pragma once
+
+#include "foundation/math/Vector3.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace AI::Path {
+
+class CPathFindMap;
+
+// A rule over the nodes of a search map: nodes it holds impassable are never
+// entered, and its cost is added to each step into a node.
+class PFNodeSubscriber {
+public:
+    virtual ~PFNodeSubscriber() = default;
+    virtual bool isPassable(const CPathFindMap& map, int32_t column, int32_t row) = 0;
+    virtual int32_t getCost(const CPathFindMap& map, int32_t column, int32_t row) = 0;
+};
+
+struct PathNode {
+    // The cell's byte.
+    int32_t value = 0;
+    // Word 0 holds kNodeClosed; the others are the units' own.
+    uint32_t flags[3] = {};
+};
+
+class CPathFindMap {
+public:
+    static constexpr uint8_t kClosedByte = 160;
+    static constexpr uint32_t kNodeClosed = 0x1;
+    static constexpr int32_t kDefaultNodeLimit = 20000;
+
+    CPathFindMap() = default;
+    ~CPathFindMap();
+    CPathFindMap(const CPathFindMap&) = delete;
+    CPathFindMap& operator=(const CPathFindMap&) = delete;
+
+    // The nodes of a grid of width x height cells, cell (x, y) at
+    // cells[(x + y * width) * stride]; a null grid or a side below 1 leaves
+    // the map empty (every search fails). Subscribers stay attached.
+    void init(const uint8_t* cells, float nodeWidth, float nodeDepth, int32_t nodeLimit, int32_t width,
+        int32_t height, int32_t stride);
+
+    // 0 when a path was found: `path` then holds the centres of the nodes
+    // after the start node up to the goal's (nothing more when both lie in
+    // one node). 1 otherwise (outside the map, no way, or the node limit
+    // reached), `path` untouched. With `diagonal` the eight neighbours count.
+    int32_t find(const Vector3& from, const Vector3& to, std::vector<Vector3>& path, bool diagonal);
+
+    // With `owned` the map deletes the subscriber when it is removed or the
+    // map goes. Adding one twice adds nothing.
+    void addSubscriber(PFNodeSubscriber* subscriber, bool owned);
+    // Detaches (deleting it when owned); nothing for one not attached.
+    void removeSubscriber(PFNodeSubscriber* subscriber);
+
+    // The node's own flag and every subscriber's answer.
+    bool isNodePassable(int32_t column, int32_t row);
+    // Node under a world position; false outside the map.
+    bool nodeAt(const Vector3& position, int32_t& column, int32_t& row) const;
+    Vector3 nodeCentre(int32_t column, int32_t row) const;
+
+    int32_t getWidth() const { return m_width; }
+    int32_t getHeight() const { return m_height; }
+    float getNodeWidth() const { return m_nodeWidth; }
+    float getNodeDepth() const { return m_nodeDepth; }
+    int32_t getNodeLimit() const { return m_nodeLimit; }
+    const PathNode* getNode(int32_t column, int32_t row) const;
+    // Nodes expanded by the last search.
+    int32_t getLastExpanded() const { return m_lastExpanded; }
+
+private:
+    struct Subscription {
+        PFNodeSubscriber* subscriber;
+        bool owned;
+    };
+    struct OpenEntry {
+        float total;
+        int32_t node;
+    };
+
+    // Passability and extra cost of a node, asked of the rules once a search.
+    bool nodeRule(int32_t index, float& extra);
+    float estimate(int32_t index, int32_t goalColumn, int32_t goalRow) const;
+
+    std::vector<PathNode> m_nodes;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    float m_nodeWidth = 1.0f;
+    float m_nodeDepth = 1.0f;
+    int32_t m_nodeLimit = kDefaultNodeLimit;
+    std::vector<Subscription> m_subscribers;
+
+    // Scratch of the searches, stamped with the search's number so that no
+    // pass clears it.
+    uint32_t m_search = 0;
+    std::vector<uint32_t> m_stamp;
+    std::vector<uint32_t> m_ruleStamp;
+    std::vector<uint8_t> m_state;
+    std::vector<uint8_t> m_ruleOpen;
+    std::vector<float> m_ruleCost;
+    std::vector<float> m_cost;
+    std::vector<int32_t> m_parent;
+    std::vector<OpenEntry> m_open;
+    std::vector<int32_t> m_trace;
+    int32_t m_lastExpanded = 0;
+};
+
+} // namespace AI::Path

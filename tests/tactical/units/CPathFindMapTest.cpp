@@ -1,0 +1,153 @@
+#include "tactical/units/CPathFindMap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using AI::Path::CPathFindMap;
+using AI::Path::PFNodeSubscriber;
+
+namespace {
+
+// A grid from rows of text: '#' closed (160), '.' open; cells of 2 x 3 units.
+std::vector<uint8_t> gridOf(const std::vector<std::string>& rows)
+{
+    std::vector<uint8_t> cells;
+    for (const std::string& row : rows) {
+        for (char c : row) {
+            cells.push_back(c == '#' ? CPathFindMap::kClosedByte : 0);
+        }
+    }
+    return cells;
+}
+
+Vector3 cellCentre(int column, int row)
+{
+    return Vector3((column + 0.5f) * 2.0f, 0.0f, -(row + 0.5f) * 3.0f);
+}
+
+struct CloseColumn : PFNodeSubscriber {
+    explicit CloseColumn(int32_t column)
+        : column(column)
+    {
+    }
+    bool isPassable(const CPathFindMap&, int32_t c, int32_t) override { return c != column; }
+    int32_t getCost(const CPathFindMap&, int32_t, int32_t) override { return 0; }
+    int32_t column;
+};
+
+struct PriceRow : PFNodeSubscriber {
+    bool isPassable(const CPathFindMap&, int32_t, int32_t) override { return true; }
+    int32_t getCost(const CPathFindMap&, int32_t, int32_t row) override { return row == 0 ? 1000 : 0; }
+};
+
+struct CountDeletes : PFNodeSubscriber {
+    explicit CountDeletes(int* deletes)
+        : deletes(deletes)
+    {
+    }
+    ~CountDeletes() override { ++*deletes; }
+    bool isPassable(const CPathFindMap&, int32_t, int32_t) override { return true; }
+    int32_t getCost(const CPathFindMap&, int32_t, int32_t) override { return 0; }
+    int* deletes;
+};
+
+} // namespace
+
+TEST(CPathFindMap, FindsAWayAroundClosedCellsEndingAtTheGoalCell)
+{
+    const std::vector<uint8_t> cells = gridOf({ ".....", ".###.", ".#...", ".#.#.", "...#." });
+    CPathFindMap map;
+    map.init(cells.data(), 2.0f, 3.0f, CPathFindMap::kDefaultNodeLimit, 5, 5, 1);
+    std::vector<Vector3> path;
+    ASSERT_EQ(map.find(cellCentre(2, 2), cellCentre(0, 4), path, true), 0);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.back().x, cellCentre(0, 4).x);
+    EXPECT_EQ(path.back().z, cellCentre(0, 4).z);
+    for (const Vector3& point : path) {
+        int32_t column = 0;
+        int32_t row = 0;
+        ASSERT_TRUE(map.nodeAt(point, column, row));
+        EXPECT_EQ(cells[static_cast<size_t>(column + row * 5)], 0) << column << "," << row;
+    }
+}
+
+TEST(CPathFindMap, FailsWithoutAWayOutsideTheMapOrPastTheNodeLimit)
+{
+    const std::vector<uint8_t> walled = gridOf({ "..#..", "..#..", "..#.." });
+    CPathFindMap map;
+    map.init(walled.data(), 2.0f, 3.0f, CPathFindMap::kDefaultNodeLimit, 5, 3, 1);
+    std::vector<Vector3> path;
+    EXPECT_EQ(map.find(cellCentre(0, 0), cellCentre(4, 2), path, true), 1);
+    EXPECT_EQ(map.find(cellCentre(0, 0), Vector3(-1.0f, 0.0f, -1.0f), path, true), 1);
+    EXPECT_TRUE(path.empty());
+
+    const std::vector<uint8_t> open(40 * 40, 0);
+    CPathFindMap limited;
+    limited.init(open.data(), 2.0f, 3.0f, 5, 40, 40, 1);
+    EXPECT_EQ(limited.find(cellCentre(0, 0), cellCentre(39, 39), path, true), 1);
+    EXPECT_EQ(limited.getLastExpanded(), 5);
+}
+
+TEST(CPathFindMap, DiagonalStepsNeverCutAClosedCorner)
+{
+    const std::vector<uint8_t> cells = gridOf({ ".#", "#." });
+    CPathFindMap map;
+    map.init(cells.data(), 2.0f, 3.0f, CPathFindMap::kDefaultNodeLimit, 2, 2, 1);
+    std::vector<Vector3> path;
+    EXPECT_EQ(map.find(cellCentre(0, 0), cellCentre(1, 1), path, true), 1);
+}
+
+TEST(CPathFindMap, SubscribersCloseAndPriceNodesAndOwnedOnesAreDeleted)
+{
+    const std::vector<uint8_t> open(5 * 3, 0);
+    CPathFindMap map;
+    map.init(open.data(), 2.0f, 3.0f, CPathFindMap::kDefaultNodeLimit, 5, 3, 1);
+    CloseColumn wall(2);
+    map.addSubscriber(&wall, false);
+    std::vector<Vector3> path;
+    EXPECT_EQ(map.find(cellCentre(0, 1), cellCentre(4, 1), path, true), 1);
+    map.removeSubscriber(&wall);
+    ASSERT_EQ(map.find(cellCentre(0, 1), cellCentre(4, 1), path, false), 0);
+
+    // The costly row 0 is left alone though it is as short.
+    PriceRow price;
+    map.addSubscriber(&price, false);
+    path.clear();
+    ASSERT_EQ(map.find(cellCentre(0, 0), cellCentre(4, 0), path, false), 0);
+    int32_t inRowZero = 0;
+    for (const Vector3& point : path) {
+        int32_t column = 0;
+        int32_t row = 0;
+        map.nodeAt(point, column, row);
+        inRowZero += row == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(inRowZero, 1); // only the goal
+    map.removeSubscriber(&price);
+
+    int deletes = 0;
+    {
+        CPathFindMap owner;
+        owner.init(open.data(), 2.0f, 3.0f, CPathFindMap::kDefaultNodeLimit, 5, 3, 1);
+        auto* owned = new CountDeletes(&deletes);
+        owner.addSubscriber(owned, true);
+        owner.addSubscriber(new CountDeletes(&deletes), true);
+        owner.removeSubscriber(owned);
+        EXPECT_EQ(deletes, 1);
+    }
+    EXPECT_EQ(deletes, 2);
+}
+
+TEST(CPathFindMap, StrideSkipsBytesAndOnlyByte160Closes)
+{
+    // Two bytes a cell: the second of each pair is ignored; 1 and 255 stay open.
+    const std::vector<uint8_t> cells = { 0, 160, 1, 0, 255, 0, 160, 0 };
+    CPathFindMap map;
+    map.init(cells.data(), 2.0f, 3.0f, CPathFindMap::kDefaultNodeLimit, 4, 1, 2);
+    EXPECT_TRUE(map.isNodePassable(0, 0));
+    EXPECT_TRUE(map.isNodePassable(1, 0));
+    EXPECT_TRUE(map.isNodePassable(2, 0));
+    EXPECT_FALSE(map.isNodePassable(3, 0));
+    EXPECT_EQ(map.getNode(1, 0)->value, 1);
+}
