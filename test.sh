@@ -9,7 +9,7 @@ BUILD=build/test
 JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
-    -DKELMO_SANITIZE=ON -DKELMO_TESTS=ON -DKELMO_FUZZ_JOBS="$JOBS"
+    -DKELMO_SANITIZE=ON -DKELMO_TESTS=ON
 cmake --build "$BUILD" -j "$JOBS"
 
 # Sound and drawing run headless in tests.

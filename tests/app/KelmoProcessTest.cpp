@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -507,17 +508,28 @@ TEST(KelmoProcess, ALostDisplayEndsTheGameInOrder)
 
 TEST(KelmoProcess, TerminationEndsAGameWhoseLoopDoesNotAnswer)
 {
-    TempDir game;
-    // Start-up never ends: the init script runs for ever.
-    prepareGameFolder(game.path(), "",
-        "local f = io.open('started', 'w') f:write('yes') f:close()\n"
-        "while true do end\n");
-    for (const int number : { SIGTERM, SIGINT }) {
-        fs::remove(game.path() / "started");
-        GameProcess process(game.path(), {});
-        ASSERT_TRUE(waitForFileText(game.path() / "started", "yes", std::chrono::seconds(60)));
-        process.signal(number);
-        EXPECT_EQ(process.wait(std::chrono::seconds(40)), -1);
-        EXPECT_EQ(process.endingSignal(), number) << "ended by the signal a few seconds after it";
+    // One game per signal, both at once: each waits out the watchdog.
+    const std::array<int, 2> numbers { SIGTERM, SIGINT };
+    std::array<TempDir, 2> games;
+    std::vector<std::unique_ptr<GameProcess>> processes;
+    for (const TempDir& game : games) {
+        // Start-up never ends: the init script runs for ever.
+        prepareGameFolder(game.path(), "",
+            "local f = io.open('started', 'w') f:write('yes') f:close()\n"
+            "while true do end\n");
+        processes.push_back(std::make_unique<GameProcess>(game.path(), std::vector<std::string> {}));
+    }
+    std::array<std::chrono::steady_clock::time_point, 2> signalled;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        ASSERT_TRUE(waitForFileText(games[i].path() / "started", "yes", std::chrono::seconds(60)));
+        processes[i]->signal(numbers[i]);
+        signalled[i] = std::chrono::steady_clock::now();
+    }
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        // Forty seconds from its own signal.
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(
+            signalled[i] + std::chrono::seconds(40) - std::chrono::steady_clock::now());
+        EXPECT_EQ(processes[i]->wait(std::max(left, std::chrono::seconds(0))), -1);
+        EXPECT_EQ(processes[i]->endingSignal(), numbers[i]) << "ended by the signal a few seconds after it";
     }
 }
