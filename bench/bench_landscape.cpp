@@ -6,6 +6,7 @@
 //    stroke under 1/20 of it).
 #include "scenery/landscape/CLandTextureSet.h"
 #include "scenery/landscape/CLandscape.h"
+#include "scenery/landscape/CLandscapeWater.h"
 
 #include "foundation/vfs/VFSManager.h"
 #include "render/mesh/MeshContainer.h"

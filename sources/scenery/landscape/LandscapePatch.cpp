@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 #include <string>
 
 namespace {
@@ -29,27 +28,36 @@ public:
     }
 };
 
-// The weld key: column, row, u, v as signed 16-bit numbers, then the four
-// id bytes as one signed little-endian 32-bit number.
+// The weld key as one sortable record: column, row, u and v compared as
+// signed 16-bit numbers (biased into one unsigned word, column first), then
+// the four id bytes as one signed little-endian 32-bit number (biased), then
+// the index so equal keys keep their cell order.
 struct WeldKey {
-    int16_t col, row, u, v;
-    int32_t ids;
+    uint64_t grid;
+    uint32_t ids;
+    uint16_t index;
 
     bool operator<(const WeldKey& o) const
     {
-        return std::tie(col, row, u, v, ids) < std::tie(o.col, o.row, o.u, o.v, o.ids);
+        if (grid != o.grid) {
+            return grid < o.grid;
+        }
+        if (ids != o.ids) {
+            return ids < o.ids;
+        }
+        return index < o.index;
     }
-    bool operator!=(const WeldKey& o) const
-    {
-        return std::tie(col, row, u, v, ids) != std::tie(o.col, o.row, o.u, o.v, o.ids);
-    }
+    bool sameKey(const WeldKey& o) const { return grid == o.grid && ids == o.ids; }
 };
 
-WeldKey keyOf(const LandscapePackedVertex& v)
+WeldKey keyOf(const LandscapePackedVertex& v, uint16_t index)
 {
+    auto biased = [](int16_t value) { return static_cast<uint64_t>(static_cast<uint16_t>(value) ^ 0x8000u); };
     int32_t ids = 0;
     std::memcpy(&ids, v.textureIds, sizeof ids);
-    return WeldKey { v.grid[0], v.grid[1], v.grid[2], v.grid[3], ids };
+    return WeldKey { biased(v.grid[0]) << 48 | biased(v.grid[1]) << 32 | biased(v.grid[2]) << 16
+            | biased(v.grid[3]),
+        static_cast<uint32_t>(ids) ^ 0x80000000u, index };
 }
 
 uint32_t weightByte(float weight)
@@ -180,22 +188,18 @@ SharedPtr<Scene::Model> createMeshResource()
 
 int32_t weldVertices(LandscapePackedVertex* vertices, uint16_t* remap)
 {
-    std::array<uint16_t, kPatchVertices> order;
-    std::iota(order.begin(), order.end(), uint16_t { 0 });
     std::array<WeldKey, kPatchVertices> keys;
     for (size_t i = 0; i < keys.size(); ++i) {
-        keys[i] = keyOf(vertices[i]);
+        keys[i] = keyOf(vertices[i], static_cast<uint16_t>(i));
     }
-    // Stable, so of equal keys the first in cell order is the one kept.
-    std::stable_sort(order.begin(), order.end(), [&](uint16_t a, uint16_t b) { return keys[a] < keys[b]; });
+    std::sort(keys.begin(), keys.end());
     std::array<LandscapePackedVertex, kPatchVertices> unique;
     int32_t count = 0;
-    for (size_t k = 0; k < order.size(); ++k) {
-        const uint16_t index = order[k];
-        if (count == 0 || keys[index] != keys[order[k - 1]]) {
-            unique[static_cast<size_t>(count++)] = vertices[index];
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (count == 0 || !keys[k].sameKey(keys[k - 1])) {
+            unique[static_cast<size_t>(count++)] = vertices[keys[k].index];
         }
-        remap[index] = static_cast<uint16_t>(count - 1);
+        remap[keys[k].index] = static_cast<uint16_t>(count - 1);
     }
     std::copy_n(unique.begin(), count, vertices);
     return count;
