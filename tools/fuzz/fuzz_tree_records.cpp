@@ -6,7 +6,7 @@
 // saves and knocks its trees down; nothing may crash, overrun or leave a
 // tree at a position that is no number. The seeds come from make_seeds.py.
 #include "foundation/attr/AttributeXml.h"
-#include "scenery/objects/MapDataReader.h"
+#include "foundation/files/MapDataReader.h"
 #include "scenery/trees/CTacticTree.h"
 #include "scenery/trees/CTreeContainer.h"
 #include "scenery/trees/CTreeManager.h"

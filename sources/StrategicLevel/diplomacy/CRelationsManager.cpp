@@ -173,6 +173,11 @@ int32_t CRelationsManager::getNationsByRelations(
 
 void CRelationsManager::setRelationType(int32_t a, int32_t b, int32_t type)
 {
+    // Players made before this manager have no rows yet.
+    const SLPlayersManager* known = SLPlayersManager::getInstance();
+    if (known != nullptr && known->getPlayer(a) != nullptr && known->getPlayer(b) != nullptr) {
+        addPlayer(std::max(a, b));
+    }
     SLRelation* relation = getRelation(a, b);
     if (relation == nullptr || relation->type == type) {
         return;

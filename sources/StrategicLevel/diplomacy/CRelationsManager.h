@@ -23,7 +23,12 @@ enum SLRelationType : int32_t {
 };
 
 struct SLRelation {
-    enum Type : int32_t { Neutral = rtNeutral, Opponents = rtOpponents, Allies = rtAllies, Protectorate = rtProtectorate };
+    enum Type : int32_t {
+        Neutral = rtNeutral,
+        Opponents = rtOpponents,
+        Allies = rtAllies,
+        Protectorate = rtProtectorate
+    };
     int32_t type = rtNeutral;
     int32_t previousType = rtNeutral;
     float value = 0.0f;

@@ -31,6 +31,8 @@ public:
     // A little-endian value of the file; false when fewer bytes were left
     // (the value then holds what was read over its old bytes).
     template <typename T> bool readValue(T& value) { return read(&value, sizeof value) == sizeof value; }
+    // Moves on by min(count, remaining) bytes.
+    void skip(size_t count) { m_position += count < remaining() ? count : remaining(); }
 
     size_t remaining() const { return m_size - m_position; }
     size_t position() const { return m_position; }

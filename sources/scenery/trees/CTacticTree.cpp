@@ -6,7 +6,7 @@
 #include "foundation/xml/XmlValues.h"
 #include "render/camera/CGameCamera.h"
 #include "render/scene/CSceneManager.h"
-#include "scenery/objects/MapDataReader.h"
+#include "foundation/files/MapDataReader.h"
 #include "scenery/trees/CTreeContainer.h"
 #include "scenery/trees/CTreeManager.h"
 

@@ -49,6 +49,7 @@ void CTacticLevel::update(float timeStep)
     if (Scene::SceneParticles* particles = m_scene->getParticleManager()) {
         m_particleCount = particles->update(timeStep);
     }
+    m_landscape->Update(timeStep);
 }
 
 void CTacticLevel::fillDebugFacts(TacticalDebugFacts& facts) const
@@ -57,7 +58,6 @@ void CTacticLevel::fillDebugFacts(TacticalDebugFacts& facts) const
     if (const MovableTree* tree = m_scene->getMovableTree()) {
         facts.sceneNodes = static_cast<int32_t>(tree->nodeCount());
     }
-    m_landscape->Update(timeStep);
 }
 
 void CTacticLevel::onLostDevice()

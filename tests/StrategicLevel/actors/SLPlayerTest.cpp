@@ -190,9 +190,9 @@ TEST_F(NationsTest, NearestCitySkipsCitiesThePathDoesNotReach)
     cities.addCity("Warsaw", kRussia, Vector3(-1, 0, 0));
     cities.addCity("Kiev", kRussia, Vector3(5, 0, 0));
     cities.addCity("Moscow", kRussia, Vector3(9, 0, 0));
-    EXPECT_EQ(russia->getNearestCity(Vector3(), false)->getId(), "Warsaw");
+    EXPECT_EQ(russia->getNearestCity(Vector3(), false)->getName(), "Warsaw");
     SLPlayer::setPathLengthFunction(&eastOnlyPath);
-    EXPECT_EQ(russia->getNearestCity(Vector3(), true)->getId(), "Kiev");
+    EXPECT_EQ(russia->getNearestCity(Vector3(), true)->getName(), "Kiev");
     SLPlayer::setPathLengthFunction(nullptr);
     EXPECT_EQ(russia->getNearestCity(Vector3(), true), nullptr);
 }

@@ -5,7 +5,7 @@
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/math/CRandom.h"
 #include "foundation/xml/XmlValues.h"
-#include "scenery/objects/MapDataReader.h"
+#include "foundation/files/MapDataReader.h"
 
 #include "scenery/trees/TreeTestHelpers.h"
 #include "support/SavedCVar.h"

@@ -131,16 +131,7 @@ TEST_F(CTreeContainerTest, TreesDropToTheGroundAndAreFoundNearTheCursor)
 {
     CTacticTree* tree = trees.plant(1, Vector3(3, 50, -3));
     CLandscapeGrid grid;
-    grid.width = 4;
-    grid.height = 4;
-    grid.cellWidth = 2.0f;
-    grid.cellHeight = 2.0f;
-    grid.baseHeight = 7.0f;
-    for (int32_t row = 0; row < 4; ++row) {
-        for (int32_t column = 0; column < 4; ++column) {
-            grid.vertices.emplace_back(column * 2.0f, 10.0f, -row * 2.0f);
-        }
-    }
+    ASSERT_TRUE(grid.setHeights(4, 4, std::vector<float>(16, 10.0f)));
     container.dropTreesToGround(grid);
     EXPECT_EQ(tree->getPosition().y, grid.heightAt(3, -3));
     EXPECT_EQ(tree->getRenderMatrix().m[1][3], 50.0f) << "the matrices stay";
