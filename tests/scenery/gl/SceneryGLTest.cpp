@@ -31,10 +31,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
 #include <vector>
 
 namespace {
+
+// Each case starts a game whose display closes at its end, and Mesa's
+// software driver goes with it: what the driver left allocated is then
+// reported from an unloaded module that no suppression can name. Kept
+// loaded, it is reported (and suppressed) as the driver's own.
+void* const g_softwareDriver = dlopen("swrast_dri.so", RTLD_NOW | RTLD_NODELETE) != nullptr
+    ? nullptr
+    : dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
 
 class SceneryGL : public testing_support::GameFolderTest {
 protected:
@@ -200,6 +209,8 @@ TEST_F(SceneryGL, ASoldierWalkingAwayChangesModelAtEightHundred)
     CSceneManager* scene = battle.getSceneManager();
     scene->drawGui = false;
     lookFrom(scene, Vector3(0, 30, 0), Vector3(0, 30, -100));
+    // The battle's own sky stands behind the figure: only what the figure changes counts.
+    const std::vector<uint32_t> background = frame("scenery_soldier_background");
     auto* soldier = new SkinnedRenderObject(scene,
         { "Data\\Objects\\Figures\\soldier.skin", "Data\\Objects\\Figures\\soldier_far.skin" }, 1.0f, true);
     scene->addRenderable(7, soldier);
@@ -217,7 +228,7 @@ TEST_F(SceneryGL, ASoldierWalkingAwayChangesModelAtEightHundred)
     }
     const std::vector<uint32_t> near = frame("scenery_soldier_near");
     EXPECT_EQ(soldier->getLod(), 0);
-    const int nearSize = lit(near);
+    const int nearSize = differing(near, background);
     EXPECT_GT(nearSize, 300) << "the soldier";
 
     node->setPosition(Vector3(0, 0, -810));
@@ -226,7 +237,8 @@ TEST_F(SceneryGL, ASoldierWalkingAwayChangesModelAtEightHundred)
     }
     const std::vector<uint32_t> far = frame("scenery_soldier_far");
     EXPECT_EQ(soldier->getLod(), 1);
-    EXPECT_GT(lit(far), nearSize * 5 / 4) << "the far model is the fatter one, though further away";
+    EXPECT_GT(differing(far, background), nearSize * 5 / 4)
+        << "the far model is the fatter one, though further away";
     application->levelType = LEVEL_STRATEGIC;
 }
 
