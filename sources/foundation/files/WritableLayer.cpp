@@ -10,11 +10,14 @@ namespace {
 
 std::string& layerRoot()
 {
-    static std::string folder = "Local";
+    static std::string folder = "Written";
     return folder;
 }
 
-// Makes every folder of the path's parent, one level at a time.
+} // namespace
+
+namespace WritableLayer {
+
 bool makeParentFolders(const std::string& path)
 {
     for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
@@ -27,10 +30,6 @@ bool makeParentFolders(const std::string& path)
     }
     return true;
 }
-
-} // namespace
-
-namespace WritableLayer {
 
 const std::string& root()
 {

@@ -1,7 +1,7 @@
 // The writable layer of the game folder. The shipped Data folder is only
 // ever read: a file the game makes at run time under a Data path (a rebuilt
 // table, a derived grid) goes to the same relative path below the layer's
-// folder ("Local" in the game folder), and reads of that path look there
+// folder ("Written" in the game folder), and reads of that path look there
 // first. Tests point the layer at their own folder. Main thread only.
 #pragma once
 
@@ -13,13 +13,17 @@
 
 namespace WritableLayer {
 
-// The layer's folder, a game path ("Local" until set).
+// The layer's folder, a game path ("Written" until set).
 const std::string& root();
 void setRoot(const std::string& folder);
 
 // Where a game path ("Data\StrategicMap\x.spt") is written: below the
 // layer's folder, with "/" separators. Empty for an empty path.
 std::string pathFor(const std::string& gamePath);
+
+// Makes every folder of a layer path's parent ("/" separators); false when
+// one cannot be made.
+bool makeParentFolders(const std::string& layerPath);
 
 // The layer's file when it exists, else the game file (the virtual file
 // system, then the disk); VFS::nullFile when neither holds it.

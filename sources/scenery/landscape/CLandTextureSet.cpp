@@ -1,10 +1,10 @@
 #include "scenery/landscape/CLandTextureSet.h"
 
 #include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/files/WritableLayer.h"
 #include "foundation/log/Log.h"
 #include "foundation/text/StringUtils.h"
 #include "foundation/vfs/VFSManager.h"
-#include "foundation/vfs/WritableLayer.h"
 #include "foundation/xml/XmlValues.h"
 #include "platform/FileOS.h"
 #include "platform/FileSystem.h"
@@ -48,7 +48,7 @@ private:
 void mountCacheFolder(bool rescan)
 {
     VFS::VFSManager* files = VFS::VFSManager::getInstance();
-    const std::string folder = writableLayerPath(CLandTextureSet::kCacheFolder);
+    const std::string folder = WritableLayer::pathFor(CLandTextureSet::kCacheFolder);
     if (files == nullptr || !platform::isAccessibleDirectory(folder)) {
         return;
     }
@@ -162,8 +162,8 @@ bool CLandTextureSet::buildCache(const std::vector<std::string>& tileNames,
             }
         }
     }
-    const std::string cachePath = writableLayerPath(kCacheFolder + cacheFileName);
-    if (!createFoldersFor(cachePath)
+    const std::string cachePath = WritableLayer::pathFor(kCacheFolder + cacheFileName);
+    if (!WritableLayer::makeParentFolders(cachePath)
         || FAILED(D3DXSaveTextureToFileA(cachePath.c_str(), D3DXIFF_DDS, composed->getTexture(), nullptr))) {
         logWarning("landscape textures: the atlas cache %s could not be written", cachePath.c_str());
     }

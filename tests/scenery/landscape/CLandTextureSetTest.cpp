@@ -1,7 +1,7 @@
 #include "scenery/landscape/CLandTextureSet.h"
 
 #include "foundation/log/Log.h"
-#include "foundation/vfs/WritableLayer.h"
+#include "foundation/files/WritableLayer.h"
 #include "render/texture/CTexture.h"
 
 #include "scenery/landscape/LandscapeTestSupport.h"
