@@ -16,7 +16,6 @@
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/cvars/ConfigFiles.h"
 #include "foundation/vfs/VFSManager.h"
-#include "support/CampaignZones.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +43,6 @@ struct Europe {
         vfs = std::make_unique<VFS::VFSManager>();
         VFS::mountFolderTree("Data\\StrategicMap", "");
         const Attr::AttributeHandle params = Attr::loadFromXmlFile("Data\\XmlFiles\\GameParams.xml");
-        testing_support::giveCitiesTheirZones(params);
         players = std::make_unique<SLPlayersManager>();
         const Attr::AttributeHandle nations = Attr::getChild(params, "Nations");
         for (auto it = Attr::childrenBegin(nations); it != Attr::childrenEnd(nations); ++it) {

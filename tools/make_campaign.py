@@ -6,7 +6,8 @@
 Reads the tables of tools/campaign (nations, relations, cities, persons,
 professions, levels, skills, units, buildings, sciences, difficulty, bonus
 and historic events, politics, garrisons, armies and relation types). The strategic map's
-zones are made from cities.csv in its order: zone n is the n-th city.
+zones are made from cities.csv in its order: zone n is the n-th city, its "ZoneColour"; its
+zone key ("ZoneId") is "IDS_" + the city's id, as the border meshes name the zone.
 Writes
 
     Data/XmlFiles/Campaign/<node>.xml   one game-parameter node a file, each
@@ -17,6 +18,8 @@ Writes
                                         start script: date, events, garrisons
                                         and the commanders' armies
     Data/StrategicMap/Radius/*.dds      the rings of the radius circles
+    Data/StrategicMap/Models/           the figures of cities and fortifications
+                                        (tools/models/city_figures.py)
     tools/texts/campaign.txt            the campaign's English texts, a topic
                                         of tools/make_texts.py (run it next)
     tests/fixtures/campaign/            a small campaign (three nations with
@@ -28,6 +31,7 @@ at the height of the map's height grid. Standard library only; the output is
 the same bytes on every run.
 """
 import csv
+import math
 import os
 import struct
 import sys
@@ -36,6 +40,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..")
 TABLES = os.path.join(HERE, "campaign")
 sys.path.insert(0, os.path.join(HERE, "content"))
+sys.path.insert(0, os.path.join(HERE, "models"))
+import city_figures  # noqa: E402
 import projection  # noqa: E402
 
 # The political types in the order of the game's politics ids.
@@ -50,8 +56,15 @@ NODES = ("Nations", "PlayersCampaignDefault", "RelationsCampaignDefault", "NotFo
          "Radiuses",
          "Units", "SquadsConstructionTemplates", "StrategicCityBuildings", "Science",
          "DifficultyCoef", "BonusEvents", HISTORIC_TABLE)
-CITY_MODEL = ""  # no city figure model yet: the objects carry no figure
-FORT_MODEL = ""
+# The figures of the map objects (tools/models/city_figures.py), a city's by its role.
+CITY_MODELS = {"capital": "sl_capital.obj", "port": "sl_port.obj", "fortress": "sl_fortress_city.obj",
+               "city": "sl_city.obj"}
+FORT_MODEL = "sl_fort.obj"
+FIGURES_FOLDER = os.path.join("Data", "StrategicMap", "Models")
+# A fortification stands this far from its city, in its zone, where its pick circle
+# ("ai_slCityFishRad", 24) meets no city's; the nearest spot of its zone otherwise.
+FORT_DISTANCES = (48, 40, 32, 24)
+FORT_CLEARANCE = 48
 # Starting size of a city in thousands, by its role, until the table gives its own.
 POPULATION = {"capital": 2000, "port": 600, "fortress": 300, "city": 400}
 PORT_BUILDINGS = ("Shipyard", "NavalBase")
@@ -378,18 +391,24 @@ def city_buildings(city):
     return buildings
 
 
+def zone_key(city_id):
+    """The key of a city's zone: the border meshes and the zone texts name the zone by its city's id."""
+    return "IDS_" + city_id
+
+
 def start_params(cities, nations, zone_of):
     by_id = {n["id"]: n for n in nations}
     node = Node("StrategicCitiesStartParams")
     for c in cities:
-        zone = zone_of[c["id"]]
         row = node.object(c["id"])
         role = city_role(c)
         row.value("integer", "Population", POPULATION[role])
         row.value("integer", "ProductionSpeed", 100)
         row.value("integer", "Separatism", 0)
         row.value("string", "CityType", role)
-        row.value("string", "ZoneId", "zone%d" % zone)
+        row.value("string", "ZoneId", zone_key(c["id"]))
+        # The zone map's value of the city's zone.
+        row.value("integer", "ZoneColour", zone_of[c["id"]])
         row.value("string", "Nation", c["nation"])
         row.value("string", "Buildings", " ".join(city_buildings(c)))
         if c["port"] != "1":
@@ -420,19 +439,52 @@ class Heights:
         return max(value, 0.0)
 
 
-def map_objects(cities, heights, zone_of):
+class Zones:
+    """The map's zone grid, looked up as the game looks it up."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        self.w, self.h = struct.unpack_from("<ii", data)
+        self.cells = data[8:8 + self.w * self.h]
+
+    def at(self, x, z):
+        """The zone of map point (x, z), z negative south; None off the grid."""
+        c, r = int(x * self.w / projection.MAP_WIDTH), int(-z * self.h / projection.MAP_DEPTH)
+        return self.cells[r * self.w + c] if 0 <= c < self.w and 0 <= r < self.h else None
+
+
+def fort_place(x, z, zone, zones, heights, others):
+    """Where a city's fortification stands: the first spot, from the farthest, in eight directions
+    from south-east round, that lies in the city's zone on land and clear of every other city."""
+    fallback = None
+    for distance in FORT_DISTANCES:
+        for step in range(8):
+            angle = math.pi / 4 * (step + 0.5)
+            fx, fz = x + distance * math.cos(angle), z - distance * math.sin(angle)
+            if zones.at(fx, fz) != zone or heights.at(fx, fz) <= 0.0:
+                continue
+            if all(math.hypot(fx - ox, fz - oz) >= FORT_CLEARANCE for ox, oz in others):
+                return fx, fz
+            fallback = fallback or (fx, fz)
+    return fallback or (x, z)
+
+
+def map_objects(cities, heights, zones, zone_of):
     """StrategicCities.xml. The game places a figure at (x, y, -z), so z is the map's depth southwards."""
+    places = {c["id"]: projection.to_map(float(c["lat"]), float(c["lon"])) for c in cities}
     out = ['<?xml version="1.0" ?>', "<All>"]
     for c in cities:
-        zone = zone_of[c["id"]]
-        x, z = projection.to_map(float(c["lat"]), float(c["lon"]))
-        y = heights.at(x, z)
-        for kind, name, model in ((0, "City_" + c["id"], CITY_MODEL), (2, "Fort_a_b_%d" % zone, FORT_MODEL)):
+        x, z = places[c["id"]]
+        others = [p for other, p in places.items() if other != c["id"]]
+        fx, fz = fort_place(x, z, zone_of[c["id"]], zones, heights, others)
+        for kind, name, model, (px, pz) in ((0, "City_" + c["id"], CITY_MODELS[city_role(c)], (x, z)),
+                                            (2, "Fort_a_b_" + c["id"], FORT_MODEL, (fx, fz))):
             out += ["    <Object>",
                     '        <ObjectType value="%d" />' % kind,
                     '        <Name value="%s" />' % name,
                     '        <ObjectFileName value="%s" />' % model,
-                    '        <Translate x="%.2f" y="%.2f" z="%.2f" />' % (x, y, -z),
+                    '        <Translate x="%.2f" y="%.2f" z="%.2f" />' % (px, heights.at(px, pz), -pz),
                     '        <Scale x="1" y="1" z="1" />',
                     '        <Rotate x="0" y="0" z="0" />',
                     "    </Object>"]
@@ -468,9 +520,8 @@ def texts(t, known):
             if key not in known:
                 out.append("%s = %s" % (key, text))
     for c in cities:
-        zone = t["zone_of"][c["id"]]
         out.append("IDS_%s = %s" % (c["id"], c["name"]))
-        out.append("zone%d_zone = %s" % (zone, c["name"]))
+        out.append("%s_zone = %s" % (zone_key(c["id"]), c["name"]))
     for p in persons:
         if p["first"]:
             out.append("IDS_FirstName_%s = %s" % (p["id"], p["first"]))
@@ -639,22 +690,22 @@ def campaign_nodes(t):
     return nodes
 
 
-def write_campaign(out, t, heights):
+def write_campaign(out, t, heights, zones):
     """Everything the game reads of a campaign, below the game folder out."""
     for node in campaign_nodes(t):
         write(os.path.join(out, "Data", "XmlFiles", "Campaign", node.name + ".xml"), attribute_file(node))
     write(os.path.join(out, "Data", "StrategicMap", "StrategicCities.xml"),
-          map_objects(t["cities"], heights, t["zone_of"]))
+          map_objects(t["cities"], heights, zones, t["zone_of"]))
     write(os.path.join(out, "Data", "StrategicMap", START_SCRIPT), start_script(t))
     write(os.path.join(out, "Data", "XmlFiles", "PoliticalRelations.xml"), political_relations(t["politics"]))
 
 
-def write_fixture(out, t, heights):
+def write_fixture(out, t, heights, zones):
     """tests/fixtures/campaign: a game folder of its own with a small campaign and its texts."""
     import make_texts
     import tempfile
     f = fixture_tables(t)
-    write_campaign(out, f, heights)
+    write_campaign(out, f, heights, zones)
     write(os.path.join(out, "Data", "XmlFiles", "GameParams.xml"), game_params(NODES))
     with tempfile.TemporaryDirectory() as topics:
         write(os.path.join(topics, "campaign.txt"), texts(f, set()))
@@ -667,12 +718,14 @@ def main(argv):
     # The strategic map's zone n is the n-th city of cities.csv.
     t["zone_of"] = {c["id"]: zone for zone, c in enumerate(t["cities"])}
     heights = Heights(os.path.join(ROOT, "Data", "StrategicMap", "EuropeHeights.hmap"))
-    write_campaign(out, t, heights)
+    zones = Zones(os.path.join(ROOT, "Data", "StrategicMap", "EuropeZones.bin"))
+    write_campaign(out, t, heights, zones)
+    city_figures.write_figures(os.path.join(out, FIGURES_FOLDER))
     for p in t["professions"] + [FORT_RADIUS]:
         radius_texture(os.path.join(out, "Data", "StrategicMap", "Radius", p["texture"]), p["colour"])
     texts_folder = os.path.join(ROOT, "tools", "texts")
     write(os.path.join(out, "tools", "texts", "campaign.txt"), texts(t, other_topic_keys(texts_folder)))
-    write_fixture(os.path.join(out, "tests", "fixtures", "campaign"), t, heights)
+    write_fixture(os.path.join(out, "tests", "fixtures", "campaign"), t, heights, zones)
     return 0
 
 

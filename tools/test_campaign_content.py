@@ -40,7 +40,8 @@ def made_files():
     textures.append(make_campaign.FORT_RADIUS["texture"])
     fixture = campaign_files() + [os.path.join("Data", "XmlFiles", "GameParams.xml")]
     fixture += [os.path.join("Data", "Texts", name) for name in TEXT_FILES]
-    return (campaign_files() + [os.path.join("Data", "StrategicMap", "Radius", t) for t in textures]
+    figures = [os.path.join(make_campaign.FIGURES_FOLDER, f) for f in make_campaign.city_figures.made_files()]
+    return (campaign_files() + [os.path.join("Data", "StrategicMap", "Radius", t) for t in textures] + figures
             + [os.path.join("tools", "texts", "campaign.txt")]
             + [os.path.join("tests", "fixtures", "campaign", f) for f in fixture])
 
@@ -117,9 +118,13 @@ class CampaignContentTest(unittest.TestCase):
         self.assertFalse({e.get("name") for e in top if e.tag == "object"} & set(make_campaign.NODES))
 
     def test_ids_are_plain_names(self):
-        for row in self.nations + self.cities:
+        for row in self.nations:
             with self.subTest(id=row["id"]):
                 self.assertRegex(row["id"], r"^[A-Za-z][A-Za-z0-9]*$")
+        # A city's id names its zone's border meshes, whose stems split at the digits 0, 1 and 2.
+        for row in self.cities:
+            with self.subTest(id=row["id"]):
+                self.assertRegex(row["id"], r"^[A-Za-z]+$")
 
     def test_nations_relations_and_cities_name_known_nations(self):
         ids = {n["id"] for n in self.nations}
@@ -144,18 +149,43 @@ class CampaignContentTest(unittest.TestCase):
         for colour in (values(e)["Color"] for e in attribute_node("PlayersCampaignDefault")):
             self.assertEqual(len([float(v) for v in colour.split()]), 3)
 
-    def test_every_row_has_its_city_object_and_fort_object(self):
+    def test_every_row_has_its_zone_and_its_city_and_fort_objects_with_figures(self):
         objects = {}
         for o in ET.parse(os.path.join(ROOT, "Data", "StrategicMap", "StrategicCities.xml")).getroot():
             objects[(int(o.find("ObjectType").get("value")), o.find("Name").get("value"))] = o
         rows = {e.get("name"): values(e) for e in attribute_node("StrategicCitiesStartParams")}
         self.assertEqual(list(rows), [c["id"] for c in self.cities])  # zone n is the n-th city
+        self.assertLessEqual(len(rows), 255)  # zone 255 is no zone's
+        figures = os.path.join(ROOT, make_campaign.FIGURES_FOLDER)
         for zone, (city, row) in enumerate(rows.items()):
             with self.subTest(city=city):
-                self.assertEqual(row["ZoneId"], "zone%d" % zone)
-                self.assertIn((0, "City_" + city), objects)
-                self.assertIn((2, "Fort_a_b_" + row["ZoneId"][4:]), objects)
+                self.assertEqual(row["ZoneColour"], str(zone))
+                self.assertEqual(row["ZoneId"], "IDS_" + city)
+                # The city finds its figure by its id, its fortification by its zone key less "IDS_".
+                for kind, name in ((0, "City_" + city), (2, "Fort_a_b_" + row["ZoneId"][4:])):
+                    self.assertIn((kind, name), objects)
+                    model = objects[(kind, name)].find("ObjectFileName").get("value")
+                    self.assertTrue(model.endswith(".obj"), model)
+                    self.assertTrue(os.path.exists(os.path.join(figures, model[:-3] + "bin")), model)
                 self.assertEqual(sum(int(row[p]) for p in make_campaign.POLITICS), 100)
+
+    def test_zone_keys_meet_the_border_meshes(self):
+        top = ET.parse(os.path.join(ROOT, "Data", "StrategicMap", "StrategicBorders.dat")).getroot().find("object")
+        stems = [e.get("name").split(".")[0] for e in top]
+        keys = {values(e)["ZoneId"] for e in attribute_node("StrategicCitiesStartParams")}
+        sides = {}
+        for stem in stems:
+            with self.subTest(stem=stem):
+                names = [t for t in re.split("[012]", stem) if t]
+                self.assertTrue(names and {"IDS_" + n for n in names} <= keys, stem)
+                pair = [t for t in stem.split("0") if t]
+                if len(pair) == 2:
+                    sides.setdefault("IDS_" + pair[0], set()).add("IDS_" + pair[1])
+        # Every zone with a neighbour faces it with a side of its own, and the neighbour faces back.
+        for key, neighbours in sides.items():
+            for other in neighbours:
+                self.assertIn(key, sides.get(other, set()), (key, other))
+        self.assertGreater(len(sides), len(keys) * 3 // 4)
 
     def test_every_nation_but_neutral_and_rebel_has_one_capital(self):
         rows = {e.get("name"): values(e) for e in attribute_node("StrategicCitiesStartParams")}
@@ -193,6 +223,7 @@ class CampaignContentTest(unittest.TestCase):
         needed = ["IDS_NATION_%s%s" % (n["id"], s) for n in self.nations for s in ("", "_VP", "_RP")]
         rows = {e.get("name"): values(e) for e in attribute_node("StrategicCitiesStartParams")}
         needed += ["IDS_" + c for c in rows] + [row["ZoneId"] + "_zone" for row in rows.values()]
+        self.assertEqual(len(set(needed)), len(needed))  # no zone text takes a city's key
         for name, row in ((e.get("name"), values(e)) for e in attribute_node("StrategicPerson")):
             needed += [row[k] for k in ("strFirstName", "strLastName") if k in row]
             needed += ["IDS_Fullname_" + name, "IDS_ShortBio_" + name]
@@ -307,24 +338,75 @@ class CampaignContentTest(unittest.TestCase):
         for nation in make_campaign.SPECIAL_NATIONS:
             self.assertIn("soldier", classes[nation])
 
-    def test_every_city_lies_on_the_map_in_its_own_zone(self):
+    def test_every_city_and_fortification_lies_on_the_map_in_its_own_zone(self):
         with open(os.path.join(ROOT, "Data", "StrategicMap", "EuropeZones.bin"), "rb") as f:
             data = f.read()
         w, h = struct.unpack_from("<ii", data)
         zones = data[8:]
         heights = make_campaign.Heights(os.path.join(ROOT, "Data", "StrategicMap", "EuropeHeights.hmap"))
         width, depth = abs(heights.high[0] - heights.low[0]), abs(heights.high[2] - heights.low[2])
+        # The zone map gives a cell's zone; the row whose "ZoneColour" it is names the city.
+        owner = {int(row["ZoneColour"]): city for city, row in rows_of("StrategicCitiesStartParams").items()}
+        placed = set()
         for o in ET.parse(os.path.join(ROOT, "Data", "StrategicMap", "StrategicCities.xml")).getroot():
-            if o.find("ObjectType").get("value") != "0":
-                continue
-            city = o.find("Name").get("value")[len("City_"):]
-            zone = [c["id"] for c in self.cities].index(city)
+            kind, name = o.find("ObjectType").get("value"), o.find("Name").get("value")
+            city = name[len("City_"):] if kind == "0" else name[len("Fort_a_b_"):]
             t = o.find("Translate")
             x, z = float(t.get("x")), -float(t.get("z"))  # the game draws the figure at -z
-            with self.subTest(city=city):
+            with self.subTest(kind=kind, city=city):
                 zx, zy = int(x * w / width), int(-z * h / depth)
                 self.assertTrue(0 <= zx < w and 0 <= zy < h)
-                self.assertEqual(zones[zy * w + zx], zone)
+                self.assertEqual(owner.get(zones[zy * w + zx]), city)
+                placed.add((kind, city))
+        self.assertEqual(placed, {(k, c["id"]) for c in self.cities for k in ("0", "2")})
+
+
+def read_mesh(path):
+    """(texture, vertices, indices, box) of a one-material mesh file, checked as the game reads it."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[0] == 1, path
+    lines = data[1:].split(b"\n", 3)
+    texture, rest = lines[1].decode(), lines[3]
+    rest = rest[2 + 24 + 1 + 4:]  # two flag characters, two vectors, a flag, an integer
+    count = struct.unpack_from("<I", rest)[0]
+    vertices = [struct.unpack_from("<6fI2f", rest, 4 + 36 * i) for i in range(count)]
+    at = 4 + 36 * count
+    n = struct.unpack_from("<I", rest, at)[0]
+    indices = struct.unpack_from("<%dH" % n, rest, at + 4)
+    at += 4 + 2 * n
+    faces = struct.unpack_from("<I", rest, at)[0]
+    assert faces * 3 == n and set(struct.unpack_from("<%dI" % faces, rest, at + 4)) == {0}, path
+    at += 4 + 4 * faces
+    box = struct.unpack_from("<6f", rest, at)
+    assert at + 24 == len(rest), path
+    return texture, vertices, indices, box
+
+
+class CityFiguresTest(unittest.TestCase):
+    def test_figures_are_small_meshes_facing_out_with_their_palette(self):
+        folder = os.path.join(ROOT, make_campaign.FIGURES_FOLDER)
+        with open(os.path.join(ROOT, "defaults", "config.ai")) as f:
+            config = {line.split("\t")[0]: line.split("\t")[1].strip('"') for line in f if line.startswith("ai_")}
+        radius = float(config["ai_slCityFishRad"])
+        models = set(make_campaign.CITY_MODELS.values()) | {make_campaign.FORT_MODEL}
+        self.assertEqual(models, set(make_campaign.city_figures.FIGURES))
+        for model in sorted(models):
+            with self.subTest(model=model):
+                texture, vertices, indices, box = read_mesh(os.path.join(folder, model[:-3] + "bin"))
+                self.assertTrue(os.path.exists(os.path.join(folder, texture)))
+                self.assertLess(max(indices), len(vertices))
+                # The figure fits its pick circle and stands up from the ground.
+                self.assertLessEqual(max(box[3] - box[0], box[5] - box[2]), 2 * radius)
+                self.assertGreater(box[4] - box[1], 2.0)
+                for i in range(0, len(indices), 3):
+                    a, b, c = (vertices[j] for j in indices[i:i + 3])
+                    e1 = [b[k] - a[k] for k in range(3)]
+                    e2 = [c[k] - a[k] for k in range(3)]
+                    turn = (e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0])
+                    # Clockwise for the game once the reader turns z: anticlockwise in the file.
+                    self.assertLess(sum(turn[k] * a[3 + k] for k in range(3)), 0, (model, i))
+                    self.assertTrue(all(0 <= v[7] <= 1 and 0 <= v[8] <= 1 for v in (a, b, c)))
 
 
 class CampaignAdditionsTest(unittest.TestCase):

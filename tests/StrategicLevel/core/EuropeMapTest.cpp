@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
 using testing_support::StrategicMapFixture;
 
 namespace {
@@ -21,6 +26,9 @@ protected:
 
 TEST_F(EuropeMapTest, EveryCityHasItsZoneAndEveryZoneItsBorders)
 {
+    // Zones of islands touch no other zone.
+    const std::set<std::string> islands
+        = { "Ajaccio", "Cagliari", "Kirkwall", "Nicosia", "Palermo", "Rhodes", "Valletta" };
     const SLCityManager* cities = map->getCityManager();
     ASSERT_GT(cities->getCitiesCount(), 100);
     for (int32_t id = 0; id < cities->getCitiesCount(); ++id) {
@@ -31,9 +39,17 @@ TEST_F(EuropeMapTest, EveryCityHasItsZoneAndEveryZoneItsBorders)
         EXPECT_TRUE(map->getGroundHeight(c->getFishPos(), height)) << c->getName();
         std::vector<SLCity*> neighbours;
         map->getZoneBorders()->getNeighbourCities(c, neighbours);
-        EXPECT_FALSE(neighbours.empty() && map->getZoneBorders()->getSideSegments().count(c->getZoneId()) > 0)
-            << c->getName();
+        EXPECT_EQ(neighbours.empty(), islands.count(c->getName()) > 0) << c->getName();
+        for (const SLCity* neighbour : neighbours) {
+            std::vector<SLCity*> back;
+            map->getZoneBorders()->getNeighbourCities(neighbour, back);
+            EXPECT_NE(std::find(back.begin(), back.end(), c), back.end())
+                << c->getName() << neighbour->getName();
+        }
     }
+    std::vector<SLCity*> aroundVerdun;
+    map->getZoneBorders()->getNeighbourCities(city("Verdun"), aroundVerdun);
+    EXPECT_NE(std::find(aroundVerdun.begin(), aroundVerdun.end(), city("Metz")), aroundVerdun.end());
     EXPECT_FLOAT_EQ(map->getWidth(), 8192.0f);
     EXPECT_FLOAT_EQ(map->getHeight(), 6144.0f);
 }

@@ -18,7 +18,6 @@
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/files/WritableLayer.h"
 #include "foundation/vfs/VFSManager.h"
-#include "support/CampaignZones.h"
 #include "support/SavedCVar.h"
 #include "support/TempDir.h"
 
@@ -65,8 +64,7 @@ protected:
         nations = { "Arland", "Borsk", "Neutral" };
     }
 
-    // The map of Europe and the campaign's game parameters, whose city rows
-    // are given the zone numbers and zone keys of the map's generator.
+    // The map of Europe and the campaign's game parameters as shipped.
     void useEurope()
     {
         std::filesystem::create_directory_symlink(KELMO_DATA_DIR, temp.path() / "Data");
@@ -74,7 +72,6 @@ protected:
         setMapFiles("EuropeHeights.hmap", "EuropePassShip.bin", "EuropePassLand.bin", "EuropeZones.bin",
             "EuropeZones.tga");
         params = Attr::loadFromXmlFile("Data\\XmlFiles\\GameParams.xml");
-        giveCitiesTheirZones(params);
         const Attr::AttributeHandle nationTable = Attr::getChild(params, "Nations");
         for (auto it = Attr::childrenBegin(nationTable); it != Attr::childrenEnd(nationTable); ++it) {
             nations.push_back(it->second->name);
