@@ -55,7 +55,7 @@ NODES = ("Nations", "PlayersCampaignDefault", "RelationsCampaignDefault", "NotFo
          "StrategicCitiesStartParams", "StrategicPerson", "PersonProfessions", "PersonSkills", "ProfessionLevels",
          "Radiuses",
          "Units", "SquadsConstructionTemplates", "StrategicCityBuildings", "Science",
-         "DifficultyCoef", "BonusEvents", HISTORIC_TABLE)
+         "DifficultyCoef", "BonusEvents", HISTORIC_TABLE, "PoliticalSystems")
 # The figures of the map objects (tools/models/city_figures.py), a city's by its role.
 CITY_MODELS = {"capital": "sl_capital.obj", "port": "sl_port.obj", "fortress": "sl_fortress_city.obj",
                "city": "sl_city.obj"}
@@ -366,6 +366,54 @@ def event_nodes(bonus_events, historic_events):
     return [bonus, historic]
 
 
+# What a politics brings, as the hint of its icon says it: a "Params" name gives the per cent of
+# one advantage or drawback, and the texts name it between percent signs.
+POLITICS_EFFECTS = {
+    "Industry": ("Industry +%s per cent", "Industry -%s per cent"),
+    "Education": ("Education +%s per cent", "Education -%s per cent"),
+    "SquadsCost": ("Squads cost %s per cent less", "Squads cost %s per cent more"),
+    "SquadsTime": ("Squads are raised %s per cent sooner", "Squads are raised %s per cent later"),
+    "BuildTime": ("Buildings go up %s per cent sooner", "Buildings go up %s per cent later"),
+    "ScienceCost": ("Research costs %s per cent less", "Research costs %s per cent more"),
+    "Dissent": ("Dissent in the cities %s per cent lower", "Dissent in the cities %s per cent higher"),
+    "SpyCost": ("Spies are hired for %s per cent less", "Spies are hired for %s per cent more"),
+    "EnemySpies": ("Enemy spies %s per cent less effective", "Enemy spies %s per cent more effective"),
+    "GeneralSpeed": ("Generals march %s per cent faster", "Generals march %s per cent slower"),
+    "LeaderSpeed": ("Leaders travel %s per cent faster", "Leaders travel %s per cent slower"),
+    "Trade": ("Exchange of resources %s per cent better", "Exchange of resources %s per cent worse"),
+}
+
+
+def politics_effects(row, column):
+    words = row[column].split()
+    return list(zip(words[0::2], (int(w) for w in words[1::2])))
+
+
+def political_systems_node(rows):
+    """"PoliticalSystems": per politics the numbers of its advantages and drawbacks and their texts."""
+    node = Node("PoliticalSystems")
+    for r in rows:
+        system = node.object(r["politics"])
+        effects = politics_effects(r, "pluses") + politics_effects(r, "minuses")
+        system.value("string", "Params", ", ".join("%s, %d" % e for e in effects))
+        system.value("string", "Pluses", "IDS_PoliticsPluses_" + r["politics"])
+        system.value("string", "Minuses", "IDS_PoliticsMinuses_" + r["politics"])
+    return node
+
+
+def politics_texts(rows):
+    """The advantages and drawbacks of each politics, a line each; the hint puts the first line's
+    picture before the text, the further lines carry their own."""
+    out = []
+    for r in rows:
+        for column, side, picture in (("pluses", 0, "{bonus_pict} "), ("minuses", 1, "{penalty_pict} ")):
+            lines = [POLITICS_EFFECTS[name][side] % ("%" + name + "%") for name, _ in politics_effects(r, column)]
+            key = "IDS_Politics%s_%s" % (column.capitalize(), r["politics"])
+            out += ["", "[long %s]" % key, "title = " + POLITICS_NAMES[r["politics"]], lines[0]]
+            out += [picture + line for line in lines[1:]] + ["[end]"]
+    return out
+
+
 def politics_of(nation):
     words = nation["politics"].split()
     shares = dict(zip(words[0::2], (int(w) for w in words[1::2])))
@@ -556,6 +604,7 @@ def texts(t, known):
         out += ["", "[arg IDS_DESC_%s]" % k["id"], "{name}", k["description"], "[attributes]",
                 "def%font=[Verdana10], def%color=[0.2 0.12 0.05 1],",
                 "name%font=[Verdana10Bold], name%text=[" + k["name"] + "]", "[end]"]
+    out += politics_texts(t["politics"])
     bonus_events, historic_events = t["bonus_events"], t["historic_events"]
     for e in bonus_events:
         out += ["", "[long IDS_BE_%s_%s]" % (e["nation"], e["id"]), "title = " + e["title"], e["text"], "[end]"]
@@ -686,6 +735,7 @@ def campaign_nodes(t):
     nodes += unit_nodes(t["units"], t["nations"])
     nodes += [buildings_node(t["buildings"]), science_node(t["sciences"]), difficulty_node(t["difficulty"])]
     nodes += event_nodes(t["bonus_events"], t["historic_events"])
+    nodes += [political_systems_node(t["politics"])]
     assert [n.name for n in nodes] == list(NODES)
     return nodes
 

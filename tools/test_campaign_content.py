@@ -545,6 +545,25 @@ class CampaignAdditionsTest(unittest.TestCase):
                 named = sum(blocs, [])
                 self.assertEqual(sorted(named), sorted(set(make_campaign.POLITICS) - {name}))
 
+    def test_political_systems_name_their_texts_and_give_every_number_the_texts_show(self):
+        systems = rows_of("PoliticalSystems")
+        self.assertEqual(sorted(systems), sorted(make_campaign.POLITICS))
+        with open(os.path.join(ROOT, "Data", "Texts", "texts.stt"), "rb") as f:
+            records = f.read().decode("utf-16-le").split("##NEW_REC##\r\n")[1:]
+        bodies = {r.split("\r\n", 1)[0]: r for r in records}
+        for name, row in systems.items():
+            with self.subTest(politics=name):
+                tokens = [t for t in re.split("[, ]", row["Params"]) if t]
+                self.assertEqual(len(tokens) % 2, 0)
+                params = dict(zip(tokens[0::2], tokens[1::2]))
+                self.assertEqual(len(params), len(tokens) // 2)  # the first of a name wins: none twice
+                self.assertTrue(all(re.match(r"^\d+$", v) and int(v) > 0 for v in params.values()))
+                shown = set()
+                for key in (row["Pluses"], row["Minuses"]):
+                    self.assertIn(key, bodies)
+                    shown |= set(re.findall(r"%(\w+)%", bodies[key]))
+                self.assertEqual(shown, set(params))
+
     def test_sounds_the_code_names_are_configured_with_their_files(self):
         sounds = sound_keys()
         wanted = ["SeaMode", "SelectCity", "Recruit_infantry", "Research_finished", "Level-up"]
