@@ -5,7 +5,7 @@
 
 Reads the tables of tools/campaign (nations, relations, cities, persons,
 professions, levels, skills, units, buildings, sciences, difficulty, bonus
-and historic events, politics, garrisons, armies and relation types). The strategic map's
+and historic events, politics, garrisons, armies, relation types and historic quests). The strategic map's
 zones are made from cities.csv in its order: zone n is the n-th city, its "ZoneColour"; its
 zone key ("ZoneId") is "IDS_" + the city's id, as the border meshes name the zone.
 Writes
@@ -55,7 +55,7 @@ NODES = ("Nations", "PlayersCampaignDefault", "RelationsCampaignDefault", "NotFo
          "StrategicCitiesStartParams", "StrategicPerson", "PersonProfessions", "PersonSkills", "ProfessionLevels",
          "Radiuses",
          "Units", "SquadsConstructionTemplates", "StrategicCityBuildings", "Science",
-         "DifficultyCoef", "BonusEvents", HISTORIC_TABLE, "PoliticalSystems")
+         "DifficultyCoef", "BonusEvents", HISTORIC_TABLE, "PoliticalSystems", "Quests")
 # The figures of the map objects (tools/models/city_figures.py), a city's by its role.
 CITY_MODELS = {"capital": "sl_capital.obj", "port": "sl_port.obj", "fortress": "sl_fortress_city.obj",
                "city": "sl_city.obj"}
@@ -414,6 +414,32 @@ def politics_texts(rows):
     return out
 
 
+# A historic quest asks its nation to take a city: it is offered while the nation does not hold
+# the city and fulfilled once it does. Parameters go in by name.
+QUEST_HOLDS = "sl_get_city('%city%'):get_player_id() == sl_get_player_by_nation('%nation%'):get_id()"
+
+
+def quests_node(rows):
+    node = Node("Quests")
+    for q in rows:
+        nation = q["id"].split("_")[0]
+        row = node.object(q["id"])
+        row.value("string", "Type", "Historic")
+        row.value("string", "Date", q["date"])
+        row.value("integer", "Time", int(q["days"]))
+        row.value("boolean", "IsQuick", "false")
+        row.value("string", "Params", "city, %s, nation, %s, industry, %d" % (q["city"], nation, int(q["industry"])))
+        row.value("string", "AvailableCondition", "sl_quests_check_condition = function() return not (%s) end"
+                  % QUEST_HOLDS)
+        row.value("string", "Conditions", "sl_quests_check_condition = function() return %s end" % QUEST_HOLDS)
+        row.value("string", "Bonus", "sl_get_player_by_nation('%nation%'):add_resources({Industry = %industry%})")
+        row.value("string", "Desc", "IDS_Quest_" + q["id"])
+        row.value("string", "BonusDesc", "IDS_QuestBonus_" + q["id"])
+        row.value("string", "SoundSuccess", "WinHorn")
+        row.value("string", "SoundFailure", "LoseHorn")
+    return node
+
+
 def politics_of(nation):
     words = nation["politics"].split()
     shares = dict(zip(words[0::2], (int(w) for w in words[1::2])))
@@ -605,6 +631,9 @@ def texts(t, known):
                 "def%font=[Verdana10], def%color=[0.2 0.12 0.05 1],",
                 "name%font=[Verdana10Bold], name%text=[" + k["name"] + "]", "[end]"]
     out += politics_texts(t["politics"])
+    for q in t["quests"]:
+        out += ["", "[long IDS_Quest_%s]" % q["id"], "title = " + q["title"], q["text"], "[end]"]
+        out += ["", "[long IDS_QuestBonus_%s]" % q["id"], "title = " + q["title"], q["bonus"], "[end]"]
     bonus_events, historic_events = t["bonus_events"], t["historic_events"]
     for e in bonus_events:
         out += ["", "[long IDS_BE_%s_%s]" % (e["nation"], e["id"]), "title = " + e["title"], e["text"], "[end]"]
@@ -690,7 +719,7 @@ def radius_texture(path, colour):
 def read_tables():
     names = ("nations", "cities", "relations", "persons", "professions", "levels", "skills", "units", "buildings",
              "sciences", "difficulty", "bonus_events", "historic_events", "politics", "garrisons", "armies",
-             "relation_types")
+             "relation_types", "quests")
     return {name: read_table(name + ".csv") for name in names}
 
 
@@ -711,6 +740,7 @@ def fixture_tables(t):
     f["bonus_events"] = pick(t["bonus_events"], "nation", FIXTURE["nations"])
     f["historic_events"] = t["historic_events"][:3]
     f["armies"] = pick(t["armies"], "person", FIXTURE["persons"])
+    f["quests"] = [q for q in t["quests"] if q["id"].split("_")[0] in FIXTURE["nations"] and q["city"] in FIXTURE["cities"]]
     return f
 
 
@@ -735,7 +765,7 @@ def campaign_nodes(t):
     nodes += unit_nodes(t["units"], t["nations"])
     nodes += [buildings_node(t["buildings"]), science_node(t["sciences"]), difficulty_node(t["difficulty"])]
     nodes += event_nodes(t["bonus_events"], t["historic_events"])
-    nodes += [political_systems_node(t["politics"])]
+    nodes += [political_systems_node(t["politics"]), quests_node(t["quests"])]
     assert [n.name for n in nodes] == list(NODES)
     return nodes
 

@@ -564,6 +564,35 @@ class CampaignAdditionsTest(unittest.TestCase):
                     shown |= set(re.findall(r"%(\w+)%", bodies[key]))
                 self.assertEqual(shown, set(params))
 
+    def test_historic_quests_ask_their_nation_for_a_city_it_lacks_at_the_start(self):
+        import datetime
+        quests = rows_of("Quests")
+        self.assertTrue(quests)
+        cities = rows_of("StrategicCitiesStartParams")
+        records = text_tables(os.path.join(ROOT, "Data", "Texts"))["long"]
+        sounds = sound_keys()
+        day, month, year = (int(v) for v in make_campaign.START_DATE.split("."))
+        for name, row in quests.items():
+            with self.subTest(quest=name):
+                nation = name.split("_")[0]
+                self.assertIn(nation, self.nations)
+                self.assertEqual(row["Type"], "Historic")
+                self.assertGreaterEqual(datetime.datetime.strptime(row["Date"], "%Y.%m.%d"),
+                                        datetime.datetime(year, month, day))
+                self.assertGreater(int(row["Time"]), 0)
+                tokens = [t for t in re.split("[, ]", row["Params"]) if t]
+                params = dict(zip(tokens[0::2], tokens[1::2]))
+                self.assertEqual(params["nation"], nation)
+                self.assertNotEqual(cities[params["city"]]["Nation"], nation)
+                for field in ("AvailableCondition", "Conditions", "Bonus"):
+                    self.assertTrue(set(re.findall(r"%(\w+)%", row[field])) <= set(params), field)
+                for field in ("AvailableCondition", "Conditions"):
+                    self.assertTrue(row[field].startswith("sl_quests_check_condition = function()"), field)
+                self.assertIn(row["Desc"], records)
+                self.assertIn(row["BonusDesc"], records)
+                self.assertIn(row["SoundSuccess"], sounds)
+                self.assertIn(row["SoundFailure"], sounds)
+
     def test_sounds_the_code_names_are_configured_with_their_files(self):
         sounds = sound_keys()
         wanted = ["SeaMode", "SelectCity", "Recruit_infantry", "Research_finished", "Level-up"]
