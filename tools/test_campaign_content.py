@@ -394,6 +394,7 @@ class CityFiguresTest(unittest.TestCase):
         for model in sorted(models):
             with self.subTest(model=model):
                 texture, vertices, indices, box = read_mesh(os.path.join(folder, model[:-3] + "bin"))
+                box = [v * make_campaign.city_figures.MESH_SCALE for v in box]  # as the game loads it
                 self.assertTrue(os.path.exists(os.path.join(folder, texture)))
                 self.assertLess(max(indices), len(vertices))
                 # The figure fits its pick circle and stands up from the ground.

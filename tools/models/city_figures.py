@@ -5,8 +5,10 @@ palette texture.
 
     write_figures(folder)   writes FIGURES and PALETTE into folder
 
-Sizes are map units (a unit is 0.64 km; a city's pick circle has a radius of
-24 units). Standard library only; the same bytes on every run.
+Figures are built in map units (a unit is 0.64 km; a city's pick circle has
+a radius of 24 units) and written at 1/MESH_SCALE of that size: the game
+loads a city's or fortification's figure with the mesh scale 80. Standard
+library only; the same bytes on every run.
 """
 import math
 import os
@@ -20,6 +22,7 @@ PALETTE = "sl_city_palette.tga"
 SWATCH = 8                     # pixels a side of one colour of the palette
 SWATCHES_A_ROW = 4
 WHITE = 0xFFFFFFFF              # the palette carries the colour; vertices stay white
+MESH_SCALE = 80.0               # the mesh scale the map's figures are loaded with
 
 COLOURS = {
     "plaster": (206, 196, 170), "brick": (150, 78, 56), "tiles": (158, 62, 44), "slate": (78, 84, 96),
@@ -141,11 +144,12 @@ class Figure:
         self.polygon(cloth, colour, (x + 1.6, y + height - 1.4, z + 1.0))
 
     def file_bytes(self, name):
-        """The mesh file with its box as the game holds it, z turned north."""
-        low = [min(v[i] for v in self.vertices) for i in range(3)]
-        high = [max(v[i] for v in self.vertices) for i in range(3)]
+        """The mesh file at 1/MESH_SCALE, with its box as the game holds it, z turned north."""
+        vertices = [(v[0] / MESH_SCALE, v[1] / MESH_SCALE, v[2] / MESH_SCALE) + tuple(v[3:]) for v in self.vertices]
+        low = [min(v[i] for v in vertices) for i in range(3)]
+        high = [max(v[i] for v in vertices) for i in range(3)]
         box = (low[0], low[1], -high[2], high[0], high[1], -low[2])
-        return mesh_file(name, PALETTE, self.vertices, self.indices) + struct.pack("<6f", *box)
+        return mesh_file(name, PALETTE, vertices, self.indices) + struct.pack("<6f", *box)
 
 
 def sub(a, b):
