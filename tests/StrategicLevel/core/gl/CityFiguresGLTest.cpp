@@ -44,7 +44,7 @@ TEST(CityFiguresGL, EveryFigureIsDrawnFromItsFileWithItsPalette)
         CSceneManager scene(gl.device);
         CGameCamera* camera = scene.createCamera("figures");
         camera->setAspect(static_cast<float>(kFiguresWidth) / kFiguresHeight);
-        camera->setFov(0.7f);
+        camera->setFov(0.45f);
         camera->setNearFar(1.0f, 1000.0f);
         const Vector3 middle(2.0f * kSpacing, 0.0f, 0.0f);
         camera->setLookAt(middle + Vector3(0.0f, 70.0f, -95.0f), middle + Vector3(0.0f, 3.0f, 0.0f),
