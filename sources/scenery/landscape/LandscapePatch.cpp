@@ -227,6 +227,7 @@ void LandscapePatch::release()
 {
     col = -1;
     row = -1;
+    box = BoxRanges { 100000.0f, -100000.0f, 100000.0f, -100000.0f, 100000.0f, -100000.0f };
     water.release();
     releaseInstance(instance, mesh);
 }
@@ -292,7 +293,6 @@ void LandscapePatch::build(int32_t patchRow, int32_t patchCol, const CLandscapeC
     waterFloor = floor;
 
     std::array<LandscapePackedVertex, kPatchVertices> vertices;
-    BoxRanges box;
     Vector3 centre;
     float radius = -1.0f;
     fillVertices(cells, patchRow, patchCol, vertices, box, centre, radius);

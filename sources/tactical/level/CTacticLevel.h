@@ -5,6 +5,7 @@
 
 #include "app/BaseLevel.h"
 #include "foundation/Singleton.h"
+#include "tactical/units/CPathFindMap.h"
 #include "tactical/units/TLBaseUnit.h"
 
 #include <memory>
@@ -54,6 +55,8 @@ public:
     static void readMapDescription(const TiXmlElement* description);
 
     CLandscape* getLandscape() const { return m_landscape.get(); }
+    // The units' passability grid of the battle; empty until a map fills it.
+    AI::Path::CPathFindMap& getPathMap() { return m_pathMap; }
 
     // The current player's selected units.
     TLUnitSelection& getSelection() { return m_selection; }
@@ -62,6 +65,7 @@ public:
 private:
     std::unique_ptr<CTacticSceneManager> m_scene;
     std::unique_ptr<CLandscape> m_landscape;
+    AI::Path::CPathFindMap m_pathMap;
     TLUnitSelection m_selection;
     bool m_paused = false;
     int32_t m_gameSpeed = 1;
