@@ -11,6 +11,7 @@
 #include <memory>
 
 class CLandscape;
+class CTacticMap;
 class CTacticSceneManager;
 struct TacticalDebugFacts;
 class TiXmlElement;
@@ -55,6 +56,8 @@ public:
     static void readMapDescription(const TiXmlElement* description);
 
     CLandscape* getLandscape() const { return m_landscape.get(); }
+    // The battle's map: trees, terrain building and their light.
+    CTacticMap* getMap() const { return m_map.get(); }
     // The units' passability grid of the battle; empty until a map fills it.
     AI::Path::CPathFindMap& getPathMap() { return m_pathMap; }
 
@@ -65,6 +68,7 @@ public:
 private:
     std::unique_ptr<CTacticSceneManager> m_scene;
     std::unique_ptr<CLandscape> m_landscape;
+    std::unique_ptr<CTacticMap> m_map;
     AI::Path::CPathFindMap m_pathMap;
     TLUnitSelection m_selection;
     bool m_paused = false;
