@@ -105,7 +105,9 @@ void CBillBoardRenderObject::drawCaption(const CBaseCamera& camera)
     Vector3 up;
     Vector3 right;
     camera.getAxes(forward, up, right);
-    drawText3D(*font, getPosition(), m_cameraRight, up * -1.0f, kOpaqueWhite, caption,
+    // The stored axis (forward cross up) points to the screen's left in our
+    // camera's frame: the line runs along its negation to read left to right.
+    drawText3D(*font, getPosition(), m_cameraRight * -1.0f, up * -1.0f, kOpaqueWhite, caption,
         static_cast<float>(captionSize) / tallest);
 }
 

@@ -200,6 +200,13 @@ void LandscapePathRO::Render_cam(CBaseCamera* camera)
     device->SetTransform(D3DTS_VIEW, &view);
     CStateMgr::setWorldIdentity();
     device->SetTexture(0, nullptr);
+    // Colour and alpha come from the vertices alone: an empty stage would
+    // otherwise read as opaque white and the skin hide the ground.
+    CStateMgr::setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    CStateMgr::setTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    CStateMgr::setTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    CStateMgr::setTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    CStateMgr::setTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device->SetFVF(kFVF);
     const int32_t calls = mesh.count / kVerticesPerCall;
     for (int32_t call = 0; call < calls; ++call) {
