@@ -1,10 +1,10 @@
-// The shadow pass of instanced copies: their depth seen from the light,
-// whose view-projection the scene puts into VIEWPROJ for the pass. Rows
-// and slots as in OFSIRenderObject.fx.
+// The shadow pass of instanced copies: their depth seen from the sun's
+// light camera (LIGHTVIEWPROJ; VIEWPROJ stays the player's camera all
+// frame). Rows and slots as in OFSIRenderObject.fx.
 
 #define MAX_ROWS 153
 
-shared float4x4 gViewProj : VIEWPROJ;
+shared float4x4 gLightViewProj : LIGHTVIEWPROJ;
 
 float4x4 gWorld : WORLD = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
 float4 gInstanceRows[MAX_ROWS] : INSTANCEMATRIXARRAY;
@@ -19,7 +19,7 @@ vertexshader vsShadow
         int row = int(aSlot + 0.5) * 3;
         vec4 p = vec4(aPosition, 1.0);
         vec3 world = vec3(dot(gInstanceRows(row), p), dot(gInstanceRows(row + 1), p), dot(gInstanceRows(row + 2), p));
-        gl_Position = gViewProj * vec4(world, 1.0);
+        gl_Position = gLightViewProj * vec4(world, 1.0);
     }
 }
 

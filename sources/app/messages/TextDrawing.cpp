@@ -167,8 +167,8 @@ bool drawText2D(TextFont& font, float x, float y, uint32_t colour, const WString
     return true;
 }
 
-bool drawText3D(
-    TextFont& font, Vector3 origin, Vector3 right, Vector3 up, uint32_t colour, const WString& text)
+bool drawText3D(TextFont& font, Vector3 origin, Vector3 right, Vector3 up, uint32_t colour,
+    const WString& text, float scale)
 {
     font.prepareGlyphs(text);
     IDirect3DDevice9* device = textDevice();
@@ -201,8 +201,8 @@ bool drawText3D(
             device->SetTexture(0, texture ? texture->getTexture() : nullptr);
             lastTexture = glyph->texture;
         }
-        const float w = glyphWidth(font, *glyph);
-        const float h = glyphHeight(font, *glyph);
+        const float w = glyphWidth(font, *glyph) * scale;
+        const float h = glyphHeight(font, *glyph) * scale;
         const Vector3 corners[4] = { pen, pen + right * w, pen + right * w + up * h, pen + up * h };
         const float us[4] = { glyph->uMin, glyph->uMax, glyph->uMax, glyph->uMin };
         const float vs[4] = { glyph->vMin, glyph->vMin, glyph->vMax, glyph->vMax };

@@ -66,9 +66,10 @@ void show_text(const std::string& fontName, int32_t x, int32_t y, const WString&
 void showNumber(int32_t value, const std::string& fontName, int32_t x, int32_t y, uint32_t colour);
 // One line of text with its top left corner at (x, y) pixels. True.
 bool drawText2D(TextFont& font, float x, float y, uint32_t colour, const WString& text);
-// One line in world space from origin along right, glyphs standing along up. True.
-bool drawText3D(
-    TextFont& font, Vector3 origin, Vector3 right, Vector3 up, uint32_t colour, const WString& text);
+// One line in world space from origin along right, glyphs standing along up,
+// `scale` world units to a glyph pixel. True.
+bool drawText3D(TextFont& font, Vector3 origin, Vector3 right, Vector3 up, uint32_t colour,
+    const WString& text, float scale = 1.0f);
 
 // The glyph quads drawText2D makes, grouped by glyph texture in first-use
 // order; exposed for tests. Each character gives six vertices.

@@ -49,6 +49,13 @@ const SceneTerrain* currentSceneTerrain()
     return &terrain;
 }
 
+// The renderer's terrain hook: the living terrain's grid.
+const TerrainGrid* landscapeTerrainGrid()
+{
+    const CLandscape* land = CLandscape::getInstance();
+    return land != nullptr ? land->getTerrainGrid() : nullptr;
+}
+
 } // namespace
 
 bool isSafeTextureSetPath(const std::string& path)
@@ -70,6 +77,7 @@ CLandscape::CLandscape(CSceneManager* scene)
 {
     material.init("Landscape material", nullptr);
     material.drawQueue = kUnbuiltLayer;
+    setTerrainGridHook(&landscapeTerrainGrid);
     skyDome = new SkyDomeRO(scene);
     if (scene != nullptr) {
         scene->addRenderable(SkyDomeRO::kLayer, skyDome);
@@ -84,6 +92,7 @@ CLandscape::~CLandscape()
 {
     clear();
     setSceneTerrainHook(nullptr);
+    setTerrainGridHook(nullptr);
     brushes.clear();
     cellMap.reset();
     grid.reset();
@@ -276,6 +285,7 @@ void CLandscape::buildPatches()
         quadIndices = createQuadIndices();
     }
     vertexFormat = registerVertexFormat();
+    refreshTerrainView(0, static_cast<int32_t>(grid->width) - 1, 0, grid->height - 1);
     initMaterial(material);
     material.drawQueue = kBuiltLayer;
     for (int32_t row = 0; row < patchCountZ; ++row) {
@@ -309,6 +319,8 @@ void CLandscape::clear()
     }
     cellCountX = 0;
     cellCountZ = 0;
+    m_terrainPositions.clear();
+    m_terrainView = TerrainGrid();
 }
 
 void CLandscape::Update(float dt)
@@ -389,6 +401,46 @@ void CLandscape::rebuildRange(int32_t firstCol, int32_t lastCol, int32_t firstRo
 void CLandscape::refreshCells(int32_t firstCol, int32_t lastCol, int32_t firstRow, int32_t lastRow)
 {
     cellMap->updateFromGrid(lastRow - firstRow + 1, firstRow, *grid, firstCol, lastCol - firstCol + 1);
+    // A cell's last corners are the next column's and row's vertices.
+    refreshTerrainView(firstCol, lastCol + 1, firstRow, lastRow + 1);
+}
+
+void CLandscape::refreshTerrainView(int32_t firstCol, int32_t lastCol, int32_t firstRow, int32_t lastRow)
+{
+    const auto width = static_cast<int32_t>(grid->width);
+    const int32_t height = grid->height;
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (m_terrainPositions.size() != count || m_terrainView.width != width) {
+        m_terrainPositions.resize(count);
+        firstCol = 0;
+        firstRow = 0;
+        lastCol = width - 1;
+        lastRow = height - 1;
+    }
+    firstCol = std::max(firstCol, 0);
+    firstRow = std::max(firstRow, 0);
+    lastCol = std::min(lastCol, width - 1);
+    lastRow = std::min(lastRow, height - 1);
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+        for (int32_t col = firstCol; col <= lastCol; ++col) {
+            m_terrainPositions[grid->indexOf(col, row)] = grid->getVertex(col, row);
+        }
+    }
+    m_terrainView.width = width;
+    m_terrainView.height = height;
+    m_terrainView.cellSize = grid->tile();
+    m_terrainView.defaultHeight = grid->defaultHeight;
+    m_terrainView.positions = m_terrainPositions.data();
+    m_terrainView.normals = grid->normals.size() == count ? grid->normals.data() : nullptr;
+}
+
+const TerrainGrid* CLandscape::getTerrainGrid() const
+{
+    return m_terrainView.width > 0 && m_terrainView.normals != nullptr && !patches.empty() ? &m_terrainView
+                                                                                           : nullptr;
 }
 
 void CLandscape::heightEdited(int32_t col, int32_t row, int32_t radius, int32_t before, int32_t after)

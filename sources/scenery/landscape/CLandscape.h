@@ -14,6 +14,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/math/Vector3.h"
 #include "render/model/Model.h"
+#include "render/terrain/TerrainGrid.h"
 #include "scenery/landscape/CLandscapeCellMap.h"
 #include "scenery/landscape/CLandscapeGrid.h"
 #include "scenery/landscape/LandBrush.h"
@@ -80,6 +81,10 @@ public:
 
     // How many patches were built since construction (edits rebuild only theirs).
     int32_t patchBuilds() const { return m_patchBuilds; }
+    // The grid as decals, roads and the editor's snapping read it (the
+    // renderer's hook, installed while the terrain lives); null without
+    // patches built.
+    const TerrainGrid* getTerrainGrid() const;
 
     SkyDomeRO* skyDome = nullptr;
     std::unique_ptr<CLandTextureSet> textureSet;
@@ -114,8 +119,14 @@ private:
     void heightEdited(int32_t col, int32_t row, int32_t radius, int32_t before, int32_t after);
     void appendBrushes();
     bool refuse(const std::string& source, const char* reason);
+    // Copies the vertices of the inclusive ranges into the renderer's view
+    // (whose positions are packed vectors, ours carry a ground height too);
+    // the whole grid when its size changed.
+    void refreshTerrainView(int32_t firstCol, int32_t lastCol, int32_t firstRow, int32_t lastRow);
 
     int32_t m_patchBuilds = 0;
+    std::vector<Vector3> m_terrainPositions;
+    TerrainGrid m_terrainView;
 };
 
 // A texture-set path a map may name: shorter than 1024 characters, relative,

@@ -18,7 +18,11 @@ namespace {
 
 constexpr float kWaterTexturePerCell = 0.125f;
 
-// A model made in memory: loaded as soon as it is registered.
+// The names of the models made here start with this.
+constexpr const char* kGeneratedPrefix = "CreatedResource";
+
+// A model made in memory: loaded as soon as it is registered, and again
+// whenever it is filled anew.
 class GeneratedModel : public Scene::Model {
 public:
     explicit GeneratedModel(const std::string& name)
@@ -26,6 +30,7 @@ public:
     {
         setLoaded(true);
     }
+    void markLoaded() { setLoaded(true); }
 };
 
 // The weld key as one sortable record: column, row, u and v compared as
@@ -117,16 +122,21 @@ void placeInstance(std::unique_ptr<Scene::ModelInst>& instance, const SharedPtr<
     }
 }
 
+void leaveVisibility(Scene::ModelInst& instance)
+{
+    if (instance.node != nullptr) {
+        if (CSceneManager* scene = instance.getSceneManager()) {
+            if (Scene::VisibiltyMgr* visibility = scene->getVisibilityManager()) {
+                visibility->remove(&instance);
+            }
+        }
+    }
+}
+
 void releaseInstance(std::unique_ptr<Scene::ModelInst>& instance, SharedPtr<Scene::Model>& mesh)
 {
     if (instance != nullptr) {
-        if (instance->node != nullptr) {
-            if (CSceneManager* scene = instance->getSceneManager()) {
-                if (Scene::VisibiltyMgr* visibility = scene->getVisibilityManager()) {
-                    visibility->remove(instance.get());
-                }
-            }
-        }
+        leaveVisibility(*instance);
         instance->release();
     }
     if (mesh) {
@@ -180,11 +190,65 @@ SharedPtr<Scene::Model> createMeshResource()
     if (container == nullptr) {
         return SharedPtr<Scene::Model>();
     }
-    const std::string name = "CreatedResource" + std::to_string(creations++) + ".lm";
+    const std::string name = kGeneratedPrefix + std::to_string(creations++) + ".lm";
     SharedPtr<Scene::Model> model(new GeneratedModel(name));
     container->addResource(model, name);
     return model;
 }
+
+namespace {
+
+// Sorts the keys of one patch. Its corners lie on at most 17 x 17 grid
+// points, so a counting pass by (column, row) leaves only the few keys of
+// one point (a vertex is shared by at most four cells) to order; keys
+// spread wider than that take the general sort.
+void sortWeldKeys(std::array<WeldKey, kPatchVertices>& keys, const LandscapePackedVertex* vertices)
+{
+    constexpr int32_t kSide = kPatchCells + 1;
+    int32_t col0 = vertices[0].grid[0];
+    int32_t row0 = vertices[0].grid[1];
+    int32_t col1 = col0;
+    int32_t row1 = row0;
+    for (int32_t i = 1; i < kPatchVertices; ++i) {
+        col0 = std::min<int32_t>(col0, vertices[i].grid[0]);
+        col1 = std::max<int32_t>(col1, vertices[i].grid[0]);
+        row0 = std::min<int32_t>(row0, vertices[i].grid[1]);
+        row1 = std::max<int32_t>(row1, vertices[i].grid[1]);
+    }
+    if (col1 - col0 >= kSide || row1 - row0 >= kSide) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    std::array<uint16_t, kSide * kSide + 1> start {};
+    std::array<uint16_t, kPatchVertices> point;
+    for (int32_t i = 0; i < kPatchVertices; ++i) {
+        point[static_cast<size_t>(i)]
+            = static_cast<uint16_t>((vertices[i].grid[0] - col0) * kSide + (vertices[i].grid[1] - row0));
+        ++start[point[static_cast<size_t>(i)] + 1u];
+    }
+    for (size_t b = 1; b < start.size(); ++b) {
+        start[b] = static_cast<uint16_t>(start[b] + start[b - 1]);
+    }
+    std::array<WeldKey, kPatchVertices> sorted;
+    std::array<uint16_t, kSide * kSide> fill;
+    std::copy_n(start.begin(), fill.size(), fill.begin());
+    // Keys are made in index order: each point's keys arrive in that order.
+    for (size_t i = 0; i < keys.size(); ++i) {
+        sorted[fill[point[i]]++] = keys[i];
+    }
+    for (size_t b = 0; b + 1 < start.size(); ++b) {
+        WeldKey* first = &sorted[start[b]];
+        WeldKey* last = sorted.data() + start[b + 1];
+        for (WeldKey* k = first + 1; k < last; ++k) {
+            for (WeldKey* j = k; j > first && *j < *(j - 1); --j) {
+                std::swap(*j, *(j - 1));
+            }
+        }
+    }
+    keys = sorted;
+}
+
+} // namespace
 
 int32_t weldVertices(LandscapePackedVertex* vertices, uint16_t* remap)
 {
@@ -192,7 +256,7 @@ int32_t weldVertices(LandscapePackedVertex* vertices, uint16_t* remap)
     for (size_t i = 0; i < keys.size(); ++i) {
         keys[i] = keyOf(vertices[i], static_cast<uint16_t>(i));
     }
-    std::sort(keys.begin(), keys.end());
+    sortWeldKeys(keys, vertices);
     std::array<LandscapePackedVertex, kPatchVertices> unique;
     int32_t count = 0;
     for (size_t k = 0; k < keys.size(); ++k) {
@@ -227,6 +291,7 @@ void LandscapePatch::release()
 {
     col = -1;
     row = -1;
+    box = BoxRanges { 100000.0f, -100000.0f, 100000.0f, -100000.0f, 100000.0f, -100000.0f };
     water.release();
     releaseInstance(instance, mesh);
 }
@@ -285,14 +350,22 @@ void LandscapePatch::build(int32_t patchRow, int32_t patchCol, const CLandscapeC
     int32_t vertexFormat, IndexBlock* quadIndices, const Scene::ModelMaterial& material, CSceneManager* scene,
     const Scene::ModelMaterial* waterMaterial, int32_t cap, int32_t floor)
 {
-    release();
+    // A patch built before keeps its model, its registration in the mesh
+    // container and its instance: an edit renews only the blocks.
+    const bool rebuild = mesh && instance != nullptr && mesh->getName().rfind(kGeneratedPrefix, 0) == 0;
+    if (rebuild) {
+        leaveVisibility(*instance);
+        water.release();
+        mesh->unload();
+    } else {
+        release();
+    }
     col = patchCol;
     row = patchRow;
     alphaCap = cap;
     waterFloor = floor;
 
     std::array<LandscapePackedVertex, kPatchVertices> vertices;
-    BoxRanges box;
     Vector3 centre;
     float radius = -1.0f;
     fillVertices(cells, patchRow, patchCol, vertices, box, centre, radius);
@@ -300,12 +373,12 @@ void LandscapePatch::build(int32_t patchRow, int32_t patchCol, const CLandscapeC
     const int32_t unique = weldVertices(vertices.data(), remap.data());
 
     IndexBlock* indices = allocIndexBlock(kPatchIndices);
-    if (indices == nullptr) {
-        return;
-    }
-    auto* target = static_cast<uint16_t*>(lockIndexBlock(indices));
+    auto* target = indices != nullptr ? static_cast<uint16_t*>(lockIndexBlock(indices)) : nullptr;
     if (target == nullptr) {
-        releaseIndexBlock(indices);
+        if (indices != nullptr) {
+            releaseIndexBlock(indices);
+        }
+        release();
         return;
     }
     for (int32_t c = 0; c < kPatchCells * kPatchCells; ++c) {
@@ -317,17 +390,20 @@ void LandscapePatch::build(int32_t patchRow, int32_t patchCol, const CLandscapeC
     unlockIndexBlock(indices);
     VertexBlock* block = makeVertexBlock(vertexFormat, static_cast<uint32_t>(unique), vertices.data(),
         static_cast<uint32_t>(sizeof(LandscapePackedVertex)) * static_cast<uint32_t>(unique));
-    mesh = createMeshResource();
+    if (!rebuild) {
+        mesh = createMeshResource();
+    }
     if (block == nullptr || !mesh) {
         releaseIndexBlock(indices);
         if (block != nullptr) {
             releaseVertexBlock(block);
         }
-        mesh = SharedPtr<Scene::Model>();
+        release();
         return;
     }
     setSingleSubset(*mesh, block, indices, 0, kPatchIndices / 3, material);
     mesh->box = box;
+    static_cast<GeneratedModel&>(*mesh).markLoaded();
     placeInstance(instance, mesh, scene, centre, radius);
     if (waterMaterial != nullptr) {
         water.build(*waterMaterial, quadIndices, scene);

@@ -66,6 +66,8 @@ struct LandscapePatch {
     LandscapeWaterPatch water;
     int32_t alphaCap = 212;
     int32_t waterFloor = 0;
+    // World box of the patch's corners; empty (min above max) until built.
+    BoxRanges box { 100000.0f, -100000.0f, 100000.0f, -100000.0f, 100000.0f, -100000.0f };
     SharedPtr<Scene::Model> mesh;
     std::unique_ptr<Scene::ModelInst> instance;
 

@@ -1,5 +1,6 @@
 #include "scenery/objects/CBillBoardRenderObject.h"
 
+#include "app/messages/TextDrawing.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/profiler/Profiler.h"
 #include "render/RenderMath.h"
@@ -10,6 +11,8 @@
 #include "render/scene/CSceneManager.h"
 #include "render/state/CStateMgr.h"
 #include "render/texture/CTexture.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -79,6 +82,35 @@ bool CBillBoardRenderObject::isVisible(const CBaseCamera* camera)
     return anyCornerInView(m_corners, *camera);
 }
 
+void CBillBoardRenderObject::drawCaption(const CBaseCamera& camera)
+{
+    if (caption.empty() || captionFont.empty()) {
+        return;
+    }
+    TextFont* font = findTextFont(captionFont);
+    if (font == nullptr) {
+        return;
+    }
+    font->prepareGlyphs(caption);
+    float tallest = 0.0f;
+    for (char16_t character : caption) {
+        if (const TextGlyph* glyph = font->getGlyph(character)) {
+            tallest = std::max(tallest, font->getTextureSize() * (glyph->vMax - glyph->vMin));
+        }
+    }
+    if (tallest <= 0.0f) {
+        return;
+    }
+    Vector3 forward;
+    Vector3 up;
+    Vector3 right;
+    camera.getAxes(forward, up, right);
+    // The stored axis (forward cross up) points to the screen's left in our
+    // camera's frame: the line runs along its negation to read left to right.
+    drawText3D(*font, getPosition(), m_cameraRight * -1.0f, up * -1.0f, kOpaqueWhite, caption,
+        static_cast<float>(captionSize) / tallest);
+}
+
 // --- CSpriteBillBoardRenderObject ---
 
 CSpriteBillBoardRenderObject::CSpriteBillBoardRenderObject(
@@ -123,16 +155,19 @@ void CSpriteBillBoardRenderObject::Render_cam(CBaseCamera* camera)
         vertices[i] = SpriteVertex { m_corners[i].x, m_corners[i].y, m_corners[i].z, kOpaqueWhite, kStripU[i],
             kStripV[i] };
     }
-    const ScopedFVF savedFormat(device);
-    device->SetFVF(kSpriteFVF);
-    CStateMgr::setRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    const SharedPtr<CTexture> texture = containerTexture(getTextureName());
-    if (texture && texture->getTexture() != nullptr) {
-        device->SetTexture(0, texture->getTexture());
-        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(SpriteVertex));
-        countDraw(m_sceneManager, 2);
+    {
+        const ScopedFVF savedFormat(device);
+        device->SetFVF(kSpriteFVF);
+        CStateMgr::setRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        const SharedPtr<CTexture> texture = containerTexture(getTextureName());
+        if (texture && texture->getTexture() != nullptr) {
+            device->SetTexture(0, texture->getTexture());
+            device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(SpriteVertex));
+            countDraw(m_sceneManager, 2);
+        }
+        CStateMgr::setRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     }
-    CStateMgr::setRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    drawCaption(*camera);
 }
 
 // --- CSimpleRenderObject ---

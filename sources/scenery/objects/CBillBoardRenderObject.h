@@ -30,11 +30,17 @@ public:
 
     const std::array<Vector3, 4>& getCorners() const { return m_corners; }
 
+    // Drawn in 3D from the position when both texts are set and the font
+    // exists; the size is the height of its tallest glyph in world units.
     WString caption;
     int32_t captionSize = 0;
     std::string captionFont;
 
 protected:
+    // The caption along the stored right axis, facing down the camera's up
+    // axis; nothing without caption, font name or font.
+    void drawCaption(const CBaseCamera& camera);
+
     std::array<Vector3, 4> m_corners {};
     Vector3 m_cameraRight;
 };

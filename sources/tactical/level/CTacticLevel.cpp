@@ -1,6 +1,7 @@
 #include "tactical/level/CTacticLevel.h"
 
 #include "app/AppHooks.h"
+#include "app/CTorvane.h"
 #include "foundation/log/Log.h"
 #include "foundation/xml/XmlValues.h"
 #include "render/device/CD3DDevice.h"
@@ -9,6 +10,8 @@
 #include "scenery/CTacticSceneManager.h"
 #include "scenery/landscape/CLandscape.h"
 #include "scenery/landscape/CLandscapeWater.h"
+#include "scenery/trees/CTreeContainer.h"
+#include "tactical/battlefield/CTacticMap.h"
 
 namespace {
 
@@ -29,11 +32,15 @@ CTacticLevel::CTacticLevel(const std::string& levelMapName)
     , m_landscape(std::make_unique<CLandscape>(m_scene.get()))
 {
     mapName = levelMapName;
+    const CTorvane* app = CTorvane::getInstance();
+    m_map = std::make_unique<CTacticMap>(
+        m_scene.get(), m_landscape.get(), app != nullptr ? app->gameParams : Attr::nullAttribute());
 }
 
 CTacticLevel::~CTacticLevel()
 {
-    // The terrain's patches leave the scene before it goes.
+    // The trees and the terrain's patches leave the scene before it goes.
+    m_map.reset();
     m_landscape.reset();
 }
 
@@ -50,6 +57,9 @@ void CTacticLevel::update(float timeStep)
         m_particleCount = particles->update(timeStep);
     }
     m_landscape->Update(timeStep);
+    if (CTreeContainer* trees = m_map->getTreeContainer()) {
+        trees->update(timeStep);
+    }
 }
 
 void CTacticLevel::fillDebugFacts(TacticalDebugFacts& facts) const

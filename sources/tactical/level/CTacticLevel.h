@@ -5,11 +5,13 @@
 
 #include "app/BaseLevel.h"
 #include "foundation/Singleton.h"
+#include "tactical/units/CPathFindMap.h"
 #include "tactical/units/TLBaseUnit.h"
 
 #include <memory>
 
 class CLandscape;
+class CTacticMap;
 class CTacticSceneManager;
 struct TacticalDebugFacts;
 class TiXmlElement;
@@ -54,6 +56,10 @@ public:
     static void readMapDescription(const TiXmlElement* description);
 
     CLandscape* getLandscape() const { return m_landscape.get(); }
+    // The battle's map: trees, terrain building and their light.
+    CTacticMap* getMap() const { return m_map.get(); }
+    // The units' passability grid of the battle; empty until a map fills it.
+    AI::Path::CPathFindMap& getPathMap() { return m_pathMap; }
 
     // The current player's selected units.
     TLUnitSelection& getSelection() { return m_selection; }
@@ -62,6 +68,8 @@ public:
 private:
     std::unique_ptr<CTacticSceneManager> m_scene;
     std::unique_ptr<CLandscape> m_landscape;
+    std::unique_ptr<CTacticMap> m_map;
+    AI::Path::CPathFindMap m_pathMap;
     TLUnitSelection m_selection;
     bool m_paused = false;
     int32_t m_gameSpeed = 1;

@@ -12,15 +12,19 @@
 #include "gui_elements/widgets/TextBoxGuiElement.h"
 #include "render/camera/CGameCamera.h"
 #include "render/device/CD3DDevice.h"
+#include "render/fx/EffectManager.h"
 #include "render/scene/CSceneManager.h"
 #include "render/scene/MovableNode.h"
+#include "scenery/landscape/CLandscape.h"
 #include "scenery/objects/CBillBoardRenderObject.h"
 #include "scenery/objects/SkinnedRenderObject.h"
 #include "scenery/objects/TreesRenderObject.h"
 #include "scenery/trees/CTacticTree.h"
 #include "scenery/trees/CTreeContainer.h"
 #include "scenery/trees/CTreeManager.h"
+#include "tactical/battlefield/CTacticMap.h"
 #include "tactical/level/CTacticLevel.h"
+#include "tactical/level/LandscapePathRO.h"
 
 #include "support/ConsoleKeys.h"
 #include "support/GLTestEnvironment.h"
@@ -140,11 +144,10 @@ TEST_F(SceneryGL, ABattleShowsSwayingAndFallingTreesQuadsAndSkyFog)
     scene->drawGui = false;
     lookFrom(scene, Vector3(0, 8, 30), Vector3(0, 3, -20));
     scene->createOctree(BoxRanges { -2000, 2000, -500, 500, -2000, 2000 });
-    CTreeManager catalogue;
-    catalogue.load(Attr::findChild(application->gameParams, "TreesTypes"), CTreeManager::kBirdPointFolder,
-        CTreeManager::kModelFolder);
-    ASSERT_EQ(catalogue.getTypes().size(), 4u);
-    CTreeContainer trees(scene);
+    // The battle's map brings the catalogue, the container and their drawable.
+    ASSERT_NE(battle.getMap(), nullptr);
+    ASSERT_EQ(battle.getMap()->getTreeManager()->getTypes().size(), 4u);
+    CTreeContainer& trees = *battle.getMap()->getTreeContainer();
     const int32_t kinds[] = { 1, 2, 3, 4, 1, 2 };
     std::vector<CTacticTree*> planted;
     for (int i = 0; i < 6; ++i) {
@@ -152,7 +155,10 @@ TEST_F(SceneryGL, ABattleShowsSwayingAndFallingTreesQuadsAndSkyFog)
             trees.createTree(nullptr, Vector3(-20.0f + 8.0f * static_cast<float>(i), 0, -12.0f), kinds[i]));
         ASSERT_NE(planted.back(), nullptr);
     }
-    scene->addRenderable(3, new TreesRenderObject(scene));
+    // The trees and the figures have shadow passes of their own.
+    EXPECT_EQ(scene->getEffectManager()->getEffect("Trees_ShadowMap")->getName(), "Trees_ShadowMap");
+    EXPECT_EQ(
+        scene->getEffectManager()->getEffect("SMSkinnedRenderObject2")->getName(), "SMSkinnedRenderObject2");
 
     auto* sprite = new CSpriteBillBoardRenderObject(scene, "soldier_far.tga", 3, 3);
     sprite->setPosition(Vector3(6, 9, -4));
@@ -183,6 +189,13 @@ TEST_F(SceneryGL, ABattleShowsSwayingAndFallingTreesQuadsAndSkyFog)
     EXPECT_GT(leading(standing, 8, 20), 2000) << "the crowns and the grass are green";
     EXPECT_GT(leading(standing, 16, 60), 20) << "the red sprite";
 
+    sprite->caption = u"Kelmo";
+    sprite->captionFont = "Verdana10Bold";
+    sprite->captionSize = 1;
+    const std::vector<uint32_t> captioned = frame("scenery_sprite_caption");
+    EXPECT_GT(differing(standing, captioned), 60) << "the caption under the sprite";
+    sprite->caption.clear();
+
     const Matrix4 before = planted[0]->getRenderMatrix();
     for (int tick = 0; tick < 15; ++tick) {
         trees.update(application->timeStep);
@@ -197,7 +210,36 @@ TEST_F(SceneryGL, ABattleShowsSwayingAndFallingTreesQuadsAndSkyFog)
     EXPECT_EQ(planted[0]->getState(), CTacticTree::kFallen);
     const std::vector<uint32_t> fallen = frame("scenery_trees_fallen");
     EXPECT_GT(differing(standing, fallen), 2000) << "two trees lie on the ground";
-    trees.clear();
+    application->levelType = LEVEL_STRATEGIC;
+}
+
+TEST_F(SceneryGL, ThePassabilityOverlayTintsTheTerrainOfTheBattle)
+{
+    start();
+    CTacticLevel battle("overlay");
+    application->levelType = LEVEL_TACTICAL;
+    CSceneManager* scene = battle.getSceneManager();
+    scene->drawGui = false;
+    ASSERT_TRUE(battle.getMap()->create(150, 150, "Data\\LandTextures\\LandTexSet.xml"));
+    battle.getLandscape()->fillTexture(0); // grass
+    CGameCamera* camera = lookFrom(scene, Vector3(128, 260, -40), Vector3(128, 100, -200));
+    camera->setNearFar(1.0f, 5000.0f);
+    // Nodes of 8 units over the map's first 256 x 256 units: closed rows of
+    // nodes every fourth row, open ground between.
+    std::vector<uint8_t> bytes(32 * 32, 0);
+    for (int row = 0; row < 32; row += 4) {
+        std::fill_n(bytes.begin() + row * 32, 32, AI::Path::CPathFindMap::kClosedByte);
+    }
+    battle.getPathMap().init(bytes.data(), 8.0f, 8.0f, 20000, 32, 32, 1);
+    const std::vector<uint32_t> bare = frame("scenery_passability_off");
+
+    scene->addRenderable(4, new LandscapePathRO(scene));
+    LandscapePathRO::displayWord() = 1;
+    const std::vector<uint32_t> shown = frame("scenery_passability_on");
+    LandscapePathRO::displayWord() = 0;
+    EXPECT_GT(differing(bare, shown), 50000) << "the skin covers the terrain in view";
+    // Closed nodes (value 160, flag 1) tint blue; the rest darkens.
+    EXPECT_GT(leading(shown, 0, 20), leading(bare, 0, 20) + 5000) << "the closed rows";
     application->levelType = LEVEL_STRATEGIC;
 }
 

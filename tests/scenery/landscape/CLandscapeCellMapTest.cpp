@@ -113,6 +113,24 @@ TEST_F(CLandscapeCellMapTest, TheDefaultBrushPaintsAFiveByFiveBlock)
             }
         }
     }
+    // Weight 1 on the outer edge would differ from the unpainted cells
+    // sharing those vertices (a seam): every grid vertex carries one weight
+    // of id 5, whichever of its cells is asked.
+    for (int32_t z = 1; z < cells.height; ++z) {
+        for (int32_t x = 1; x < cells.width; ++x) {
+            float first = -1.0f;
+            for (size_t corner = 0; corner < 4; ++corner) {
+                const LandscapeCell& cell = cells.cellAt(x - cornerCol[corner], z - cornerRow[corner]);
+                const int32_t layer = cell.findLayer(5);
+                const float weight
+                    = layer < 0 ? 0.0f : cell.layers[static_cast<size_t>(layer)].weights[corner];
+                if (first < 0.0f) {
+                    first = weight;
+                }
+                EXPECT_FLOAT_EQ(weight, first) << "vertex " << x << ", " << z << " corner " << corner;
+            }
+        }
+    }
 }
 
 TEST_F(CLandscapeCellMapTest, PaintingOverABaseBlendsAndNeighboursAgreeOnSharedCorners)

@@ -209,3 +209,44 @@ TEST_F(CLandscapeTest, UpdateTurnsTheWaterAndTheRendererSeesTheReflection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CLandscapeTest, DecalsAndRoadsReadTheTerrainThroughTheRenderersGrid)
+{
+    EXPECT_EQ(terrainGrid(), nullptr) << "no patches yet";
+    make();
+    land.raiseHeight(60, 70, 6, 40.0f);
+    const TerrainGrid* view = terrainGrid();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->width, 257);
+    EXPECT_EQ(view->height, 257);
+    EXPECT_FLOAT_EQ(view->cellSize, 2.0f);
+    EXPECT_FLOAT_EQ(view->defaultHeight, 100.0f);
+    // Vertices, normals and triangle heights as the terrain's own, edits included.
+    for (const auto& [x, z] : { std::pair { 121.3f, -139.9f }, std::pair { 119.0f, -141.5f },
+             std::pair { 30.0f, -30.0f }, std::pair { 600.0f, -10.0f } }) {
+        EXPECT_NEAR(view->heightAt(x, z), land.grid->heightAt(x, z), 1e-3f) << x << ", " << z;
+    }
+    EXPECT_EQ(view->position(60, 70), land.grid->getVertex(60, 70));
+    EXPECT_GT(view->position(60, 70).y, 120.0f);
+    EXPECT_EQ(view->normal(58, 70), land.grid->normalAt(58, 70));
+
+    land.clear();
+    EXPECT_EQ(terrainGrid(), nullptr);
+}
+
+TEST(CLandscapeHook, TheHookGoesWithTheTerrain)
+{
+    LandscapeWorld world;
+    {
+        CLandscape land(world.scene.get());
+        ASSERT_TRUE(land.create(17, 17));
+        ASSERT_TRUE(land.textureSet->load(kSet));
+        land.buildPatches();
+        EXPECT_NE(terrainGrid(), nullptr);
+    }
+    EXPECT_EQ(terrainGrid(), nullptr);
+}
+
+} // namespace

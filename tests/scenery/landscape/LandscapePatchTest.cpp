@@ -2,6 +2,7 @@
 
 #include "render/buffers/VertexPools.h"
 #include "render/effects/EffectParams.h"
+#include "render/mesh/MeshContainer.h"
 #include "render/model/Model.h"
 #include "render/model/ModelInst.h"
 #include "scenery/landscape/CLandTextureSet.h"
@@ -15,6 +16,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
+#include <tuple>
+#include <vector>
 
 using namespace testing_support;
 
@@ -182,3 +186,78 @@ TEST_F(LandscapePatchTest, TheMaterialCarriesItsSettingsAndTheTwoShaderVectors)
 }
 
 } // namespace
+
+namespace {
+
+// The weld's sort key of a vertex as a tuple: column, row, u, v, then the
+// four ids as one signed little-endian number.
+std::tuple<int16_t, int16_t, int16_t, int16_t, int32_t> weldKey(const LandscapePackedVertex& v)
+{
+    int32_t ids = 0;
+    std::memcpy(&ids, v.textureIds, sizeof ids);
+    return { v.grid[0], v.grid[1], v.grid[2], v.grid[3], ids };
+}
+
+// Sorted distinct keys, each kept by its first vertex, every corner mapped to its key.
+void expectWelded(const std::array<LandscapePackedVertex, kPatchVertices>& original, const char* what)
+{
+    auto vertices = original;
+    std::array<uint16_t, kPatchVertices> remap {};
+    const int32_t count = weldVertices(vertices.data(), remap.data());
+    std::set<std::tuple<int16_t, int16_t, int16_t, int16_t, int32_t>> keys;
+    for (const LandscapePackedVertex& v : original) {
+        keys.insert(weldKey(v));
+    }
+    ASSERT_EQ(count, static_cast<int32_t>(keys.size())) << what;
+    for (int32_t k = 1; k < count; ++k) {
+        EXPECT_LT(weldKey(vertices[static_cast<size_t>(k - 1)]), weldKey(vertices[static_cast<size_t>(k)]))
+            << what << " " << k;
+    }
+    std::vector<bool> seen(static_cast<size_t>(count), false);
+    for (size_t i = 0; i < original.size(); ++i) {
+        ASSERT_LT(remap[i], count) << what;
+        EXPECT_EQ(weldKey(vertices[remap[i]]), weldKey(original[i])) << what << " " << i;
+        if (!seen[remap[i]]) {
+            seen[remap[i]] = true;
+            EXPECT_EQ(std::memcmp(&vertices[remap[i]], &original[i], sizeof original[i]), 0)
+                << what << ": the first vertex of a key is kept, " << i;
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(LandscapePatchTest, WeldingSortsByKeyAndKeepsTheFirstVertexOfEach)
+{
+    land.paintTexture(20, 20, 3, 2.0f, 0);
+    land.paintTexture(24, 18, 5, 3.0f, 0);
+    std::array<LandscapePackedVertex, kPatchVertices> vertices;
+    BoxRanges box;
+    Vector3 centre;
+    float radius = 0.0f;
+    land.patches[1 + 1 * 8].fillVertices(*land.cellMap, 1, 1, vertices, box, centre, radius);
+    expectWelded(vertices, "painted patch");
+    // Ids of the high bit compare as a signed number.
+    vertices[7].textureIds[3] = 200;
+    expectWelded(vertices, "an id past 127");
+    // Corners spread wider than one patch take the general sort.
+    vertices[100].grid[0] = -700;
+    vertices[900].grid[1] = 3000;
+    expectWelded(vertices, "spread corners");
+}
+
+TEST_F(LandscapePatchTest, AnEditRenewsThePatchInItsOwnModel)
+{
+    LandscapePatch& patch = land.patches[1 + 1 * 8];
+    const Scene::Model* model = patch.mesh.get();
+    const std::string name = patch.mesh->getName();
+    land.paintTexture(20, 20, 3, 2.0f, 0);
+    EXPECT_EQ(patch.mesh.get(), model) << "the same registered model";
+    EXPECT_EQ(patch.mesh->getName(), name);
+    EXPECT_TRUE(patch.mesh->isLoaded());
+    EXPECT_GT(patch.mesh->subsets[0].geometry.vertexCount, 400) << "its new, painted vertices";
+    EXPECT_EQ(MeshContainer::getInstance()->findByName(name).get(), model);
+    EXPECT_EQ(patch.instance->getModel().get(), model);
+    EXPECT_TRUE(patch.instance->isInserted());
+    EXPECT_EQ(patch.mesh->materials[0].drawQueue, 2);
+}

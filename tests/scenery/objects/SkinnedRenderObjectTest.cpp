@@ -5,6 +5,7 @@
 
 #include "foundation/math/RandomTables.h"
 #include "render/animation/CSkinnedMeshAnimation.h"
+#include "render/fx/EffectManager.h"
 #include "render/instancing/InstanceRenderObject.h"
 #include "render/mesh/SkinnedMesh.h"
 #include "render/scene/MovableNode.h"
@@ -122,6 +123,8 @@ TEST_F(SkinnedTest, AVisibleFigureQueuesIntoTheSharedSkinnedRenderer)
     ASSERT_EQ(renderer->getBatches().size(), 1u);
     EXPECT_EQ(renderer->getBatches()[0]->rowCount, 3 * 3) << "world and two bones";
     EXPECT_EQ(renderer->getShadowBatches().size(), 1u);
+    ASSERT_NE(renderer->getShadowEffect(), nullptr);
+    EXPECT_EQ(renderer->getShadowEffect()->getName(), "SMSkinnedRenderObject2") << "its own, not the default";
 }
 
 TEST_F(SkinnedTest, TheContainerPicksARandomVariantUnlessOneIsAsked)

@@ -4,6 +4,7 @@
 #include "scenery/objects/TreesRenderObject.h"
 
 #include "foundation/cvars/CVarCatalogue.h"
+#include "render/fx/EffectManager.h"
 #include "render/instancing/InstanceRenderObject.h"
 
 #include "scenery/trees/TreeTestHelpers.h"
@@ -56,6 +57,8 @@ TEST_F(TreesRenderObjectTest, TreesInViewAreQueuedAndGrassCastsNoShadow)
     EXPECT_EQ(queued(drawable.getInstanceRenderer()->getBatches()), 3);
     EXPECT_EQ(queued(drawable.getInstanceRenderer()->getShadowBatches()), 2);
     EXPECT_EQ(TreesRenderObject::visibleTrees().count, 3);
+    ASSERT_NE(drawable.getInstanceRenderer()->getShadowEffect(), nullptr);
+    EXPECT_EQ(drawable.getInstanceRenderer()->getShadowEffect()->getName(), "Trees_ShadowMap");
 
     trees.scene->shadowsEnabled = false;
     frame();
