@@ -61,8 +61,8 @@ public:
 void perSquad(benchmark::State& state)
 {
     // Shown as the time one squad takes.
-    state.counters["per squad"] = benchmark::Counter(
-        static_cast<double>(kSquads), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per squad"] = benchmark::Counter(static_cast<double>(kSquads),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_BaselineUnitWalk(benchmark::State& state)

@@ -10,6 +10,7 @@
 #include "foundation/text/StringUtils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <set>
 
@@ -277,7 +278,8 @@ SLSquad* SLArmy::addNewSquadOfSLType(const std::string& slType, const std::strin
 {
     SLSquadManager* manager = SLSquadManager::getInstance();
     const SLPlayersManager* players = SLPlayersManager::getInstance();
-    if (!canAddSquads(1) || manager == nullptr || players == nullptr || players->getPlayerAt(PlayerId) == nullptr) {
+    if (!canAddSquads(1) || manager == nullptr || players == nullptr
+        || players->getPlayerAt(PlayerId) == nullptr) {
         return nullptr;
     }
     SLSquad* squad = manager->createSquadOfSLType(slType, nation);
@@ -303,14 +305,17 @@ bool SLArmy::addSquads(const std::string& text)
             continue;
         }
         const std::vector<std::string> pieces = split(item, "|");
-        const std::string& type = pieces.front();
-        const int32_t count = pieces.size() == 2 ? std::atoi(pieces[1].c_str()) : 1;
+        const std::string type = pieces.empty() ? std::string() : pieces.front();
+        const long long asked = pieces.size() == 2 ? std::strtoll(pieces[1].c_str(), nullptr, 10) : 1;
+        const auto count = static_cast<int32_t>(std::clamp<long long>(asked, 0, INT32_MAX));
         for (int32_t i = 0; i < count; ++i) {
             if (!canAddSquads(1)) {
                 return result;
             }
             if (addNewSquad(type) == nullptr) {
+                // Every further one of an unknown type fails the same way.
                 result = false;
+                break;
             }
         }
     }

@@ -56,8 +56,7 @@ float squadPopulation(const SLSquad& squad, const SLPlayer* player)
 
 // Offers the squads, in order, to the garrisons of the nation's cities,
 // nearest first, never the army's own; returns those left over.
-std::vector<SLSquad*> offerToGarrisons(
-    SLArmy& army, const std::vector<SLSquad*>& squads, bool skipDead)
+std::vector<SLSquad*> offerToGarrisons(SLArmy& army, const std::vector<SLSquad*>& squads, bool skipDead)
 {
     std::vector<SLSquad*> pending;
     for (SLSquad* squad : squads) {

@@ -125,8 +125,8 @@ void SLArmySquads::store(bool binaryUnits, const Attr::AttributeHandle& armySqua
 {
     const std::vector<SLSquad*>& squads = m_lists[kAll];
     for (size_t i = 0; i < squads.size(); ++i) {
-        squads[i]->store(
-            binaryUnits, SLSaveNodes::freshChild(armySquadsNode, "Squad" + std::to_string(i), Attr::TYPE_OBJECT));
+        squads[i]->store(binaryUnits,
+            SLSaveNodes::freshChild(armySquadsNode, "Squad" + std::to_string(i), Attr::TYPE_OBJECT));
     }
 }
 
@@ -165,7 +165,8 @@ void SLArmySquads::restore(const Attr::AttributeHandle& armySquadsNode, bool rec
         }
         SLSquad* squad = manager != nullptr ? manager->createSquad(type) : nullptr;
         if (squad == nullptr) {
-            logWarning("SLArmy: \"%s\" is of the unknown type \"%s\"; it is skipped", childName.c_str(), type.c_str());
+            logWarning("SLArmy: \"%s\" is of the unknown type \"%s\"; it is skipped", childName.c_str(),
+                type.c_str());
             continue;
         }
         squad->restore(child, true);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 // --- Save nodes ------------------------------------------------------------
 
 namespace SLSaveNodes {
@@ -43,7 +42,8 @@ void setString(const Attr::AttributeHandle& parent, const std::string& name, con
 std::string getString(const Attr::AttributeHandle& node, const char* key)
 {
     const Attr::AttributeHandle& child = Attr::findChild(node, key);
-    return child && child->getType() == Attr::TYPE_STRING ? child->getValue<Attr::TYPE_STRING>() : std::string();
+    return child && child->getType() == Attr::TYPE_STRING ? child->getValue<Attr::TYPE_STRING>()
+                                                          : std::string();
 }
 
 int32_t getInteger(const Attr::AttributeHandle& node, const char* key, int32_t defaultValue)
@@ -70,12 +70,14 @@ bool getBoolean(const Attr::AttributeHandle& node, const char* key)
     return child && child->getType() == Attr::TYPE_BOOLEAN && child->getValue<Attr::TYPE_BOOLEAN>();
 }
 
-std::vector<int32_t> indexedChildren(const Attr::AttributeHandle& node, std::string_view prefix, int32_t count)
+std::vector<int32_t> indexedChildren(
+    const Attr::AttributeHandle& node, std::string_view prefix, int32_t count)
 {
     std::vector<int32_t> indices;
     for (auto child = Attr::childrenBegin(node); child != Attr::childrenEnd(node); ++child) {
         const std::string& name = child->first;
-        if (name.size() <= prefix.size() || name.size() > prefix.size() + 10 || name.compare(0, prefix.size(), prefix) != 0) {
+        if (name.size() <= prefix.size() || name.size() > prefix.size() + 10
+            || name.compare(0, prefix.size(), prefix) != 0) {
             continue;
         }
         const std::string digits = name.substr(prefix.size());
@@ -91,7 +93,6 @@ std::vector<int32_t> indexedChildren(const Attr::AttributeHandle& node, std::str
     std::sort(indices.begin(), indices.end());
     return indices;
 }
-
 
 Writer::Writer()
 {
@@ -144,7 +145,8 @@ bool Reader::load(const Attr::AttributeHandle& child, const char* owner)
             child->name.c_str(), stored, size - NetDataChunk::kHeaderSize);
         return false;
     }
-    m_payload.assign(bytes->data + NetDataChunk::kHeaderSize, bytes->data + NetDataChunk::kHeaderSize + stored);
+    m_payload.assign(
+        bytes->data + NetDataChunk::kHeaderSize, bytes->data + NetDataChunk::kHeaderSize + stored);
     return true;
 }
 
@@ -158,7 +160,8 @@ void Reader::get(void* destination, uint32_t count)
     auto* out = static_cast<uint8_t*>(destination);
     std::memset(out, 0, count);
     if (m_position < m_payload.size()) {
-        const uint32_t available = std::min<uint32_t>(count, static_cast<uint32_t>(m_payload.size()) - m_position);
+        const uint32_t available
+            = std::min<uint32_t>(count, static_cast<uint32_t>(m_payload.size()) - m_position);
         std::memcpy(out, m_payload.data() + m_position, available);
     }
     m_position += count;
@@ -477,8 +480,8 @@ bool SLSquad::restore(const Attr::AttributeHandle& node, bool recreate)
             }
         }
         if (static_cast<int32_t>(present.size()) < count) {
-            logWarning("SLSquad: squad %d of \"%s\" holds %d of its %d units; the missing ones are dropped", m_id,
-                m_params->name.c_str(), static_cast<int32_t>(present.size()), count);
+            logWarning("SLSquad: squad %d of \"%s\" holds %d of its %d units; the missing ones are dropped",
+                m_id, m_params->name.c_str(), static_cast<int32_t>(present.size()), count);
         }
     } else {
         for (size_t j = 0; j < m_units.size(); ++j) {

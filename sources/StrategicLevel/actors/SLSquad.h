@@ -162,7 +162,8 @@ namespace SLSaveNodes {
 // The indices i below `count` of the children named prefix + i (decimal, no
 // leading zeros), ascending: what a walk over i = 0 .. count - 1 would find,
 // without walking a huge count from bad data.
-std::vector<int32_t> indexedChildren(const Attr::AttributeHandle& node, std::string_view prefix, int32_t count);
+std::vector<int32_t> indexedChildren(
+    const Attr::AttributeHandle& node, std::string_view prefix, int32_t count);
 
 // A new child of the type under the name, replacing any child of that name.
 Attr::AttributeHandle freshChild(const Attr::AttributeHandle& parent, const std::string& name, int typeCode);

@@ -112,7 +112,8 @@ SLSquad* SLSquadManager::createSquadOfSLType(const std::string& slType, const st
     return type != nullptr ? createSquad(type->name) : nullptr;
 }
 
-SLSquadParams* SLSquadManager::chooseType(const std::string& slType, const std::string& nation, bool stageRule)
+SLSquadParams* SLSquadManager::chooseType(
+    const std::string& slType, const std::string& nation, bool stageRule)
 {
     // The stage limit comes from the nation's science, which nations do not
     // have yet: with the stage rule no type qualifies.
@@ -244,7 +245,8 @@ int32_t SLSquadManager::getProductionTime(const SLSquadParams* type, const SLCit
     float multiplier = 2.0f - city->production_speed * 0.01f + ownerFactor;
     ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
     if (scripts != nullptr) {
-        const LuaPlus::LuaObject hook = scripts->getGlobal("sl_special_political_get_production_time_dfactor");
+        const LuaPlus::LuaObject hook
+            = scripts->getGlobal("sl_special_political_get_production_time_dfactor");
         if (hook.isFunction()) {
             // Cities reach scripts once they have their script class; until
             // then the hook is given nil for the city.

@@ -141,7 +141,8 @@ TEST_F(SLArmySaveTest, PlaneSupportCountsEachTypeOfEachKind)
     const Attr::AttributeHandle planes = Attr::findPath(saved(army, true), "Army.PlaneSupport");
     ASSERT_TRUE(planes);
     EXPECT_EQ(Attr::getStringValue(Attr::findPath(planes, "SupportBomber.Plane0"), ""), "Bomber_France|2");
-    EXPECT_EQ(Attr::getStringValue(Attr::findPath(planes, "SupportBomber.Plane1"), ""), "Bomber_Heavy_France|1");
+    EXPECT_EQ(
+        Attr::getStringValue(Attr::findPath(planes, "SupportBomber.Plane1"), ""), "Bomber_Heavy_France|1");
     EXPECT_EQ(Attr::getStringValue(Attr::findPath(planes, "SupportScout.Plane0"), ""), "Scout_France|1");
     EXPECT_EQ(Attr::childCount(Attr::findChild(planes, "SupportFighter")), 0u);
 }
@@ -157,7 +158,8 @@ TEST_F(SLArmySaveTest, ABattleResultUpdatesTheSameSquadsInPlace)
     // The battle reports on the first two squads only.
     Attr::findPath(squadsNode, "Squad0.Unit3.Health")->setValueString("0");
     Attr::findPath(squadsNode, "Squad1.Unit0.Experience")->setValueString("0.5");
-    Attr::createChild(Attr::findChild(squadsNode, "Squad1"), Attr::TYPE_BOOLEAN, "Tactic")->setValueString("true");
+    Attr::createChild(Attr::findChild(squadsNode, "Squad1"), Attr::TYPE_BOOLEAN, "Tactic")
+        ->setValueString("true");
     Attr::AttributeHandle result = Attr::createAttribute("Side0", Attr::TYPE_OBJECT);
     Attr::AttributeHandle resultArmy = Attr::createChild(result, Attr::TYPE_OBJECT, "Army");
     Attr::AttributeHandle resultSquads = Attr::createChild(resultArmy, Attr::TYPE_OBJECT, "ArmySquads");

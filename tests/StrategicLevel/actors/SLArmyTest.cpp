@@ -104,6 +104,7 @@ TEST_F(SLArmyTest, AddSquadsReadsTypesAndCounts)
         { "Infantry_France|0", true, 0 },
         { "Infantry_France|-2", true, 0 },
         { "Nothing|2 Tank_France", false, 1 },
+        { "Nothing|2000000000 | Tank_France|99999999999", false, 50 },
         { "Tank_France|2|9", true, 1 },
         { "  Tank_France   Tank_France|x ", true, 1 },
     };
@@ -116,7 +117,8 @@ TEST_F(SLArmyTest, AddSquadsReadsTypesAndCounts)
 
 TEST_F(SLArmyTest, SizeClassesChangeAtSixteenAndThirtyOne)
 {
-    const std::pair<int32_t, int32_t> cases[] = { { 0, 0 }, { 1, 1 }, { 15, 1 }, { 16, 2 }, { 30, 2 }, { 31, 3 } };
+    const std::pair<int32_t, int32_t> cases[]
+        = { { 0, 0 }, { 1, 1 }, { 15, 1 }, { 16, 2 }, { 30, 2 }, { 31, 3 } };
     for (const auto& [count, sizeClass] : cases) {
         EXPECT_EQ(infantryArmy(count)->getSizeClass(), sizeClass) << count;
     }
@@ -180,9 +182,7 @@ TEST_F(SLArmyTest, MisinformationShowsOnlyToNonAllies)
         float cost;
     };
     const Case cases[] = {
-        { kFrance, 20, trueCost },
-        { kRussia, 20, trueCost },
-        { kGermany, 10, trueCost * 0.5f },
+        { kFrance, 20, trueCost }, { kRussia, 20, trueCost }, { kGermany, 10, trueCost * 0.5f },
         { 7, 20, trueCost }, // no relation at all
     };
     for (const Case& c : cases) {

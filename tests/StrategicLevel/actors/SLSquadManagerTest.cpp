@@ -16,7 +16,8 @@ class SLSquadManagerTest : public SquadsTest { };
 TEST_F(SLSquadManagerTest, LoadsEveryTypeWithItsClassAndTheTemplatesInNameOrder)
 {
     EXPECT_EQ(squads->getTypesCount(), 10);
-    EXPECT_EQ(squads->getConstructionTemplates(), (std::vector<std::string> { "artillery", "soldier", "tank" }));
+    EXPECT_EQ(
+        squads->getConstructionTemplates(), (std::vector<std::string> { "artillery", "soldier", "tank" }));
     EXPECT_FLOAT_EQ(squads->getUnitCostCoef(), 1.2f);
     const std::vector<std::string>* soldiers = squads->findClassTypeNames("soldier");
     ASSERT_NE(soldiers, nullptr);
@@ -87,7 +88,8 @@ TEST_F(SLSquadManagerTest, CostsScaleByTheNationFactorAndTheHumanDifficulty)
     // 24 * 1.5 = 36, times 1.25 (and 1.2 for the human nation).
     EXPECT_EQ(players->getPlayerAt(kGermany)->getSquadScienceCost(german), 45);
     EXPECT_EQ(players->getPlayerAt(kFrance)->getSquadScienceCost(french), 54);
-    EXPECT_FLOAT_EQ(players->getPlayerAt(kGermany)->getSquadPopulationCost(german), 1.25f * 1200 * 1.5f * 0.001f);
+    EXPECT_FLOAT_EQ(
+        players->getPlayerAt(kGermany)->getSquadPopulationCost(german), 1.25f * 1200 * 1.5f * 0.001f);
 
     std::vector<std::pair<int32_t, std::string>> byCost;
     squads->getTypesByCost("air_bomber", players->getPlayerAt(kFrance), byCost);
@@ -119,7 +121,9 @@ TEST_F(SLSquadManagerTest, ProductionTimeFollowsTheCitySpeed)
     EXPECT_EQ(squads->getProductionTime(infantry, paris), 20);
     players->getPlayerAt(kFrance)->getFactors()->addValue(ftSquadsProdTime, 0.5f);
     EXPECT_EQ(squads->getProductionTime(infantry, paris), 30);
-    ASSERT_EQ(scripts->doString("function sl_special_political_get_production_time_dfactor(city) return -0.25 end"), 0);
+    ASSERT_EQ(
+        scripts->doString("function sl_special_political_get_production_time_dfactor(city) return -0.25 end"),
+        0);
     EXPECT_EQ(squads->getProductionTime(infantry, paris), 25);
 }
 
@@ -182,8 +186,8 @@ TEST_F(SLSquadManagerTest, SavedCostsComeBackOnFreshTypes)
     Attr::AttributeHandle module = Attr::createAttribute("StrategLevelModule", Attr::TYPE_OBJECT);
     ASSERT_TRUE(squads->store(module));
     // A cost saved for a type that no longer exists is ignored.
-    Attr::AttributeHandle gone = Attr::createChild(
-        Attr::findChild(module, "SLSquadParams"), Attr::TYPE_OBJECT, "Zeppelin_Germany");
+    Attr::AttributeHandle gone
+        = Attr::createChild(Attr::findChild(module, "SLSquadParams"), Attr::TYPE_OBJECT, "Zeppelin_Germany");
     Attr::createChild(gone, Attr::TYPE_INTEGER, "IndustryCost");
 
     squads->loadSquadTypes();

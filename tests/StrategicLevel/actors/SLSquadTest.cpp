@@ -15,8 +15,8 @@ namespace {
 class SLSquadTest : public SquadsTest { };
 
 // A binary attribute holding exactly these bytes.
-Attr::AttributeHandle binaryChild(const Attr::AttributeHandle& parent, const std::string& name,
-    const std::vector<uint8_t>& bytes)
+Attr::AttributeHandle binaryChild(
+    const Attr::AttributeHandle& parent, const std::string& name, const std::vector<uint8_t>& bytes)
 {
     SharedPtr<QCC::DataChunk> chunk(new QCC::DataChunk());
     EXPECT_TRUE(chunk->allocate(static_cast<uint32_t>(bytes.size())));
@@ -151,7 +151,8 @@ TEST_F(SLSquadTest, UnitsRoundTripAsBlobsAndAsObjects)
         squad->store(binary, node);
         EXPECT_EQ(Attr::findChild(node, "Unit1")->getType(), binary ? Attr::TYPE_BINARY : Attr::TYPE_OBJECT);
         if (binary) {
-            const SharedPtr<QCC::DataChunk> bytes = Attr::findChild(node, "Unit1")->getValue<Attr::TYPE_BINARY>();
+            const SharedPtr<QCC::DataChunk> bytes
+                = Attr::findChild(node, "Unit1")->getValue<Attr::TYPE_BINARY>();
             ASSERT_EQ(bytes->size, 19u);
             EXPECT_EQ(bytes->data[0], 0);
             EXPECT_EQ(bytes->data[1], 16);
