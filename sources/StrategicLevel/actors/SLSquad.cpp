@@ -141,7 +141,7 @@ bool Reader::load(const Attr::AttributeHandle& child, const char* owner)
     const uint32_t stored
         = static_cast<uint32_t>(bytes->data[1]) | (static_cast<uint32_t>(bytes->data[2]) << 8);
     if (stored > NetDataChunk::kPayloadSize || stored > size - NetDataChunk::kHeaderSize) {
-        logWarning("%s: \"%s\" claims %u payload bytes but holds %u; its fields read as 0", owner,
+        logWarning("%s: \"%s\" claims %u payload bytes but holds %u; it is not read", owner,
             child->name.c_str(), stored, size - NetDataChunk::kHeaderSize);
         return false;
     }
@@ -295,6 +295,7 @@ bool SLSquadUnit::bind(SLSquadUnit& unit, const Attr::AttributeHandle& parent, b
     }
     if (binaryAllowed && child->getType() == Attr::TYPE_BINARY) {
         SLSaveNodes::Reader reader;
+        // A refused blob reads as an empty chunk: zeros, a dead unit.
         (void)reader.load(child, "SLSquadUnit");
         reader.get(&unit.Health, 4);
         reader.get(&unit.Experience, 4);
