@@ -6,6 +6,7 @@ Usage: make_seeds.py <output folder> <repository root>
 The game's own shaders and configuration defaults under Data/ are seeds too.
 """
 
+import base64
 import gzip
 import os
 import re
@@ -259,6 +260,31 @@ def daily_processes(*timers):
     return b'<object name="SLDailyProcessesQueue">%s</object>' % block[len(b'<object name="0">'):-len(b"</object>")]
 
 
+def army_blob(misinformation, limit, length=8):
+    return base64.b64encode(struct.pack("<BHfi", 0, length, misinformation, limit)).decode().encode()
+
+
+def unit_blob(health, experience=0.0, moral=1.0, stamina=0.0, length=16):
+    return base64.b64encode(struct.pack("<BHffff", 0, length, health, experience, moral, stamina)).decode().encode()
+
+
+def squad(index, kind, units, count=None, tactic=b""):
+    body = b"".join(b'<binary name="Unit%d" value="%s"/>' % (j, unit) for j, unit in units)
+    return (
+        b'<object name="Squad%d"><integer name="Id" value="%d"/><string name="Type" value="%s"/>'
+        b'<integer name="CountUnits" value="%d"/>%s%s</object>'
+        % (index, 40 + index, kind, len(units) if count is None else count, body, tactic)
+    )
+
+
+def army(state, *squads, extra=b""):
+    return (
+        b'<?xml version="1.0" ?><root><object name="Army">%s<integer name="PlayerId" value="0"/>'
+        b'<string name="SLUniq" value="u7"/><integer name="SupportArt" value="7"/>%s'
+        b'<object name="ArmySquads">%s</object></object></root>' % (state, extra, b"".join(squads))
+    )
+
+
 # --- The corpus -----------------------------------------------------------------
 
 
@@ -464,6 +490,30 @@ def seeds(repository):
             b"ge_destroy('P') p:show() ge_get('P') set_on_mouse_click('P', 'os.exit()')",
             "templates.lua": b"ge_create_template('Panel', 'T') ge_derive_template('T', '', 'T2') "
             b"ge_create_from_template('T2', 'Panel', 'I') ge_get('P'):add_child(ge_get('I')) ge_destroy_template('T')",
+        },
+        "sl_army_save": {
+            "whole.xml": army(
+                b'<binary name="SLArmy" value="%s"/><integer name="ArtSupportBonus" value="2"/>' % army_blob(0.5, 40),
+                squad(0, b"Infantry_France", [(j, unit_blob(0.5 + 0.1 * j, 0.2)) for j in range(6)]),
+                squad(1, b"Bomber_France", [(0, unit_blob(1.0)), (1, unit_blob(0.0))], tactic=b'<boolean name="Tactic" value="true"/>'),
+                squad(2, b"Tank_Germany", [(0, unit_blob(2.0, 1.0))]),
+            ),
+            "older_keys.xml": army(
+                b'<float name="MisinformationFactor" value="0.5"/><integer name="SquadsLimit" value="2"/>',
+                squad(0, b"Infantry_France", [(0, unit_blob(1.0))]),
+                squad(1, b"Infantry_France", [(0, unit_blob(1.0))]),
+                squad(2, b"Infantry_France", [(0, unit_blob(1.0))]),
+            ),
+            "bad.xml": army(
+                b'<binary name="SLArmy" value="%s"/>' % army_blob(1.0, 50, length=300),
+                squad(0, b"Zeppelin_Germany", [(0, unit_blob(1.0))]),
+                squad(3, b"Infantry_France", [(0, unit_blob(1.0, length=90)), (4, unit_blob(0.5))], count=2000000000),
+                squad(9, b"", []),
+            ),
+            "battle_result.xml": b'<?xml version="1.0" ?><root><object name="Army"><object name="ArmySquads">'
+            b'<object name="Squad0"><object name="Unit0"><float name="Health" value="0"/>'
+            b'<float name="Experience" value="0.75"/></object><string name="Unit1" value="x"/></object>'
+            b'</object></object></root>',
         },
         "sl_nation_save": {
             "whole.xml": nation_save(

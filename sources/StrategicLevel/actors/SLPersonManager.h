@@ -4,7 +4,9 @@
 // persons' lives, armies and movement come with the strategic actors.
 #pragma once
 
+#include "StrategicLevel/actors/SLArmy.h"
 #include "foundation/Singleton.h"
+#include "foundation/math/Vector3.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +24,16 @@ public:
     int32_t getPlayerId() const { return m_playerId; }
     // The person's day, inside its nation's daily update (noted in SLStandInCalls).
     void dailyUpdate(int32_t dayCount);
+
+    // The army, made when the person first needs one (null until then).
+    SLArmy* getArmy() const { return army.get(); }
+    SLArmy* createArmy() { return army.create(this, m_playerId); }
+    // Where the person stands and the index of the city whose zone holds it (-1 none).
+    const Vector3& getPos() const { return pos; }
+    int32_t getZoneCityIndex() const { return zoneCityIndex; }
+    SLArmyHandle army;
+    Vector3 pos;
+    int32_t zoneCityIndex = -1;
 
 private:
     int32_t m_id;

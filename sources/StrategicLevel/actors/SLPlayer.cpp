@@ -4,6 +4,7 @@
 #include "StrategicLevel/actors/SLFactors.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/ai/SLPlayerAI.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
@@ -408,16 +409,80 @@ void SLPlayer::getWeekIncome(float& industry, float& science) const
 
 int32_t SLPlayer::getSquadsCount(float* totalCost) const
 {
-    // The armies of persons, cities and fortifications come with the squads.
-    if (totalCost != nullptr) {
-        *totalCost = 0.0f;
+    std::vector<SLArmy*> armies;
+    collectArmies(armies);
+    int32_t count = 0;
+    float cost = 0.0f;
+    for (const SLArmy* army : armies) {
+        float armyCost = 0.0f;
+        count += army->getSquadLists().getCountAndCost(totalCost != nullptr ? &armyCost : nullptr);
+        cost += armyCost;
     }
-    return 0;
+    if (totalCost != nullptr) {
+        *totalCost = cost;
+    }
+    return count;
 }
 
 void SLPlayer::updateArmies()
 {
     PROFILE_SCOPE("SLPlayer::updateArmies");
+    std::vector<SLArmy*> armies;
+    collectArmies(armies);
+    for (SLArmy* army : armies) {
+        army->dailyUpdate();
+    }
+}
+
+void SLPlayer::collectArmies(std::vector<SLArmy*>& out) const
+{
+    if (const SLPersonManager* persons = SLPersonManager::getInstance()) {
+        for (int32_t id : personIds) {
+            const SLPerson* person = persons->getPerson(id);
+            if (person != nullptr && person->getArmy() != nullptr) {
+                out.push_back(person->getArmy());
+            }
+        }
+    }
+    // Cities have no fortifications yet; their garrisons only.
+    std::vector<SLCity*> cities;
+    getCities(cities);
+    for (const SLCity* city : cities) {
+        if (city->getArmy() != nullptr) {
+            out.push_back(city->getArmy());
+        }
+    }
+}
+
+namespace {
+
+float squadCostFactor(const SLPlayer& player)
+{
+    float factor = 1.0f + player.getFactors()->getValue(ftSquadsCost);
+    const SLSquadManager* squads = SLSquadManager::getInstance();
+    if (player.isMyPlayer() && squads != nullptr) {
+        factor *= squads->getUnitCostCoef();
+    }
+    return factor;
+}
+
+} // namespace
+
+int32_t SLPlayer::getSquadIndustryCost(const SLSquadParams* type) const
+{
+    const float perSquad = std::trunc(static_cast<float>(type->SquadIndustryCost) * type->CostFactor);
+    return static_cast<int32_t>(squadCostFactor(*this) * perSquad);
+}
+
+int32_t SLPlayer::getSquadScienceCost(const SLSquadParams* type) const
+{
+    const float perSquad = std::trunc(static_cast<float>(type->SquadScienceCost) * type->CostFactor);
+    return static_cast<int32_t>(squadCostFactor(*this) * perSquad);
+}
+
+float SLPlayer::getSquadPopulationCost(const SLSquadParams* type) const
+{
+    return squadCostFactor(*this) * static_cast<float>(type->SquadPopulationCost) * type->CostFactor * 0.001f;
 }
 
 // --- Resources -------------------------------------------------------------

@@ -22,11 +22,13 @@
 #include <vector>
 
 class CPoliticSystem;
+class SLArmy;
 class SLBudget;
 class SLCity;
 class SLDiplomacy;
 class SLPlayerAI;
 class SLPlayerFactors;
+class SLSquadParams;
 
 class SLPlayer : public ScriptMgr::ScriptBound {
 public:
@@ -91,6 +93,13 @@ public:
     // Squads of the nation's armies (and their cost when asked).
     int32_t getSquadsCount(float* totalCost = nullptr) const;
     void updateArmies();
+    // The persons' armies, then each city's garrison (and fortification).
+    void collectArmies(std::vector<SLArmy*>& out) const;
+    // What a squad of the type costs the nation (factor ftSquadsCost; the
+    // difficulty's UnitCostCoef for the human nation).
+    int32_t getSquadIndustryCost(const SLSquadParams* type) const;
+    int32_t getSquadScienceCost(const SLSquadParams* type) const;
+    float getSquadPopulationCost(const SLSquadParams* type) const;
 
     // --- Resources ---
     // The human nation without its AI and without a manual budget always

@@ -50,6 +50,7 @@ SLCity::SLCity(int32_t id, std::string name)
     : m_id(id)
     , m_name(std::move(name))
 {
+    army.create(this);
 }
 
 bool SLCity::hasBuilding(const std::string& name) const
@@ -70,6 +71,7 @@ void SLCity::setPlayer(int32_t playerId)
     }
     const int32_t previous = m_playerId;
     m_playerId = playerId;
+    army->setPlayer(playerId);
     if (const SLPlayer* owner = getPlayer()) {
         nation = owner->getNation();
     }
@@ -130,6 +132,7 @@ SLCity* SLCityManager::addCity(
     city->fishPos = fishPos;
     if (const SLPlayersManager* players = SLPlayersManager::getInstance()) {
         city->m_playerId = players->getPlayerIdByNation(nation);
+        city->army->setPlayer(city->m_playerId);
         if (SLPlayer* owner = players->getPlayer(city->m_playerId)) {
             owner->addCity(name);
         }
@@ -146,6 +149,7 @@ SLCity* SLCityManager::addCity(const std::string& name, int32_t playerId, const 
     auto city = std::make_unique<SLCity>(getCitiesCount(), name);
     city->fishPos = pos;
     city->m_playerId = playerId;
+    city->army->setPlayer(playerId);
     if (SLPlayersManager* players = SLPlayersManager::getInstance()) {
         if (SLPlayer* owner = players->getPlayer(playerId)) {
             city->nation = owner->getNation();

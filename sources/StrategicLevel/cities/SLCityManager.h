@@ -10,6 +10,7 @@
 // ("City_" + name; the file's z is negated onto the map). Main thread only.
 #pragma once
 
+#include "StrategicLevel/actors/SLArmy.h"
 #include "foundation/Singleton.h"
 #include "foundation/attr/Attribute.h"
 #include "foundation/math/Vector3.h"
@@ -53,6 +54,10 @@ public:
     float weekIndustry = 0.0f;
     float weekEducation = 0.0f;
     std::vector<std::string> buildings;
+    // The garrison, made with the city; it follows the city's owner.
+    SLArmy* getArmy() const { return army.get(); }
+    SLArmyHandle army;
+    float production_speed = 100.0f;
     // The owner does not build by itself (the human player's cities).
     bool IsAutoBuilding = true;
 
