@@ -2,6 +2,7 @@
 // definitions (smoke, a fire whose embers carry lights, a tracer stream)
 // drawn by the particle manager in one pass from one atlas, and read back
 // from the frame.
+#include "foundation/math/RandomTables.h"
 #include "foundation/script/CScriptClasses.h"
 #include "foundation/script/ScriptManager.h"
 #include "foundation/vfs/VFSManager.h"
@@ -69,6 +70,9 @@ TEST(ParticleGL, SmokeFireAndATracerDrawnInKeyOrderFromOneAtlas)
     if (!GLTestEnvironment::ready()) {
         GTEST_SKIP() << "Xvfb could not be started; the GL back end needs a display";
     }
+    // The tables start from the clock; a fixed seed gives the same
+    // particles, and so the same picture, on every run.
+    seedRandomTables(1914);
     GLRenderDevice gl("particles", kSize, kSize);
     ASSERT_NE(gl.device, nullptr);
     GameFolder folder;
