@@ -11,10 +11,10 @@ namespace {
 
 constexpr const char* kBlobName = "CityFactors";
 constexpr const char* kMinimalDissentName = "MinimalDissent";
-constexpr const char* kSavedKeys[CCityFactors::kSavedFields] = { "Population", "DPopulation", "LifeQuality",
-    "BonusLifeQuality", "Industry", "BonusIndustry", "Education", "BonusEducation", "ProductionSpeed",
-    "Separatism", "StateSeparatism", "BonusEpidemic", "MainPersonDefence", "ProductionDissent",
-    "HumanistAgitation" };
+constexpr const char* kSavedKeys[CCityFactors::kSavedFields]
+    = { "Population", "DPopulation", "LifeQuality", "BonusLifeQuality", "Industry", "BonusIndustry",
+          "Education", "BonusEducation", "ProductionSpeed", "Separatism", "StateSeparatism", "BonusEpidemic",
+          "MainPersonDefence", "ProductionDissent", "HumanistAgitation" };
 
 // The upper bound counts as reached: at or above it the bound is stored.
 float clampFactor(float value, float low, float high)
@@ -107,7 +107,8 @@ void CCityFactors::bindAttributes(const Attr::AttributeHandle& cityNode, bool lo
     }
     if (!loading) {
         storeBlob(cityNode);
-        Attr::AttributeHandle dissent = Attr::getOrCreateChild(cityNode, kMinimalDissentName, Attr::TYPE_FLOAT);
+        Attr::AttributeHandle dissent
+            = Attr::getOrCreateChild(cityNode, kMinimalDissentName, Attr::TYPE_FLOAT);
         if (dissent && dissent->getType() == Attr::TYPE_FLOAT) {
             static_cast<Attr::TypedAttribute<Attr::TYPE_FLOAT>*>(dissent.get())->value->set(minimal_dissent);
         }
@@ -127,7 +128,8 @@ void CCityFactors::storeBlob(const Attr::AttributeHandle& cityNode)
 {
     SharedPtr<QCC::DataChunk> bytes(new QCC::DataChunk());
     if (!bytes->allocate(kBlobSize)) {
-        logWarning("CCityFactors: no memory for the factors of \"%s\"; they are not saved", cityNode->name.c_str());
+        logWarning(
+            "CCityFactors: no memory for the factors of \"%s\"; they are not saved", cityNode->name.c_str());
         return;
     }
     const uint16_t length = kSavedFields * 4;
@@ -157,7 +159,8 @@ void CCityFactors::restoreBlob(const Attr::AbstractAttribute& blob, const std::s
     const uint32_t size = bytes && bytes->data != nullptr ? bytes->size : 0;
     const uint32_t length = size >= 3 ? (bytes->data[1] | (static_cast<uint32_t>(bytes->data[2]) << 8)) : 0;
     if (size != kBlobSize || length != kSavedFields * 4u) {
-        logWarning("CCityFactors: \"%s\" of \"%s\" holds %u bytes (payload %u), not %u; the factors stay as built",
+        logWarning(
+            "CCityFactors: \"%s\" of \"%s\" holds %u bytes (payload %u), not %u; the factors stay as built",
             kBlobName, cityName.c_str(), size, length, kBlobSize);
         return;
     }
@@ -171,6 +174,7 @@ void CCityFactors::restoreNamed(const Attr::AttributeHandle& cityNode)
     // The older form: one float per field; a missing one reads as a fresh
     // float node would, 0.
     for (int i = 0; i < kSavedFields; ++i) {
-        *savedField(i) = static_cast<float>(Attr::getFloatValue(Attr::findChild(cityNode, kSavedKeys[i]), 0.0));
+        *savedField(i)
+            = static_cast<float>(Attr::getFloatValue(Attr::findChild(cityNode, kSavedKeys[i]), 0.0));
     }
 }

@@ -113,6 +113,9 @@ public:
 
     // --- The day ---
     void dailyUpdate(int32_t day);
+    // The day count of the running or last daily update (the level's day
+    // counter, as the manager passes it).
+    int32_t getCurrentDay() const { return m_currentDay; }
     float getRealWeekIndustry() const;
     float getRealWeekEducation() const;
     int32_t getLeaderBonus() const;
@@ -186,6 +189,7 @@ private:
     static bool isNation(const SLPlayer* owner, const char* nation);
 
     int32_t m_index;
+    int32_t m_currentDay = 0;
     bool m_started = false;
     Attr::AttributeHandle m_paramsNode;
     std::unique_ptr<CCityFactors> m_factors;

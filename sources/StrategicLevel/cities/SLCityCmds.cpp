@@ -4,19 +4,12 @@
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
 #include "app/MsgBoxBridge.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
 
 namespace {
-
-int32_t strategicDayCounter()
-{
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
-    return level != nullptr ? level->getDayCounter() : 0;
-}
 
 LuaPlus::LuaObject playerScriptObject(SLPlayer* player)
 {
@@ -70,28 +63,28 @@ int32_t SLCityAgent::update()
         return CMD_UPDATE_FINISHED;
     }
     ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
-    if (strategicDayCounter() % 7 != 0 || scripts == nullptr) {
+    SLCity* city = getObjectOwner();
+    if (city == nullptr || city->getCurrentDay() % 7 != 0 || scripts == nullptr) {
         return CMD_UPDATE_RUNNING;
     }
     const LuaPlus::LuaObject action = scripts->getGlobalFunction("sl_skills_agent_weekly_action");
     if (!action.isFunction()) {
         return CMD_UPDATE_RUNNING;
     }
-    SLCity* city = getObjectOwner();
     const SLPlayersManager* players = SLPlayersManager::getInstance();
     const LuaPlus::LuaCallResult result
         = action.call(0, city->getScriptObject(), playerScriptObject(players->getPlayer(PlayerId)));
     if (!result.ok()) {
-        logWarning("SLCityAgent: \"sl_skills_agent_weekly_action\" in \"%s\" failed: %s", city->getName().c_str(),
-            result.error.c_str());
+        logWarning("SLCityAgent: \"sl_skills_agent_weekly_action\" in \"%s\" failed: %s",
+            city->getName().c_str(), result.error.c_str());
     }
     return CMD_UPDATE_RUNNING;
 }
 
 // --- SLCityTimerCmd --------------------------------------------------------
 
-SLCityTimerCmd::SLCityTimerCmd(
-    std::string name, int32_t playerId, int32_t duration, std::string function, const LuaPlus::LuaObject& params)
+SLCityTimerCmd::SLCityTimerCmd(std::string name, int32_t playerId, int32_t duration, std::string function,
+    const LuaPlus::LuaObject& params)
     : SLTimerCmd(std::move(name), duration, std::move(function), params)
 {
     PlayerId = playerId;
@@ -162,7 +155,8 @@ void SLCity::addAgent(int32_t playerId)
     if (findTimer("Purge", -1) != nullptr) {
         const SLPlayersManager* players = SLPlayersManager::getInstance();
         if (players != nullptr && playerId == players->getMyPlayerId() && !players->isMyPlayerAIEnabled()) {
-            showFilledMsgBoxHT(0, WString(), std::string(), "IDS_MSG_OnAgentHiringFailed", u"city|" + m_nameW);
+            showFilledMsgBoxHT(
+                0, WString(), std::string(), "IDS_MSG_OnAgentHiringFailed", u"city|" + m_nameW);
         }
         return;
     }
@@ -232,8 +226,8 @@ void SLCity::getTimers(std::vector<SLCityTimerCmd*>& out) const
     }
 }
 
-bool SLCity::addTimer(const std::string& name, int32_t authorId, int32_t duration, const std::string& function,
-    const LuaPlus::LuaObject& params)
+bool SLCity::addTimer(const std::string& name, int32_t authorId, int32_t duration,
+    const std::string& function, const LuaPlus::LuaObject& params)
 {
     if (findCityTimer(name, authorId) != nullptr) {
         return false;
@@ -268,8 +262,8 @@ void SLCity::removeTimersOnCapture(int32_t capturingPlayerId)
         if (!skill) {
             continue;
         }
-        const char* rule
-            = timer->PlayerId == capturingPlayerId ? "RemoveOnCityCaptureForAuthor" : "RemoveOnCityCaptureForNotAuthor";
+        const char* rule = timer->PlayerId == capturingPlayerId ? "RemoveOnCityCaptureForAuthor"
+                                                                : "RemoveOnCityCaptureForNotAuthor";
         if (Attr::getIntegerValue(Attr::findChild(skill, rule), 0) != 0) {
             timer->callTimeOutFunction();
             m_dailyQueue->removeProcess(timer);

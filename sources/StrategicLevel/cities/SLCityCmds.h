@@ -46,8 +46,8 @@ public:
     // PlayerId -1, no name, Duration -1, no function or table: what the
     // factory makes before the load.
     SLCityTimerCmd() = default;
-    SLCityTimerCmd(
-        std::string name, int32_t playerId, int32_t duration, std::string function, const LuaPlus::LuaObject& params);
+    SLCityTimerCmd(std::string name, int32_t playerId, int32_t duration, std::string function,
+        const LuaPlus::LuaObject& params);
     const std::string& getTypeName() const override;
     int32_t update() override;
     // The named global (a plain name holding a function) with the city's

@@ -59,6 +59,7 @@ bool SLCity::isAIOwned(const SLPlayer* owner) const
 void SLCity::dailyUpdate(int32_t day)
 {
     PROFILE_SCOPE("SLCity::dailyUpdate");
+    m_currentDay = day;
     SLPlayer* owner = getPlayer();
     // The construction stack's day comes with the construction.
     updateResources();
@@ -159,7 +160,8 @@ void SLCity::updateResources()
         if (other == owner || other->isNeutral() || other->isRebel()) {
             continue;
         }
-        const SLRelation* relation = relations != nullptr ? relations->getRelation(owner->getId(), id) : nullptr;
+        const SLRelation* relation
+            = relations != nullptr ? relations->getRelation(owner->getId(), id) : nullptr;
         if (relation != nullptr && relation->type == rtOpponents) {
             continue;
         }
@@ -205,10 +207,12 @@ void SLCity::updateResources()
 float SLCity::getPopulationGrowth()
 {
     const SLPlayer* owner = getPlayer();
-    const float bonus = std::max(std::min(m_factors->bonus_life_quality, cvarFloat(cv_sl_PopulationBonusMax, 300.0f)), 0.0f);
+    const float bonus = std::max(
+        std::min(m_factors->bonus_life_quality, cvarFloat(cv_sl_PopulationBonusMax, 300.0f)), 0.0f);
     float growth = 0.0f;
     if (!IsEpidemic) {
-        growth = bonus * std::max(m_factors->population * 0.0004f, 0.05f) * m_factors->life_quality * 0.01f * 0.01f;
+        growth = bonus * std::max(m_factors->population * 0.0004f, 0.05f) * m_factors->life_quality * 0.01f
+            * 0.01f;
     } else {
         growth = -(m_factors->population * 0.0004f * (100.0f / (bonus + 1.0f))
             * (100.0f / (m_factors->life_quality + 1.0f)) * cvarFloat(cv_ai_slCityEpidemicFactor, 0.0f));
@@ -226,7 +230,8 @@ void SLCity::updatePopulation()
     m_factors->population = cityPopulationClamp(m_factors->population + getPopulationGrowth() * kOneSeventh);
     const int32_t minimum = cv_ai_slCityPopulationMin != nullptr ? cv_ai_slCityPopulationMin->intValue() : 10;
     if (static_cast<float>(minimum) > m_factors->population) {
-        m_factors->population = cityPopulationClamp(m_factors->population + static_cast<float>(crtRand() % minimum));
+        m_factors->population
+            = cityPopulationClamp(m_factors->population + static_cast<float>(crtRand() % minimum));
     }
 }
 

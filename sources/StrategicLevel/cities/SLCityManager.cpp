@@ -68,7 +68,8 @@ void SLCityManager::build(const Attr::AttributeHandle& gameParams, const std::st
     const bool haveObjects = objects.load(citiesFile);
     const Attr::AttributeHandle& table = Attr::findChild(gameParams, "StrategicCitiesStartParams");
     if (!table) {
-        logWarning("cities: the game parameters hold no \"StrategicCitiesStartParams\"; the map has no cities");
+        logWarning(
+            "cities: the game parameters hold no \"StrategicCitiesStartParams\"; the map has no cities");
         return;
     }
     m_cities.reserve(Attr::childCount(table));
@@ -85,8 +86,8 @@ void SLCityManager::build(const Attr::AttributeHandle& gameParams, const std::st
                 citiesFile.c_str());
         }
         if (figure != nullptr && objects.countCities(row->name) > 1) {
-            logWarning("cities: \"%s\" has %zu city objects in \"%s\"; the first one stands", row->name.c_str(),
-                objects.countCities(row->name), citiesFile.c_str());
+            logWarning("cities: \"%s\" has %zu city objects in \"%s\"; the first one stands",
+                row->name.c_str(), objects.countCities(row->name), citiesFile.c_str());
         }
         append(std::make_unique<SLCity>(getCitiesCount(), row, figure));
     }

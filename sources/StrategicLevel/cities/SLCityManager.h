@@ -48,7 +48,8 @@ public:
     // the list is not cleared first.
     void getCitiesOfPlayer(std::vector<SLCity*>& out, int32_t playerId) const;
     // Distance from the point to each such city's figure; ties in index order.
-    void getCitiesByDistance(int32_t playerId, const Vector3& point, std::multimap<float, SLCity*>& out) const;
+    void getCitiesByDistance(
+        int32_t playerId, const Vector3& point, std::multimap<float, SLCity*>& out) const;
     // The first city of the owner whose figure projects into the screen
     // rectangle of the corners, bounds included.
     SLCity* getCityInRect(const Vector3& corner1, const Vector3& corner2, int32_t playerId) const;

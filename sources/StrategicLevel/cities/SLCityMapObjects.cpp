@@ -64,7 +64,8 @@ std::vector<std::string_view> splitObjectName(std::string_view name, int maxBoun
 bool objectNameMatches(std::string_view name, int position, std::string_view key)
 {
     const std::vector<std::string_view> segments = splitObjectName(name, position);
-    return static_cast<int>(segments.size()) == position + 1 && segments[static_cast<size_t>(position)] == key;
+    return static_cast<int>(segments.size()) == position + 1
+        && segments[static_cast<size_t>(position)] == key;
 }
 
 bool SLCityMapObjects::load(const std::string& fileName)

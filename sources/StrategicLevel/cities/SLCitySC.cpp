@@ -62,8 +62,8 @@ void SLCitySC::removeAllAgents(LuaPlus::LuaObject self)
     }
 }
 
-bool SLCitySC::addTimer(
-    LuaPlus::LuaObject self, std::string name, int playerId, int duration, std::string function, LuaPlus::LuaObject params)
+bool SLCitySC::addTimer(LuaPlus::LuaObject self, std::string name, int playerId, int duration,
+    std::string function, LuaPlus::LuaObject params)
 {
     SLCity* city = getObject(self);
     return city != nullptr && city->addTimer(name, playerId, duration, function, params);
