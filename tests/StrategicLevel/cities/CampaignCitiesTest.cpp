@@ -116,7 +116,8 @@ TEST_F(CampaignCitiesTest, AThousandDaysKeepPopulationsInRangeAndPayWhatTheCitie
         if (day % 100 == 0) {
             for (const auto& city : cities->getCities()) {
                 const float population = city->getFactors()->population;
-                ASSERT_TRUE(population >= 0.0f && population <= 10000.0f) << city->getName() << " " << population;
+                ASSERT_TRUE(population >= 0.0f && population <= 10000.0f)
+                    << city->getName() << " " << population;
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "StrategicLevel/cities/SLCityMapObjects.h"
 #include "StrategicLevel/core/SLCityFish.h"
+#include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "foundation/log/Log.h"
 #include "gamegui/texts/CStringTable.h"
 
@@ -133,4 +134,24 @@ TEST_F(CitiesTest, ACitysTablesDieWithIt)
     run("c = sl_get_city('Paris')");
     cities.reset();
     EXPECT_NE(scripts->doString("c.has_agent(c, 0)"), 0);
+}
+
+TEST_F(CitiesTest, ANationsBonusesReachEachOfItsCities)
+{
+    makeCities();
+    run("local france = sl_get_player(0)\n"
+        "france:add_industry_bonus(10) france:add_education_bonus(-20) france:add_life_quality_bonus(5)\n"
+        "france:add_production_speed(50) france:add_epidemic_bonus(-100)");
+    for (int32_t index : { kAmiens, kParis }) {
+        const CCityFactors* f = city(index)->getFactors();
+        EXPECT_EQ(f->bonus_industry, 110.0f);
+        EXPECT_EQ(f->bonus_education, 80.0f);
+        EXPECT_EQ(f->bonus_life_quality, 105.0f);
+        EXPECT_EQ(f->production_speed, 150.0f);
+        EXPECT_EQ(f->bonus_epidemic, 0.0f);
+    }
+    EXPECT_EQ(city(kBerlin)->getFactors()->bonus_industry, 100.0f);
+    // Paris's dissent of 5 and Amiens's 0.
+    EXPECT_FLOAT_EQ(nation(kFrance)->getPoliticSystem()->getAverageDissent(), 2.5f);
+    EXPECT_EQ(nation(kNeutral)->getPoliticSystem()->getAverageDissent(), 0.0f);
 }
