@@ -143,9 +143,9 @@ TEST_F(CityCommandsTest, CaptureFollowsThePersonSkillsRules)
 
 TEST_F(CityCommandsTest, SavedTimersAndAgentsComeBackAndSavedNamesCannotRunLua)
 {
-    run("t = { tag = 'saved' }");
+    run("t = { tag = 'saved' } evil = { run = on_timer }");
     paris->addTimer("Sabotage_s", kGermany, 2, "on_timer", scripts->getGlobal("t"));
-    paris->addTimer("Evil", kGermany, 1, "os.exit", LuaPlus::LuaObject());
+    paris->addTimer("Evil", kGermany, 1, "evil.run", LuaPlus::LuaObject());
     paris->addAgent(kRussia);
     const Attr::AttributeHandle node = Attr::createAttribute("3", Attr::TYPE_OBJECT);
     paris->getDailyQueue()->save(node);
@@ -160,5 +160,8 @@ TEST_F(CityCommandsTest, SavedTimersAndAgentsComeBackAndSavedNamesCannotRunLua)
     copy.dailyUpdate(1);
     copy.dailyUpdate(2);
     EXPECT_EQ(run("result = calls[1]").getString(), "saved");
-    EXPECT_EQ(copy.findTimer("Evil", -1), nullptr); // ended without running anything
+    // A saved name that is no plain global ended the timer without a call.
+    EXPECT_EQ(calls(), 1);
+    EXPECT_TRUE(log.contains("refused to call \"evil.run\""));
+    EXPECT_EQ(copy.findTimer("Evil", -1), nullptr);
 }
