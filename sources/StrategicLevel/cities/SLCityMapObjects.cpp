@@ -2,10 +2,7 @@
 
 #include "foundation/log/Log.h"
 #include "foundation/vfs/VFSManager.h"
-#include "foundation/xml/XmlParse.h"
 #include "foundation/xml/XmlValues.h"
-
-#include <tinyxml.h>
 
 namespace {
 
@@ -94,14 +91,11 @@ bool SLCityMapObjects::parse(const char* text, size_t length, const std::string&
 {
     m_objects.clear();
     m_loaded = false;
-    TiXmlDocument document;
-    if (!xmlParseText(document, text, length, source)) {
-        logWarning("cities: \"%s\" does not parse; the cities have no figures", source.c_str());
-        return false;
-    }
-    const TiXmlElement* all = document.FirstChildElement("All");
+    // The description logs why a text does not parse or lacks "All".
+    XmlDescription document;
+    const TiXmlElement* all = document.parse(text, length, source);
     if (all == nullptr) {
-        logWarning("cities: \"%s\" has no \"All\"; the cities have no figures", source.c_str());
+        logWarning("cities: the cities of \"%s\" have no figures", source.c_str());
         return false;
     }
     for (const TiXmlElement* object = xmlFindChild(all, "Object"); object != nullptr;

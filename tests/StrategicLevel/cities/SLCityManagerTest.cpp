@@ -68,8 +68,8 @@ TEST(SLCityMapObjects, BrokenFilesGiveNoObjectsAndALogLine)
     const struct {
         const char* text;
         const char* reason;
-    } cases[] = { { "<All><Object>", "does not parse" }, { "<Root><Object/></Root>", "has no \"All\"" },
-        { "", "does not parse" } };
+    } cases[] = { { "<All><Object>", "broken.xml" }, { "<Root><Object/></Root>", "has no element \"All\"" },
+        { "", "have no figures" } };
     for (const auto& c : cases) {
         QCC::LogCapture log;
         SLCityMapObjects objects;
