@@ -97,10 +97,11 @@ float SLCity::getRealWeekIndustry() const
         return 0.0f;
     }
     const SLPlayer* owner = getPlayer();
-    float bonus = m_factors->bonus_industry + getLeaderBonus();
+    float bonus = m_factors->bonus_industry;
     if (owner != nullptr) {
         bonus += owner->getFactors()->getValue(ftIndustry);
     }
+    bonus += static_cast<float>(getLeaderBonus());
     bonus = std::max(std::min(bonus, cvarFloat(cv_sl_IndustryBonusMax, 300.0f)), 0.0f);
     float total = m_factors->industry * m_factors->population * bonus * 0.000002f;
     if (isAIOwned(owner)) {
@@ -116,10 +117,11 @@ float SLCity::getRealWeekEducation() const
         return 0.0f;
     }
     const SLPlayer* owner = getPlayer();
-    float bonus = m_factors->bonus_education + getLeaderBonus();
+    float bonus = m_factors->bonus_education;
     if (owner != nullptr) {
         bonus += owner->getFactors()->getValue(ftEducation);
     }
+    bonus += static_cast<float>(getLeaderBonus());
     bonus = std::max(std::min(bonus, cvarFloat(cv_sl_EducationBonusMax, 300.0f)), 0.0f);
     float total = m_factors->education * m_factors->population * bonus * 0.0000005f;
     if (isAIOwned(owner)) {

@@ -3,6 +3,7 @@
 #include "CitiesTestSupport.h"
 
 #include "StrategicLevel/actors/SLFactors.h"
+#include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/SLDiplomacy.h"
 #include "foundation/cvars/CVarCatalogue.h"
@@ -177,4 +178,21 @@ TEST_F(CityDayTest, StateSeparatismStopsAt92)
     }
     city(kBerlin)->updateFactors();
     EXPECT_EQ(city(kBerlin)->getFactors()->state_separatism, 92.0f);
+}
+
+TEST_F(CityDayTest, ACommunistLeaderAboveLevelFiveRaisesTheBonus)
+{
+    SLPersonManager persons;
+    nation(kFrance)->MainPersonId = persons.addPerson(kFrance)->getId();
+    SLCity::setLeaderLevelFunction([](int32_t) { return 8; });
+    EXPECT_EQ(city(kParis)->getLeaderBonus(), 0); // not a communist nation
+    setPolitics(kFrance, ptCommunism);
+    EXPECT_EQ(city(kParis)->getLeaderBonus(), 3);
+    EXPECT_FLOAT_EQ(city(kParis)->getRealWeekIndustry(), 25.0f * 1000.0f * 103.0f * 0.000002f);
+    SLCity::setLeaderLevelFunction([](int32_t) { return 5; });
+    EXPECT_EQ(city(kParis)->getLeaderBonus(), 0);
+    nation(kFrance)->MainPersonId = 99; // no such person
+    SLCity::setLeaderLevelFunction([](int32_t) { return 9; });
+    EXPECT_EQ(city(kParis)->getLeaderBonus(), 0);
+    SLCity::setLeaderLevelFunction(nullptr);
 }
