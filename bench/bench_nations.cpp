@@ -69,7 +69,7 @@ RunFigures runDays(const Attr::AttributeHandle& gameParams, ScriptMgr::ScriptMan
         for (int32_t i = 0; i < kCities; ++i) {
             SLCity* city = cities->addCity("City" + std::to_string(i), i % nations,
                 Vector3(static_cast<float>(i % 15) * 40.0f, 0.0f, static_cast<float>(i / 15) * 40.0f));
-            city->population = 1000.0f + static_cast<float>(i);
+            city->getFactors()->population = 1000.0f + static_cast<float>(i);
             if (i % 5 == 0) {
                 city->buildings.push_back("Shipyard");
             }

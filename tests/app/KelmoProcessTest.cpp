@@ -439,7 +439,39 @@ TEST(KelmoProcess, TheStrategicStartHasTheCampaignsNationsForTheConsole)
     GameProcess process(game.path(), {});
     ASSERT_EQ(process.wait(std::chrono::seconds(120)), 0);
     const std::string text = readFileBytes(game.path() / "industry.txt");
-    EXPECT_EQ(text, "900 true") << readFileBytes(game.path() / "KelmoLog.log");
+    // The campaign's 900 and what its cities paid in the first day.
+    const double industry = std::atof(text.c_str());
+    EXPECT_GT(industry, 900.0) << text << readFileBytes(game.path() / "KelmoLog.log");
+    EXPECT_LT(industry, 1000.0) << text;
+    EXPECT_EQ(text.substr(text.find(' ')), " true") << text;
+}
+
+TEST(KelmoProcess, TheStrategicStartHasTheCampaignsCitiesForTheConsole)
+{
+    TempDir game;
+    // What the console's "print(sl_get_city_count())" and a city's day show.
+    prepareGameFolder(game.path(), "d_existHackHotKey\ttrue\nstart\t\"strateg\"\n",
+        "steps = 0\n"
+        "function sl_main()\n"
+        "  steps = steps + 1\n"
+        "  if steps == 30 then\n"
+        "    local ok, text = pcall(function()\n"
+        "      local paris = sl_get_city('Paris')\n"
+        "      return sl_get_city_count() .. ' ' .. sl_get_city_names()[0] .. ' '\n"
+        "        .. tostring(paris.has_agent(paris, -1)) .. ' ' .. tostring(sl_get_selected_city())\n"
+        "    end)\n"
+        "    local f = io.open('cities.txt', 'w')\n"
+        "    f:write(tostring(text))\n"
+        "    f:close()\n"
+        "    exit_from_game()\n"
+        "  end\n"
+        "end\n");
+    GameProcess process(game.path(), {});
+    ASSERT_EQ(process.wait(std::chrono::seconds(120)), 0);
+    const std::string text = readFileBytes(game.path() / "cities.txt");
+    EXPECT_EQ(text.substr(text.find(' ')), " Adana false nil")
+        << text << readFileBytes(game.path() / "KelmoLog.log");
+    EXPECT_GE(std::atoi(text.c_str()), 150) << text;
 }
 
 TEST(KelmoProcess, WithHackKeysTheEditorSwitchStartsTheEditor)

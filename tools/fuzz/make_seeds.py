@@ -429,6 +429,15 @@ def seeds(repository):
             "walled.bin": u32(4) + u32(3) + bytes([0, 160, 0, 0, 0, 160, 0, 0, 0, 0, 0, 0]),
             "short.bin": u32(9) + u32(9) + bytes(5),
         },
+        "strategic_cities": {
+            "two.xml": b'<?xml version="1.0" ?><All><Object><ObjectType value="0" /><Name value="City_Paris" />'
+            b'<ObjectFileName value="city.obj" /><Translate x="1" y="2" z="3" /><Scale x="1" y="1" z="1" />'
+            b'<Rotate x="0" y="0" z="0" /></Object><Object><ObjectType number="2" />'
+            b'<Name value="Fort_a_b_Paris" /></Object></All>',
+            "odd.xml": b'<All><Object><ObjectType value="" NUMBER="x"/><Name value="__a__b_"/>'
+            b'<Translate x="1,5" z="nan"/></Object><Object/></All>',
+            "broken.xml": b"<All><Object><Name value=\"City_",
+        },
         "sea_path_table": {
             "two.spt": bytes([2]) + u32(0) + u32(0) + u32(0) + u32(0) + u32(1) + u32(2) + f32(0) + f32(0) + f32(0)
             + f32(1) + f32(0) + f32(-1) + u32(1) + u32(0) + u32(0) + u32(1) + u32(1) + u32(0),

@@ -380,7 +380,7 @@ int32_t SLPlayer::sumCityValue() const
     getCities(cities);
     int32_t sum = 0;
     for (const SLCity* city : cities) {
-        sum += static_cast<int32_t>(city->population);
+        sum += static_cast<int32_t>(city->getFactors()->population);
     }
     return sum;
 }

@@ -242,7 +242,7 @@ int32_t SLSquadManager::getProductionTime(const SLSquadParams* type, const SLCit
     }
     const SLPlayer* owner = city->getPlayer();
     const float ownerFactor = owner != nullptr ? owner->getFactors()->getValue(ftSquadsProdTime) : 0.0f;
-    float multiplier = 2.0f - city->production_speed * 0.01f + ownerFactor;
+    float multiplier = 2.0f - city->getFactors()->production_speed * 0.01f + ownerFactor;
     ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
     if (scripts != nullptr) {
         const LuaPlus::LuaObject hook

@@ -3,6 +3,7 @@
 // node "PlayerAI"; strategy, building, hiring and war come with the AI.
 #pragma once
 
+#include "StrategicLevel/ai/SLWarAI.h"
 #include "foundation/attr/Attribute.h"
 
 #include <cstdint>
@@ -25,6 +26,8 @@ public:
     void setManualBudget(bool on) { m_manualBudget = on ? 1 : 0; }
 
     SLPlayer* getPlayer() const { return m_player; }
+    SLWarAI* getWarAI() { return &m_warAI; }
+    SLBuilderAI* getBuilderAI() { return &m_builderAI; }
 
     void store(const Attr::AttributeHandle& nationNode) const;
     // False without the node "PlayerAI" (the state stays).
@@ -33,4 +36,6 @@ public:
 private:
     SLPlayer* m_player;
     uint8_t m_manualBudget = 0;
+    SLWarAI m_warAI { this };
+    SLBuilderAI m_builderAI { this };
 };

@@ -1,178 +1,132 @@
 #include "StrategicLevel/cities/SLCityManager.h"
 
 #include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/cities/SLCityMapObjects.h"
+#include "StrategicLevel/cities/SLCitySC.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/CStrategicMap.h"
+#include "StrategicLevel/core/SLCityFish.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
-#include "StrategicLevel/core/SLZoneBorders.h"
-#include "StrategicLevel/core/SLZoneMap.h"
+#include "app/CTorvane.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
-#include "foundation/vfs/VFSManager.h"
-#include "foundation/xml/XmlParse.h"
-#include "foundation/xml/XmlValues.h"
+#include "foundation/profiler/Profiler.h"
+#include "foundation/script/ScriptFunctions.h"
+#include "foundation/script/ScriptManager.h"
+#include "render/scene/CSceneManager.h"
 
 #include <algorithm>
-#include <map>
+#include <cmath>
 
 namespace {
 
-// "City_" + name -> figure position of the figure file, its z negated.
-std::map<std::string, Vector3> readCityFigures(const std::string& citiesFile)
+float pointDistance(const Vector3& a, const Vector3& b)
 {
-    std::map<std::string, Vector3> figures;
-    SharedPtr<VFS::File> file = VFS::openGameFile(citiesFile);
-    if (!file) {
-        logWarning("cities: \"%s\" is missing; the cities stand at the map's corner", citiesFile.c_str());
-        return figures;
-    }
-    const uint32_t size = file->getSize();
-    const uint8_t* bytes = file->getData(0, size);
-    if (bytes != nullptr) {
-        const std::string text(reinterpret_cast<const char*>(bytes), size);
-        xmlVisitRootChildren(text.c_str(), text.size(), citiesFile,
-            [&figures](const TiXmlElement& child, const std::string& name, int) {
-                if (name != "Object" || xmlReadChildString(&child, "ObjectType", "") != "0") {
-                    return;
-                }
-                Vector3 at = xmlReadChildVector3(&child, "Translate", Vector3());
-                at.z = -at.z;
-                figures[xmlReadChildString(&child, "Name", "")] = at;
-            });
-    }
-    file->releaseData();
-    return figures;
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 } // namespace
 
-SLCity::SLCity(int32_t id, std::string name)
-    : m_id(id)
-    , m_name(std::move(name))
+SLCityManager::SLCityManager()
 {
-    army.create(this);
+    registerScriptFunctions();
 }
-
-bool SLCity::hasBuilding(const std::string& name) const
-{
-    return std::find(buildings.begin(), buildings.end(), name) != buildings.end();
-}
-
-SLPlayer* SLCity::getPlayer() const
-{
-    const SLPlayersManager* players = SLPlayersManager::getInstance();
-    return players != nullptr ? players->getPlayer(m_playerId) : nullptr;
-}
-
-void SLCity::setPlayer(int32_t playerId)
-{
-    if (playerId == m_playerId) {
-        return;
-    }
-    const int32_t previous = m_playerId;
-    m_playerId = playerId;
-    army->setPlayer(playerId);
-    if (const SLPlayer* owner = getPlayer()) {
-        nation = owner->getNation();
-    }
-    if (CStrategicMap* map = CStrategicMap::getInstance()) {
-        map->setFlag(SLMAP_POLITIC_CHANGED, true);
-    }
-    if (SLZoneBorders* borders = SLZoneBorders::getInstance()) {
-        borders->highlightDirty = true;
-    }
-    if (SLZoneMap* zones = SLZoneMap::getInstance()) {
-        SLZoneHistoryRecord record;
-        if (const CStrategicLevel* level = CStrategicLevel::getInstance()) {
-            record.date = level->getDate();
-        }
-        record.type = SLZoneHistoryRecord::Capture;
-        record.winnerPlayerId = playerId;
-        record.loserPlayerId = previous;
-        zones->addZoneHistoryRecord(zoneId, record);
-    }
-}
-
-SLCityManager::SLCityManager() = default;
 
 SLCityManager::SLCityManager(const Attr::AttributeHandle& gameParams, const std::string& citiesFile)
+    : m_gameParams(gameParams)
 {
-    readTable(gameParams, citiesFile);
+    registerScriptFunctions();
+    build(gameParams, citiesFile);
 }
 
-SLCityManager::~SLCityManager() = default;
-
-void SLCityManager::readTable(const Attr::AttributeHandle& gameParams, const std::string& citiesFile)
+SLCityManager::~SLCityManager()
 {
-    const Attr::AttributeHandle table = Attr::getChild(gameParams, "StrategicCitiesStartParams");
-    if (!table) {
-        logWarning("cities: the game parameters hold no \"StrategicCitiesStartParams\"");
+    // Cities go before the script classes whose tables stand for them.
+    m_cities.clear();
+    m_indexById.clear();
+}
+
+void SLCityManager::registerScriptFunctions()
+{
+    if (ScriptMgr::ScriptManager::getInstance() == nullptr) {
         return;
     }
-    const std::map<std::string, Vector3> figures = readCityFigures(citiesFile);
+    m_scriptClass = std::make_unique<SLCitySC>();
+    m_factorsScriptClass = std::make_unique<SCCityFactors>();
+    m_scriptFunctions = std::make_unique<ScriptMgr::ScriptFunctionSet>();
+    m_scriptFunctions->registerFunction("sl_get_city", this, &SLCityManager::scriptGetCity);
+    m_scriptFunctions->registerFunction("sl_get_city_names", this, &SLCityManager::scriptGetCityNames);
+    m_scriptFunctions->registerFunction("sl_get_city_count", this, &SLCityManager::scriptGetCityCount);
+    m_scriptFunctions->registerFunction("sl_get_selected_city", this, &SLCityManager::scriptGetSelectedCity);
+}
+
+void SLCityManager::build(const Attr::AttributeHandle& gameParams, const std::string& citiesFile)
+{
+    SLCityMapObjects objects;
+    const bool haveObjects = objects.load(citiesFile);
+    const Attr::AttributeHandle& table = Attr::findChild(gameParams, "StrategicCitiesStartParams");
+    if (!table) {
+        logWarning(
+            "cities: the game parameters hold no \"StrategicCitiesStartParams\"; the map has no cities");
+        return;
+    }
+    m_cities.reserve(Attr::childCount(table));
     for (auto it = Attr::childrenBegin(table); it != Attr::childrenEnd(table); ++it) {
         const Attr::AttributeHandle& row = it->second;
-        const std::string& name = row->name;
-        const auto figure = figures.find("City_" + name);
-        if (figure == figures.end()) {
-            logWarning("cities: \"%s\" has no figure in \"%s\"", name.c_str(), citiesFile.c_str());
+        if (row->getType() != Attr::TYPE_OBJECT) {
+            logWarning("cities: start row \"%s\" is a %s, not an object; no city", row->name.c_str(),
+                row->getTypeName().c_str());
+            continue;
         }
-        addCity(name, Attr::getStringValue(Attr::findChild(row, "ZoneId"), ""),
-            Attr::getStringValue(Attr::findChild(row, "Nation"), ""),
-            figure != figures.end() ? figure->second : Vector3());
+        const SLCityMapObject* figure = objects.findCity(row->name);
+        if (figure == nullptr && haveObjects) {
+            logWarning("cities: \"%s\" has no city object in \"%s\"; it has no figure", row->name.c_str(),
+                citiesFile.c_str());
+        }
+        if (figure != nullptr && objects.countCities(row->name) > 1) {
+            logWarning("cities: \"%s\" has %zu city objects in \"%s\"; the first one stands",
+                row->name.c_str(), objects.countCities(row->name), citiesFile.c_str());
+        }
+        append(std::make_unique<SLCity>(getCitiesCount(), row, figure));
     }
 }
 
-SLCity* SLCityManager::addCity(
-    const std::string& name, const std::string& zoneId, const std::string& nation, const Vector3& fishPos)
+SLCity* SLCityManager::append(std::unique_ptr<SLCity> city)
 {
-    auto city = std::make_unique<SLCity>(getCitiesCount(), name);
-    city->zoneId = zoneId;
-    city->nation = nation;
-    city->fishPos = fishPos;
-    if (const SLPlayersManager* players = SLPlayersManager::getInstance()) {
-        city->m_playerId = players->getPlayerIdByNation(nation);
-        city->army->setPlayer(city->m_playerId);
-        if (SLPlayer* owner = players->getPlayer(city->m_playerId)) {
-            owner->addCity(name);
-        }
-    }
+    m_indexById.emplace(city->getName(), city->getId());
     m_cities.push_back(std::move(city));
     return m_cities.back().get();
 }
 
-SLCity* SLCityManager::addCity(const std::string& name, int32_t playerId, const Vector3& pos)
+SLCity* SLCityManager::addCity(const std::string& id, int32_t playerId, const Vector3& pos)
 {
-    if (getCity(name) != nullptr) {
+    if (getCity(id) != nullptr) {
         return nullptr;
     }
-    auto city = std::make_unique<SLCity>(getCitiesCount(), name);
-    city->fishPos = pos;
-    city->m_playerId = playerId;
-    city->army->setPlayer(playerId);
-    if (SLPlayersManager* players = SLPlayersManager::getInstance()) {
-        if (SLPlayer* owner = players->getPlayer(playerId)) {
-            city->nation = owner->getNation();
-            owner->addCity(name);
-        }
-    }
-    m_cities.push_back(std::move(city));
-    return m_cities.back().get();
+    SLCity* city = append(std::make_unique<SLCity>(getCitiesCount(), id, pos));
+    city->setPlayer(playerId, SLCity::kStartOfGame);
+    return city;
 }
 
-void SLCityManager::dailyUpdate()
+Attr::AttributeHandle SLCityManager::gameParams()
 {
-    SLStandInCalls::record("SLCityManager::dailyUpdate");
+    const SLCityManager* manager = getInstance();
+    if (manager != nullptr && manager->m_gameParams) {
+        return manager->m_gameParams;
+    }
+    const CTorvane* app = CTorvane::getInstance();
+    return app != nullptr ? app->gameParams : Attr::nullAttribute();
 }
 
-SLCity* SLCityManager::getCity(const std::string& nameOrId) const
+// --- Lookups -----------------------------------------------------------------
+
+SLCity* SLCityManager::getCity(const std::string& id) const
 {
-    for (const auto& city : m_cities) {
-        if (city->getName() == nameOrId || city->zoneId == nameOrId) {
-            return city.get();
-        }
-    }
-    return nullptr;
+    PROFILE_SCOPE("SLCityManager::getCity");
+    const auto found = m_indexById.find(id);
+    return found != m_indexById.end() ? m_cities[static_cast<size_t>(found->second)].get() : nullptr;
 }
 
 SLCity* SLCityManager::getCityByIndex(int32_t index) const
@@ -183,14 +137,200 @@ SLCity* SLCityManager::getCityByIndex(int32_t index) const
     return m_cities[static_cast<size_t>(index)].get();
 }
 
-int32_t SLCityManager::getCitiesOfPlayer(std::vector<int32_t>& out, int32_t playerId) const
+void SLCityManager::getCitiesOfPlayer(std::vector<SLCity*>& out, int32_t playerId) const
 {
-    int32_t count = 0;
     for (const auto& city : m_cities) {
         if (playerId == -1 || city->getPlayerId() == playerId) {
-            out.push_back(city->getId());
-            ++count;
+            out.push_back(city.get());
         }
     }
-    return count;
+}
+
+void SLCityManager::getCitiesByDistance(
+    int32_t playerId, const Vector3& point, std::multimap<float, SLCity*>& out) const
+{
+    std::vector<SLCity*> cities;
+    getCitiesOfPlayer(cities, playerId);
+    for (SLCity* city : cities) {
+        out.emplace(pointDistance(point, city->getFishPos()), city);
+    }
+}
+
+SLCity* SLCityManager::getCityInRect(const Vector3& corner1, const Vector3& corner2, int32_t playerId) const
+{
+    const CTorvane* app = CTorvane::getInstance();
+    CSceneManager* scene = app != nullptr ? app->strategicSceneManager : nullptr;
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    const float left = std::min(corner1.x, corner2.x);
+    const float right = std::max(corner1.x, corner2.x);
+    const float top = std::min(corner1.y, corner2.y);
+    const float bottom = std::max(corner1.y, corner2.y);
+    for (const auto& city : m_cities) {
+        if (city->getFish() == nullptr || (playerId != -1 && city->getPlayerId() != playerId)) {
+            continue;
+        }
+        const Vector3 screen = scene->worldToScreen(city->getFishPos());
+        if (screen.x >= left && screen.x <= right && screen.y >= top && screen.y <= bottom) {
+            return city.get();
+        }
+    }
+    return nullptr;
+}
+
+SLCity* SLCityManager::getCityAt(const Vector3& point) const
+{
+    for (const auto& city : m_cities) {
+        const SLCityFish* fish = city->getFish();
+        if (fish != nullptr && pointDistance(point, fish->getPosition()) <= fish->getPickRadius()) {
+            return city.get();
+        }
+    }
+    return nullptr;
+}
+
+// --- Work --------------------------------------------------------------------
+
+void SLCityManager::applyStartParams()
+{
+    for (const auto& city : m_cities) {
+        city->applyStartParams();
+    }
+}
+
+void SLCityManager::dailyUpdate()
+{
+    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    dailyUpdate(level != nullptr ? level->getDayCounter() : 0);
+}
+
+void SLCityManager::dailyUpdate(int32_t dayCount)
+{
+    PROFILE_SCOPE("SLCityManager::dailyUpdate");
+    for (const auto& city : m_cities) {
+        city->dailyUpdate(dayCount);
+    }
+    updateEpidemic(dayCount);
+}
+
+void SLCityManager::updateEpidemic(int32_t)
+{
+    // The epidemics come with the rebellions.
+    SLStandInCalls::record("SLCityManager::updateEpidemic");
+}
+
+void SLCityManager::setFiguresVisible(bool shown)
+{
+    if (shown == m_figuresShown) {
+        return;
+    }
+    m_figuresShown = shown;
+    for (const auto& city : m_cities) {
+        if (SLCityFish* fish = city->getFish()) {
+            fish->show(shown);
+        }
+    }
+}
+
+void SLCityManager::updateFlashing()
+{
+    if (!m_figuresShown) {
+        return;
+    }
+    for (const auto& city : m_cities) {
+        city->updateFlashing();
+    }
+}
+
+void SLCityManager::updateFlashing(uint32_t now)
+{
+    if (!m_figuresShown) {
+        return;
+    }
+    for (const auto& city : m_cities) {
+        city->updateFlashing(now);
+    }
+}
+
+// --- Save --------------------------------------------------------------------
+
+void SLCityManager::store(const Attr::AttributeHandle& parent)
+{
+    const Attr::AttributeHandle node = Attr::getOrCreateChild(parent, "SLCityManager", Attr::TYPE_OBJECT);
+    for (const auto& city : m_cities) {
+        city->store(Attr::getOrCreateChild(node, std::to_string(city->getId()), Attr::TYPE_OBJECT));
+    }
+}
+
+bool SLCityManager::restore(const Attr::AttributeHandle& parent)
+{
+    const Attr::AttributeHandle& node = Attr::findChild(parent, "SLCityManager");
+    if (!node) {
+        return false;
+    }
+    for (const auto& city : m_cities) {
+        if (const Attr::AttributeHandle& child = Attr::findChild(node, std::to_string(city->getId()))) {
+            city->restore(child);
+        }
+    }
+    return true;
+}
+
+// --- Scripts -----------------------------------------------------------------
+
+LuaPlus::LuaObject SLCityManager::createScriptObject(SLCity* city) const
+{
+    ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
+    if (scripts == nullptr) {
+        return LuaPlus::LuaObject();
+    }
+    if (city == nullptr || !m_scriptClass) {
+        return scripts->newNil();
+    }
+    return m_scriptClass->createScriptObject(city);
+}
+
+LuaPlus::LuaObject SLCityManager::createFactorsScriptObject(SLCity* city) const
+{
+    ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
+    if (scripts == nullptr) {
+        return LuaPlus::LuaObject();
+    }
+    if (city == nullptr || !m_factorsScriptClass) {
+        return scripts->newNil();
+    }
+    return m_factorsScriptClass->createScriptObject(city);
+}
+
+LuaPlus::LuaObject SLCityManager::scriptGetCity(std::string id)
+{
+    SLCity* city = getCity(id);
+    // The city's own table: hooks and "sl_get_city" hand out the same one.
+    return city != nullptr ? city->getScriptObject() : createScriptObject(nullptr);
+}
+
+LuaPlus::LuaObject SLCityManager::scriptGetCityNames()
+{
+    LuaPlus::LuaObject table = ScriptMgr::ScriptManager::getInstance()->newTable();
+    for (const auto& city : m_cities) {
+        table.setObject(city->getId(), ScriptMgr::ScriptManager::getInstance()->newString(city->getName()));
+    }
+    return table;
+}
+
+int SLCityManager::scriptGetCityCount()
+{
+    return getCitiesCount();
+}
+
+LuaPlus::LuaObject SLCityManager::scriptGetSelectedCity()
+{
+    // The human player's selection marks its city; one city at a time.
+    for (const auto& city : m_cities) {
+        if (city->isSelected()) {
+            return city->getScriptObject();
+        }
+    }
+    return createScriptObject(nullptr);
 }

@@ -1,103 +1,107 @@
-// SLCityManager and SLCity: the cities of the strategic map. So far the
-// city table and what the map and the nations ask of it: a city's id (its
-// index in the list), name, zone id text, owner, map figure position,
-// population, buildings and weekly income; the daily update is still noted
-// in SLStandInCalls. The economy and epidemics come with the cities themselves.
-//
-// The table is the node "StrategicCitiesStartParams" of the game parameters,
-// one child per city in the node's order (its "Nation" names the owner, its
-// "ZoneId" the zone key), and the city figures of "StrategicCities.xml"
-// ("City_" + name; the file's z is negated onto the map). Main thread only.
+// SLCityManager: every city of the strategic map, built once from the rows
+// of "StrategicCitiesStartParams" (in the node's name order: a city's index
+// is the position of its id among the ids) and the map objects of
+// "StrategicCities.xml". The set of cities never changes during a game.
+// It finds cities by id, index, owner, map point and screen rectangle, runs
+// the cities' day, drives the figures' flashing every frame, and registers
+// "sl_get_city", "sl_get_city_names", "sl_get_city_count" and
+// "sl_get_selected_city". A missing or broken map-object file, or a row
+// without its object, gives cities without figures (one log line each).
+// Main thread only.
 #pragma once
 
-#include "StrategicLevel/actors/SLArmy.h"
+#include "StrategicLevel/cities/SLCity.h"
 #include "foundation/Singleton.h"
 #include "foundation/attr/Attribute.h"
 #include "foundation/math/Vector3.h"
+#include "platform/lua/LuaObject.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-class SLPlayer;
+class SLCitySC;
+class SCCityFactors;
 
-class SLCity {
-public:
-    SLCity(int32_t id, std::string name);
-
-    int32_t getId() const { return m_id; }
-    const std::string& getName() const { return m_name; }
-    // "IDS_" + the zone name: the key of the zone's borders and history.
-    const std::string& getZoneId() const { return zoneId; }
-    int32_t getPlayerId() const { return m_playerId; }
-    // The owner; null when the owner id is negative or outside the player list.
-    SLPlayer* getPlayer() const;
-    // The owner's nation name, as the table or the last owner change gave it.
-    const std::string& getNation() const { return nation; }
-    // A new owner (or -1): marks the political underlay out of date, asks
-    // the borders for a highlight refresh and notes a capture in the zone's
-    // history. Nothing when the owner stays.
-    void setPlayer(int32_t playerId);
-    // The position of the city's figure on the map.
-    const Vector3& getFishPos() const { return fishPos; }
-    const Vector3& getPos() const { return fishPos; }
-    bool hasBuilding(const std::string& name) const;
-    bool hasResidence() const { return hasBuilding("Residence"); }
-    float getRealWeekIndustry() const { return weekIndustry; }
-    float getRealWeekEducation() const { return weekEducation; }
-
-    std::string zoneId;
-    std::string nation;
-    Vector3 fishPos;
-    float population = 0.0f;
-    float weekIndustry = 0.0f;
-    float weekEducation = 0.0f;
-    std::vector<std::string> buildings;
-    // The garrison, made with the city; it follows the city's owner.
-    SLArmy* getArmy() const { return army.get(); }
-    SLArmyHandle army;
-    float production_speed = 100.0f;
-    // The owner does not build by itself (the human player's cities).
-    bool IsAutoBuilding = true;
-
-private:
-    friend class SLCityManager;
-    int32_t m_id;
-    std::string m_name;
-    int32_t m_playerId = -1;
-};
+namespace ScriptMgr {
+class ScriptFunctionSet;
+}
 
 class SLCityManager : public QCC::Singleton<SLCityManager> {
 public:
     static constexpr const char* kCitiesFile = ".\\Data\\StrategicMap\\StrategicCities.xml";
 
-    // No cities yet (tests and tools add their own).
+    // No cities (tests and tools add their own with addCity).
     SLCityManager();
-    // Reads the table from the game parameters and the figure file.
+    // The cities of the game parameters' start table and the map-object file.
     SLCityManager(const Attr::AttributeHandle& gameParams, const std::string& citiesFile);
     ~SLCityManager() override;
 
-    // The daily update of every city, then the epidemics.
-    void dailyUpdate();
-
-    // By name or zone id text; null when none.
-    SLCity* getCity(const std::string& nameOrId) const;
-    // Null for an index outside the list.
+    // --- Lookups (null when none) ---
+    SLCity* getCity(const std::string& id) const;
     SLCity* getCityByIndex(int32_t index) const;
     int32_t getCitiesCount() const { return static_cast<int32_t>(m_cities.size()); }
     const std::vector<std::unique_ptr<SLCity>>& getCities() const { return m_cities; }
-    // Appends the ids of the player's cities (-1: every city); the count appended.
-    int32_t getCitiesOfPlayer(std::vector<int32_t>& out, int32_t playerId) const;
-    // A city added at the end of the list (tests and tools build small maps).
-    // The owner is the first player of the nation; the owner lists the city.
-    SLCity* addCity(const std::string& name, const std::string& zoneId, const std::string& nation,
-        const Vector3& fishPos);
-    // A city of that player at `pos`; null when the name is taken.
-    SLCity* addCity(const std::string& name, int32_t playerId, const Vector3& pos);
+    // Appends, in index order, the cities of the owner (every city for -1);
+    // the list is not cleared first.
+    void getCitiesOfPlayer(std::vector<SLCity*>& out, int32_t playerId) const;
+    // Distance from the point to each such city's figure; ties in index order.
+    void getCitiesByDistance(
+        int32_t playerId, const Vector3& point, std::multimap<float, SLCity*>& out) const;
+    // The first city of the owner whose figure projects into the screen
+    // rectangle of the corners, bounds included.
+    SLCity* getCityInRect(const Vector3& corner1, const Vector3& corner2, int32_t playerId) const;
+    // The first city whose figure is within its pick radius of the point.
+    SLCity* getCityAt(const Vector3& point) const;
+
+    // --- Work ---
+    // New game only: every city's start parameters.
+    void applyStartParams();
+    // Every city's day with the level's day counter, then the epidemics.
+    void dailyUpdate();
+    void dailyUpdate(int32_t dayCount);
+    void updateEpidemic(int32_t dayCount);
+    void setFiguresVisible(bool shown);
+    bool areFiguresVisible() const { return m_figuresShown; }
+    // Every frame: the cities' flashing while the figures are shown.
+    void updateFlashing();
+    void updateFlashing(uint32_t now);
+
+    // --- Save ---
+    void store(const Attr::AttributeHandle& parent);
+    // False, nothing changed, without "SLCityManager".
+    bool restore(const Attr::AttributeHandle& parent);
+
+    // --- Scripts ---
+    // The city's table (nil for null or without a script manager).
+    LuaPlus::LuaObject createScriptObject(SLCity* city) const;
+    LuaPlus::LuaObject createFactorsScriptObject(SLCity* city) const;
+
+    // The game parameters the cities were built from (the application's
+    // when the manager was made without them).
+    static Attr::AttributeHandle gameParams();
+
+    // A city added at the end (tests and tools build small maps): the owner
+    // is recorded; null when the id is taken.
+    SLCity* addCity(const std::string& id, int32_t playerId, const Vector3& pos);
 
 private:
-    void readTable(const Attr::AttributeHandle& gameParams, const std::string& citiesFile);
+    void build(const Attr::AttributeHandle& gameParams, const std::string& citiesFile);
+    void registerScriptFunctions();
+    SLCity* append(std::unique_ptr<SLCity> city);
 
+    LuaPlus::LuaObject scriptGetCity(std::string id);
+    LuaPlus::LuaObject scriptGetCityNames();
+    int scriptGetCityCount();
+    LuaPlus::LuaObject scriptGetSelectedCity();
+
+    std::unique_ptr<SLCitySC> m_scriptClass;
+    std::unique_ptr<SCCityFactors> m_factorsScriptClass;
+    std::unique_ptr<ScriptMgr::ScriptFunctionSet> m_scriptFunctions;
     std::vector<std::unique_ptr<SLCity>> m_cities;
+    std::map<std::string, int32_t, std::less<>> m_indexById;
+    bool m_figuresShown = true;
+    Attr::AttributeHandle m_gameParams;
 };

@@ -135,7 +135,9 @@ void CStrategicLevel::createManagers(const Attr::AttributeHandle& gameParams)
     m_strategicMap = std::make_unique<CStrategicMap>(this);
     m_battleManager = std::make_unique<CBattleManager>();
     m_fastPathFinder = std::make_unique<SLFastPathFinder>();
-    // The nations' first start, once every manager of the game exists.
+    // The cities' first owners and buildings, then the nations' first
+    // start, once every manager of the game exists.
+    m_strategicMap->getCityManager()->applyStartParams();
     m_playersManager->initPlayers(false);
 }
 
@@ -192,6 +194,9 @@ void CStrategicLevel::oneCadrUpdate(float)
     }
     if (!fadeFrame()) {
         return;
+    }
+    if (SLCityManager* cities = getCityManager()) {
+        cities->updateFlashing();
     }
     const bool modal = isModalBlocking();
     if (m_mainBar) {

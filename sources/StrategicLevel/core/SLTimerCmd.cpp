@@ -18,13 +18,18 @@ SLTimerCmd::SLTimerCmd(
 
 SLTimerCmd::~SLTimerCmd() = default;
 
-bool SLTimerCmd::dayStep()
+bool SLTimerCmd::countDownDay()
 {
     // A save may hold any number; the lowest one simply runs out.
     if (m_duration > std::numeric_limits<int32_t>::min()) {
         --m_duration;
     }
-    if (m_duration > 0) {
+    return m_duration <= 0;
+}
+
+bool SLTimerCmd::dayStep()
+{
+    if (!countDownDay()) {
         return false;
     }
     if (m_function.empty()) {

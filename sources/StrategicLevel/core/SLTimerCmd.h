@@ -20,6 +20,8 @@ public:
 
     // One day: true when the timer has run out (and called its function).
     bool dayStep();
+    // One day counted down without the call: true when the timer has run out.
+    bool countDownDay();
 
     // The four keys into and out of the command's node. A restore without
     // a script manager keeps the saved parameters to write them back.

@@ -1,6 +1,8 @@
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 
 #include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/diplomacy/SLCityPolitics.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
@@ -39,7 +41,16 @@ void CPoliticSystem::applyPoliticalBonus()
 
 float CPoliticSystem::getAverageDissent() const
 {
-    return 0.0f;
+    std::vector<SLCity*> cities;
+    m_player->getCities(cities);
+    if (cities.empty()) {
+        return 0.0f;
+    }
+    float sum = 0.0f;
+    for (const SLCity* city : cities) {
+        sum += city->getPolitics()->getDissentLevel();
+    }
+    return sum / static_cast<float>(cities.size());
 }
 
 std::string CPoliticSystem::getFactionName(int32_t type)

@@ -2,6 +2,7 @@
 
 #include "StrategicLevel/actors/SLBudget.h"
 #include "StrategicLevel/actors/SLFactors.h"
+#include "StrategicLevel/cities/SLCity.h"
 #include "foundation/script/ScriptManager.h"
 
 CStrategicPlayerSC::CStrategicPlayerSC()
@@ -19,6 +20,11 @@ CStrategicPlayerSC::CStrategicPlayerSC()
     registerMethod("add_timer", this, &CStrategicPlayerSC::addTimer);
     registerMethod("remove_timer", this, &CStrategicPlayerSC::removeTimer);
     registerMethod("has_timer", this, &CStrategicPlayerSC::hasTimer);
+    registerMethod("add_industry_bonus", this, &CStrategicPlayerSC::addIndustryBonus);
+    registerMethod("add_education_bonus", this, &CStrategicPlayerSC::addEducationBonus);
+    registerMethod("add_life_quality_bonus", this, &CStrategicPlayerSC::addLifeQualityBonus);
+    registerMethod("add_production_speed", this, &CStrategicPlayerSC::addProductionSpeed);
+    registerMethod("add_epidemic_bonus", this, &CStrategicPlayerSC::addEpidemicBonus);
 }
 
 LuaPlus::LuaObject CStrategicPlayerSC::getResources(LuaPlus::LuaObject self)
@@ -102,4 +108,42 @@ void CStrategicPlayerSC::makeDead(LuaPlus::LuaObject self)
         player->IsAlive = false;
         player->makeDead();
     }
+}
+
+void CStrategicPlayerSC::addToCities(const LuaPlus::LuaObject& self, float CCityFactors::*field, double value)
+{
+    const SLPlayer* player = getObject(self);
+    if (player == nullptr) {
+        return;
+    }
+    std::vector<SLCity*> cities;
+    player->getCities(cities);
+    for (SLCity* city : cities) {
+        city->getFactors()->*field += static_cast<float>(value);
+    }
+}
+
+void CStrategicPlayerSC::addIndustryBonus(LuaPlus::LuaObject self, double value)
+{
+    addToCities(self, &CCityFactors::bonus_industry, value);
+}
+
+void CStrategicPlayerSC::addEducationBonus(LuaPlus::LuaObject self, double value)
+{
+    addToCities(self, &CCityFactors::bonus_education, value);
+}
+
+void CStrategicPlayerSC::addLifeQualityBonus(LuaPlus::LuaObject self, double value)
+{
+    addToCities(self, &CCityFactors::bonus_life_quality, value);
+}
+
+void CStrategicPlayerSC::addProductionSpeed(LuaPlus::LuaObject self, double value)
+{
+    addToCities(self, &CCityFactors::production_speed, value);
+}
+
+void CStrategicPlayerSC::addEpidemicBonus(LuaPlus::LuaObject self, double value)
+{
+    addToCities(self, &CCityFactors::bonus_epidemic, value);
 }

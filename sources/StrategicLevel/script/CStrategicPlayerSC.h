@@ -2,13 +2,16 @@
 // budget ("get_resources", "add_resources", "get_industry", "get_education",
 // "add_industry_ex", "add_education_ex"), the factors ("add_factor",
 // "get_factor"), the nation timers ("add_timer", "remove_timer",
-// "has_timer"), "in_war" and "make_dead". Made by the players manager.
+// "has_timer"), "in_war", "make_dead" and the bonuses on every city of the
+// nation ("add_industry_bonus" and the like). Made by the players manager.
 #pragma once
 
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "foundation/script/ScriptClass.h"
 
 #include <string>
+
+class CCityFactors;
 
 class CStrategicPlayerSC : public ScriptMgr::ScriptClass<SLPlayer> {
 public:
@@ -32,5 +35,12 @@ private:
     bool removeTimer(LuaPlus::LuaObject self, std::string name);
     bool hasTimer(LuaPlus::LuaObject self, std::string name);
     bool inWar(LuaPlus::LuaObject self);
+    // Add to a bonus field of every city of the nation.
+    void addIndustryBonus(LuaPlus::LuaObject self, double value);
+    void addEducationBonus(LuaPlus::LuaObject self, double value);
+    void addLifeQualityBonus(LuaPlus::LuaObject self, double value);
+    void addProductionSpeed(LuaPlus::LuaObject self, double value);
+    void addEpidemicBonus(LuaPlus::LuaObject self, double value);
+    void addToCities(const LuaPlus::LuaObject& self, float CCityFactors::*field, double value);
     void makeDead(LuaPlus::LuaObject self);
 };

@@ -204,10 +204,10 @@ TEST_F(NationsTest, CapitalIsTheFirstCityWithAResidence)
     Vector3 position(1, 1, 1);
     germany->getCapitalPos(position);
     EXPECT_EQ(position, Vector3());
-    cities.addCity("Hamburg", kGermany, Vector3(1, 0, 2))->population = 1.9f;
+    cities.addCity("Hamburg", kGermany, Vector3(1, 0, 2))->getFactors()->population = 1.9f;
     SLCity* berlin = cities.addCity("Berlin", kGermany, Vector3(3, 0, 4));
     berlin->buildings.push_back("Residence");
-    berlin->population = 2.5f;
+    berlin->getFactors()->population = 2.5f;
     EXPECT_EQ(germany->getCapital(), berlin);
     germany->getCapitalPos(position);
     EXPECT_EQ(position, Vector3(3, 0, 4));

@@ -38,7 +38,7 @@ protected:
         }
     }
 
-    uint64_t chains() const { return SLStandInCalls::count("SLCityManager::dailyUpdate"); }
+    uint64_t chains() const { return SLStandInCalls::count("SLCityManager::updateEpidemic"); }
 
     SavedCVar autoSave { cv_sl_AutoSave };
     SavedCVar autoSavePeriod { cv_sl_AutoSavePeriod };
@@ -99,7 +99,7 @@ TEST_F(StrategicLevelTest, DailyChainRunsItsStepsInOrderBeforeThePerStepWork)
     steps(1);
     const std::vector<std::string> expected
         = { "SLPersonManager::checkDeaths", "CStrategicMap::dailyUpdate", "SLWorldPolicy::dailyUpdate",
-              "SLCityManager::dailyUpdate", "SLQuestManager::dailyUpdate", "SLEventManager::dailyUpdate",
+              "SLCityManager::updateEpidemic", "SLQuestManager::dailyUpdate", "SLEventManager::dailyUpdate",
               "SLBonusEventsManager::update", "SLPersonManager::update", "SLFishManager::update" };
     EXPECT_EQ(SLStandInCalls::recent(100), expected);
     // Between the chain and the persons the nation had its day.

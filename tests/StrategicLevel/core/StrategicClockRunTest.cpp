@@ -38,7 +38,7 @@ TEST(StrategicClockRun, AMonthAtThirtyTicksRunsThirtyOneDailyChains)
 
     // The chain's steps in order, checked at every day change.
     const std::vector<std::string> chain = { "SLPersonManager::checkDeaths", "CStrategicMap::dailyUpdate",
-        "SLWorldPolicy::dailyUpdate", "SLCityManager::dailyUpdate", "SLQuestManager::dailyUpdate",
+        "SLWorldPolicy::dailyUpdate", "SLCityManager::updateEpidemic", "SLQuestManager::dailyUpdate",
         "SLEventManager::dailyUpdate", "SLBonusEventsManager::update" };
     int chainsInOrder = 0;
     uint64_t autosaves = 0;

@@ -87,6 +87,8 @@ protected:
         }
         relations = std::make_unique<CRelationsManager>();
         map = std::make_unique<CStrategicMap>(nullptr, params);
+        // The owners of a new game, as the level's setup gives them.
+        map->getCityManager()->applyStartParams();
         if (load) {
             ASSERT_TRUE(map->load());
         }

@@ -77,12 +77,15 @@ TEST_F(TextTablesTest, EveryKeyTheGameNamesHasAText)
 {
     const std::set<std::string> keys = keysTheGameNames(std::filesystem::path(KELMO_DATA_DIR).parent_path());
     ASSERT_GT(keys.size(), 10u);
+    // Hypertext boxes name records of the argument strings.
+    const ArgStringTable args("Data\\Texts\\argstrings.ast");
+    ASSERT_GT(args.size(), 0u);
     for (const std::string& key : keys) {
         if (key.back() == '_') {
             continue;
         }
         EXPECT_TRUE(inStrings(key) || !CStringTable::findSpecText(key.c_str()).empty()
-            || !longTexts.findBody(key).empty())
+            || !longTexts.findBody(key).empty() || !args.findRecord(key).text.getPlainText().empty())
             << key << " has no text";
     }
 }

@@ -1,0 +1,12 @@
+#include "StrategicLevel/ai/SLWarAI.h"
+
+// The war AI's tasks come with the computer player; until then a rebel city
+// is left to itself.
+void SLWarAI::putDownRebellion(SLCity*)
+{
+}
+
+// The builder AI's choice comes with the buildings and the computer player.
+void SLBuilderAI::constructBuildings(SLCity*)
+{
+}

@@ -1,0 +1,36 @@
+// SLWarAI and SLBuilderAI: the war and building parts of a nation's computer
+// player, as far as the cities call them so far; they plan nothing until the
+// AI plans forces and buildings. Owned by the nation's SLPlayerAI; main
+// thread only.
+#pragma once
+
+class SLCity;
+class SLPlayerAI;
+
+class SLWarAI {
+public:
+    explicit SLWarAI(SLPlayerAI* ai)
+        : m_ai(ai)
+    {
+    }
+    // Plans forces against a rebel city the nation held.
+    void putDownRebellion(SLCity* city);
+    SLPlayerAI* getPlayerAI() const { return m_ai; }
+
+private:
+    SLPlayerAI* m_ai;
+};
+
+class SLBuilderAI {
+public:
+    explicit SLBuilderAI(SLPlayerAI* ai)
+        : m_ai(ai)
+    {
+    }
+    // Chooses and queues buildings in the city.
+    void constructBuildings(SLCity* city);
+    SLPlayerAI* getPlayerAI() const { return m_ai; }
+
+private:
+    SLPlayerAI* m_ai;
+};

@@ -1,0 +1,214 @@
+// SLCity: one city of the strategic map, built by the city manager from its
+// row of "StrategicCitiesStartParams" and its map object. It owns its
+// factors, politics, daily processes (agents and timers) and figure, and
+// does its day in dailyUpdate: resources, population, the weekly work on its
+// owner's weekday, the daily processes. A city without owner skips every
+// step that needs one. Ids: getId() is the city's index in the manager,
+// getName() its id text (the row's name). Main thread only.
+#pragma once
+
+#include "StrategicLevel/actors/SLArmy.h"
+#include "StrategicLevel/actors/SLDailyProcessesQueue.h"
+#include "StrategicLevel/cities/CCityFactors.h"
+#include "foundation/FlagObject.h"
+#include "foundation/attr/Attribute.h"
+#include "foundation/math/Vector3.h"
+#include "foundation/script/ScriptBound.h"
+#include "platform/CodePage.h"
+#include "platform/lua/LuaObject.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class SLCityCommand;
+class SLCityFish;
+class SLCityPolitics;
+class SLPlayer;
+class SLTimerCmd;
+class SLCityTimerCmd;
+struct SLCityMapObject;
+
+// Bits of the city's flag word.
+enum : uint32_t {
+    SLCITY_INSTANT_SQUAD = 0x1,
+    SLCITY_HILITE = 0x2,
+    SLCITY_INSTANT_BUILDING = 0x4,
+    SLCITY_INFLUENCE_IMMUNE = 0x8,
+    SLCITY_FREE_CONSTRUCTION = 0x10,
+};
+
+class SLCity : public ScriptMgr::ScriptBound, public QCC::FlagObject<uint32_t> {
+public:
+    using DailyQueue = SLDailyProcessesQueue<SLCity, SLCityCommand>;
+
+    // From the start row (its name is the city's id) and the city's map
+    // object (null: a city without figure).
+    SLCity(int32_t index, const Attr::AttributeHandle& startRow, const SLCityMapObject* mapObject);
+    // A city of a small map made by tests and tools: no row, a figure at `pos`.
+    SLCity(int32_t index, std::string id, const Vector3& pos);
+    ~SLCity() override;
+    SLCity(const SLCity&) = delete;
+    SLCity& operator=(const SLCity&) = delete;
+
+    // --- Identity ---
+    int32_t getId() const { return m_index; }
+    const std::string& getName() const { return m_id; }
+    WString getNameW() const { return m_nameW; }
+    // The strings-table text of ZoneId + "_zone".
+    WString getZoneNameW() const;
+    const std::string& getZoneId() const { return ZoneId; }
+    const std::string& getNation() const { return Nation; }
+    Attr::AttributeHandle getParamsNode() const { return m_paramsNode; }
+    // The row's "TacticMap"; empty without one.
+    std::string getTacticMap() const;
+    bool isStarted() const { return m_started; }
+
+    // --- Owner ---
+    // The reason of the first owner of a new game.
+    static constexpr int32_t kStartOfGame = 6;
+    int32_t getPlayerId() const { return m_playerId; }
+    // Null when the city has no owner or the id is outside the nations.
+    SLPlayer* getPlayer() const;
+    // A new owner (or -1) for a reason: the capturing nation's timers and
+    // agent go first, then the owners' city lists, the map's political
+    // colours and the zone history follow. Nothing when the owner stays.
+    void setPlayer(int32_t playerId, int32_t reason = 0);
+    // New game: the dissent level applied again, the owner of "Nation"
+    // (reason 6), the "Buildings" built.
+    void applyStartParams();
+
+    // --- Figure ---
+    SLCityFish* getFish() const { return m_fish.get(); }
+    // The figure's position; the zero vector without a figure.
+    const Vector3& getFishPos() const;
+    const Vector3& getPos() const { return getFishPos(); }
+    bool isSelected() const { return m_selected; }
+    // The human player's selection: the sound, then the light.
+    void select();
+    // The selection dropped the city; its light goes out.
+    void unselect();
+    // Lit stays on while the city is selected.
+    void setHilite(bool lit);
+    // The figure's light blinks every `period` ms from `now`.
+    void setFlashing(bool on, uint32_t now);
+    bool isFlashing() const { return m_flashing; }
+    // Every frame while the figures are shown (the tick count; `now` for tests).
+    void updateFlashing();
+    void updateFlashing(uint32_t now);
+    static void playSelectSound();
+    static void stopSelectSound();
+
+    // --- Queries ---
+    bool hasBuilding(const std::string& building) const;
+    bool hasResidence() const { return hasBuilding("Residence"); }
+    // min(limit, 50) - squads - squads being built; may be negative.
+    static int32_t freeGarrisonSlots(int32_t squadsLimit, int32_t squads, int32_t squadQueries);
+    int32_t getFreeGarrisonSlots() const;
+    // A city of that nation borders this city's zone.
+    bool hasBordersOn(int32_t playerId) const;
+    // The city's node in the city graph has a sea link.
+    bool isSeaCity() const;
+    float getRealLifeQuality() const;
+
+    // --- The day ---
+    void dailyUpdate(int32_t day);
+    // The day count of the running or last daily update (the level's day
+    // counter, as the manager passes it).
+    int32_t getCurrentDay() const { return m_currentDay; }
+    float getRealWeekIndustry() const;
+    float getRealWeekEducation() const;
+    int32_t getLeaderBonus() const;
+    void updateResources();
+    // The weekly change, also kept in dpopulation.
+    float getPopulationGrowth();
+    void updatePopulation();
+    void updateFactors();
+    // The owner is run by its computer player (not MyPlayerId).
+    bool isAIOwned(const SLPlayer* owner) const;
+
+    // --- Agents and timers (SLCityCmds.cpp) ---
+    void addAgent(int32_t playerId);
+    bool hasAgent(int32_t playerId) const;
+    void removeAgent(int32_t playerId);
+    void removeAllAgents();
+    // The first timer of the name by that author (-1 any); null when none.
+    SLTimerCmd* findTimer(const std::string& name, int32_t authorId) const;
+    SLCityTimerCmd* findCityTimer(const std::string& name, int32_t authorId) const;
+    void getTimers(std::vector<SLCityTimerCmd*>& out) const;
+    // Adds a timer unless one of that name and author runs; false then.
+    bool addTimer(const std::string& name, int32_t authorId, int32_t duration, const std::string& function,
+        const LuaPlus::LuaObject& params);
+    // Only city timers of this city are removed.
+    void removeTimer(SLTimerCmd* timer);
+    void removeTimersOnCapture(int32_t capturingPlayerId);
+    DailyQueue* getDailyQueue() const { return m_dailyQueue.get(); }
+    void addDailyCommand(SLCityCommand* command);
+
+    // --- Parts ---
+    CCityFactors* getFactors() const { return m_factors.get(); }
+    // The garrison, made with the city; it follows the city's owner.
+    SLArmy* getArmy() const { return army.get(); }
+    SLArmyHandle army;
+    SLCityPolitics* getPolitics() const { return m_politics.get(); }
+    // The city's table for scripts (nil without a script manager).
+    LuaPlus::LuaObject getScriptObject() const { return m_scriptObject; }
+
+    // --- Save (the city's node) ---
+    void store(const Attr::AttributeHandle& node);
+    bool restore(const Attr::AttributeHandle& node);
+
+    // Fields the Parts name.
+    int32_t OldPlayerId = -1;
+    int32_t GameState = 0;
+    std::string Nation;
+    int32_t PlayerChangingDay = -1;
+    bool IsEpidemic = false;
+    int32_t EpidemicStartTime = 0;
+    bool IsAutoBuilding = true;
+    std::string CityType;
+    std::string ZoneId;
+    std::string mBuildingForAIBuilding;
+    // The buildings standing in the city, by id, until the buildings come.
+    std::vector<std::string> buildings;
+
+    // The city under the mouse cursor, asked by the flashing; the map's
+    // selection fills it in.
+    using CityUnderCursorFunction = const SLCity* (*)();
+    static void setCityUnderCursorFunction(CityUnderCursorFunction function);
+    // The Leader level of a person (-1 without the profession); the
+    // persons' abilities fill it in.
+    using LeaderLevelFunction = int32_t (*)(int32_t personId);
+    static void setLeaderLevelFunction(LeaderLevelFunction function);
+    // -1 without the function.
+    static int32_t leaderLevel(int32_t personId);
+
+private:
+    friend class SLCityManager;
+    void init();
+    void makeScriptObject();
+    void weeklyWork(SLPlayer* owner);
+    // Owner's nation name test (false without an owner).
+    static bool isNation(const SLPlayer* owner, const char* nation);
+
+    int32_t m_index;
+    int32_t m_currentDay = 0;
+    bool m_started = false;
+    Attr::AttributeHandle m_paramsNode;
+    std::unique_ptr<CCityFactors> m_factors;
+    std::string m_id;
+    WString m_nameW;
+    int32_t m_playerId = -1;
+    bool m_selected = false;
+    Vector3 m_position;
+    std::unique_ptr<SLCityPolitics> m_politics;
+    std::unique_ptr<SLCityFish> m_fish;
+    std::unique_ptr<DailyQueue> m_dailyQueue;
+    bool m_flashing = false;
+    uint32_t m_flashPeriod = 0;
+    uint32_t m_lastFlashChange = 0;
+    uint32_t m_flashDuration = 0;
+    uint32_t m_flashStart = 0;
+    LuaPlus::LuaObject m_scriptObject;
+};

@@ -1,0 +1,34 @@
+// SLCityPolitics: a city's factions and dissent, as far as the cities need
+// them so far: the faction shares in percent (entry 0 the neutral faction,
+// entry n the political system n) and the dissent level, read from the
+// city's start row. The weekly update and the dissent stages come with the
+// politics. Owned by its city; main thread only.
+#pragma once
+
+#include "foundation/attr/Attribute.h"
+
+#include <array>
+#include <cstdint>
+
+class SLCityPolitics {
+public:
+    static constexpr int32_t kFactions = 8;
+
+    // The row's integer share of each faction by name ("NeutralFaction",
+    // "Communism" ... "Democracy") and its float "DissentLevel"; missing
+    // values read as 0.
+    explicit SLCityPolitics(const Attr::AttributeHandle& startRow);
+
+    // Weekly.
+    void update();
+    float getDissentLevel() const { return m_dissentLevel; }
+    void setDissentLevel(float level);
+    // Share plus value, clamped to 0 to 100; nothing for an index out of range.
+    void addFactionPercent(int32_t faction, float value);
+    // 0 for an index out of range.
+    float getFactionPercent(int32_t faction) const;
+
+private:
+    std::array<float, kFactions> m_factions {};
+    float m_dissentLevel = 0.0f;
+};
