@@ -1,6 +1,7 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 
 #include "StrategicLevel/actors/SLTimerCmds.h"
+#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
@@ -113,7 +114,11 @@ bool SLPerson::setAccessibleTerritories()
 }
 
 SLPersonManager::SLPersonManager() = default;
-SLPersonManager::~SLPersonManager() = default;
+// The frame's picks must not outlive the persons.
+SLPersonManager::~SLPersonManager()
+{
+    CSLSelectHelper::resetPicks();
+}
 
 SLPerson* SLPersonManager::addPerson(int32_t playerId)
 {
