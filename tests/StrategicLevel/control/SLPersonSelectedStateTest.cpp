@@ -35,7 +35,10 @@ protected:
         return mine;
     }
 
-    SLPersonSelectedState* state() const { return dynamic_cast<SLPersonSelectedState*>(level->getControlState()); }
+    SLPersonSelectedState* state() const
+    {
+        return dynamic_cast<SLPersonSelectedState*>(level->getControlState());
+    }
 };
 
 } // namespace

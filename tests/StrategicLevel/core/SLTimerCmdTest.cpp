@@ -54,7 +54,8 @@ TEST_F(TimerTest, SavedDaysLeftCarryOn)
     timer.store(node);
     EXPECT_EQ(Attr::getIntegerValue(Attr::getChildByPath(node, "SLTimerCmd.Duration"), 0), 2);
     EXPECT_EQ(Attr::getStringValue(Attr::getChildByPath(node, "SLTimerCmd.Name"), ""), "War");
-    EXPECT_EQ(Attr::getStringValue(Attr::getChildByPath(node, "SLTimerCmd.OnTimeOutScriptFunc"), ""), "on_war");
+    EXPECT_EQ(
+        Attr::getStringValue(Attr::getChildByPath(node, "SLTimerCmd.OnTimeOutScriptFunc"), ""), "on_war");
 
     SLTimerCmd fresh;
     ASSERT_TRUE(fresh.restore(node));

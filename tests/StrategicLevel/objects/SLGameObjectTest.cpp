@@ -1,6 +1,6 @@
+#include "StrategicLevel/objects/SLGameObject.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLTimerCmds.h"
-#include "StrategicLevel/objects/SLGameObject.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
@@ -110,7 +110,8 @@ TEST_F(SkillInfluenceTest, ChildNamesOutsideTheListAreSkipped)
     const Attr::AttributeHandle list = Attr::createChild(node, Attr::TYPE_OBJECT, "SkillsInfluences");
     for (const char* name : { "1", "7", "-1", "x" }) {
         Attr::AttributeHandle child = Attr::createChild(list, Attr::TYPE_OBJECT, name);
-        Attr::getOrCreateChild(child, "Id", Attr::TYPE_STRING)->setValueString(std::string("S") + name + "_1_2");
+        Attr::getOrCreateChild(child, "Id", Attr::TYPE_STRING)
+            ->setValueString(std::string("S") + name + "_1_2");
     }
     QCC::LogCapture log;
     person->SLGameObject::restore(node);
