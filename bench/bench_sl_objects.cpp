@@ -58,7 +58,8 @@ struct SmallMap {
         players->addPlayer("Arland");
         players->addPlayer("Borsk");
         relations = std::make_unique<CRelationsManager>();
-        map = std::make_unique<CStrategicMap>(nullptr, Attr::loadFromXmlFile("Data/StrategicMap/GameParams.xml"));
+        map = std::make_unique<CStrategicMap>(
+            nullptr, Attr::loadFromXmlFile("Data/StrategicMap/GameParams.xml"));
         map->load();
         persons = std::make_unique<SLPersonManager>();
     }
