@@ -251,3 +251,48 @@ TEST_F(PersonStateTest, LeavingThePersonStateUnselectsItsPerson)
     EXPECT_FALSE(mine->isSelected());
     EXPECT_EQ(helper()->getSelectedPerson(), nullptr);
 }
+
+TEST_F(PersonStateTest, WarAndLandingQuestionsCarryTheTableActions)
+{
+    SLPerson* mine = addPerson(kArland, kInAlba);
+    level->setFlag(SL_WAR_VIDEO_1, true);
+    confirmWarDeclaration(mine->getId(), players->getPlayer(kBorsk));
+    EXPECT_EQ(getLastControlBox().kind, 1);
+    EXPECT_EQ(getLastControlBox().actions,
+        "MsgBox/Yes|SLPersMan:get_person(0):declare_war(\"Borsk\") set_pause(false) "
+        "SL:play_video('InGameVideo.FirstWarStart')|MsgBox/No|SLPersMan:get_person(0):stop() "
+        "set_pause(false)");
+    confirmWarDeclaration(mine->getId(), players->getPlayer(kBorsk));
+    EXPECT_EQ(getLastControlBox().actions,
+        "MsgBox/Yes|SLPersMan:get_person(0):declare_war(\"Borsk\") set_pause(false)|MsgBox/No|"
+        "SLPersMan:get_person(0):stop() set_pause(false)");
+
+    confirmSeaMovement(mine->getId(), cityId("Cora"));
+    EXPECT_EQ(getLastControlBox().kind, 1);
+    EXPECT_EQ(getLastControlBox().actions, "MsgBox/No|SLPersMan:get_person(0):stop() set_pause(false)");
+    EXPECT_EQ(attackPersonAction(3, 8), "SLPersMan:get_person(3):attack_person(8)");
+    EXPECT_EQ(seaMovementCall(3, 2, true), " sl_confirm_sea_movement(3,2)");
+}
+
+TEST_F(PersonStateTest, ALandingNeedsAskingOnlyAtANavalBaseWithoutALandRoute)
+{
+    SLPerson* general = addPerson(kBorsk, cityPos("Dova"));
+    general->setArmyPresence(true, 2, true, 40.0f);
+    SLCity* island = city("Fira");
+    SLCity* coast = city("Alba");
+    EXPECT_FALSE(needsSeaMovementConfirmation(island, general)); // no naval base
+    island->buildings.push_back("NavalBase");
+    coast->buildings.push_back("NavalBase");
+    EXPECT_TRUE(needsSeaMovementConfirmation(island, general));
+    // The coast lies behind a nation the general may not cross ...
+    EXPECT_TRUE(needsSeaMovementConfirmation(coast, general));
+    // ... unless it may cross foreign land.
+    general->setFlag(SLPERSON_CROSS_FOREIGN, true);
+    EXPECT_FALSE(needsSeaMovementConfirmation(coast, general));
+    general->setFlag(SLPERSON_CROSS_FOREIGN, false);
+    general->setArmyPresence(true, 0, false, 0.0f);
+    EXPECT_FALSE(needsSeaMovementConfirmation(island, general)); // no squads
+    general->setArmyPresence(true, 2, true, 40.0f);
+    relations->setRelationTypeMutual(kArland, kBorsk, rtAllies, 100.0f);
+    EXPECT_FALSE(needsSeaMovementConfirmation(island, general));
+}
