@@ -8,6 +8,7 @@ The game's own shaders and configuration defaults under Data/ are seeds too.
 
 import base64
 import gzip
+import base64
 import os
 import re
 import shutil
@@ -244,14 +245,35 @@ def nation(index, persons=b"12_7_30", factors=b"0 0 0 0 0 0 0 0 0 0 0 0 1 1 1", 
     )
 
 
-def timer(index, name, duration):
-    return command(
-        index,
-        b"SLPlayerTimerCmd",
-        b'<string name="Name" value="%s"/><integer name="Duration" value="%d"/>'
-        b'<string name="OnTimeOutScriptFunc" value="on_timer"/><object name="ScriptParams">'
-        b'<float name="Industry" value="5"/><string name="Science" value="2"/></object>' % (name, duration),
+def timer_node(name, duration, function=b"on_timer"):
+    return (
+        b'<object name="SLTimerCmd"><string name="Name" value="%s"/><integer name="Duration" value="%d"/>'
+        b'<string name="OnTimeOutScriptFunc" value="%s"/><object name="ScriptParams">'
+        b'<float name="Industry" value="5"/><string name="Science" value="2"/></object></object>'
+        % (name, duration, function)
     )
+
+
+def timer(index, name, duration):
+    return command(index, b"SLPlayerTimerCmd", timer_node(name, duration))
+
+
+# --- Strategic objects ----------------------------------------------------------
+
+
+def object_save(chunk=None, pos=b"200 20 -100", path=(), influences=(), body=b""):
+    parts = []
+    if chunk is not None:
+        parts.append(b'<binary name="SLMovableGameObject" value="%s"/>' % base64.b64encode(bytes(chunk)))
+    parts.append(b'<string name="Pos" value="%s"/>' % pos)
+    if path:
+        parts.append(b'<object name="Path">%s</object>' % b"".join(
+            b'<string name="%s" value="%s"/>' % (name, point) for name, point in path))
+    if influences:
+        parts.append(b'<object name="SkillsInfluences">%s</object>' % b"".join(
+            b'<object name="%s"><string name="Id" value="%s"/><object name="Params">'
+            b'<string name="level" value="3"/></object></object>' % (name, ident) for name, ident in influences))
+    return b'<?xml version="1.0" ?><root><object name="Person">%s%s</object></root>' % (b"".join(parts), body)
 
 
 def daily_processes(*timers):
@@ -537,6 +559,25 @@ def seeds(repository):
             ),
             "unknown_command.xml": nation_save(
                 nation(2, processes=daily_processes(command(1, b"SLNoSuchCmd"))), last_days=b""
+            ),
+        },
+        "sl_object_restore": {
+            "whole.xml": object_save(
+                chunk=[0, 7, 0, 1, 1, 1, 0, 0, 0x80, 0x3F],
+                path=((b"0", b"210 21 -100"), (b"1", b"230.5 22 -110.25")),
+                influences=((b"0", b"Spy_3_7"), (b"1", b"Guard_-1_2")),
+                body=timer_node(b"FullEvaluation", 3),
+            ),
+            "bad.xml": object_save(
+                chunk=[0, 6, 0, 1, 1, 1, 0, 0, 0],
+                pos=b"1 2",
+                path=((b"0", b"nan 1 2"), (b"2", b"1e39 0 0")),
+                influences=((b"7", b"Spy_3_7"), (b"-1", b"X"), (b"0", b"")),
+                body=timer_node(b"Late", -5, b"os.exit"),
+            ),
+            "older.xml": object_save(
+                pos=b"5 6 7",
+                body=b'<boolean name="IsMove" value="true"/><float name="SpeedFactor" value="3"/>',
             ),
         },
         "net_data_chunk": {

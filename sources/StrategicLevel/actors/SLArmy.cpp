@@ -214,7 +214,7 @@ Vector3 SLArmy::getPosition() const
     case kOwnerCity:
         return m_ownerCity != nullptr ? m_ownerCity->getFishPos() : Vector3();
     case kOwnerFortification:
-        return m_ownerFortification != nullptr ? m_ownerFortification->fishPos : Vector3();
+        return m_ownerFortification != nullptr ? m_ownerFortification->getFishPos() : Vector3();
     default:
         return Vector3();
     }

@@ -87,7 +87,7 @@ void SLArmy::store(bool binaryUnits, const Attr::AttributeHandle& parent) const
     }
     int32_t supportArt = 0;
     if (const SLFortification* fortification = getFortification()) {
-        if (fortification->BuildingTimer == 0 || fortification->fishVisible) {
+        if (fortification->BuildingTimer == 0 || fortification->figureShown) {
             supportArt = static_cast<int32_t>(fortification->ArtilleryStrikes);
         }
     }

@@ -1,6 +1,58 @@
 // Type names of the person orders.
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
 
+#include "StrategicLevel/actors/SLPersonManager.h"
+#include "foundation/attr/AttributeTree.h"
+#include "foundation/text/ValueConversions.h"
+
+SLGoToPointActionCmd::SLGoToPointActionCmd(
+    const Vector3& point, SLPerson* person, int32_t first, std::string orderName, int32_t second)
+    : m_point(point)
+    , m_person(person)
+    , m_first(first)
+    , m_orderName(std::move(orderName))
+    , m_second(second)
+{
+}
+
+SLPerson* SLGoToPointActionCmd::person() const
+{
+    return m_person != nullptr ? m_person : static_cast<SLPerson*>(owner);
+}
+
+int32_t SLGoToPointActionCmd::execute(int32_t phase)
+{
+    SLPerson* walker = person();
+    if (phase != CMD_PHASE_START || walker == nullptr) {
+        return CMD_RESULT_RUNNING;
+    }
+    walker->setTarget(m_point);
+    return walker->findPath(m_point, false) ? CMD_RESULT_RUNNING : CMD_RESULT_DONE;
+}
+
+int32_t SLGoToPointActionCmd::update()
+{
+    const SLPerson* walker = person();
+    return walker != nullptr && walker->isMoving() ? CMD_UPDATE_RUNNING : CMD_UPDATE_FINISHED;
+}
+
+void SLGoToPointActionCmd::save(const SharedPtr<Attr::AbstractAttribute>& node)
+{
+    AbstractCommand::save(node);
+    Attr::getOrCreateChild(node, "Point", Attr::TYPE_STRING)->setValueString(vector3ToString(m_point));
+    Attr::getOrCreateChild(node, "OrderName", Attr::TYPE_STRING)->setValueString(m_orderName);
+}
+
+bool SLGoToPointActionCmd::load(const SharedPtr<Attr::AbstractAttribute>& node)
+{
+    if (!AbstractCommand::load(node)) {
+        return false;
+    }
+    m_point = stringToVector3(Attr::getStringValue(Attr::findChild(node, "Point"), std::string()));
+    m_orderName = Attr::getStringValue(Attr::findChild(node, "OrderName"), std::string());
+    return true;
+}
+
 const std::string& SLGoToPointActionCmd::getTypeName() const
 {
     static const std::string name("SLGoToPointActionCmd");

@@ -7,6 +7,7 @@
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/ai/SLPlayerAI.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/ScriptValues.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
@@ -298,6 +299,14 @@ void SLPlayer::getPersonChip(std::string& out) const
     const Attr::AttributeHandle entry
         = nations != nullptr ? nations->getNation(m_nation) : Attr::nullAttribute();
     out = Attr::getStringValue(Attr::findChild(entry, "PersonChip"), "no_chip");
+}
+
+CSLSelectHelper* SLPlayer::getSelectHelper()
+{
+    if (!m_selectHelper) {
+        m_selectHelper = std::make_unique<CSLSelectHelper>(this);
+    }
+    return m_selectHelper.get();
 }
 
 // --- Cities ----------------------------------------------------------------

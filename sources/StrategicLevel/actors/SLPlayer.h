@@ -22,6 +22,7 @@
 #include <vector>
 
 class CPoliticSystem;
+class CSLSelectHelper;
 class SLArmy;
 class SLBudget;
 class SLCity;
@@ -144,6 +145,8 @@ public:
     SLPlayerAI* getAI() const { return m_ai.get(); }
     SLDailyProcessesQueue<SLPlayer, SLPlayerCommand>* getDailyQueue() const { return m_dailyQueue.get(); }
     const Attr::AttributeHandle& getCampaignNode() const { return m_campaignNode; }
+    // What the nation has selected on the map; made on first request.
+    CSLSelectHelper* getSelectHelper();
 
     // The ids of the persons serving the nation; the main person first.
     std::vector<int32_t> personIds;
@@ -174,4 +177,5 @@ private:
     int32_t m_rating = 0;
     std::unique_ptr<SLDailyProcessesQueue<SLPlayer, SLPlayerCommand>> m_dailyQueue;
     std::unique_ptr<SLPlayerFactors> m_factors;
+    std::unique_ptr<CSLSelectHelper> m_selectHelper;
 };

@@ -1,5 +1,6 @@
 #include "StrategicLevel/actors/SLTimerCmds.h"
 
+#include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 
 SLPlayerCommand::SLPlayerCommand() = default;
@@ -17,7 +18,7 @@ SLPlayerTimerCmd::~SLPlayerTimerCmd() = default;
 
 int32_t SLPlayerTimerCmd::update()
 {
-    return dayStep() ? CMD_UPDATE_FINISHED : CMD_UPDATE_RUNNING;
+    return onDay() ? CMD_UPDATE_FINISHED : CMD_UPDATE_RUNNING;
 }
 
 const std::string& SLPlayerTimerCmd::getTypeName() const
@@ -29,7 +30,7 @@ const std::string& SLPlayerTimerCmd::getTypeName() const
 void SLPlayerTimerCmd::save(const SharedPtr<Attr::AbstractAttribute>& node)
 {
     SLPlayerCommand::save(node);
-    storeTimer(node);
+    SLTimerCmd::store(node);
 }
 
 bool SLPlayerTimerCmd::load(const SharedPtr<Attr::AbstractAttribute>& node)
@@ -37,7 +38,36 @@ bool SLPlayerTimerCmd::load(const SharedPtr<Attr::AbstractAttribute>& node)
     if (!SLPlayerCommand::load(node)) {
         return false;
     }
-    restoreTimer(node);
+    SLTimerCmd::restore(node);
+    return true;
+}
+
+SLPersonTimerCmd::SLPersonTimerCmd() = default;
+SLPersonTimerCmd::~SLPersonTimerCmd() = default;
+
+SLPersonTimerCmd::SLPersonTimerCmd(
+    std::string name, int32_t duration, std::string function, const LuaPlus::LuaObject& params)
+    : SLTimerCmd(std::move(name), duration, std::move(function), params)
+{
+}
+
+int32_t SLPersonTimerCmd::update()
+{
+    return onDay() ? CMD_UPDATE_FINISHED : CMD_UPDATE_RUNNING;
+}
+
+void SLPersonTimerCmd::save(const SharedPtr<Attr::AbstractAttribute>& node)
+{
+    ObjectCommand<SLPerson>::save(node);
+    SLTimerCmd::store(node);
+}
+
+bool SLPersonTimerCmd::load(const SharedPtr<Attr::AbstractAttribute>& node)
+{
+    if (!ObjectCommand<SLPerson>::load(node)) {
+        return false;
+    }
+    SLTimerCmd::restore(node);
     return true;
 }
 

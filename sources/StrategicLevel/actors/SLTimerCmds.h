@@ -1,7 +1,7 @@
 // The commands of nations and the script timers of nations and persons. A
 // nation timer counts days in its nation's daily processes and then calls its
-// script function (SLTimerCmd). The person timer is still only the kind the
-// command factory recreates from a save ("CmdType").
+// script function (SLTimerCmd); a person timer does the same in its person's
+// daily processes.
 #pragma once
 
 #include "StrategicLevel/core/SLTimerCmd.h"
@@ -9,6 +9,7 @@
 
 #include <string>
 
+class SLPerson;
 class SLPlayer;
 
 // The base of nation commands: its sub-queue is bound to the nation too.
@@ -35,7 +36,17 @@ public:
     bool load(const SharedPtr<Attr::AbstractAttribute>& node) override;
 };
 
-class SLPersonTimerCmd : public AbstractCommand {
+// Made and destroyed out of line, where the person's class is complete.
+class SLPersonTimerCmd : public ObjectCommand<SLPerson>, public SLTimerCmd {
 public:
+    SLPersonTimerCmd();
+    ~SLPersonTimerCmd() override;
+    SLPersonTimerCmd(
+        std::string name, int32_t duration, std::string function, const LuaPlus::LuaObject& params);
+
+    // One day; finished when the timer ran out.
+    int32_t update() override;
     const std::string& getTypeName() const override;
+    void save(const SharedPtr<Attr::AbstractAttribute>& node) override;
+    bool load(const SharedPtr<Attr::AbstractAttribute>& node) override;
 };

@@ -131,7 +131,7 @@ void SLCityTimerCmd::callTimeOutFunction()
 void SLCityTimerCmd::save(const SharedPtr<Attr::AbstractAttribute>& node)
 {
     SLCitySkillInfluenceCmd::save(node);
-    storeTimer(node);
+    store(node);
 }
 
 bool SLCityTimerCmd::load(const SharedPtr<Attr::AbstractAttribute>& node)
@@ -139,7 +139,8 @@ bool SLCityTimerCmd::load(const SharedPtr<Attr::AbstractAttribute>& node)
     if (!SLCitySkillInfluenceCmd::load(node)) {
         return false;
     }
-    restoreTimer(node);
+    // A timer saved without its node keeps what it was made with.
+    restore(node);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "StrategicLevel/battles/CBattleManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
+#include "StrategicLevel/control/SLMapInput.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/CStrategicPassabilityMap.h"
 #include "StrategicLevel/core/GameDate.h"
@@ -210,6 +211,7 @@ void CStrategicLevel::oneCadrUpdate(float)
     if (m_pendingControlState) {
         setControlState(m_pendingControlState.release(), false);
     }
+    updateMapControls(this);
     if (m_frameCounter % 100 == 0 && applicationPaused() && m_questManager && m_questManager->isTutorial()) {
         m_questManager->dailyUpdate();
     }
@@ -217,6 +219,11 @@ void CStrategicLevel::oneCadrUpdate(float)
     if (modal) {
         rectangleSelection = false;
     }
+}
+
+void CStrategicLevel::onMouseEvent(gui_elements::MouseEvent* event)
+{
+    dispatchMapMouseEvent(this, event);
 }
 
 bool CStrategicLevel::fadeFrame()

@@ -69,7 +69,8 @@ public:
     void guiUpdate(float frameTime) override;
     // One simulation step of stepSeconds (see the file's top).
     void update(float stepSeconds) override;
-    void onMouseEvent(gui_elements::MouseEvent*) override { }
+    // Presses and releases on the map go to the current control state.
+    void onMouseEvent(gui_elements::MouseEvent* event) override;
     void onKeyEvent(gui_elements::KeyEvent*) override { }
     void setPause(bool on) override;
     void setGameSpeed(int32_t speed) override;

@@ -27,7 +27,7 @@ bool SLTimerCmd::countDownDay()
     return m_duration <= 0;
 }
 
-bool SLTimerCmd::dayStep()
+bool SLTimerCmd::onDay()
 {
     if (!countDownDay()) {
         return false;
@@ -70,8 +70,9 @@ LuaPlus::LuaObject SLTimerCmd::getScriptParams() const
     return table;
 }
 
-void SLTimerCmd::storeTimer(const Attr::AttributeHandle& node) const
+void SLTimerCmd::store(const Attr::AttributeHandle& parent) const
 {
+    const Attr::AttributeHandle node = Attr::getOrCreateChild(parent, "SLTimerCmd", Attr::TYPE_OBJECT);
     Attr::getOrCreateChild(node, "Name", Attr::TYPE_STRING)->setValueString(m_name);
     std::string duration = std::to_string(m_duration);
     Attr::getOrCreateChild(node, "Duration", Attr::TYPE_INTEGER)->setValueString(duration);
@@ -83,25 +84,35 @@ void SLTimerCmd::storeTimer(const Attr::AttributeHandle& node) const
     }
 }
 
-void SLTimerCmd::restoreTimer(const Attr::AttributeHandle& node)
+bool SLTimerCmd::restore(const Attr::AttributeHandle& parent)
 {
+    const Attr::AttributeHandle& node = Attr::findChild(parent, "SLTimerCmd");
+    if (!node) {
+        return false;
+    }
     m_name = Attr::getStringValue(Attr::findChild(node, "Name"), std::string());
     m_duration = Attr::getIntegerValue(Attr::findChild(node, "Duration"), -1);
+    if (m_duration < 0) {
+        logWarning(
+            "SLTimerCmd: timer \"%s\" has %d days left; it runs out next day", m_name.c_str(), m_duration);
+        m_duration = 0;
+    }
     m_function = Attr::getStringValue(Attr::findChild(node, "OnTimeOutScriptFunc"), std::string());
     m_params = LuaPlus::LuaObject();
     m_savedParams = Attr::nullAttribute();
     const Attr::AttributeHandle& params = Attr::findChild(node, "ScriptParams");
     if (!params) {
-        return;
+        return true;
     }
     if (params->getType() != Attr::TYPE_OBJECT) {
         logWarning("SLTimerCmd: timer \"%s\": \"ScriptParams\" is a %s, not an object; no parameters",
             m_name.c_str(), params->getTypeName().c_str());
-        return;
+        return true;
     }
     m_savedParams = params->clone("ScriptParams", true);
     if (ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance()) {
         m_params = scripts->newTable();
         attributesToLuaTable(m_savedParams, m_params);
     }
+    return true;
 }

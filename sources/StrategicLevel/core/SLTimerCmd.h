@@ -1,9 +1,10 @@
 // SLTimerCmd: the day-counting timer mixed into the timer commands of
-// nations, persons and cities. Each day step counts "Duration" down; at 0 or
+// nations, persons and cities. Each day counts "Duration" down; at 0 or
 // below it calls the Lua function named by "OnTimeOutScriptFunc" with the
 // "ScriptParams" table, and the timer is done. The function is named by data
-// (scripts, saves): only a plain global name holding a function is called.
-// Main thread only.
+// (scripts, saves): only a plain global name holding a function is called,
+// and its errors are logged, never passed on. Saved as the object
+// "SLTimerCmd" of the owning command's node. Main thread only.
 #pragma once
 
 #include "foundation/attr/Attribute.h"
@@ -19,14 +20,16 @@ public:
     virtual ~SLTimerCmd();
 
     // One day: true when the timer has run out (and called its function).
-    bool dayStep();
+    virtual bool onDay();
     // One day counted down without the call: true when the timer has run out.
     bool countDownDay();
 
-    // The four keys into and out of the command's node. A restore without
+    // The object "SLTimerCmd" under the command's node. A restore without
     // a script manager keeps the saved parameters to write them back.
-    void storeTimer(const Attr::AttributeHandle& node) const;
-    void restoreTimer(const Attr::AttributeHandle& node);
+    void store(const Attr::AttributeHandle& parent) const;
+    // False, the timer as it was, without "SLTimerCmd". A negative
+    // "Duration" is taken as 0 with a log line: the timer fires next day.
+    bool restore(const Attr::AttributeHandle& parent);
 
     const std::string& getTimerName() const { return m_name; }
     int32_t getDuration() const { return m_duration; }

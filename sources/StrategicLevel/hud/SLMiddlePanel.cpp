@@ -1,6 +1,34 @@
 #include "StrategicLevel/hud/SLMiddlePanel.h"
 
+#include "StrategicLevel/actors/SLPersonManager.h"
+
 SLMiddlePanel* SLMiddlePanel::s_instance = nullptr;
+int32_t SLMiddlePanel::s_page = SLMiddlePanel::PageNone;
+bool SLMiddlePanel::s_readOnly = false;
+int32_t SLMiddlePanel::s_personId = -1;
+const SLCity* SLMiddlePanel::s_city = nullptr;
+int32_t SLRightPanel::s_mode = SLRightPanel::ModeEmpty;
+
+void SLMiddlePanel::showPage(int32_t page, bool readOnly)
+{
+    s_page = page;
+    s_readOnly = readOnly;
+    if (page == PageNone) {
+        s_personId = -1;
+        s_city = nullptr;
+    }
+}
+
+void SLMiddlePanel::fillPersonPages(const SLPerson* person, bool readOnly)
+{
+    s_personId = person != nullptr ? person->getId() : -1;
+    s_readOnly = readOnly;
+}
+
+void SLMiddlePanel::fillCityPage(const SLCity* city)
+{
+    s_city = city;
+}
 
 SLMiddlePanel::SLMiddlePanel(const std::string& panelName, const std::string& collapsedName,
     const std::string& showButtonName, const std::string& hideButtonName, float step)

@@ -67,7 +67,7 @@ public:
                 continue;
             }
             SLPerson* person = persons->addPerson(city->getPlayerId());
-            person->pos = city->getFishPos();
+            person->setPos(city->getFishPos());
             players->getPlayerAt(city->getPlayerId())->personIds.push_back(person->getId());
             EXPECT_TRUE(addSquads(
                 person->createArmy(), "sl_campaign_start.armies[" + std::to_string(row) + "].squads"));

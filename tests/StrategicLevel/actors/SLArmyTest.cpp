@@ -272,8 +272,7 @@ TEST_F(SLArmyTest, OwnersGivePositionAndCoveringFortification)
     EXPECT_EQ(paris->getArmy()->getPlayerId(), kFrance);
     EXPECT_FLOAT_EQ(paris->getArmy()->getPosition().x, 5.0f);
 
-    SLFortification fort;
-    fort.fishPos = Vector3(1.0f, 2.0f, 3.0f);
+    SLFortification fort(nullptr, Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(fort.getArmy()->getOwnerKind(), SLArmy::kOwnerFortification);
     EXPECT_EQ(fort.getArmy()->getFortification(), &fort);
     EXPECT_FLOAT_EQ(fort.getArmy()->getPosition().z, 3.0f);
@@ -284,7 +283,6 @@ TEST_F(SLArmyTest, OwnersGivePositionAndCoveringFortification)
     SLArmy* army = person->createArmy();
     EXPECT_EQ(army->getOwnerPerson(), person);
     EXPECT_EQ(army->getPlayerId(), kFrance);
-    person->zoneCityIndex = 1;
     EXPECT_EQ(army->getFortification(), nullptr);
     EXPECT_FLOAT_EQ(SLArmy().getPosition().length(), 0.0f);
 }

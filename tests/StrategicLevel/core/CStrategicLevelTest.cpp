@@ -56,6 +56,7 @@ struct TrackedState : SLControlState {
     {
     }
     ~TrackedState() override { journal.push_back("delete " + name); }
+    std::string getName() const override { return name; }
     SLControlState* activate() override
     {
         journal.push_back("activate " + name);
