@@ -45,8 +45,9 @@ namespace {
 
 const char* const kInitScript = "data\\StrategicMap\\slinit.lua";
 const char* const kMainScript = "data\\StrategicMap\\sl_main.lua";
-// Each record of the trees file: version, type, position, yaw and state.
-constexpr size_t kTreeRecordSize = 20;
+// The least bytes of a tree record (the oldest versions: version, type,
+// position and health); the present version has 20.
+constexpr size_t kMinTreeRecordSize = 19;
 
 void loadingStep()
 {
@@ -386,9 +387,9 @@ bool CStrategicLevel::loadTrees(const std::string& fileName)
         return false;
     }
     // A count past the file's bytes marks a damaged file: no tree of it is trusted.
-    if (static_cast<uint64_t>(count) * kTreeRecordSize > reader.remaining()) {
-        logError("strategic trees: \"%s\" counts %u trees but holds bytes for %zu", fileName.c_str(), count,
-            reader.remaining() / kTreeRecordSize);
+    if (static_cast<uint64_t>(count) * kMinTreeRecordSize > reader.remaining()) {
+        logError("strategic trees: \"%s\" counts %u trees but holds bytes for at most %zu", fileName.c_str(),
+            count, reader.remaining() / kMinTreeRecordSize);
         file->releaseData();
         return false;
     }
