@@ -24,6 +24,8 @@ constexpr int32_t kKeyPageUp = 201;
 constexpr int32_t kKeyPageDown = 209;
 constexpr int32_t kKeyZ = 44;
 constexpr int32_t kKeyM = 50;
+// How far saved axes may stray from square before they are refused.
+constexpr float kAxisSkew = 0.01f;
 
 // A saved axis or position is used only when it is finite and, for an
 // axis, not zero: anything else would leave the view without a direction.
@@ -377,11 +379,18 @@ bool SLCamera::restore(const Attr::AttributeHandle& parent)
     if (!upText.empty()) {
         up = stringToVector3(upText);
     }
-    // An axis of no length or not a number would leave the camera blind:
-    // the view stays as the reset left it.
+    // An axis of no length, not a number, or askew to the others would
+    // leave the camera blind or warped: the view stays as it was.
     if (usableAxis(forward) && usableAxis(right) && usableAxis(up)) {
-        setOrientation(Quaternion::fromAxes(
-            right * (1.0f / right.length()), up * (1.0f / up.length()), forward * (1.0f / forward.length())));
+        forward.normalize();
+        right.normalize();
+        up.normalize();
+        const bool square = std::fabs(Vector3::dot(forward, right)) < kAxisSkew
+            && std::fabs(Vector3::dot(forward, up)) < kAxisSkew
+            && std::fabs(Vector3::dot(right, up)) < kAxisSkew;
+        if (square) {
+            setOrientation(Quaternion::fromAxes(right, up, forward));
+        }
     }
     updateView();
     if (CDirectInput8* input = CDirectInput8::getInstance()) {

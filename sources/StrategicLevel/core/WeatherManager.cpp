@@ -55,6 +55,9 @@ float WeatherManager::volumeAt(float cameraHeight) const
 {
     const float low = cv_sl_wind_height->floatValue(0);
     const float high = cv_sl_wind_height->floatValue(1);
+    if (cameraHeight <= low) {
+        return 0.0f;
+    }
     // Equal heights would divide by zero: above them the wind is simply full.
     const float range = high - low;
     const float share = range > 0.0f ? std::clamp((cameraHeight - low) / range, 0.0f, 1.0f) : 1.0f;
