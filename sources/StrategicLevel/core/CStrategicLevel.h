@@ -284,6 +284,16 @@ private:
     // The scale "d_SlTreesScale" the trees were last scaled by.
     float m_treesScale = 1.0f;
     bool m_ownsTreeManager = false;
+    // The map point under the mouse the hint last picked, and from where.
+    struct HintPick {
+        bool valid = false;
+        float x = 0.0f;
+        float y = 0.0f;
+        Vector3 eye;
+        Vector3 look;
+        Vector3 point;
+        bool hit = false;
+    } m_hintPick;
     // The end date has decided the game (once a session).
     bool m_endDateDecided = false;
     // The game parameters the game was built from.

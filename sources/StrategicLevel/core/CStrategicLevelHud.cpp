@@ -7,6 +7,7 @@
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/GameDate.h"
+#include "StrategicLevel/core/SLCamera.h"
 #include "StrategicLevel/core/SLZoneMap.h"
 #include "StrategicLevel/core/WeatherManager.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
@@ -148,10 +149,21 @@ void CStrategicLevel::updateGameObjectsHints()
     }
     // People, cities and forts under the cursor come with the selection's
     // picking; the territory is the map's own.
-    Vector3 point;
-    if (!m_strategicMap->pickMapPoint(x, y, point)) {
+    // The ray through the map's mesh is the costly part: it is cast again
+    // only when the mouse or the camera moved.
+    const SLCamera* camera = getCamera();
+    const Vector3 eye = camera != nullptr ? camera->getPosition() : Vector3();
+    const Vector3 look = camera != nullptr ? camera->getDirection() : Vector3();
+    if (!m_hintPick.valid || m_hintPick.x != x || m_hintPick.y != y || !(m_hintPick.eye == eye)
+        || !(m_hintPick.look == look)) {
+        m_hintPick.hit = m_strategicMap->pickMapPoint(x, y, m_hintPick.point);
+        m_hintPick = { true, x, y, eye, look, m_hintPick.point, m_hintPick.hit };
+    }
+    if (!m_hintPick.hit) {
         return;
     }
+    const Vector3 point = m_hintPick.point;
+    g_lastPickedMapPoint = point;
     const SLPlayer* owner = m_strategicMap->getPlayerOfTerritory(point);
     if (owner == nullptr) {
         return;

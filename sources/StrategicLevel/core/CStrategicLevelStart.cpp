@@ -163,6 +163,7 @@ bool CStrategicLevel::newGame()
 bool CStrategicLevel::newGame(const Attr::AttributeHandle& gameParams)
 {
     m_gameParams = gameParams;
+    m_hintPick = HintPick();
     // 1. Squad types anew, a fresh battle manager.
     m_battleManager.reset();
     if (SLSquadManager* squads = SLSquadManager::getInstance()) {

@@ -9,7 +9,9 @@
 #include "StrategicLevel/hud/CSLMainBar.h"
 #include "app/CTorvane.h"
 #include "foundation/cvars/CVarCatalogue.h"
+#include "frontend/MainMenu.h"
 #include "gamegui/MsgBox.h"
+#include "gamegui/texts/CStringTable.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/events/GuiEvent.h"
 #include "gui_elements/manager/GuiManager.h"
@@ -34,6 +36,8 @@ protected:
     {
         cv_d_grPerf->setBool(false);
         GameFolderTest::TearDown();
+        // The configuration's switches outlive the game: the next case starts clean.
+        cv_d_existHackHotKey->setBool(false);
     }
 
     // Ticks until the date has moved on by the days (or the ticks run out).
@@ -101,6 +105,40 @@ TEST_F(StrategicGameRun, ALoadBringsBackTheDateCountersAndCameraOfTheSave)
     application->set_pause(false);
     application->Tick();
     EXPECT_EQ(level->getDayCounter(), savedDays);
+}
+
+TEST_F(StrategicGameRun, F9AsksFirstAndYesLoadsTheQuickSave)
+{
+    playDays(1);
+    pressKey(63);
+    const int32_t savedDays = level->getDayCounter();
+    playDays(2);
+    pressKey(67);
+    EXPECT_EQ(MsgBox::getText(), CStringTable::instance().getText("IDS_LoadingConfirmation"));
+    EXPECT_EQ(level->getDayCounter(), savedDays + 2);
+    MsgBox::closeWith("MsgBox/Yes");
+    EXPECT_EQ(CStrategicLevel::getInstance()->getDayCounter(), savedDays);
+}
+
+class NewCampaignFromTheMenu : public testing_support::GameFolderTest { };
+
+TEST_F(NewCampaignFromTheMenu, TheMenusCampaignEntryStartsRussiasCampaign)
+{
+    makeGame("startUpVideo\tfalse\nfadeIn\tfalse\nd_existHackHotKey\tfalse\n");
+    ASSERT_TRUE(application->StartUp(""));
+    cv_d_grPerf->setBool(true);
+    application->Tick();
+    ASSERT_NE(MainMenu::getInstance(), nullptr);
+    ASSERT_TRUE(MainMenu::getInstance()->isVisible());
+    EXPECT_EQ(CStrategicLevel::getInstance(), nullptr);
+    ASSERT_TRUE(MainMenu::getInstance()->startNewCampaign());
+    cv_d_grPerf->setBool(false);
+    EXPECT_FALSE(MainMenu::getInstance()->isVisible());
+    CStrategicLevel* level = CStrategicLevel::getInstance();
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(level->getMyPlayer(), nullptr);
+    EXPECT_EQ(level->getMyPlayer()->getNation(), "Russia");
+    EXPECT_EQ(formatDate(level->getDate(), "%d.%d.%d"), "4.8.1914");
 }
 
 } // namespace

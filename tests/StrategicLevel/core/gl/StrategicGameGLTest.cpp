@@ -39,6 +39,7 @@ protected:
     {
         GameFolderTest::TearDown();
         cv_d_grPerf->setBool(false);
+        cv_d_existHackHotKey->setBool(false);
     }
 
     std::vector<uint32_t> frame(const char* name)
