@@ -166,6 +166,8 @@ void CStrategicLevel::deleteManagers()
 
 void CStrategicLevel::createWindows()
 {
+    // The old bar goes first: its going hides the overlay the new one shows.
+    m_mainBar.reset();
     m_mainBar = std::make_unique<CSLMainBar>();
 }
 

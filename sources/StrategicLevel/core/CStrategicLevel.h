@@ -89,7 +89,8 @@ public:
     // A new game when there is none yet, then start with the save of that
     // name (empty: none).
     void activate(const WString& name) override;
-    void deactivate() override { }
+    // Leaving for a battle: the scenery goes, the game stays.
+    void deactivate() override { releaseScenery(); }
     void showFigures() override { }
     void refreshFigures() override { }
     bool isBattleReady() const override { return false; }

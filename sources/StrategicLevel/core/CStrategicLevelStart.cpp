@@ -312,6 +312,7 @@ void CStrategicLevel::start()
             }
         }
     }
+    m_weatherManager.reset();
     m_weatherManager = std::make_unique<WeatherManager>();
     // 8. Back from a battle at the speed it had.
     if (battleReturn && m_savedGameSpeed > 0) {

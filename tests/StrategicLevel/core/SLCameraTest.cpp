@@ -5,15 +5,28 @@
 #include "foundation/cvars/CVarCatalogue.h"
 #include "gui_elements/events/GuiEvent.h"
 
+#include "support/SavedCVar.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using testing_support::SavedCVar;
 
 namespace {
 
 class SLCameraTest : public ::testing::Test {
 protected:
-    void SetUp() override { camera.applySettings(); }
+    // The shipped defaults, whatever an earlier case left (a loaded map
+    // sets the limits to its own size).
+    void SetUp() override
+    {
+        cv_sl_camLimit->setFromString("0.0 8000.0 0.0 8000.0");
+        cv_sl_camAngleLimit->setFromString("-30.0 30.0 1.0");
+        cv_sl_camHLimit->setFromString("200.0 300.0 0.0");
+        cv_sl_camSpeed->setFromString("9.0 6.0 9.0 6.0");
+        camera.applySettings();
+    }
 
     float groundDistance() const { return (camera.getViewGroundPoint() - camera.getPosition()).length(); }
 
@@ -34,6 +47,10 @@ protected:
         camera.onMouseEvent(&event);
     }
 
+    SavedCVar limits { cv_sl_camLimit };
+    SavedCVar angles { cv_sl_camAngleLimit };
+    SavedCVar heights { cv_sl_camHLimit };
+    SavedCVar speeds { cv_sl_camSpeed };
     SLCamera camera { "GameCamera" };
 };
 
