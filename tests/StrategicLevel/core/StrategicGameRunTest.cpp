@@ -15,6 +15,7 @@
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/events/GuiEvent.h"
 #include "gui_elements/manager/GuiManager.h"
+#include "scenery/trees/CTreeContainer.h"
 
 #include "support/GameFolderSupport.h"
 
@@ -71,6 +72,9 @@ TEST_F(StrategicGameRun, TheStartModeOpensTheStrategicMapOfANewGame)
     SLCamera* camera = CStrategicLevel::getCamera();
     ASSERT_NE(camera, nullptr);
     EXPECT_NE(level->getMainBar(), nullptr);
+    // The woods of the strategic trees file stand in the strategic scene.
+    ASSERT_NE(CTreeContainer::getInstance(), nullptr);
+    EXPECT_GT(CTreeContainer::getInstance()->treeCount(), 1000u);
     application->Tick();
     EXPECT_EQ(level->getMainBar()->getSelectedSpeedButton(), "sl_mb/play");
 }
