@@ -76,6 +76,8 @@ effect dead_artillery1 "synth 1.0 brownnoise gain -6 lowpass 450 fade 0 1.0 0.9 
 effect dead_plane1 "synth 1.5 sawtooth 300-80 gain -6 lowpass 1200 fade 0 1.5 0.4 vol 0.5"
 effect engine_tank1 "synth 1.0 sawtooth 48 synth 1.0 sawtooth mix 51 gain -6 lowpass 400 vol 0.5"
 effect engine_armoured_car1 "synth 1.0 sawtooth 70 synth 1.0 sawtooth mix 74 gain -6 lowpass 600 vol 0.4"
+# The wind over the strategic map, looped while the camera is high.
+effect wind_small1 "synth 3.0 pinknoise gain -6 lowpass 700 tremolo 0.3 40 vol 0.5"
 
 # Music: a melody of notes over a beat, in the manner of the period's bands.
 # notes FILE WAVE BEAT NOTE...: each NOTE a pitch (C4, G5...) or "-" for a rest.

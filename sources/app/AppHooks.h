@@ -131,6 +131,11 @@ struct AppHooks {
     // The path of a save of the current profile (empty when there is none),
     // and the message box that tells the player a text.
     std::function<std::string(const std::string& saveName)> saveFilePath;
+    // Writes a game tree into the named slot of the current profile and
+    // records it there; false when nothing was written.
+    std::function<bool(const Attr::AttributeHandle& game, const WString& saveName)> saveGame;
+    // Sets an option text of the current profile.
+    std::function<void(const std::string& name, const WString& value)> writeProfileOption;
     std::function<void(int32_t kind, const std::string& textKey)> showMessageBox;
 
     // Levels. The application keeps no level pointers of its own: these

@@ -5,6 +5,7 @@
 #include "app/media/MediaCenter.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
+#include "frontend/ProfileManager.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/events/EventTargets.h"
 #include "gui_elements/events/GuiEvent.h"
@@ -16,6 +17,7 @@ namespace {
 
 const char* const kMainMenuOverlay = "MainMenu";
 const char* const kExitButton = "MainMenu/Exit";
+const char* const kNewCampaignButton = "MainMenu/NewCampaign";
 
 gui_elements::Overlay* menuOverlay()
 {
@@ -48,30 +50,55 @@ MainMenu::~MainMenu()
 void MainMenu::listenToButtons(bool listen)
 {
     gui_elements::GuiManager* elements = gui_elements::GuiManager::getInstance();
-    gui_elements::GuiElement* element = elements != nullptr ? elements->findElement(kExitButton) : nullptr;
-    auto* button = dynamic_cast<gui_elements::ActionTarget*>(element);
-    if (button == nullptr) {
-        if (listen) {
-            logWarning("MainMenu: there is no button \"%s\" to end the game with", kExitButton);
+    for (const char* name : { kNewCampaignButton, kExitButton }) {
+        gui_elements::GuiElement* element = elements != nullptr ? elements->findElement(name) : nullptr;
+        auto* button = dynamic_cast<gui_elements::ActionTarget*>(element);
+        if (button == nullptr) {
+            if (listen) {
+                logWarning("MainMenu: there is no button \"%s\"", name);
+            }
+            continue;
         }
-        return;
-    }
-    // Never twice: a second listener would hear every click twice.
-    button->removeActionListener(this);
-    if (listen) {
-        button->addActionListener(this);
+        // Never twice: a second listener would hear every click twice.
+        button->removeActionListener(this);
+        if (listen) {
+            button->addActionListener(this);
+        }
     }
 }
 
 void MainMenu::actionPerformed(gui_elements::ActionEvent* event)
 {
-    if (event == nullptr || event->getActionCommand() != kExitButton) {
+    if (event == nullptr) {
+        return;
+    }
+    if (event->getActionCommand() == kNewCampaignButton) {
+        event->consumed = true;
+        startNewCampaign();
+        return;
+    }
+    if (event->getActionCommand() != kExitButton) {
         return;
     }
     event->consumed = true;
     if (CTorvane* application = CTorvane::getInstance()) {
         application->quitRequested = true;
     }
+}
+
+bool MainMenu::startNewCampaign()
+{
+    CTorvane* application = CTorvane::getInstance();
+    if (application == nullptr) {
+        return false;
+    }
+    // Until the campaign choice exists the player leads Russia.
+    if (application->profile != nullptr && application->profile->options.count("Nation") == 0) {
+        ProfileManager::setOption(*application->profile, "Nation", u"Russia");
+    }
+    hide();
+    application->gameMode = GAME_MODE_CAMPAIGN;
+    return application->SwitchToStrategicLevel(WString());
 }
 
 void MainMenu::show()

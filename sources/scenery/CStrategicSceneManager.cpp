@@ -40,9 +40,21 @@ void CStrategicSceneManager::findVisibleObjects(const CGameCamera* camera)
 
 CGameCamera* CStrategicSceneManager::createCamera(const std::string& name)
 {
-    // The strategic camera comes with the strategic level's own work; until
-    // then the scene looks through a plain game camera.
-    return CSceneManager::createCamera(name);
+    if (!cameraMaker()) {
+        return CSceneManager::createCamera(name);
+    }
+    CGameCamera* camera = cameraMaker()(name);
+    if (camera == nullptr) {
+        return CSceneManager::createCamera(name);
+    }
+    setCamera(camera);
+    return camera;
+}
+
+std::function<CGameCamera*(const std::string& name)>& CStrategicSceneManager::cameraMaker()
+{
+    static std::function<CGameCamera*(const std::string&)> maker;
+    return maker;
 }
 
 bool CStrategicSceneManager::setupLights()

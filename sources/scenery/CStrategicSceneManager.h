@@ -7,6 +7,9 @@
 
 #include "render/scene/CSceneManager.h"
 
+#include <functional>
+#include <string>
+
 class CVar;
 
 class CStrategicSceneManager : public CSceneManager {
@@ -16,8 +19,11 @@ public:
 
     // Null camera: every visible list stays empty.
     void findVisibleObjects(const CGameCamera* camera) override;
-    // A plain game camera of that name replaces the current one.
+    // The camera of that name replaces the current one: the strategic
+    // camera when the strategic level has set its maker, else a plain one.
     CGameCamera* createCamera(const std::string& name) override;
+    // Filled at start-up by the floor that knows the strategic camera.
+    static std::function<CGameCamera*(const std::string& name)>& cameraMaker();
 
     // Material, light and shadow light from the "sl_" variables; false
     // (logged, shadows off) when "sl_lightviewSize" has no size.

@@ -2,6 +2,7 @@
 
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
+#include "StrategicLevel/core/SLCamera.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
@@ -11,6 +12,7 @@
 #include "autotests/AutoTestRunner.h"
 #include "autotests/visualizers/DebugVisualizerManager.h"
 #include "editor/CEditor.h"
+#include "foundation/text/StringUtils.h"
 #include "frontend/CGameMenu.h"
 #include "frontend/MainMenu.h"
 #include "frontend/ProfileManager.h"
@@ -85,6 +87,7 @@ void registerManagers(AppHooks& hooks)
     hooks.deleteSquadManager = deleteInstance<SLSquadManager>;
     hooks.createStrategicSceneManager
         = [](IDirect3DDevice9* device) { return new CStrategicSceneManager(device); };
+    CStrategicSceneManager::cameraMaker() = [](const std::string& name) { return new SLCamera(name); };
     hooks.deleteSceneManager = [](CSceneManager* scene) { delete scene; };
 }
 
@@ -179,6 +182,20 @@ void registerFrontEnd(AppHooks& hooks)
         }
         value = profile->options.at(name);
         return true;
+    };
+    hooks.writeProfileOption = [](const std::string& name, const WString& value) {
+        if (UserProfile* profile = defaultProfile()) {
+            ProfileManager::setOption(*profile, name, value);
+        }
+    };
+    hooks.saveFilePath = [](const std::string& saveName) {
+        const UserProfile* profile = defaultProfile();
+        return profile != nullptr ? ProfileManager::getSavePath(*profile, stringToWide(saveName))
+                                  : std::string();
+    };
+    hooks.saveGame = [](const Attr::AttributeHandle& game, const WString& saveName) {
+        UserProfile* profile = defaultProfile();
+        return profile != nullptr && ProfileManager::saveGame(*profile, game, saveName);
     };
     hooks.mainMenuExists = [] { return MainMenu::getInstance() != nullptr; };
     hooks.mainMenuVisible = [] {

@@ -407,7 +407,8 @@ TEST(KelmoProcess, WithHackKeysTheStrategicStartRunsOneScriptStepPerTick)
 {
     TempDir game;
     // The strategic level's step calls "sl_main"; the script ends the game after 45 steps.
-    prepareGameFolder(game.path(), "d_existHackHotKey\ttrue\nstart\t\"strateg\"\n",
+    // Without the fade-in, which holds the clock until the map is in full view.
+    prepareGameFolder(game.path(), "d_existHackHotKey\ttrue\nstart\t\"strateg\"\nfadeIn\tfalse\n",
         "steps = 0\n"
         "function sl_main() steps = steps + 1 if steps == 45 then exit_from_game() end end\n");
     GameProcess process(game.path(), {});

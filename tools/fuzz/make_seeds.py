@@ -225,6 +225,30 @@ def nation_save(players, last_days=b"3 3 3 3 3", cursor=1):
     )
 
 
+def strategic_save(body):
+    return (
+        b'<?xml version="1.0" ?><root><object name="TorvaneSave"><object name="StrategLevelModule">'
+        + body
+        + b"</object></object></root>"
+    )
+
+
+def strategic_module(flags=b"14", date=b"1914 8 4 2 0 0 0 0", camera=b"0 1 0"):
+    return (
+        b'<integer name="SaveVersion" value="1"/><integer name="DayCounter" value="12"/>'
+        b'<integer name="WeekCounter" value="1"/><integer name="LastDay" value="16"/>'
+        b'<float name="FloatRandom" value="0.25"/><string name="Flags" value="%s"/>'
+        b'<string name="DateTime" value="%s"/><integer name="GameSpeed" value="2"/>'
+        b'<object name="SLPlayersManager"><integer name="MyPlayerId" value="4"/></object>'
+        b'<object name="SLCityManager"><integer name="Paris" value="1"/><integer name="Moscow" value="77"/></object>'
+        b'<object name="CRelationsManager"><string name="R_0_1" value="1 0 -40 3"/>'
+        b'<string name="R_9_1" value="2 0 0 0"/><string name="R_1_0" value="x"/></object>'
+        b'<object name="Camera"><string name="Pos" value="4000 300 -4005"/><string name="m_vU" value="1 0 0"/>'
+        b'<string name="m_vV" value="0 0 1"/><string name="Direction" value="%s"/>'
+        b'<float name="DistanceToTarget" value="300"/></object>' % (flags, date, camera)
+    )
+
+
 def nation(index, persons=b"12_7_30", factors=b"0 0 0 0 0 0 0 0 0 0 0 0 1 1 1", budget=None, processes=b""):
     rows = b"".join(b'<string name="%d" value="%d.5 %d"/>' % (i, 10 * i, i) for i in range(7))
     if budget is None:
@@ -579,6 +603,11 @@ def seeds(repository):
                 pos=b"5 6 7",
                 body=b'<boolean name="IsMove" value="true"/><float name="SpeedFactor" value="3"/>',
             ),
+        },
+        "strategic_save": {
+            "whole.xml": strategic_save(strategic_module(camera=b"0 -1 0")),
+            "bad_values.xml": strategic_save(strategic_module(flags=b"300", date=b"1914 8", camera=b"nan 0 0")),
+            "no_module.xml": b'<?xml version="1.0" ?><root><object name="TorvaneSave"/></root>',
         },
         "net_data_chunk": {
             "flags": bytes([0, 4, 0, 1, 0, 1, 0]),

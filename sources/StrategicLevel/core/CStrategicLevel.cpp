@@ -13,12 +13,15 @@
 #include "StrategicLevel/core/SLFastPathFinder.h"
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
+#include "StrategicLevel/core/WeatherManager.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/diplomacy/SLWorldPolicy.h"
 #include "StrategicLevel/hud/CSLMainBar.h"
+#include "StrategicLevel/hud/SLHintManager.h"
 #include "StrategicLevel/script/CStrategicLevelSC.h"
 #include "app/CTorvane.h"
+#include "app/GameTimerManager.h"
 #include "app/media/BackgroundMusic.h"
 #include "app/media/MediaCenter.h"
 #include "foundation/attr/Attribute.h"
@@ -84,6 +87,8 @@ CStrategicLevel::CStrategicLevel()
     m_fogColor = colorToARGB(Color(cv_sl_globalFogColor->floatValue(0), cv_sl_globalFogColor->floatValue(1),
         cv_sl_globalFogColor->floatValue(2), cv_sl_globalFogColor->floatValue(3)));
     m_fogDensity = cv_sl_globalFogDensity->floatValue();
+    m_hintManager = std::make_unique<SLHintManager>("templ_game_tooltip", CSLMainBar::kOverlayName);
+    hookTreeVariables();
 
     ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
     if (scripts == nullptr) {
@@ -95,24 +100,23 @@ CStrategicLevel::CStrategicLevel()
     m_scriptFunctions->registerFunction(
         "sl_confirm_sea_movement", this, &CStrategicLevel::confirmSeaMovement);
     m_scriptFunctions->registerFunction(
-        "sl_exit_with_my_player_victory", this, &CStrategicLevel::exitWithMyPlayerVictory);
+        "sl_exit_with_my_player_victory", this, &CStrategicLevel::exitWithVictory);
 }
 
 CStrategicLevel::~CStrategicLevel()
 {
+    unhookTreeVariables();
+    releaseScenery();
+    clearForLoad();
     deleteWindows();
     deleteManagers();
+    m_hintManager.reset();
+    if (GameTimerManager* timers = GameTimerManager::getInstance()) {
+        timers->clearAll();
+    }
     ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
     if (scripts != nullptr && m_scriptClass) {
         scripts->setGlobal("SL", scripts->newNil());
-    }
-}
-
-void CStrategicLevel::activate(const WString& name)
-{
-    moduleName = name;
-    if (!m_playersManager) {
-        createManagers();
     }
 }
 
@@ -125,6 +129,7 @@ void CStrategicLevel::createManagers()
 void CStrategicLevel::createManagers(const Attr::AttributeHandle& gameParams)
 {
     deleteManagers();
+    m_gameParams = gameParams;
     m_relationsManager = std::make_unique<CRelationsManager>();
     m_playersManager = std::make_unique<SLPlayersManager>("CampaignDefault", gameParams);
     m_personManager = std::make_unique<SLPersonManager>();
@@ -140,21 +145,6 @@ void CStrategicLevel::createManagers(const Attr::AttributeHandle& gameParams)
     // start, once every manager of the game exists.
     m_strategicMap->getCityManager()->applyStartParams();
     m_playersManager->initPlayers(false);
-}
-
-bool CStrategicLevel::loadMap()
-{
-    if (!m_strategicMap || !m_strategicMap->load()) {
-        return false;
-    }
-    m_strategicMap->loadSeaPathTable();
-    if (!m_fastPathFinder->isGraphBuilt()) {
-        m_fastPathFinder->setPlayersPassability(
-            &m_strategicMap->getPassabilityMap()->getPlayersPassability());
-        m_fastPathFinder->buildGraph();
-        m_fastPathFinder->setGraphBuilt(true);
-    }
-    return true;
 }
 
 SLCityManager* CStrategicLevel::getCityManager() const
@@ -179,6 +169,8 @@ void CStrategicLevel::deleteManagers()
 
 void CStrategicLevel::createWindows()
 {
+    // The old bar goes first: its going hides the overlay the new one shows.
+    m_mainBar.reset();
     m_mainBar = std::make_unique<CSLMainBar>();
 }
 
@@ -215,10 +207,15 @@ void CStrategicLevel::oneCadrUpdate(float)
     if (m_frameCounter % 100 == 0 && applicationPaused() && m_questManager && m_questManager->isTutorial()) {
         m_questManager->dailyUpdate();
     }
+    updateGameObjectsHints();
+    if (m_hintManager) {
+        m_hintManager->update();
+    }
     ++m_frameCounter;
     if (modal) {
         rectangleSelection = false;
     }
+    updateSnds();
 }
 
 void CStrategicLevel::onMouseEvent(gui_elements::MouseEvent* event)
@@ -288,6 +285,7 @@ void CStrategicLevel::update(float stepSeconds)
     if (m_fadedOut || fadeOut || fadeIn || cv_d_TreeForAdd->intValue() != -1) {
         return;
     }
+    m_freshGame = false;
     addMillisecondsToDate(m_date, stepMilliseconds(stepSeconds));
     // A level that has no game yet (no managers) only keeps its clock.
     const bool hasGame = m_playersManager != nullptr;
@@ -483,23 +481,9 @@ void CStrategicLevel::setCounters(int32_t dayCounter, int32_t weekCounter, int32
     m_floatRandomDay = dayCounter;
 }
 
-void CStrategicLevel::saveToSlot(const WString&)
-{
-    SLStandInCalls::record("CStrategicLevel::saveToSlot");
-}
-
-void CStrategicLevel::checkEndGame(bool)
-{
-}
-
 void CStrategicLevel::confirmSeaMovement()
 {
     SLStandInCalls::record("sl_confirm_sea_movement");
-}
-
-void CStrategicLevel::exitWithMyPlayerVictory()
-{
-    SLStandInCalls::record("sl_exit_with_my_player_victory");
 }
 
 bool isOptionEnabled(const std::string& name)

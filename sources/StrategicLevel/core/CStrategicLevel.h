@@ -4,17 +4,19 @@
 // chain of the managers in its fixed order. Pause and speed are the
 // application's; the level only shows them on the main bar.
 //
-// The managers of a game are made by createManagers (the part of a new game
-// that builds them; the start-up scripts come with the new game itself) and
-// the per-step chain requires all of them. Several managers, the main bar
-// and the battle manager are still stand-ins that note the calls made to
-// them (SLStandInCalls). Main thread only.
+// A game is made by newGame (managers, map, the scripts "slinit.lua" and
+// "sl_main.lua", route graph) and started by start on every switch to the
+// level; a save is read over a freshly made game (CStrategicLevelSave.cpp).
+// The per-step chain requires every manager. Several managers and the
+// battle manager are still stand-ins that note the calls made to them
+// (SLStandInCalls). Main thread only.
 #pragma once
 
 #include "app/BaseLevel.h"
 #include "foundation/FlagObject.h"
 #include "foundation/SharedPtr.h"
 #include "foundation/Singleton.h"
+#include "foundation/attr/Attribute.h"
 #include "foundation/script/ScriptClass.h"
 #include "platform/SystemTime.h"
 
@@ -29,6 +31,12 @@ class AbstractAttribute;
 class CBattleManager;
 class CRelationsManager;
 class CSLMainBar;
+class CSceneManager;
+class CTorvane;
+class SLCamera;
+class SLHintManager;
+class WeatherManager;
+class TreesRenderObject;
 class CStrategicLevelSC;
 class CStrategicMap;
 class SLBonusEventsManager;
@@ -71,16 +79,19 @@ public:
     void update(float stepSeconds) override;
     // Presses and releases on the map go to the current control state.
     void onMouseEvent(gui_elements::MouseEvent* event) override;
-    void onKeyEvent(gui_elements::KeyEvent*) override { }
+    // Quick save (F5) and quick load after a question (F9).
+    void onKeyEvent(gui_elements::KeyEvent* event) override;
     void setPause(bool on) override;
     void setGameSpeed(int32_t speed) override;
     // The players manager's human player; -1 without a players manager.
     int32_t getMyPlayerNum() const override;
     void setMyPlayerNum(int32_t player) override;
 
-    // Makes the managers of a game when there are none yet.
+    // A new game when there is none yet, then start with the save of that
+    // name (empty: none).
     void activate(const WString& name) override;
-    void deactivate() override { }
+    // Leaving for a battle: the scenery goes, the game stays.
+    void deactivate() override { releaseScenery(); }
     void showFigures() override { }
     void refreshFigures() override { }
     bool isBattleReady() const override { return false; }
@@ -94,6 +105,60 @@ public:
     void afterBattle() override { setBattleState(0); }
     void layoutLeftPanel() override { }
 
+    // --- Life cycle (CStrategicLevelStart.cpp) ---
+    static constexpr const char* kTreesFile = "Data\\Objects\\Trees\\sl_trees.tre";
+
+    // Builds a new game in its order, the nations from the application's
+    // game parameters or from the given tree (tests); true.
+    bool newGame();
+    bool newGame(const Attr::AttributeHandle& gameParams);
+    // Panels, the save to load, fade-in, scene, music, weather, camera
+    // settings kept over a battle, octree and trees.
+    void start();
+    void activateScene();
+    // Drops weather, trees and fog from the strategic scene.
+    void releaseScenery();
+    void startBattleFadeOut();
+    // The camera into "SLCameraSettings", restored by the next start.
+    void saveCameraSettings();
+    // The strategic trees file read into the container; false (logged, no
+    // tree added) when it is missing or damaged.
+    bool loadTrees(const std::string& fileName);
+    // The container's trees written to the file through a temporary file.
+    bool saveTrees(const std::string& fileName) const;
+    // Every strategic tree scaled by the ratio of the new scale to the old.
+    void rescaleTrees(float scale);
+    // The strategic scene's camera when it is the strategic camera.
+    static SLCamera* getCamera();
+
+    // --- Save (CStrategicLevelSave.cpp) ---
+    // Writes "StrategLevelModule" under the root; true.
+    bool store(const Attr::AttributeHandle& root);
+    // False for a null root or one without "StrategLevelModule".
+    bool restore(const Attr::AttributeHandle& root);
+    void bindAttributes(bool load, const Attr::AttributeHandle& module);
+    // The game into the slot of the current profile ("" is "Quick save").
+    void saveToSlot(const WString& slotName);
+    // False, the running game kept, when the profile knows no file for the
+    // slot, the file does not load or holds no module.
+    bool loadFromSlot(const WString& slotName);
+    void quickLoad();
+    void writeSaveDescription(const Attr::AttributeHandle& node) const;
+    // The nation's name and the date of a save's description node.
+    static WString getSaveDescription(const Attr::AttributeHandle& node);
+    void clearForLoad();
+    void ensurePlayersManager();
+
+    // --- Main bar, hints, sounds and the end of the game (CStrategicLevelHud.cpp) ---
+    void UpdateMainBar();
+    void updateGameObjectsHints();
+    void updateSnds();
+    // Once per step; true.
+    bool checkEndGame(bool newDay);
+    // Freezes the map, asks for the main menu and plays the outro video.
+    void exitWithVictory();
+    SLHintManager* getHintManager() const { return m_hintManager.get(); }
+
     // --- The game's managers and windows ---
     // Makes every manager of a game, deleting those of a game before; the
     // nations come from the application's game parameters, or from the
@@ -101,9 +166,11 @@ public:
     void createManagers();
     void createManagers(const SharedPtr<Attr::AbstractAttribute>& gameParams);
     void deleteManagers();
-    // The map's part of a new game: the map itself, its sea routes, then the
-    // route graph over the cities. False when the map is refused.
+    // The map's part of a new game: the map itself and the camera's reset
+    // view. False when the map is refused.
     bool loadMap();
+    // The sea routes, then the route graph over the cities (once).
+    void buildRoutes();
     // The main bar (the other strategic windows come with the windows set-up).
     void createWindows();
     void deleteWindows();
@@ -125,12 +192,6 @@ public:
     SLPlayer* getMyPlayer() const;
     // The index 0 to 3 of a speed among "sl_StrategGameSpeeds".
     static int32_t speedIndexOf(int32_t speed);
-
-    // Hooks of parts of the level still to come: saving into a slot (noted
-    // in SLStandInCalls), the end-of-game check and the main bar's texts.
-    void saveToSlot(const WString& slotName);
-    void checkEndGame(bool newDay);
-    void UpdateMainBar() { }
 
     // --- State ---
     SYSTEMTIME& getDate() { return m_date; }
@@ -164,6 +225,8 @@ public:
 
     WString moduleName;
     bool rectangleSelection = false;
+    // The camera settings kept over a battle (null when none).
+    Attr::AttributeHandle cameraSettings;
     bool quickUnitProduction = false;
     bool restoring = false;
     bool battleReturn = false;
@@ -175,7 +238,14 @@ private:
     // while it goes on (the frame's other work waits).
     bool fadeFrame();
     void confirmSeaMovement();
-    void exitWithMyPlayerVictory();
+    static CTorvane* app();
+    void showStartingMessage();
+    void startTrees(CSceneManager* scene);
+    void hookTreeVariables();
+    void unhookTreeVariables();
+    // Reads a save file and checks its module; null (logged) when unusable.
+    static Attr::AttributeHandle readSaveFile(const std::string& path);
+    void restoreManagers(const Attr::AttributeHandle& module);
 
     std::unique_ptr<CRelationsManager> m_relationsManager;
     std::unique_ptr<SLPlayersManager> m_playersManager;
@@ -207,7 +277,39 @@ private:
     int32_t m_lastDay = 0;
     uint32_t m_frameCounter = 0;
     bool m_autoSavePeriodWarned = false;
+    // Set by newGame, cleared by the first step or a restore: a save may be
+    // read over this game without building another.
+    bool m_freshGame = false;
+    std::unique_ptr<SLHintManager> m_hintManager;
+    std::unique_ptr<WeatherManager> m_weatherManager;
+    TreesRenderObject* m_treesRenderObject = nullptr;
+    // The scale "d_SlTreesScale" the trees were last scaled by.
+    float m_treesScale = 1.0f;
+    bool m_ownsTreeManager = false;
+    // The map point under the mouse the hint last picked, and from where.
+    struct HintPick {
+        bool valid = false;
+        float x = 0.0f;
+        float y = 0.0f;
+        Vector3 eye;
+        Vector3 look;
+        Vector3 point;
+        bool hit = false;
+    } m_hintPick;
+    // The end date has decided the game (once a session).
+    bool m_endDateDecided = false;
+    // The game parameters the game was built from.
+    Attr::AttributeHandle m_gameParams;
+    bool m_ownsTreeContainer = false;
 };
+
+// The value of a wide-string node as wide text; the default for a null
+// handle (a node of another type gives its value text widened).
+WString getAttributeWString(const Attr::AttributeHandle& node, const WString& defaultValue);
+// Sets a wide-string node; nothing for a null handle or another type.
+void setAttributeWString(const Attr::AttributeHandle& node, const WString& value);
+// Turns the strategic camera to look at the map point.
+void lookAtMapPoint(Vector3& point);
 
 // True when no console variable of that name exists or its value is true
 // (the gameplay options: "OptionsGameplay_HistoricalEvents_Check" ...).

@@ -8,6 +8,8 @@
 #include "foundation/log/Log.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -196,4 +198,46 @@ void CRelationsManager::setRelationType(int32_t a, int32_t b, int32_t type)
     if (SLZoneBorders* borders = SLZoneBorders::getInstance()) {
         borders->highlightDirty = true;
     }
+}
+
+void CRelationsManager::store(const Attr::AttributeHandle& parent) const
+{
+    const Attr::AttributeHandle node = Attr::createChild(parent, Attr::TYPE_OBJECT, "CRelationsManager");
+    for (size_t a = 0; a < m_rows.size(); ++a) {
+        for (size_t b = 0; b < m_rows[a].size(); ++b) {
+            const SLRelation& r = m_rows[a][b];
+            char text[96];
+            std::snprintf(text, sizeof text, "%d %d %.9g %d", r.type, r.previousType,
+                static_cast<double>(r.value), r.lastChangeDay);
+            Attr::createChild(node, Attr::TYPE_STRING, "R_" + std::to_string(a) + "_" + std::to_string(b))
+                ->setValueString(text);
+        }
+    }
+}
+
+bool CRelationsManager::restore(const Attr::AttributeHandle& parent)
+{
+    const Attr::AttributeHandle& node = Attr::findChild(parent, "CRelationsManager");
+    if (!node) {
+        return false;
+    }
+    for (auto it = Attr::childrenBegin(node); it != Attr::childrenEnd(node); ++it) {
+        int a = -1;
+        int b = -1;
+        if (std::sscanf(it->first.c_str(), "R_%d_%d", &a, &b) != 2 || a < 0 || b < 0
+            || static_cast<size_t>(a) >= m_rows.size()
+            || static_cast<size_t>(b) >= m_rows[static_cast<size_t>(a)].size()) {
+            continue;
+        }
+        const std::string text = Attr::getStringValue(it->second, "");
+        SLRelation r;
+        double value = 0.0;
+        if (std::sscanf(text.c_str(), "%d %d %lf %d", &r.type, &r.previousType, &value, &r.lastChangeDay) != 4
+            || !std::isfinite(value)) {
+            continue;
+        }
+        r.value = static_cast<float>(value);
+        m_rows[static_cast<size_t>(a)][static_cast<size_t>(b)] = r;
+    }
+    return true;
 }

@@ -75,6 +75,13 @@ public:
     // "Neutral" 0, "Opponents" 1, "Allies" 2, "Protectorate" 3, else -1.
     static int32_t relationTypeByName(const std::string& name);
 
+    // The node "CRelationsManager": one string child "R_<a>_<b>" a pair
+    // ("type previousType value lastChangeDay").
+    void store(const Attr::AttributeHandle& parent) const;
+    // False, nothing changed, without the node; entries naming nations
+    // outside the table, or not four numbers, are skipped.
+    bool restore(const Attr::AttributeHandle& parent);
+
 private:
     std::vector<std::vector<SLRelation>> m_rows;
 };

@@ -1,15 +1,30 @@
-// CSLMainBar: the strategic main bar. A stand-in so far: it keeps which of
-// the four speed buttons ("sl_mb/stop", "sl_mb/play", "sl_mb/ffwd",
-// "sl_mb/fffwd") is selected, and the one it remembered over a pause, and
-// notes each selection (SLStandInCalls); its overlay, captions and texts come
-// with the strategic HUD.
+// CSLMainBar: the strategic main bar, the overlay "SL_MainBarOvl" along the
+// top of the screen: the date, the two resources, population and squads as
+// captions of its elements, and the four speed buttons ("sl_mb/stop",
+// "sl_mb/play", "sl_mb/ffwd", "sl_mb/fffwd"), of which it keeps the selected
+// one and the one it remembered over a pause, noting each selection
+// (SLStandInCalls). Its buttons' actions come with the strategic HUD.
 #pragma once
+
+#include "platform/CodePage.h"
 
 #include <string>
 
 class CSLMainBar {
 public:
-    CSLMainBar() = default;
+    static constexpr const char* kOverlayName = "SL_MainBarOvl";
+
+    // Shows the overlay when it is loaded (nothing to show without a GUI).
+    CSLMainBar();
+    // Hides the overlay.
+    ~CSLMainBar();
+    CSLMainBar(const CSLMainBar&) = delete;
+    CSLMainBar& operator=(const CSLMainBar&) = delete;
+
+    // The caption, or the tooltip, of the bar's element of that name;
+    // false when there is no such element.
+    bool setCaption(const std::string& element, const WString& text);
+    bool setToolTip(const std::string& element, const WString& text);
 
     // Selects the speed button of that name, unchecking the others.
     void selectSpeedButton(const std::string& name);

@@ -27,6 +27,34 @@ CStrategicLevelSC::CStrategicLevelSC()
     registerMethod("get_date_as_string", this, &CStrategicLevelSC::getDateAsString);
     registerMethod("update_main_bar", this, &CStrategicLevelSC::updateMainBar);
     registerMethod("gui_update", this, &CStrategicLevelSC::guiUpdate);
+    registerMethod("set_date", this, &CStrategicLevelSC::setDate);
+    registerMethod("quick_load", this, &CStrategicLevelSC::quickLoad);
+    registerMethod("set_my_player_num", this, &CStrategicLevelSC::setMyPlayerNum);
+}
+
+void CStrategicLevelSC::setMyPlayerNum(LuaPlus::LuaObject self, int player)
+{
+    if (CStrategicLevel* level = getObject(self)) {
+        level->setMyPlayerNum(player);
+    }
+}
+
+void CStrategicLevelSC::setDate(LuaPlus::LuaObject self, int year, int month, int day)
+{
+    if (CStrategicLevel* level = getObject(self)) {
+        SYSTEMTIME date {};
+        date.wYear = static_cast<WORD>(year);
+        date.wMonth = static_cast<WORD>(month);
+        date.wDay = static_cast<WORD>(day);
+        level->setDate(date);
+    }
+}
+
+void CStrategicLevelSC::quickLoad(LuaPlus::LuaObject self)
+{
+    if (CStrategicLevel* level = getObject(self)) {
+        level->quickLoad();
+    }
 }
 
 double CStrategicLevelSC::getRangeRandom(LuaPlus::LuaObject self, double a, double b)

@@ -24,4 +24,10 @@ private:
     std::string getDateAsString(LuaPlus::LuaObject self);
     void updateMainBar(LuaPlus::LuaObject self);
     void guiUpdate(LuaPlus::LuaObject self);
+    // The game date becomes that day at 00:00:00.000, day of week 0.
+    void setDate(LuaPlus::LuaObject self, int year, int month, int day);
+    // The human player's id (nothing without a players manager).
+    void setMyPlayerNum(LuaPlus::LuaObject self, int player);
+    // The quick save read back (after the player said yes).
+    void quickLoad(LuaPlus::LuaObject self);
 };
