@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr float kMaxCityPopulation = 10000.0f;
 
 // Cities of the nation (every city for -1) by straight-line distance from
 // the point, nearest first.
@@ -24,23 +23,17 @@ std::multimap<float, SLCity*> citiesByDistance(const Vector3& point, int32_t pla
     if (cities == nullptr) {
         return ordered;
     }
-    std::vector<int32_t> ids;
-    cities->getCitiesOfPlayer(ids, playerId);
-    for (int32_t id : ids) {
-        SLCity* city = cities->getCityByIndex(id);
-        if (city != nullptr) {
-            ordered.emplace((city->getFishPos() - point).length(), city);
-        }
-    }
+    cities->getCitiesByDistance(playerId, point, ordered);
     return ordered;
 }
 
-// Adds to the city's population within 0 .. 10000; what it really took.
+// Adds to the city's population within its bounds; what it really took.
 float addCityPopulation(SLCity& city, float amount)
 {
-    const float before = city.population;
-    city.population = std::clamp(before + amount, 0.0f, kMaxCityPopulation);
-    return city.population - before;
+    CCityFactors& factors = *city.getFactors();
+    const float before = factors.population;
+    factors.addPopulation(amount);
+    return factors.population - before;
 }
 
 // The population a squad's recruits make for the nation; without a nation

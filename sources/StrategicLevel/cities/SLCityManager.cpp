@@ -126,7 +126,16 @@ SLCity* SLCityManager::getCity(const std::string& id) const
 {
     PROFILE_SCOPE("SLCityManager::getCity");
     const auto found = m_indexById.find(id);
-    return found != m_indexById.end() ? m_cities[static_cast<size_t>(found->second)].get() : nullptr;
+    if (found != m_indexById.end()) {
+        return m_cities[static_cast<size_t>(found->second)].get();
+    }
+    // Saves and confirmations name a city by its text id ("IDS_" + zone).
+    for (const auto& city : m_cities) {
+        if (city->getZoneId() == id) {
+            return city.get();
+        }
+    }
+    return nullptr;
 }
 
 SLCity* SLCityManager::getCityByIndex(int32_t index) const

@@ -40,6 +40,7 @@ public:
     ~SLCityManager() override;
 
     // --- Lookups (null when none) ---
+    // By id (the row name) or text id (its "ZoneId"); null when none.
     SLCity* getCity(const std::string& id) const;
     SLCity* getCityByIndex(int32_t index) const;
     int32_t getCitiesCount() const { return static_cast<int32_t>(m_cities.size()); }

@@ -5,6 +5,7 @@
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/battles/CBattleManager.h"
+#include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
@@ -216,7 +217,11 @@ bool CStrategicLevel::newGame(const Attr::AttributeHandle& gameParams)
     m_questManager = std::make_unique<SLQuestManager>(questSet);
     // 8.
     m_bonusEventsManager = std::make_unique<SLBonusEventsManager>();
-    // 9. Every manager exists: the nations' first start, world policy, sea routes.
+    // 9. Every manager exists: the cities' first owners and buildings, the
+    // nations' first start, world policy, sea routes.
+    if (SLCityManager* cities = getCityManager()) {
+        cities->applyStartParams();
+    }
     m_playersManager->initPlayers(false);
     m_worldPolicy->dailyUpdate();
     // 10. The route graph (steps 9 and 10 of the map's part).

@@ -33,6 +33,7 @@ public:
         // The city figures' file is named from the game folder.
         testing_support::ScopedCurrentDirectory inGame(std::filesystem::path(KELMO_DATA_DIR) / "..");
         cities = std::make_unique<SLCityManager>(gameParams, SLCityManager::kCitiesFile);
+        cities->applyStartParams();
         persons = std::make_unique<SLPersonManager>();
     }
     ~ArmiesWorld()

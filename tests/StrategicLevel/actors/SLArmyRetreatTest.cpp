@@ -77,14 +77,14 @@ TEST_F(SLArmyRetreatTest, DisbandingGivesTheRecruitsToTheFourNearestCities)
     std::vector<SLCity*> cities;
     for (int i = 0; i < 5; ++i) {
         cities.push_back(garrison("Town" + std::to_string(i), kFrance, 1.0f + static_cast<float>(i), 50));
-        cities.back()->population = 100.0f;
+        cities.back()->getFactors()->population = 100.0f;
     }
     army->disband();
     EXPECT_TRUE(army->isEmpty());
     for (int i = 0; i < 4; ++i) {
-        EXPECT_FLOAT_EQ(cities[static_cast<size_t>(i)]->population, 101.5f) << i;
+        EXPECT_FLOAT_EQ(cities[static_cast<size_t>(i)]->getFactors()->population, 101.5f) << i;
     }
-    EXPECT_FLOAT_EQ(cities[4]->population, 100.0f);
+    EXPECT_FLOAT_EQ(cities[4]->getFactors()->population, 100.0f);
 }
 
 TEST_F(SLArmyRetreatTest, AFullCityPassesTheRestOn)
@@ -94,20 +94,21 @@ TEST_F(SLArmyRetreatTest, AFullCityPassesTheRestOn)
     std::vector<SLCity*> cities;
     for (int i = 0; i < 4; ++i) {
         cities.push_back(garrison("Town" + std::to_string(i), kFrance, 1.0f + static_cast<float>(i), 50));
-        cities.back()->population = 0.0f;
+        cities.back()->getFactors()->population = 0.0f;
     }
-    cities[0]->population = 9999.5f;
+    cities[0]->getFactors()->population = 9999.5f;
     army->disband();
-    EXPECT_FLOAT_EQ(cities[0]->population, 10000.0f);
-    EXPECT_FLOAT_EQ(cities[1]->population, 5.5f / 3.0f);
-    EXPECT_FLOAT_EQ(cities[2]->population, (5.5f - 5.5f / 3.0f) / 2.0f);
-    EXPECT_NEAR(cities[3]->population, (5.5f - 5.5f / 3.0f) / 2.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(cities[0]->getFactors()->population, 10000.0f);
+    EXPECT_FLOAT_EQ(cities[1]->getFactors()->population, 5.5f / 3.0f);
+    EXPECT_FLOAT_EQ(cities[2]->getFactors()->population, (5.5f - 5.5f / 3.0f) / 2.0f);
+    EXPECT_NEAR(cities[3]->getFactors()->population, (5.5f - 5.5f / 3.0f) / 2.0f, 1e-5f);
 }
 
 TEST_F(SLArmyRetreatTest, DisbandingPrefersOwnGarrisonsAndWorksWithoutANation)
 {
     SLArmy* army = commander(2);
     SLCity* cologne = garrison("Cologne", kGermany, 10.0f, 50);
+    cologne->getFactors()->population = 0.0f;
     army->getSquads()[0]->kill(); // moved all the same
     army->disband();
     EXPECT_TRUE(army->isEmpty());
@@ -118,13 +119,13 @@ TEST_F(SLArmyRetreatTest, DisbandingPrefersOwnGarrisonsAndWorksWithoutANation)
     SLArmy* strayArmy = stray->createArmy();
     strayArmy->addSquads("Infantry_France");
     SLCity* paris = garrison("Paris", kFrance, 5.0f, 50);
-    paris->population = 10.0f;
+    paris->getFactors()->population = 10.0f;
     strayArmy->disband();
     EXPECT_TRUE(strayArmy->isEmpty());
     // 1.2 in all: a quarter to Paris, a third of the rest to Cologne, and
     // the cities run out.
-    EXPECT_FLOAT_EQ(paris->population, 10.3f);
-    EXPECT_FLOAT_EQ(cologne->population, 0.3f);
+    EXPECT_FLOAT_EQ(paris->getFactors()->population, 10.3f);
+    EXPECT_FLOAT_EQ(cologne->getFactors()->population, 0.3f);
 }
 
 } // namespace squads_test

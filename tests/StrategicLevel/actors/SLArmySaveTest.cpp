@@ -130,6 +130,7 @@ TEST_F(SLArmySaveTest, ArtilleryStrikesAreClampedToTheFortificationMaximum)
     // An unbuilt, hidden fortification lends no artillery.
     fort.ArtilleryStrikes = 4.0f;
     fort.BuildingTimer = 3;
+    fort.figureShown = false;
     const Attr::AttributeHandle parent = saved(*fort.getArmy(), true);
     EXPECT_EQ(Attr::getIntegerValue(Attr::findChild(Attr::findChild(parent, "Army"), "SupportArt"), -1), 0);
 }

@@ -115,9 +115,9 @@ TEST_F(SLSquadManagerTest, ProductionTimeFollowsTheCitySpeed)
 {
     SLCity* paris = addCity("Paris", kFrance, 0.0f);
     const SLSquadParams* infantry = squads->getSquadParams("Infantry_France");
-    paris->production_speed = 50.0f;
+    paris->getFactors()->production_speed = 50.0f;
     EXPECT_EQ(squads->getProductionTime(infantry, paris), 30);
-    paris->production_speed = 100.0f;
+    paris->getFactors()->production_speed = 100.0f;
     EXPECT_EQ(squads->getProductionTime(infantry, paris), 20);
     players->getPlayerAt(kFrance)->getFactors()->addValue(ftSquadsProdTime, 0.5f);
     EXPECT_EQ(squads->getProductionTime(infantry, paris), 30);

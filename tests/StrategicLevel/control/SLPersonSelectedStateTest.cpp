@@ -1,6 +1,7 @@
 #include "ControlTestSupport.h"
 
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
+#include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLTimerCmds.h"
 #include "StrategicLevel/control/SLPersonSelectedState.h"
 #include "StrategicLevel/core/SLFishManager.h"
@@ -171,9 +172,10 @@ TEST_F(PersonStateTest, AnEnemyCityIsAttackedAtOnce)
 
 TEST_F(PersonStateTest, QuotedTextsInTheActionsStayTexts)
 {
-    SLCity* evil = map->getCityManager()->addCity(
-        "Evil", "IDS_\") got = 'hacked' --", "Neutral", Vector3(480.0f, 0.0f, -480.0f));
+    SLCity* evil = map->getCityManager()->addCity("Evil",
+        SLPlayersManager::getInstance()->getPlayerIdByNation("Neutral"), Vector3(480.0f, 0.0f, -480.0f));
     ASSERT_NE(evil, nullptr);
+    evil->ZoneId = "IDS_\") got = 'hacked' --";
     SLPerson* mine = selectMine();
     mine->setArmyPresence(true, 3, true, 40.0f);
     click(1, evil->getFishPos());

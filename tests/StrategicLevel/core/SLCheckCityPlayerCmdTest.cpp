@@ -65,7 +65,7 @@ TEST_F(DayCountingTest, CityCheckEndsWhenTheCityIsNotThePlayers)
 {
     SLCity* city = cities->addCity("Paris", 2, Vector3(1.0f, 0.0f, -1.0f));
     ASSERT_NE(city, nullptr);
-    city->zoneId = "IDS_Paris";
+    city->ZoneId = "IDS_Paris";
     SLCheckCityPlayerCmd other(city, 1);
     EXPECT_EQ(other.update(), CMD_UPDATE_FINISHED);
     EXPECT_EQ(other.exitCode, 1);

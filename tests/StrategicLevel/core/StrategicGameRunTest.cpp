@@ -6,6 +6,7 @@
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/GameDate.h"
 #include "StrategicLevel/core/SLCamera.h"
+#include "StrategicLevel/core/SLFastPathFinder.h"
 #include "StrategicLevel/hud/CSLMainBar.h"
 #include "app/CTorvane.h"
 #include "foundation/cvars/CVarCatalogue.h"
