@@ -8,6 +8,7 @@
 // never costs the player the game on screen.
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
@@ -145,6 +146,9 @@ bool CStrategicLevel::store(const Attr::AttributeHandle& root)
     if (const SLCamera* camera = getCamera()) {
         camera->store(module);
     }
+    if (const SLSquadManager* squads = SLSquadManager::getInstance()) {
+        squads->store(module);
+    }
     // The tree keeps no binding to the level once written.
     for (auto it = Attr::childrenBegin(module); it != Attr::childrenEnd(module); ++it) {
         it->second->detach();
@@ -271,6 +275,10 @@ bool CStrategicLevel::restore(const Attr::AttributeHandle& root)
 
 void CStrategicLevel::restoreManagers(const Attr::AttributeHandle& module)
 {
+    // Squad types first: the armies the others restore name them.
+    if (SLSquadManager* squads = SLSquadManager::getInstance()) {
+        squads->restore(module);
+    }
     if (m_playersManager) {
         m_playersManager->restore(module);
     }

@@ -1,6 +1,7 @@
 // The strategic level's save module, its slots and the end of the game, on
 // a level of the fixture campaign without the application.
 #include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/GameDate.h"
@@ -85,6 +86,24 @@ TEST_F(StrategicSave, TheModuleComesBackAsSaved)
     // The tree keeps no hold on the level once read.
     level->setCounters(2, 2, 2);
     EXPECT_EQ(Attr::getIntegerValue(Attr::findChild(module(root), "DayCounter"), 0), 40);
+}
+
+TEST_F(StrategicSave, TheSquadTypesCostsComeBackWithTheGame)
+{
+    SLSquadManager squads(Attr::loadFromXmlFile(std::string(KELMO_FIXTURES_DIR) + "/squads/GameParams.xml"),
+        "OptionsDifficulty_Easy");
+    squads.loadSquadTypes();
+    std::vector<SLSquadParams*> types;
+    ASSERT_GT(squads.getAllTypes(types), 0);
+    const std::string name = types.front()->name;
+    types.front()->CostFactor = 1.75f;
+    const Attr::AttributeHandle root = saved();
+    ASSERT_TRUE(Attr::findChild(module(root), "SLSquadParams"));
+
+    squads.loadSquadTypes();
+    EXPECT_FLOAT_EQ(squads.getSquadParams(name)->CostFactor, 1.0f);
+    ASSERT_TRUE(level->restore(root));
+    EXPECT_FLOAT_EQ(squads.getSquadParams(name)->CostFactor, 1.75f);
 }
 
 TEST_F(StrategicSave, FlagsOutsideAByteAreRefused)
