@@ -3,6 +3,7 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/control/SLPersonSelectedState.h"
@@ -47,16 +48,19 @@ void resetObjectPanels()
     SLStandInCalls::record("CStrategicLevel::resetObjectPanels");
 }
 
-// The city's figure light, selected flag and selection sound: the city's own
-// business, which comes with the cities.
-void setCitySelected(SLCity*, bool on)
+// The city's figure light, selected flag and selection sound are its own.
+void setCitySelected(SLCity* city, bool on)
 {
-    SLStandInCalls::record(on ? "SLCity::select" : "SLCity::unselect");
+    if (on) {
+        city->select();
+    } else {
+        city->unselect();
+    }
 }
 
-void setCityHilite(SLCity*, bool on)
+void setCityHilite(SLCity* city, bool on)
 {
-    SLStandInCalls::record(on ? "SLCity::setHilite on" : "SLCity::setHilite off");
+    city->setHilite(on);
 }
 
 // The index `direction` moves to from `index` in a list of `count` (wrapping).
@@ -202,8 +206,10 @@ bool CSLSelectHelper::selectCity(SLCity* city, bool readOnly, bool resetPanels)
     if (resetPanels) {
         resetObjectPanels();
     }
-    // A city carries no timers until the cities come: none is under
-    // "FullEvaluation", so a foreign one is refused unless asked read-only.
+    // A city under "FullEvaluation" (any author) is shown read-only.
+    if (city->findTimer("FullEvaluation", -1) != nullptr) {
+        readOnly = true;
+    }
     if (!inDebugMode() && !readOnly && city->getPlayerId() != m_player->getId()) {
         return false;
     }

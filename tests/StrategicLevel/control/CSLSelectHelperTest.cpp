@@ -1,5 +1,7 @@
 #include "ControlTestSupport.h"
 
+#include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/cities/SLCityCmds.h"
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/control/SLPersonSelectedState.h"
 #include "StrategicLevel/core/SLFishManager.h"
@@ -56,6 +58,14 @@ TEST_F(SelectHelperTest, SelectingAgainChangesNothingAndForeignCitiesAreRefused)
     EXPECT_TRUE(selection->selectCity(city("Cora"), true, true));
     EXPECT_TRUE(SLMiddlePanel::isReadOnly());
     EXPECT_FALSE(selection->selectCity(nullptr, false, true));
+
+    // A foreign city under "FullEvaluation" (any author) is shown read-only.
+    selection->unselectCity();
+    city("Cora")->addDailyCommand(new SLCityTimerCmd("FullEvaluation", kArland, 5, "", LuaPlus::LuaObject()));
+    EXPECT_TRUE(selection->selectCity(city("Cora"), false, true));
+    EXPECT_EQ(selection->getSelectedCity(), city("Cora"));
+    EXPECT_TRUE(city("Cora")->isSelected());
+    EXPECT_TRUE(SLMiddlePanel::isReadOnly());
 
     SLFortification foreign(city("Dova"), cityPos("Dova"));
     selection->selectFortification(&foreign, false);
