@@ -352,7 +352,8 @@ TEST(KelmoProcess, TheTitlePictureShowsWhileTheRestLoads)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    EXPECT_GT(letter[0], 180) << "the K of the title";
+    // The log says whether the picture loaded and the window was made.
+    EXPECT_GT(letter[0], 180) << "the K of the title\n" << readFileBytes(game.path() / "KelmoLog.log");
     EXPECT_GT(letter[1], 150);
     EXPECT_LT(sky[0], 80) << "the dusk sky above it";
     EXPECT_LT(sky[2], 100);
