@@ -344,16 +344,20 @@ void addBothResources(SLPlayer* me, float amount)
     me->addResource(0, 1, amount);
 }
 
-// The speed index one step slower (-1) or faster (+1), from the level's index.
-void stepSpeed(CStrategicLevel* level, int32_t step, gui_elements::KeyEvent* event)
+// One speed of "sl_StrategGameSpeeds" slower (-1) or faster (+1). The index
+// is the application's running speed among them (0 while paused): the
+// level's own index is only set once a speed was chosen.
+void stepSpeed(int32_t step, gui_elements::KeyEvent* event)
 {
-    const int32_t index = level->getSpeedIndex() + step;
-    if (index >= 0 && index <= 3) {
-        if (CTorvane* app = application()) {
-            app->SetGameSpeed(static_cast<int32_t>(cv_sl_StrategGameSpeeds->floatValue(index)));
-        }
-    }
     event->consumed = true;
+    CTorvane* app = application();
+    if (app == nullptr) {
+        return;
+    }
+    const int32_t index = (app->is_paused() ? 0 : CStrategicLevel::speedIndexOf(app->gameSpeed)) + step;
+    if (index >= 0 && index <= 3) {
+        app->SetGameSpeed(static_cast<int32_t>(cv_sl_StrategGameSpeeds->floatValue(index)));
+    }
 }
 
 // The cheat keys on the numpad: Ctrl without Alt the first resource, Alt
@@ -481,14 +485,14 @@ bool handleReleasedKey(CStrategicLevel* level, gui_elements::KeyEvent* event)
         if (cheats) {
             cheatResource(level, modifiers, -1.0f);
         } else {
-            stepSpeed(level, -1, event);
+            stepSpeed(-1, event);
         }
         return true;
     case SLKEY_NUMPAD_PLUS:
         if (cheats) {
             cheatResource(level, modifiers, 1.0f);
         } else {
-            stepSpeed(level, 1, event);
+            stepSpeed(1, event);
         }
         return true;
     case SLKEY_NUMPAD_1:
