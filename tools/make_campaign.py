@@ -161,6 +161,8 @@ def nation_nodes(nations, relations):
         t = table.object(n["id"])
         t.value("string", "Nation", n["id"])
         t.value("string", "PersonChip", n["chip"])
+        # The mini-map's city icon, a material of tools/make_sl_interface_textures.py.
+        t.value("string", "IconCityMiniMap", "mm_city_" + n["id"])
     types = Node("RelationsCampaignDefault")
     values = Node("NotFormalRelations_CampaignDefault")
     # Each pair is set one way at a time by the game, so both ways are written.

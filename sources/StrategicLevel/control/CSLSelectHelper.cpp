@@ -7,6 +7,7 @@
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/control/SLPersonSelectedState.h"
+#include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
@@ -29,12 +30,6 @@ SLCity* g_cityUnderCursor = nullptr;
 SLFortification* g_fortUnderCursor = nullptr;
 bool g_mouseOverGui = false;
 
-bool inDebugMode()
-{
-    const CTorvane* app = CTorvane::getInstance();
-    return app != nullptr && app->debugMode;
-}
-
 void setCursorNamed(const char* name)
 {
     if (CMouseCursorFactory* cursors = CMouseCursorFactory::getInstance()) {
@@ -46,6 +41,40 @@ void setCursorNamed(const char* name)
 void resetObjectPanels()
 {
     SLStandInCalls::record("CStrategicLevel::resetObjectPanels");
+    if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
+        level->resetObjectPanels();
+    }
+}
+
+// The screen rectangle between a projected map point and a screen point.
+struct ScreenRect {
+    float left = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+    float bottom = 0.0f;
+    CSceneManager* scene = nullptr;
+
+    bool holds(const Vector3& world) const
+    {
+        const Vector3 at = scene->worldToScreen(world);
+        return at.x >= left && at.x <= right && at.y >= top && at.y <= bottom;
+    }
+};
+
+// False without the application's scene.
+bool screenRectOf(const Vector3& mapPoint, const Vector3& screenPoint, ScreenRect& rect)
+{
+    const CTorvane* app = CTorvane::getInstance();
+    rect.scene = app != nullptr ? app->GetSceneManager() : nullptr;
+    if (rect.scene == nullptr) {
+        return false;
+    }
+    const Vector3 corner = rect.scene->worldToScreen(mapPoint);
+    rect.left = std::min(corner.x, screenPoint.x);
+    rect.right = std::max(corner.x, screenPoint.x);
+    rect.top = std::min(corner.y, screenPoint.y);
+    rect.bottom = std::max(corner.y, screenPoint.y);
+    return true;
 }
 
 // The city's figure light, selected flag and selection sound are its own.
@@ -479,18 +508,12 @@ SLCity* getCityAtMapPoint(const Vector3& point)
 
 SLPerson* getPersonInScreenRect(const Vector3& mapPoint, const Vector3& screenPoint)
 {
-    const CTorvane* app = CTorvane::getInstance();
-    CSceneManager* scene = app != nullptr ? app->GetSceneManager() : nullptr;
     const SLPlayersManager* players = SLPlayersManager::getInstance();
     const SLPersonManager* persons = SLPersonManager::getInstance();
-    if (scene == nullptr || players == nullptr || persons == nullptr) {
+    ScreenRect rect;
+    if (players == nullptr || persons == nullptr || !screenRectOf(mapPoint, screenPoint, rect)) {
         return nullptr;
     }
-    const Vector3 corner = scene->worldToScreen(mapPoint);
-    const float left = std::min(corner.x, screenPoint.x);
-    const float right = std::max(corner.x, screenPoint.x);
-    const float top = std::min(corner.y, screenPoint.y);
-    const float bottom = std::max(corner.y, screenPoint.y);
     for (int32_t p = 0; p < players->getPlayersCount(); ++p) {
         const SLPlayer* player = players->getPlayer(p);
         if (player == nullptr || !player->isAlive()) {
@@ -499,13 +522,38 @@ SLPerson* getPersonInScreenRect(const Vector3& mapPoint, const Vector3& screenPo
         for (int32_t id : player->personIds) {
             SLPerson* person = persons->getPerson(id);
             const SLMovableFish* figure = person != nullptr ? person->getFish() : nullptr;
-            if (figure == nullptr) {
-                continue;
-            }
-            const Vector3 at = scene->worldToScreen(figure->getPos());
-            if (at.x >= left && at.x <= right && at.y >= top && at.y <= bottom) {
+            if (figure != nullptr && rect.holds(figure->getPos())) {
                 return person;
             }
+        }
+    }
+    return nullptr;
+}
+
+SLCity* getCityInScreenRect(const Vector3& mapPoint, const Vector3& screenPoint)
+{
+    const SLCityManager* cities = SLCityManager::getInstance();
+    ScreenRect rect;
+    if (cities == nullptr || !screenRectOf(mapPoint, screenPoint, rect)) {
+        return nullptr;
+    }
+    for (const auto& city : cities->getCities()) {
+        if (rect.holds(city->getFishPos())) {
+            return city.get();
+        }
+    }
+    return nullptr;
+}
+
+SLFortification* getFortInScreenRect(const Vector3& mapPoint, const Vector3& screenPoint)
+{
+    ScreenRect rect;
+    if (!screenRectOf(mapPoint, screenPoint, rect)) {
+        return nullptr;
+    }
+    for (SLFortification* fortification : SLFortification::getAll()) {
+        if (fortification->figureShown && rect.holds(fortification->getFishPos())) {
+            return fortification;
         }
     }
     return nullptr;
@@ -543,6 +591,12 @@ bool isMouseOverGui()
 void setMouseOverGui(bool over)
 {
     g_mouseOverGui = over;
+}
+
+bool inDebugMode()
+{
+    const CTorvane* app = CTorvane::getInstance();
+    return app != nullptr && app->debugMode;
 }
 
 CSLSelectHelper* getMySelectHelper()

@@ -95,6 +95,10 @@ SLCity* getCityAtMapPoint(const Vector3& point);
 // The first person of a living player whose figure projects into the
 // rectangle of the projected map point and the screen point; null otherwise.
 SLPerson* getPersonInScreenRect(const Vector3& mapPoint, const Vector3& screenPoint);
+// The same for the cities' figures and the shown fortifications (the city
+// manager's part until the cities answer it themselves).
+SLCity* getCityInScreenRect(const Vector3& mapPoint, const Vector3& screenPoint);
+SLFortification* getFortInScreenRect(const Vector3& mapPoint, const Vector3& screenPoint);
 // Makes the point the camera's target when the strategic scene has a camera.
 void moveCameraTo(const Vector3& point);
 // Once per rendered frame: whether the mouse is over an interface element.
@@ -102,5 +106,7 @@ void updateMouseOverGui();
 bool isMouseOverGui();
 // For tests and tools that have no interface.
 void setMouseOverGui(bool over);
+// The application's debug mode is on (foreign objects may be selected).
+bool inDebugMode();
 // The selection helper of the human player; null without players.
 CSLSelectHelper* getMySelectHelper();

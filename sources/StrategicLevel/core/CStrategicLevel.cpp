@@ -14,11 +14,13 @@
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/core/WeatherManager.h"
+#include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/diplomacy/SLWorldPolicy.h"
 #include "StrategicLevel/hud/CSLMainBar.h"
 #include "StrategicLevel/hud/SLHintManager.h"
+#include "StrategicLevel/hud/SLMiniMap.h"
 #include "StrategicLevel/script/CStrategicLevelSC.h"
 #include "app/CTorvane.h"
 #include "app/GameTimerManager.h"
@@ -169,14 +171,24 @@ void CStrategicLevel::deleteManagers()
 
 void CStrategicLevel::createWindows()
 {
+    showOverlayByName(SLStrategicWindows::kArmyInfoOverlay, false);
     // The old bar goes first: its going hides the overlay the new one shows.
     m_mainBar.reset();
     m_mainBar = std::make_unique<CSLMainBar>();
+    UpdateMainBar();
+    if (!m_windows) {
+        m_windows = std::make_unique<SLStrategicWindows>();
+    }
+    m_windows->create(battleReturn);
 }
 
 void CStrategicLevel::deleteWindows()
 {
+    showOverlayByName(SLStrategicWindows::kArmyInfoOverlay, false);
     m_mainBar.reset();
+    if (m_windows) {
+        m_windows->destroy();
+    }
 }
 
 void CStrategicLevel::oneCadrUpdate(float)
@@ -210,6 +222,9 @@ void CStrategicLevel::oneCadrUpdate(float)
     updateGameObjectsHints();
     if (m_hintManager) {
         m_hintManager->update();
+    }
+    if (SLMiniMap* miniMap = m_strategicMap ? m_strategicMap->getMiniMap() : nullptr) {
+        miniMap->prepare();
     }
     ++m_frameCounter;
     if (modal) {

@@ -49,6 +49,8 @@ class SLPersonManager;
 class SLPlayer;
 class SLPlayersManager;
 class SLQuestManager;
+class SLStrategicWindows;
+class CGameCamera;
 class SLWorldPolicy;
 
 namespace ScriptMgr {
@@ -171,9 +173,30 @@ public:
     bool loadMap();
     // The sea routes, then the route graph over the cities (once).
     void buildRoutes();
-    // The main bar (the other strategic windows come with the windows set-up).
+    // The main bar, then the other strategic windows (SLStrategicWindows).
     void createWindows();
     void deleteWindows();
+    // Null before the first createWindows.
+    SLStrategicWindows* getWindows() const { return m_windows.get(); }
+
+    // --- Map input, object panels and the rectangle selection
+    // (StrategicLevel/control/CStrategicLevelInput.cpp) ---
+    // The middle panel shows no page and the right panel is emptied.
+    void resetObjectPanels();
+    // On a left press over open map in the "Common" or "PersonSelected"
+    // state: the rectangle starts at the map point under the mouse.
+    void beginRectSelection();
+    // On every move (finish false) and at the end: from 20 map units on the
+    // selection follows what the rectangle holds.
+    void updateRectSelection(gui_elements::MouseEvent* event, bool finish);
+    void endRectSelection(gui_elements::MouseEvent* event);
+    // True when the rectangle was drawn.
+    bool drawRectSelection();
+    void drawSelectionFrame(CSceneManager* scene, CGameCamera* camera) override;
+    // The next living player becomes the human player; its index.
+    int32_t switchToNextPlayer();
+    // Empty without a human player.
+    std::string getMyNationName() const;
 
     // --- Helpers of the other strategic subsystems ---
     // Takes ownership of the state. Deferred: it waits, replacing (and
@@ -209,6 +232,9 @@ public:
     bool isFadedOut() const { return m_fadedOut; }
     void setFadedOut(bool on) { m_fadedOut = on; }
     bool isFogEnabled() const { return m_fogEnabled; }
+    void setFogEnabled(bool on) { m_fogEnabled = on; }
+    // The scale the strategic trees stand at.
+    float getTreesScale() const { return m_treesScale; }
     uint32_t getFogColor() const { return m_fogColor; }
     float getFogDensity() const { return m_fogDensity; }
 
@@ -225,6 +251,8 @@ public:
 
     WString moduleName;
     bool rectangleSelection = false;
+    // The map point under the mouse where the rectangle started.
+    Vector3 rectangleStart;
     // The camera settings kept over a battle (null when none).
     Attr::AttributeHandle cameraSettings;
     bool quickUnitProduction = false;
@@ -263,6 +291,7 @@ private:
     float m_floatRandom;
     int32_t m_floatRandomDay = 0;
     std::unique_ptr<CSLMainBar> m_mainBar;
+    std::unique_ptr<SLStrategicWindows> m_windows;
     std::unique_ptr<SLControlState> m_controlState;
     std::unique_ptr<SLControlState> m_pendingControlState;
     std::unique_ptr<CStrategicLevelSC> m_scriptClass;

@@ -4,6 +4,7 @@
 #include "StrategicLevel/actors/SLBudget.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/control/SLMapInput.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/GameDate.h"
@@ -273,6 +274,9 @@ void CStrategicLevel::showStartingMessage()
 
 void CStrategicLevel::onKeyEvent(gui_elements::KeyEvent* event)
 {
+    if (dispatchMapKeyEvent(this, event)) {
+        return;
+    }
     if (event == nullptr || event->id != gui_elements::KE_RELEASED || isModalBlocking()) {
         return;
     }

@@ -19,6 +19,7 @@
 #include "StrategicLevel/core/SLZoneMap.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLWorldPolicy.h"
+#include "StrategicLevel/hud/SLMiniMap.h"
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
 #include "foundation/attr/AttributeTree.h"
@@ -265,6 +266,9 @@ bool CStrategicLevel::restore(const Attr::AttributeHandle& root)
     m_freshGame = false;
     if (m_strategicMap) {
         m_strategicMap->setFlag(SLMAP_POLITIC_CHANGED | SLMAP_DIPLOMACY_CHANGED, true);
+        if (SLMiniMap* miniMap = m_strategicMap->getMiniMap()) {
+            miniMap->onMapChanged();
+        }
     }
     // The module's nodes keep no binding to the level.
     for (auto it = Attr::childrenBegin(module); it != Attr::childrenEnd(module); ++it) {

@@ -7,6 +7,7 @@
 #include "StrategicLevel/core/SLZoneBorders.h"
 #include "StrategicLevel/core/SLZoneMap.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/hud/SLMiniMap.h"
 #include "app/CTorvane.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/files/WritableLayer.h"
@@ -205,6 +206,14 @@ bool CStrategicMap::createRenderObjects()
         m_zoneBorders = std::make_unique<SLZoneBorders>(m_mapMesh->getPosition(), scale);
         m_zoneBorders->buildZoneIndex(m_cityManager.get(), m_gameParams);
     }
+    if (m_miniMap == nullptr) {
+        m_miniMap = new SLMiniMap(scene, this);
+        if (!scene->addRenderable(16, m_miniMap)) {
+            delete m_miniMap;
+            m_miniMap = nullptr;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -215,6 +224,11 @@ bool CStrategicMap::destroyRenderObjects()
         scene->removeRenderable(m_mapMesh, true);
     }
     m_mapMesh = nullptr;
+    // The mini-map asks this map: it must not outlive it in the scene.
+    if (m_miniMap != nullptr && scene != nullptr) {
+        scene->removeRenderable(m_miniMap, true);
+    }
+    m_miniMap = nullptr;
     m_renderObjectsBuilt = false;
     return true;
 }
@@ -222,8 +236,10 @@ bool CStrategicMap::destroyRenderObjects()
 void CStrategicMap::dailyUpdate()
 {
     PROFILE_SCOPE("CStrategicMap::dailyUpdate");
-    // The mini-map's repaint comes with the mini-map.
     SLStandInCalls::record("CStrategicMap::dailyUpdate");
+    if (m_miniMap != nullptr) {
+        m_miniMap->onMapChanged();
+    }
 }
 
 CSceneManager* CStrategicMap::sceneManager() const

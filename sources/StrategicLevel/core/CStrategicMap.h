@@ -28,6 +28,7 @@ class CSceneManager;
 class CStrategicLevel;
 class CStrategicPassabilityMap;
 class SLCityManager;
+class SLMiniMap;
 class SLPlayer;
 class SLZoneBorders;
 class SLZoneMap;
@@ -110,6 +111,8 @@ public:
     SLZoneBorders* getZoneBorders() const { return m_zoneBorders.get(); }
     CStrategicPassabilityMap* getPassabilityMap() const { return m_passabilityMap; }
     CObjFileRenderObject* getMapMesh() const { return m_mapMesh; }
+    // Null until the render objects are made; the scene owns it.
+    SLMiniMap* getMiniMap() const { return m_miniMap; }
     CStrategicLevel* getOwner() const { return m_owner; }
     // The cities' figure positions in list order.
     std::vector<Vector3> getCityPositions() const;
@@ -125,6 +128,7 @@ private:
     std::unique_ptr<SLZoneBorders> m_zoneBorders;
     std::unique_ptr<SLZoneMap> m_zoneMap;
     CObjFileRenderObject* m_mapMesh = nullptr;
+    SLMiniMap* m_miniMap = nullptr;
     CStrategicLevel* m_owner;
     std::unique_ptr<SLHeightMap> m_heightMap;
     CStrategicPassabilityMap* m_passabilityMap = nullptr;

@@ -1,0 +1,173 @@
+#include "StrategicLevel/dialogs/SLStrategicWindows.h"
+
+#include "StrategicLevel/control/CSLSelectHelper.h"
+#include "StrategicLevel/core/CStrategicLevel.h"
+#include "StrategicLevel/core/SLStandInCalls.h"
+#include "StrategicLevel/hud/SLLeftPanel.h"
+#include "StrategicLevel/hud/SLMiddlePanel.h"
+#include "gui_elements/manager/GuiManager.h"
+#include "render/texture/CTexture.h"
+
+#include <utility>
+
+namespace {
+
+// The elements of the middle panel in "SL_Windows.overlay".
+constexpr const char* kMiddlePanel = "sl_middle_panel";
+constexpr const char* kMiddleCollapsed = "sl_middle_panel_min";
+constexpr const char* kMiddleShow = "sl_middle/show";
+constexpr const char* kMiddleHide = "sl_middle/hide";
+constexpr float kMiddleSlideStep = 20.0f;
+constexpr uint8_t kCityInfoSwitch = 0x1;
+
+uint8_t g_infoPanelSwitches = 0;
+std::unique_ptr<SLMsgBox> g_msgBox;
+
+// Makes the window when missing, noting it (a literal, for the journal).
+template <typename T, typename... Args>
+void makeMissing(std::unique_ptr<T>& window, const char* note, Args&&... args)
+{
+    if (!window) {
+        window = std::make_unique<T>(std::forward<Args>(args)...);
+        SLStandInCalls::record(note);
+    }
+}
+
+template <typename T> void drop(std::unique_ptr<T>& window, const char* note)
+{
+    if (window) {
+        window.reset();
+        SLStandInCalls::record(note);
+    }
+}
+
+void syncMiniMap(SLLeftPanel* panel)
+{
+    if (panel != nullptr) {
+        panel->getMiniMapPanel()->syncWithCamera();
+    }
+}
+
+} // namespace
+
+SLEmptyWindow::SLEmptyWindow(std::string overlayName)
+    : m_overlayName(std::move(overlayName))
+{
+}
+
+SLEmptyWindow::~SLEmptyWindow()
+{
+    hide();
+}
+
+void SLEmptyWindow::show()
+{
+    showOverlayByName(m_overlayName, true);
+    m_shown = true;
+}
+
+void SLEmptyWindow::hide()
+{
+    showOverlayByName(m_overlayName, false);
+    m_shown = false;
+}
+
+void SLPlayerDefeatGUI::show(const SLPlayer* player)
+{
+    m_player = player;
+    SLEmptyWindow::show();
+}
+
+SLMsgBox* SLMsgBox::create()
+{
+    g_msgBox.reset();
+    g_msgBox = std::make_unique<SLMsgBox>();
+    return g_msgBox.get();
+}
+
+void SLMsgBox::destroy()
+{
+    g_msgBox.reset();
+}
+
+const char* const SLStrategicWindows::kInterfaceTextures[11]
+    = { "ST_Left.tga", "SL_MainBar.tga", "ST_Middle.tga", "ST_Middle2.tga", "ST_Right2.tga", "ST_Right.tga",
+          "ST_Portrait.tga", "ST_Portrait_min.tga", "SL_CityInfo.tga", "sl_minimap.tga", "SL_MsgBar.tga" };
+
+SLStrategicWindows::SLStrategicWindows() = default;
+
+SLStrategicWindows::~SLStrategicWindows()
+{
+    destroy();
+}
+
+void SLStrategicWindows::create(bool battleReturn)
+{
+    if (m_leftPanel) {
+        syncMiniMap(m_leftPanel.get());
+    }
+    makeMissing(m_leftPanel, "new SLLeftPanel");
+    makeMissing(m_middlePanel, "new SLMiddlePanel", kMiddlePanel, kMiddleCollapsed, kMiddleShow, kMiddleHide,
+        kMiddleSlideStep);
+    makeMissing(m_rightPanel, "new SLRightPanel");
+    makeMissing(m_swapArmies, "new CSLSwapArmiesDlg");
+    makeMissing(m_cityBuild, "new CSLCityBuildPanel");
+    makeMissing(m_science, "new SLSciencePanel");
+    makeMissing(m_statistics, "new SLStatisticsGUI");
+    makeMissing(m_myCountry, "new SLMyCountryGUI");
+    makeMissing(m_captives, "new SLCaptivePersonsGUI");
+    makeMissing(m_defeat, "new SLPlayerDefeatGUI");
+    SLMsgBox::create();
+    SLStandInCalls::record("new SLMsgBox");
+    if (!battleReturn) {
+        setInfoPanelSwitch(kCityInfoSwitch, true);
+    }
+    showOverlayByName(kPersonInfoOverlay, false);
+    showOverlayByName(kFortInfoOverlay, false);
+    makeMissing(m_battleStats, "new SLBattleStatsDlg");
+    makeMissing(m_fastSelection, "new SLPersonFastSelectionGUI");
+    // Loaded once so that they are resident before the first frame; the
+    // container keeps them after the handles go.
+    if (CTextureContainer* textures = CTextureContainer::getInstance()) {
+        for (const char* name : kInterfaceTextures) {
+            (void)textures->GetTexture(name, D3DFMT_UNKNOWN);
+        }
+    }
+    if (CSLSelectHelper* selection = getMySelectHelper()) {
+        selection->restoreSelectionDisplay();
+    }
+    syncMiniMap(m_leftPanel.get());
+}
+
+void SLStrategicWindows::destroy()
+{
+    drop(m_leftPanel, "delete SLLeftPanel");
+    drop(m_middlePanel, "delete SLMiddlePanel");
+    drop(m_rightPanel, "delete SLRightPanel");
+    drop(m_swapArmies, "delete CSLSwapArmiesDlg");
+    drop(m_cityBuild, "delete CSLCityBuildPanel");
+    drop(m_science, "delete SLSciencePanel");
+    drop(m_battleStats, "delete SLBattleStatsDlg");
+    drop(m_fastSelection, "delete SLPersonFastSelectionGUI");
+    drop(m_captives, "delete SLCaptivePersonsGUI");
+    drop(m_statistics, "delete SLStatisticsGUI");
+    drop(m_myCountry, "delete SLMyCountryGUI");
+    drop(m_defeat, "delete SLPlayerDefeatGUI");
+    if (gui_elements::GuiManager* elements = gui_elements::GuiManager::getInstance()) {
+        elements->destroyPendingElements();
+    }
+    setInfoPanelSwitch(kCityInfoSwitch, false);
+    showOverlayByName(kPersonInfoOverlay, false);
+    showOverlayByName(kFortInfoOverlay, false);
+}
+
+uint8_t getInfoPanelSwitches()
+{
+    return g_infoPanelSwitches;
+}
+
+void setInfoPanelSwitch(uint8_t bit, bool on)
+{
+    g_infoPanelSwitches = on ? static_cast<uint8_t>(g_infoPanelSwitches | bit)
+                             : static_cast<uint8_t>(g_infoPanelSwitches & ~bit);
+}

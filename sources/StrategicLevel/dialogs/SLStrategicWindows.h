@@ -1,0 +1,193 @@
+// The strategic map's windows other than the main bar, as the level makes
+// them when it starts and deletes them when it lets its scenery go. Most are
+// still empty panels (SLEmptyWindow): an overlay of their own in
+// "SL_Windows.overlay" that they show and hide, nothing inside yet; their
+// contents come with the strategic HUD and dialogs. SLStrategicWindows holds
+// them all, makes each one only when missing and deletes them in a fixed
+// order. Main thread only.
+#pragma once
+
+#include "foundation/Singleton.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class SLLeftPanel;
+class SLMiddlePanel;
+class SLPlayer;
+class SLRightPanel;
+
+// A window whose panel is its overlay, hidden until shown.
+class SLEmptyWindow {
+public:
+    explicit SLEmptyWindow(std::string overlayName);
+    // Hides the overlay.
+    virtual ~SLEmptyWindow();
+    SLEmptyWindow(const SLEmptyWindow&) = delete;
+    SLEmptyWindow& operator=(const SLEmptyWindow&) = delete;
+
+    void show();
+    void hide();
+    bool isShown() const { return m_shown; }
+    const std::string& getOverlayName() const { return m_overlayName; }
+
+private:
+    std::string m_overlayName;
+    bool m_shown = false;
+};
+
+class CSLSwapArmiesDlg : public SLEmptyWindow {
+public:
+    CSLSwapArmiesDlg()
+        : SLEmptyWindow("SL_SwapArmiesOvl")
+    {
+    }
+};
+
+class CSLCityBuildPanel : public SLEmptyWindow {
+public:
+    CSLCityBuildPanel()
+        : SLEmptyWindow("SL_CityBuildOvl")
+    {
+    }
+};
+
+class SLSciencePanel : public SLEmptyWindow {
+public:
+    SLSciencePanel()
+        : SLEmptyWindow("SL_ScienceOvl")
+    {
+    }
+};
+
+class SLStatisticsGUI : public SLEmptyWindow {
+public:
+    SLStatisticsGUI()
+        : SLEmptyWindow("SL_StatisticsOvl")
+    {
+    }
+};
+
+class SLMyCountryGUI : public SLEmptyWindow {
+public:
+    SLMyCountryGUI()
+        : SLEmptyWindow("SL_MyCountryOvl")
+    {
+    }
+};
+
+class SLCaptivePersonsGUI : public SLEmptyWindow {
+public:
+    SLCaptivePersonsGUI()
+        : SLEmptyWindow("SL_CaptivePersonsOvl")
+    {
+    }
+};
+
+class SLPlayerDefeatGUI : public SLEmptyWindow {
+public:
+    SLPlayerDefeatGUI()
+        : SLEmptyWindow("SL_DefeatOvl")
+    {
+    }
+    // The panel for the defeated player.
+    void show(const SLPlayer* player);
+    const SLPlayer* getPlayer() const { return m_player; }
+
+private:
+    const SLPlayer* m_player = nullptr;
+};
+
+// The statistics of a battle just fought.
+class SLBattleStatsDlg : public SLEmptyWindow {
+public:
+    SLBattleStatsDlg()
+        : SLEmptyWindow("SL_BattleStatsOvl")
+    {
+    }
+};
+
+// The quick person selection window.
+class SLPersonFastSelectionGUI : public SLEmptyWindow {
+public:
+    SLPersonFastSelectionGUI()
+        : SLEmptyWindow("SL_PersonFastSelectionOvl")
+    {
+    }
+    // Once per rendered frame; nothing to refresh yet.
+    void update() { }
+};
+
+// The strategic message box: each windows set-up makes a new one, held by
+// its own singleton rather than by the level.
+class SLMsgBox : public SLEmptyWindow, public QCC::Singleton<SLMsgBox> {
+public:
+    SLMsgBox()
+        : SLEmptyWindow("SL_MsgBoxOvl")
+    {
+    }
+    // Replaces the box of the process (the old one goes first); the new box.
+    static SLMsgBox* create();
+    // Deletes the box of the process.
+    static void destroy();
+};
+
+class SLStrategicWindows {
+public:
+    // The overlays of the fish info panels the set-up and tear-down hide,
+    // and the army info panel.
+    static constexpr const char* kArmyInfoOverlay = "ST_ArmyInfoPanelOvl";
+    static constexpr const char* kPersonInfoOverlay = "SLPersonInfo";
+    static constexpr const char* kFortInfoOverlay = "SLFortInfo";
+
+    SLStrategicWindows();
+    // Deletes what is left in the tear-down's order.
+    ~SLStrategicWindows();
+    SLStrategicWindows(const SLStrategicWindows&) = delete;
+    SLStrategicWindows& operator=(const SLStrategicWindows&) = delete;
+
+    // The set-up after the main bar: the left panel (or, when it exists,
+    // its mini-map put after the camera), the other windows each when
+    // missing, a new message box, the info-panel switch for cities unless
+    // the level comes back from a battle, the interface textures made
+    // resident, and the selection drawn again.
+    void create(bool battleReturn);
+    // The tear-down after the main bar, in its order.
+    void destroy();
+
+    SLLeftPanel* getLeftPanel() const { return m_leftPanel.get(); }
+    SLMiddlePanel* getMiddlePanel() const { return m_middlePanel.get(); }
+    SLRightPanel* getRightPanel() const { return m_rightPanel.get(); }
+    CSLSwapArmiesDlg* getSwapArmiesDlg() const { return m_swapArmies.get(); }
+    CSLCityBuildPanel* getCityBuildPanel() const { return m_cityBuild.get(); }
+    SLSciencePanel* getSciencePanel() const { return m_science.get(); }
+    SLStatisticsGUI* getStatistics() const { return m_statistics.get(); }
+    SLMyCountryGUI* getMyCountry() const { return m_myCountry.get(); }
+    SLCaptivePersonsGUI* getCaptivePersons() const { return m_captives.get(); }
+    SLPlayerDefeatGUI* getDefeatPanel() const { return m_defeat.get(); }
+    SLBattleStatsDlg* getBattleStats() const { return m_battleStats.get(); }
+    SLPersonFastSelectionGUI* getPersonFastSelection() const { return m_fastSelection.get(); }
+
+    // The interface textures loaded by the set-up, in its order.
+    static const char* const kInterfaceTextures[11];
+
+private:
+    std::unique_ptr<SLLeftPanel> m_leftPanel;
+    std::unique_ptr<SLMiddlePanel> m_middlePanel;
+    std::unique_ptr<SLRightPanel> m_rightPanel;
+    std::unique_ptr<CSLSwapArmiesDlg> m_swapArmies;
+    std::unique_ptr<CSLCityBuildPanel> m_cityBuild;
+    std::unique_ptr<SLSciencePanel> m_science;
+    std::unique_ptr<SLStatisticsGUI> m_statistics;
+    std::unique_ptr<SLMyCountryGUI> m_myCountry;
+    std::unique_ptr<SLCaptivePersonsGUI> m_captives;
+    std::unique_ptr<SLPlayerDefeatGUI> m_defeat;
+    std::unique_ptr<SLBattleStatsDlg> m_battleStats;
+    std::unique_ptr<SLPersonFastSelectionGUI> m_fastSelection;
+};
+
+// The switches of the floating info panels (bit 1 city info, 2 and 8 the
+// others of the info keys), kept here until the info panels keep them.
+uint8_t getInfoPanelSwitches();
+void setInfoPanelSwitch(uint8_t bit, bool on);

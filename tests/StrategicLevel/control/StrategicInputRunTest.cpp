@@ -1,0 +1,283 @@
+// The map controls in the running game (null back end) after "New campaign"
+// from the main menu: the mini-map in its corner, the windows made and
+// deleted in their order, a drag over the map that selects an own person,
+// the speed keys on the numpad and the other keys of the map.
+#include "StrategicLevel/actors/SLPersonManager.h"
+#include "StrategicLevel/actors/SLPlayer.h"
+#include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/control/CSLSelectHelper.h"
+#include "StrategicLevel/control/SLMapInput.h"
+#include "StrategicLevel/core/CStrategicLevel.h"
+#include "StrategicLevel/core/CStrategicMap.h"
+#include "StrategicLevel/core/SLControlState.h"
+#include "StrategicLevel/core/SLPathRO.h"
+#include "StrategicLevel/core/SLStandInCalls.h"
+#include "StrategicLevel/dialogs/SLStrategicWindows.h"
+#include "StrategicLevel/hud/CSLMainBar.h"
+#include "StrategicLevel/hud/SLLeftPanel.h"
+#include "StrategicLevel/hud/SLMiddlePanel.h"
+#include "StrategicLevel/hud/SLMiniMap.h"
+#include "app/CTorvane.h"
+#include "foundation/cvars/CVarCatalogue.h"
+#include "frontend/MainMenu.h"
+#include "gui_elements/events/GuiEvent.h"
+#include "gui_elements/overlays/OverlayManager.h"
+#include "render/scene/CSceneManager.h"
+#include "scenery/trees/CTacticTree.h"
+#include "scenery/trees/CTreeContainer.h"
+#include "scenery/trees/CTreeManager.h"
+
+#include "support/GameFolderSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class StrategicInputRun : public testing_support::GameFolderTest {
+protected:
+    void SetUp() override
+    {
+        makeGame("startUpVideo\tfalse\nfadeIn\tfalse\nd_existHackHotKey\tfalse\n");
+        ASSERT_TRUE(application->StartUp(""));
+        cv_d_grPerf->setBool(true);
+        application->Tick();
+        ASSERT_NE(MainMenu::getInstance(), nullptr);
+        ASSERT_TRUE(MainMenu::getInstance()->startNewCampaign());
+        level = CStrategicLevel::getInstance();
+        ASSERT_NE(level, nullptr);
+        ASSERT_NE(level->getMyPlayer(), nullptr);
+        application->Tick();
+    }
+    void TearDown() override
+    {
+        cv_d_grPerf->setBool(false);
+        GameFolderTest::TearDown();
+    }
+
+    void key(int32_t code, uint32_t modifiers = 0, int32_t id = gui_elements::KE_RELEASED)
+    {
+        gui_elements::KeyEvent event;
+        event.id = id;
+        event.keyCode = code;
+        event.modifiers = modifiers;
+        level->onKeyEvent(&event);
+    }
+
+    // A mouse event at a screen point in pixels.
+    void mouse(int32_t id, float x, float y, int32_t button = 0)
+    {
+        const gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
+        gui_elements::MouseEvent event;
+        event.id = id;
+        event.button = id == gui_elements::ME_MOVED ? -1 : button;
+        event.clickCount = id == gui_elements::ME_MOVED ? -1 : 1;
+        event.x = x / static_cast<float>(overlays->getViewportWidth());
+        event.y = y / static_cast<float>(overlays->getViewportHeight());
+        application->mousePos[0] = static_cast<int32_t>(x);
+        application->mousePos[1] = static_cast<int32_t>(y);
+        level->onMouseEvent(&event);
+    }
+
+    void drag(float x0, float y0, float x1, float y1)
+    {
+        mouse(gui_elements::ME_MOVED, x0, y0);
+        mouse(gui_elements::ME_PRESSED, x0, y0);
+        mouse(gui_elements::ME_MOVED, (x0 + x1) * 0.5f, (y0 + y1) * 0.5f);
+        mouse(gui_elements::ME_MOVED, x1, y1);
+        mouse(gui_elements::ME_RELEASED, x1, y1);
+    }
+
+    // A person of the human player standing on the map point under the screen point.
+    SLPerson* myPersonAt(float x, float y)
+    {
+        Vector3 point;
+        EXPECT_TRUE(level->getStrategicMap()->pickMapPoint(x, y, point));
+        SLPlayer* me = level->getMyPlayer();
+        SLPerson* person = level->getPersonManager()->addPerson(me->getId());
+        person->setPos(point);
+        me->personIds.push_back(person->getId());
+        return person;
+    }
+
+    float screenWidth() const
+    {
+        return static_cast<float>(gui_elements::OverlayManager::getInstance()->getViewportWidth());
+    }
+    float screenHeight() const
+    {
+        return static_cast<float>(gui_elements::OverlayManager::getInstance()->getViewportHeight());
+    }
+
+    CStrategicLevel* level = nullptr;
+};
+
+TEST_F(StrategicInputRun, TheMiniMapShowsTheCampaignInTheBottomLeftCorner)
+{
+    SLMiniMap* miniMap = level->getStrategicMap()->getMiniMap();
+    ASSERT_NE(miniMap, nullptr);
+    const auto& layer = application->GetSceneManager()->getLayer(16);
+    EXPECT_NE(std::find(layer.begin(), layer.end(), miniMap), layer.end());
+    EXPECT_TRUE(miniMap->showCities && miniMap->showPersons && miniMap->showZones && miniMap->showRelations);
+    EXPECT_FLOAT_EQ(miniMap->getScreenOffset().y, screenHeight() - 172.0f - CSLMiniMapPanel::kMargin);
+    // Every city of the campaign has an owner with an icon.
+    EXPECT_EQ(miniMap->getLayerVertices(SLMiniMap::kCityLayer).size() / 6,
+        static_cast<size_t>(level->getCityManager()->getCitiesCount()));
+    ASSERT_TRUE(miniMap->getUnderlay());
+    EXPECT_FALSE(level->getStrategicMap()->testFlag(SLMAP_POLITIC_CHANGED | SLMAP_DIPLOMACY_CHANGED));
+}
+
+TEST_F(StrategicInputRun, TheWindowsAreMadeAndDeletedInTheirOrder)
+{
+    SLStandInCalls::clear();
+    level->deleteWindows();
+    const std::vector<std::string> deleted = SLStandInCalls::recent(12);
+    const std::vector<std::string> deleteOrder = { "delete SLLeftPanel", "delete SLMiddlePanel",
+        "delete SLRightPanel", "delete CSLSwapArmiesDlg", "delete CSLCityBuildPanel", "delete SLSciencePanel",
+        "delete SLBattleStatsDlg", "delete SLPersonFastSelectionGUI", "delete SLCaptivePersonsGUI",
+        "delete SLStatisticsGUI", "delete SLMyCountryGUI", "delete SLPlayerDefeatGUI" };
+    EXPECT_EQ(deleted, deleteOrder);
+    EXPECT_EQ(getInfoPanelSwitches() & 1, 0);
+    EXPECT_EQ(level->getMainBar(), nullptr);
+
+    SLStandInCalls::clear();
+    level->createWindows();
+    const std::vector<std::string> made = SLStandInCalls::recent(13);
+    const std::vector<std::string> makeOrder = { "new SLLeftPanel", "new SLMiddlePanel", "new SLRightPanel",
+        "new CSLSwapArmiesDlg", "new CSLCityBuildPanel", "new SLSciencePanel", "new SLStatisticsGUI",
+        "new SLMyCountryGUI", "new SLCaptivePersonsGUI", "new SLPlayerDefeatGUI", "new SLMsgBox",
+        "new SLBattleStatsDlg", "new SLPersonFastSelectionGUI" };
+    EXPECT_EQ(made, makeOrder);
+    EXPECT_EQ(getInfoPanelSwitches() & 1, 1);
+    ASSERT_NE(SLMiddlePanel::getInstance(), nullptr);
+    EXPECT_NE(SLMsgBox::getInstance(), nullptr);
+
+    // A second set-up makes nothing that is there already.
+    SLStandInCalls::clear();
+    level->createWindows();
+    EXPECT_EQ(SLStandInCalls::recent(13), std::vector<std::string> { "new SLMsgBox" });
+}
+
+TEST_F(StrategicInputRun, ADragOverAnOwnPersonSelectsIt)
+{
+    const float w = screenWidth();
+    const float h = screenHeight();
+    SLPerson* mine = myPersonAt(w * 0.5f, h * 0.5f);
+    application->Tick();
+    // Far from the figure (a click near it picks it): a short drag selects nothing.
+    ASSERT_GT(mine->getFish()->radius, 0.0f);
+    drag(w * 0.05f, h * 0.1f, w * 0.05f + 4.0f, h * 0.1f + 4.0f);
+    CSLSelectHelper* selection = getMySelectHelper();
+    EXPECT_EQ(selection->getSelectedPerson(), nullptr);
+
+    drag(w * 0.05f, h * 0.1f, w * 0.95f, h * 0.9f);
+    EXPECT_EQ(selection->getSelectedPerson(), mine);
+    EXPECT_FALSE(level->rectangleSelection);
+    ASSERT_NE(level->getControlState(), nullptr);
+    EXPECT_EQ(level->getControlState()->getName(), "PersonSelected");
+
+    // A press on a person never starts a rectangle.
+    mouse(gui_elements::ME_MOVED, w * 0.5f, h * 0.5f);
+    mouse(gui_elements::ME_PRESSED, w * 0.5f, h * 0.5f);
+    EXPECT_FALSE(level->rectangleSelection);
+    mouse(gui_elements::ME_RELEASED, w * 0.5f, h * 0.5f);
+}
+
+TEST_F(StrategicInputRun, ADragOverOnlyForeignCitiesSelectsNothing)
+{
+    drag(0.0f, screenHeight() * 0.1f, screenWidth() * 0.6f, screenHeight() * 0.9f);
+    CSLSelectHelper* selection = getMySelectHelper();
+    const SLCity* chosen = selection->getSelectedCity();
+    EXPECT_TRUE(chosen == nullptr || chosen->getPlayerId() == level->getMyPlayer()->getId());
+    EXPECT_EQ(selection->getSelectedPerson(), nullptr);
+}
+
+TEST_F(StrategicInputRun, NumpadPlusAndMinusChangeTheSpeedButton)
+{
+    ASSERT_EQ(level->getMainBar()->getSelectedSpeedButton(), "sl_mb/play");
+    key(SLKEY_NUMPAD_PLUS);
+    EXPECT_EQ(level->getMainBar()->getSelectedSpeedButton(), "sl_mb/ffwd");
+    key(SLKEY_NUMPAD_PLUS);
+    EXPECT_EQ(level->getMainBar()->getSelectedSpeedButton(), "sl_mb/fffwd");
+    key(SLKEY_NUMPAD_PLUS);
+    EXPECT_EQ(level->getMainBar()->getSelectedSpeedButton(), "sl_mb/fffwd") << "no speed above the fastest";
+    key(SLKEY_NUMPAD_MINUS);
+    key(SLKEY_NUMPAD_MINUS);
+    EXPECT_EQ(level->getMainBar()->getSelectedSpeedButton(), "sl_mb/play");
+    key(SLKEY_NUMPAD_MINUS);
+    EXPECT_EQ(level->getMainBar()->getSelectedSpeedButton(), "sl_mb/stop");
+}
+
+TEST_F(StrategicInputRun, EscapeClosesTheSciencePanelAndInfoKeysSwitchThePanels)
+{
+    SLSciencePanel* science = level->getWindows()->getSciencePanel();
+    science->show();
+    gui_elements::KeyEvent escape;
+    escape.id = gui_elements::KE_RELEASED;
+    escape.keyCode = SLKEY_ESCAPE;
+    level->onKeyEvent(&escape);
+    EXPECT_FALSE(science->isShown());
+    EXPECT_TRUE(escape.consumed);
+
+    const bool persons = cv_sl_IsPersonInfoVisible->boolValue();
+    key(SLKEY_I);
+    EXPECT_NE(cv_sl_IsPersonInfoVisible->boolValue(), persons);
+    const uint8_t switches = getInfoPanelSwitches();
+    key(SLKEY_N);
+    EXPECT_NE(getInfoPanelSwitches() & 1, switches & 1);
+    EXPECT_EQ(cv_sl_IsCityInfoVisible->boolValue(), (getInfoPanelSwitches() & 1) != 0);
+    key(SLKEY_N, gui_elements::ME_BTN_ALT);
+    EXPECT_NE(getInfoPanelSwitches() & 2, switches & 2);
+    key(SLKEY_N, gui_elements::ME_BTN_CTRL | gui_elements::ME_BTN_SHIFT);
+    EXPECT_EQ(getInfoPanelSwitches() & 8, switches & 8) << "Ctrl with Shift is no switch";
+}
+
+TEST_F(StrategicInputRun, HeldAltShowsTheOtherPersonsPathsUntilItIsLetGo)
+{
+    const float w = screenWidth();
+    const float h = screenHeight();
+    SLPerson* walker = myPersonAt(w * 0.5f, h * 0.5f);
+    ASSERT_NE(walker->getPathRender(), nullptr);
+    key(SLKEY_LEFT_ALT, gui_elements::ME_BTN_ALT, gui_elements::KE_HELD);
+    EXPECT_TRUE(walker->getPathRender()->isShown());
+    key(SLKEY_LEFT_ALT, 0, gui_elements::KE_CLICKED);
+    EXPECT_FALSE(walker->getPathRender()->isShown());
+}
+
+TEST_F(StrategicInputRun, TreePlacingPutsATreeWhereTheLeftButtonGoesDown)
+{
+    CTreeContainer* trees = CTreeContainer::getInstance();
+    ASSERT_NE(trees, nullptr);
+    ASSERT_FALSE(trees->getList(0).empty());
+    const size_t before = trees->treeCount();
+    const int32_t type = trees->getList(0).front()->getType()->gameId;
+    cv_d_TreeForAdd->setFromString(std::to_string(type).c_str());
+    mouse(gui_elements::ME_MOVED, screenWidth() * 0.5f, screenHeight() * 0.5f);
+    mouse(gui_elements::ME_PRESSED, screenWidth() * 0.5f, screenHeight() * 0.5f);
+    EXPECT_EQ(trees->treeCount(), before + 1);
+    EXPECT_FALSE(level->rectangleSelection);
+    mouse(gui_elements::ME_PRESSED, screenWidth() * 0.5f, screenHeight() * 0.5f, 1);
+    EXPECT_LE(trees->treeCount(), before);
+    cv_d_TreeForAdd->setFromString("999999");
+    mouse(gui_elements::ME_PRESSED, screenWidth() * 0.5f, screenHeight() * 0.5f);
+    EXPECT_EQ(cv_d_TreeForAdd->intValue(), -1) << "an unknown tree type ends the placing";
+}
+
+TEST_F(StrategicInputRun, TabWithHackHotkeysMakesTheNextLivingNationTheHumanOne)
+{
+    const int32_t before = level->getMyPlayerNum();
+    key(SLKEY_TAB, gui_elements::ME_BTN_SHIFT | gui_elements::ME_BTN_CTRL);
+    EXPECT_EQ(level->getMyPlayerNum(), before) << "hack hotkeys are off";
+    application->setFlag(APP_HACK_HOTKEYS, true);
+    key(SLKEY_TAB, gui_elements::ME_BTN_SHIFT | gui_elements::ME_BTN_CTRL);
+    EXPECT_NE(level->getMyPlayerNum(), before);
+    EXPECT_TRUE(level->getMyPlayer()->isAlive());
+    application->setFlag(APP_HACK_HOTKEYS, false);
+}
+
+} // namespace
