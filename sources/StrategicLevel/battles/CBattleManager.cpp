@@ -8,6 +8,8 @@
 
 namespace {
 
+const CBattleManager* g_battleInHand = nullptr;
+
 void killSquads(SLArmy* army)
 {
     if (army == nullptr) {
@@ -20,6 +22,11 @@ void killSquads(SLArmy* army)
 }
 
 } // namespace
+
+int32_t CBattleManager::stateInHand()
+{
+    return g_battleInHand != nullptr ? g_battleInHand->state : 0;
+}
 
 float CBattleManager::sideStrength(const std::vector<SLSquad*>& squads)
 {
@@ -51,6 +58,8 @@ bool CBattleManager::attackCity(SLCity* city, SLPerson* attacker, uint32_t)
     const bool won = sideStrength(attacker->getArmy()->getSquads()) > sideStrength(defenders);
     // The result is being applied: a capture now is one in battle.
     state = 4;
+    const CBattleManager* outer = g_battleInHand;
+    g_battleInHand = this;
     if (won) {
         killSquads(city->getArmy());
         if (fortification != nullptr && fortification->isBuilt()) {
@@ -64,6 +73,7 @@ bool CBattleManager::attackCity(SLCity* city, SLPerson* attacker, uint32_t)
     } else {
         killSquads(attacker->getArmy());
     }
+    g_battleInHand = outer;
     state = 0;
     return won;
 }

@@ -31,5 +31,8 @@ public:
     // squad type's "DCombatProbability" (1 when it has none).
     static float sideStrength(const std::vector<SLSquad*>& squads);
 
+    // The state of the manager whose battle is being applied, else 0.
+    static int32_t stateInHand();
+
     int32_t state = 0;
 };

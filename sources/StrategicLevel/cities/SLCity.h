@@ -103,6 +103,9 @@ public:
     // is asked first).
     void updateRebellion();
     void startRebellion(bool withArmy);
+    // The squads that go over to the former owner: int((draw x 0.6 + 0.2) x
+    // squads), a fifth to four fifths.
+    static int32_t rebellionDefectors(float draw, int32_t squads);
     void addRebelSquads();
     // Retaken by the person's nation (the temporary person of a rebellion,
     // id -1: the former owner, whose squads join the garrison).

@@ -59,7 +59,8 @@ int32_t battleManagerState()
 {
     const CStrategicLevel* level = CStrategicLevel::getInstance();
     const CBattleManager* battles = level != nullptr ? level->getBattleManager() : nullptr;
-    return battles != nullptr ? battles->state : 0;
+    const int32_t levelState = battles != nullptr ? battles->state : 0;
+    return levelState != 0 ? levelState : CBattleManager::stateInHand();
 }
 
 // The zone history's Type of a change of owner for the reason.

@@ -3,15 +3,16 @@
 // "ai_slEpidemicRecoverChance" days) and a city's catching, start and end.
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/cities/SLCityLinks.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
+#include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/dialogs/SLMessageManager.h"
 #include "app/CTorvane.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/math/CRandom.h"
 #include "foundation/math/RandomTables.h"
 #include "foundation/profiler/Profiler.h"
-#include "foundation/text/LuaQuote.h"
 #include "gamegui/MsgBox.h"
 #include "gamegui/texts/CStringTable.h"
 
@@ -38,6 +39,8 @@ bool applicationInDebugMode()
 void SLCityManager::updateEpidemic(int32_t dayCount)
 {
     PROFILE_SCOPE("SLCityManager::updateEpidemic");
+    // The level's daily chain is followed through the journal.
+    SLStandInCalls::record("SLCityManager::updateEpidemic");
     const int32_t count = getCitiesCount();
     if (count == 0) {
         return;
@@ -101,9 +104,7 @@ void SLCity::addEpidemicFactors(float sign)
 
 void SLCity::postEpidemicNews(const char* messageKey, const char* boxKey)
 {
-    // The log's link shows the city and selects it for the human player.
-    const std::string link
-        = cityLinkScript(m_id) + "\tSL:get_my_player():select_city(" + luaQuote(m_id) + ",false)";
+    const std::string link = epidemicLinkScript(m_id);
     const SLPlayer* owner = getPlayer();
     if (SLMessage* message = SLMessageManager::instance().addMessage(8, messageKey)) {
         message->addArgument("city", m_nameW, link);

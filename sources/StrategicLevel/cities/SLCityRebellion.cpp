@@ -6,6 +6,7 @@
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/battles/CBattleManager.h"
 #include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/cities/SLCityLinks.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/SLZoneMap.h"
 #include "StrategicLevel/dialogs/SLMessageManager.h"
@@ -16,7 +17,6 @@
 #include "foundation/math/RandomTables.h"
 #include "foundation/profiler/Profiler.h"
 #include "foundation/script/ScriptManager.h"
-#include "foundation/text/LuaQuote.h"
 #include "gamegui/MsgBox.h"
 #include "gamegui/texts/CStringTable.h"
 
@@ -63,12 +63,8 @@ void SLCity::updateRebellion()
         startRebellion(true);
         return;
     }
-    // Both answers start it; the first also shows the city. The id comes
-    // from data, so it goes in quoted.
     const WString text = m_nameW + u"\n" + CStringTable::instance().getText("IDS_StartRebellionMsg");
-    const std::string start = "sl_get_city(" + luaQuote(m_id) + "):start_rebellion(true)";
-    MsgBox::show(1, text, "MsgBox/Yes|" + start + cityLinkScript(m_id) + "|MsgBox/No|" + start, "IDS_PROCEED",
-        "IDS_CLOSE", std::string());
+    MsgBox::show(1, text, rebellionQuestionActions(m_id), "IDS_PROCEED", "IDS_CLOSE", std::string());
 }
 
 void SLCity::startRebellion(bool withArmy)
@@ -110,10 +106,15 @@ void SLCity::startRebellion(bool withArmy)
     }
 }
 
+int32_t SLCity::rebellionDefectors(float draw, int32_t squads)
+{
+    return static_cast<int32_t>((draw * 0.6f + 0.2f) * static_cast<float>(squads));
+}
+
 void SLCity::takeSidesInRebellion()
 {
     const int32_t squads = army->getCount();
-    const auto defectors = static_cast<int32_t>((frand() * 0.6f + 0.2f) * static_cast<float>(squads));
+    const int32_t defectors = rebellionDefectors(frand(), squads);
     if (defectors <= 0) {
         if (SLZoneMap* zones = SLZoneMap::getInstance()) {
             SLZoneHistoryRecord record;

@@ -3,6 +3,7 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/cities/SLCityLinks.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLCityMapObjects.h"
 #include "StrategicLevel/cities/SLPersonHooks.h"
@@ -15,7 +16,6 @@
 #include "foundation/log/Log.h"
 #include "foundation/math/CRandom.h"
 #include "foundation/profiler/Profiler.h"
-#include "foundation/text/LuaQuote.h"
 #include "foundation/text/NumberFormat.h"
 #include "gamegui/texts/CStringTable.h"
 
@@ -207,9 +207,7 @@ void SLFortification::postCompletionMessages(const SLPerson* builder) const
         || !isOptionEnabled("OptionsGameplay_FortBuildingDone_Check")) {
         return;
     }
-    const std::string actions = "Yes|local city = sl_get_city(" + luaQuote(m_city->getName())
-        + ") city:select_fortification(false) " + std::string(8, '\t')
-        + "SL:move_camera_to(city:get_fort_pos())";
+    const std::string actions = fortificationDoneActions(m_city->getName());
     showFilledMsgBoxHT(1, WString(), actions, "IDS_MSG_OnFortificationDoneMsgBox",
         u"person|" + builderName + u"|city|" + m_city->getNameW());
 }
