@@ -67,18 +67,6 @@ float pointDistance(const Vector3& a, const Vector3& b)
     return std::sqrt((a - b).lengthSquared());
 }
 
-// Captured when 2 x the levels / "ai_slPersonMaxLevel" + 0.5 beats the
-// draw; a maximum of 0 or less would divide by it, and then the levels
-// count nothing.
-float captureChance(const SLPerson* person)
-{
-    const int32_t most = cv_ai_slPersonMaxLevel != nullptr ? cv_ai_slPersonMaxLevel->intValue() : 0;
-    const float levels = most > 0
-        ? 2.0f * static_cast<float>(personProfessionLevelsSum(person)) / static_cast<float>(most)
-        : 0.0f;
-    return levels + 0.5f;
-}
-
 bool canEnterEnemyTerritory(const SLPerson* person)
 {
     return person->hasSquads() || personProfessionLevel(person, "Spy") >= 0;
@@ -281,7 +269,7 @@ void SLPlayer::onCityCaptured(int32_t newOwnerId, SLCity* city, SLCity* refuge)
             if (canEnterEnemyTerritory(person)) {
                 continue;
             }
-            if (captureChance(person) > frand()) {
+            if (personCaptureChance(person) > frand()) {
                 newOwner->addCaptive(person);
                 continue;
             }

@@ -2,6 +2,7 @@
 
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/cities/SLCity.h"
+#include "foundation/cvars/CVarCatalogue.h"
 
 #include <algorithm>
 
@@ -81,4 +82,13 @@ void removePersonFromGame(SLPerson* person, bool dead)
         return;
     }
     stopPerson(person);
+}
+
+float personCaptureChance(const SLPerson* person)
+{
+    const int32_t most = cv_ai_slPersonMaxLevel != nullptr ? cv_ai_slPersonMaxLevel->intValue() : 0;
+    if (most <= 0) {
+        return 0.5f;
+    }
+    return 2.0f * static_cast<float>(personProfessionLevelsSum(person)) / static_cast<float>(most) + 0.5f;
 }

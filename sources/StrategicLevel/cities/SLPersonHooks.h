@@ -59,6 +59,10 @@ int32_t personProfessionLevelsSum(const SLPerson* person);
 bool isPersonInGame(const SLPerson* person);
 WString personFullName(const SLPerson* person);
 LuaPlus::LuaObject personScriptObject(SLPerson* person);
+// The chance to be captured where a city falls: 2 x the levels /
+// "ai_slPersonMaxLevel" + 0.5; with a maximum of 0 or less the levels count
+// nothing (the division would be undefined).
+float personCaptureChance(const SLPerson* person);
 // The person's orders end and it stands.
 void stopPerson(SLPerson* person);
 // At once into the city (stopped there).
