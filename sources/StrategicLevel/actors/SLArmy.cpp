@@ -3,6 +3,7 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
+#include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
@@ -16,10 +17,9 @@
 
 namespace {
 
-// Cities have no fortifications yet; the covering one is then none.
-SLFortification* fortificationOfCity(const SLCity*)
+SLFortification* fortificationOfCity(const SLCity* city)
 {
-    return nullptr;
+    return city != nullptr ? city->getFortification() : nullptr;
 }
 
 } // namespace

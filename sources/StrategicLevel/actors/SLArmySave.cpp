@@ -88,7 +88,7 @@ void SLArmy::store(bool binaryUnits, const Attr::AttributeHandle& parent) const
     int32_t supportArt = 0;
     if (const SLFortification* fortification = getFortification()) {
         if (fortification->BuildingTimer == 0 || fortification->figureShown) {
-            supportArt = static_cast<int32_t>(fortification->ArtilleryStrikes);
+            supportArt = static_cast<int32_t>(fortification->ArtStrikesCount);
         }
     }
     SLSaveNodes::setInteger(army, "SupportArt", supportArt);
@@ -112,7 +112,7 @@ bool SLArmy::restore(const Attr::AttributeHandle& parent, bool recreate)
     const int32_t supportArt = SLSaveNodes::getInteger(army, "SupportArt", 0);
     if (SLFortification* fortification = getFortification()) {
         const float most = cv_ai_slFortStrikeMax->floatValue();
-        fortification->ArtilleryStrikes = std::max(std::min(static_cast<float>(supportArt), most), 0.0f);
+        fortification->ArtStrikesCount = std::max(std::min(static_cast<float>(supportArt), most), 0.0f);
     }
     const Attr::AttributeHandle& squads = Attr::findChild(army, "ArmySquads");
     if (squads) {

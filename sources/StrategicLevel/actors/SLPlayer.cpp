@@ -7,6 +7,7 @@
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/ai/SLPlayerAI.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/ScriptValues.h"
@@ -453,12 +454,14 @@ void SLPlayer::collectArmies(std::vector<SLArmy*>& out) const
             }
         }
     }
-    // Cities have no fortifications yet; their garrisons only.
     std::vector<SLCity*> cities;
     getCities(cities);
     for (const SLCity* city : cities) {
         if (city->getArmy() != nullptr) {
             out.push_back(city->getArmy());
+        }
+        if (const SLFortification* fortification = city->getFortification()) {
+            out.push_back(fortification->getArmy());
         }
     }
 }
@@ -619,18 +622,6 @@ void SLPlayer::writeBattleData(const Attr::AttributeHandle& sideNode)
     Attr::getOrCreateChild(m_battleNode, "MyPlayer", Attr::TYPE_BOOLEAN)
         ->setValueString(isMyPlayer() ? "true" : "false");
     Attr::getOrCreateChild(m_battleNode, "SLId", Attr::TYPE_INTEGER)->setValueString(intToStr(m_id));
-}
-
-// --- Death -----------------------------------------------------------------
-
-void SLPlayer::makeDead()
-{
-    if (isRebel() || isNeutral()) {
-        return;
-    }
-    // The persons leave the game with the persons' own work; the nation lets them go.
-    personIds.clear();
-    logMessage("SLPlayer: \"%s\" is defeated", m_nation.c_str());
 }
 
 // --- Save ------------------------------------------------------------------

@@ -27,6 +27,7 @@ class SLArmy;
 class SLBudget;
 class SLCity;
 class SLDiplomacy;
+class SLPerson;
 class SLPlayerAI;
 class SLPlayerFactors;
 class SLSquadParams;
@@ -127,6 +128,40 @@ public:
     void writeBattleData(const Attr::AttributeHandle& sideNode);
     const Attr::AttributeHandle& getBattleNode() const { return m_battleNode; }
 
+    // --- Persons and captives (SLPlayerPersons.cpp) ---
+    // Persons of this nation whose first attack aims at that nation (or at
+    // a person gone or serving it) stop.
+    void cancelAttacksOn(int32_t playerId);
+    // A city passed to `newOwnerId` (city null: anywhere): a nation left
+    // without cities lets its persons go; persons in the city's zone on the
+    // new owner's ground are captured by an enemy or leave for a refuge.
+    void onCityCaptured(int32_t newOwnerId, SLCity* city, SLCity* refuge);
+    // The person stops; false when it was a captive already.
+    bool addCaptive(SLPerson* person);
+    void removeCaptive(int32_t personId);
+    // The computer player decides every captive's fate.
+    void processCaptives();
+    void executeCaptive(SLPerson* person);
+    void pardonCaptive(SLPerson* person);
+    void hireCaptive(SLPerson* person);
+    // Joins the nation at the position (the message unless "Rebel" or loading).
+    void hirePerson(SLPerson* person, const Vector3& position);
+    void watchCaptive(SLPerson* person);
+    // The captive escapes into a refuge city (true) with 0.04 x its levels.
+    bool tryRunAwayFromFate(SLPerson* person);
+    // The city of the person's zone, then its neighbours from the last:
+    // the first of the nation or an ally of it, none close to `other`.
+    static SLCity* findRefugeCity(const SLPlayer* nation, SLPerson* person, SLPerson* other);
+    void removePerson(int32_t personId);
+    void dischargePerson(SLPerson* person);
+    void setMainPerson(SLPerson* person);
+    // The "MainPersonChangeBlocking" timer runs and there is a main person
+    // (the human player sees the box saying until when).
+    bool isMainPersonChangeBlocked();
+    bool canHirePerson() const;
+    // Without cities a living nation dies; its IsAlive.
+    bool checkDeath();
+
     // --- Death ---
     // After IsAlive was cleared: the nation's persons leave it.
     void makeDead();
@@ -163,6 +198,7 @@ public:
 
 private:
     void build();
+    void showCaptiveMessage(const std::string& key, const SLPerson* person) const;
 
     int32_t m_id;
     Attr::AttributeHandle m_campaignNode;

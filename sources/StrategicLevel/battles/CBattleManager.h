@@ -1,14 +1,38 @@
 // CBattleManager: the hand-over between the strategic map and a tactical
-// battle. A stand-in so far: it keeps the hand-over state the application
-// reads (0 idle, 1 requested, 2 running, 3 over, 4 result applied, 5 as the
-// hand-over defines it); choosing, starting and resolving battles come with
-// the battle hand-over.
+// battle. So far it keeps the hand-over state the application reads (0 idle,
+// 1 requested, 2 running, 3 over, 4 result applied, 5 as the hand-over
+// defines it) and resolves an attack on a city at once (attackCity with the
+// automatic flag); the battle dialog and tactical battles come with the
+// battle hand-over. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+class SLCity;
+class SLPerson;
+class SLSquad;
 
 class CBattleManager {
 public:
+    // Flags of attackCity.
+    enum : uint32_t { kAutomatic = 0x1 };
+
     CBattleManager() = default;
+
+    // The person's army against the city's garrison (and its built
+    // fortification's). Resolved at once; the city passes to the attacker
+    // when it wins (a rebel city's rebellion ends). True when the attacker
+    // won. Without the automatic flag the battle would go to the dialog,
+    // which does not exist yet: it is resolved all the same.
+    bool attackCity(SLCity* city, SLPerson* attacker, uint32_t flags);
+
+    // A side's strength: per living unit (1 + experience) x morale x the
+    // squad type's "DCombatProbability" (1 when it has none).
+    static float sideStrength(const std::vector<SLSquad*>& squads);
+
+    // The state of the manager whose battle is being applied, else 0.
+    static int32_t stateInHand();
+
     int32_t state = 0;
 };

@@ -4,6 +4,7 @@
 #include "StrategicLevel/cities/SLCityCmds.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLCityMapObjects.h"
+#include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/SLCityFish.h"
@@ -116,6 +117,7 @@ SLCity::~SLCity()
 {
     // The queue's commands may still ask for the city while they go.
     m_dailyQueue.reset();
+    m_fortification.reset();
     m_scriptObject = LuaPlus::LuaObject();
 }
 
@@ -135,47 +137,6 @@ SLPlayer* SLCity::getPlayer() const
 {
     const SLPlayersManager* players = SLPlayersManager::getInstance();
     return players != nullptr ? players->getPlayer(m_playerId) : nullptr;
-}
-
-void SLCity::setPlayer(int32_t playerId, int32_t reason)
-{
-    if (playerId == m_playerId) {
-        return;
-    }
-    removeTimersOnCapture(playerId);
-    removeAgent(playerId);
-    const int32_t previous = m_playerId;
-    if (SLPlayer* old = getPlayer()) {
-        old->removeCity(m_id);
-    }
-    m_playerId = playerId;
-    army->setPlayer(playerId);
-    const SLPlayersManager* players = SLPlayersManager::getInstance();
-    if (SLPlayer* owner = getPlayer()) {
-        Nation = owner->getNation();
-        owner->addCity(m_id);
-    }
-    IsAutoBuilding = players == nullptr || playerId != players->getMyPlayerId();
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
-    PlayerChangingDay = level != nullptr ? level->getDayCounter() : 0;
-    if (CStrategicMap* map = CStrategicMap::getInstance()) {
-        map->setFlag(SLMAP_POLITIC_CHANGED, true);
-    }
-    if (SLZoneBorders* borders = SLZoneBorders::getInstance()) {
-        borders->highlightDirty = true;
-    }
-    // The first owners of a new game captured nothing.
-    SLZoneMap* zones = reason != kStartOfGame ? SLZoneMap::getInstance() : nullptr;
-    if (zones != nullptr) {
-        SLZoneHistoryRecord record;
-        if (level != nullptr) {
-            record.date = level->getDate();
-        }
-        record.type = SLZoneHistoryRecord::Capture;
-        record.winnerPlayerId = playerId;
-        record.loserPlayerId = previous;
-        zones->addZoneHistoryRecord(ZoneId, record);
-    }
 }
 
 void SLCity::applyStartParams()
@@ -361,6 +322,9 @@ float SLCity::getRealLifeQuality() const
 void SLCity::store(const Attr::AttributeHandle& node)
 {
     m_factors->bindAttributes(node, false);
+    if (m_fortification) {
+        m_fortification->store(node);
+    }
 }
 
 bool SLCity::restore(const Attr::AttributeHandle& node)
@@ -369,5 +333,8 @@ bool SLCity::restore(const Attr::AttributeHandle& node)
         return false;
     }
     m_factors->bindAttributes(node, true);
+    if (m_fortification) {
+        m_fortification->restore(node);
+    }
     return true;
 }

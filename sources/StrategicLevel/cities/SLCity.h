@@ -25,6 +25,8 @@
 class SLCityCommand;
 class SLCityFish;
 class SLCityPolitics;
+class SLFortification;
+class SLPerson;
 class SLPlayer;
 class SLTimerCmd;
 class SLCityTimerCmd;
@@ -66,15 +68,54 @@ public:
     bool isStarted() const { return m_started; }
 
     // --- Owner ---
-    // The reason of the first owner of a new game.
+    // Reasons of a change of owner: the first owner of a new game, a
+    // capture (battles, scripts), a rebellion with and without its army, a
+    // rebel city turning neutral.
     static constexpr int32_t kStartOfGame = 6;
+    static constexpr int32_t kCapture = 6;
+    static constexpr int32_t kRebellionWithArmy = 5;
+    static constexpr int32_t kRebellion = 3;
+    static constexpr int32_t kRebelToNeutral = 0;
     int32_t getPlayerId() const { return m_playerId; }
     // Null when the city has no owner or the id is outside the nations.
     SLPlayer* getPlayer() const;
-    // A new owner (or -1) for a reason: the capturing nation's timers and
-    // agent go first, then the owners' city lists, the map's political
-    // colours and the zone history follow. Nothing when the owner stays.
+    // A new owner for a reason (6 battles, captures, scripts and the new
+    // game; 5 and 3 rebellions; 0 a rebel city turning neutral): lists,
+    // diplomacy, capital, timers, persons, messages, colours and zone
+    // history follow in their order (SLCityCapture.cpp). Nothing when the
+    // owner stays; refused, logged, for an id that names no nation. While a
+    // save is read only the owner and the lists change.
     void setPlayer(int32_t playerId, int32_t reason = 0);
+    void updatePlayerColours();
+    // The persons whose profession radius holds the city are told by script.
+    void notifyPersonsGoingOut();
+    void notifyPersonsEntering();
+    // This city, the capital, hands its "Residence" to `capital` (null: none);
+    // false for a city without it or a capital of another owner.
+    bool migrateCapitalTo(SLCity* capital);
+    // Before a capture: the owner's largest other city becomes the capital.
+    void migrateCapitalOnCapture();
+    // Daily for a rebel city: back to "Neutral" after the rebel time.
+    void convertRebelToNeutral();
+
+    // --- Rebellion and epidemics (SLCityRebellion.cpp, SLCityEpidemic.cpp) ---
+    // Weekly: at the last dissent stage the city rebels (the human player
+    // is asked first).
+    void updateRebellion();
+    void startRebellion(bool withArmy);
+    // The squads that go over to the former owner: int((draw x 0.6 + 0.2) x
+    // squads), a fifth to four fifths.
+    static int32_t rebellionDefectors(float draw, int32_t squads);
+    void addRebelSquads();
+    // Retaken by the person's nation (the temporary person of a rebellion,
+    // id -1: the former owner, whose squads join the garrison).
+    void stopRebellion(SLPerson* person);
+    bool canCatchEpidemic() const;
+    void startEpidemic(int32_t day);
+    void stopEpidemic();
+    // The fortification placed by the map, or null.
+    SLFortification* getFortification() const { return m_fortification.get(); }
+    void setFortification(std::unique_ptr<SLFortification> fortification);
     // New game: the dissent level applied again, the owner of "Nation"
     // (reason 6), the "Buildings" built.
     void applyStartParams();
@@ -191,6 +232,15 @@ private:
     void weeklyWork(SLPlayer* owner);
     // Owner's nation name test (false without an owner).
     static bool isNation(const SLPlayer* owner, const char* nation);
+    // The level's day counter (the last daily update's day without a level).
+    int32_t levelDay() const;
+    void changeOwnerQuietly(int32_t playerId);
+    void notifyPersons(const char* hookName);
+    void addRebellionFactors(float sign);
+    // Part of the garrison goes over to the former owner and fights at once.
+    void takeSidesInRebellion();
+    void addEpidemicFactors(float sign);
+    void postEpidemicNews(const char* messageKey, const char* boxKey);
 
     int32_t m_index;
     int32_t m_currentDay = 0;
@@ -211,4 +261,5 @@ private:
     uint32_t m_flashDuration = 0;
     uint32_t m_flashStart = 0;
     LuaPlus::LuaObject m_scriptObject;
+    std::unique_ptr<SLFortification> m_fortification;
 };

@@ -8,6 +8,7 @@
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityCmds.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLCityPolitics.h"
@@ -74,15 +75,20 @@ void SLCity::dailyUpdate(int32_t day)
             former->getAI()->getWarAI()->putDownRebellion(this);
         }
     }
-    // The fortification's day comes with the fortifications.
+    if (m_fortification) {
+        m_fortification->dailyUpdate();
+    }
     m_dailyQueue->update();
-    // A rebel city turning neutral comes with the change of owner.
+    if (isNation(owner, "Rebel") && players != nullptr
+        && OldPlayerId != players->getPlayerIdByNation("Neutral")) {
+        convertRebelToNeutral();
+    }
 }
 
 void SLCity::weeklyWork(SLPlayer* owner)
 {
     m_politics->update();
-    // The rebellion check comes with the rebellions.
+    updateRebellion();
     updateFactors();
     const SLPlayersManager* players = SLPlayersManager::getInstance();
     if (players != nullptr && owner->getId() == players->getMyPlayerId() && IsAutoBuilding) {

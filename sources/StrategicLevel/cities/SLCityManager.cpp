@@ -3,6 +3,7 @@
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityMapObjects.h"
 #include "StrategicLevel/cities/SLCitySC.h"
+#include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/SLCityFish.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
@@ -89,7 +90,13 @@ void SLCityManager::build(const Attr::AttributeHandle& gameParams, const std::st
             logWarning("cities: \"%s\" has %zu city objects in \"%s\"; the first one stands",
                 row->name.c_str(), objects.countCities(row->name), citiesFile.c_str());
         }
-        append(std::make_unique<SLCity>(getCitiesCount(), row, figure));
+        SLCity* city = append(std::make_unique<SLCity>(getCitiesCount(), row, figure));
+        const std::string& zone = city->getZoneId();
+        const SLCityMapObject* fort
+            = zone.size() > 4 ? objects.findFortification(std::string_view(zone).substr(4)) : nullptr;
+        if (fort != nullptr) {
+            city->setFortification(std::make_unique<SLFortification>(city, *fort));
+        }
     }
 }
 
@@ -221,12 +228,6 @@ void SLCityManager::dailyUpdate(int32_t dayCount)
         city->dailyUpdate(dayCount);
     }
     updateEpidemic(dayCount);
-}
-
-void SLCityManager::updateEpidemic(int32_t)
-{
-    // The epidemics come with the rebellions.
-    SLStandInCalls::record("SLCityManager::updateEpidemic");
 }
 
 void SLCityManager::setFiguresVisible(bool shown)

@@ -1,6 +1,8 @@
 #include "StrategicLevel/cities/SLCitySC.h"
 
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/cities/SLFortification.h"
+#include "StrategicLevel/core/CStrategicLevel.h"
 #include "foundation/script/ScriptManager.h"
 #include "platform/Clock.h"
 
@@ -33,6 +35,12 @@ SLCitySC::SLCitySC()
     registerMethod("is_sea_city", this, &SLCitySC::isSeaCity);
     registerMethod("get_real_life_quality", this, &SLCitySC::getRealLifeQuality);
     registerMethod("get_factors", this, &SLCitySC::getFactors);
+    registerMethod("start_rebellion", this, &SLCitySC::startRebellion);
+    registerMethod("infect", this, &SLCitySC::infect);
+    registerMethod("stop_epidemic", this, &SLCitySC::stopEpidemic);
+    registerMethod("migrate_capital_to", this, &SLCitySC::migrateCapitalTo);
+    registerMethod("set_player_id", this, &SLCitySC::setPlayerId);
+    registerMethod("get_fort_pos", this, &SLCitySC::getFortPos);
 }
 
 void SLCitySC::addAgent(LuaPlus::LuaObject self, int playerId)
@@ -153,6 +161,56 @@ LuaPlus::LuaObject SLCitySC::getFactors(LuaPlus::LuaObject self)
 }
 
 // --- SCCityFactors -----------------------------------------------------------
+
+void SLCitySC::startRebellion(LuaPlus::LuaObject self, bool withArmy)
+{
+    if (SLCity* city = getObject(self)) {
+        city->startRebellion(withArmy);
+    }
+}
+
+void SLCitySC::infect(LuaPlus::LuaObject self)
+{
+    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    if (SLCity* city = getObject(self)) {
+        city->startEpidemic(level != nullptr ? level->getDayCounter() : city->getCurrentDay());
+    }
+}
+
+void SLCitySC::stopEpidemic(LuaPlus::LuaObject self)
+{
+    if (SLCity* city = getObject(self)) {
+        city->stopEpidemic();
+    }
+}
+
+bool SLCitySC::migrateCapitalTo(LuaPlus::LuaObject self, LuaPlus::LuaObject capital)
+{
+    SLCity* city = getObject(self);
+    return city != nullptr && city->migrateCapitalTo(capital.isTable() ? getObject(capital) : nullptr);
+}
+
+void SLCitySC::setPlayerId(LuaPlus::LuaObject self, int playerId)
+{
+    if (SLCity* city = getObject(self)) {
+        city->setPlayer(playerId, SLCity::kCapture);
+    }
+}
+
+LuaPlus::LuaObject SLCitySC::getFortPos(LuaPlus::LuaObject self)
+{
+    const SLCity* city = getObject(self);
+    const SLFortification* fortification = city != nullptr ? city->getFortification() : nullptr;
+    ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
+    if (fortification == nullptr || scripts == nullptr) {
+        return scriptNil();
+    }
+    LuaPlus::LuaObject position = scripts->newTable();
+    position.setNumber("x", fortification->getFishPos().x);
+    position.setNumber("y", fortification->getFishPos().y);
+    position.setNumber("z", fortification->getFishPos().z);
+    return position;
+}
 
 SCCityFactors::SCCityFactors()
 {

@@ -36,6 +36,14 @@ private:
     bool isSeaCity(LuaPlus::LuaObject self);
     double getRealLifeQuality(LuaPlus::LuaObject self);
     LuaPlus::LuaObject getFactors(LuaPlus::LuaObject self);
+    void startRebellion(LuaPlus::LuaObject self, bool withArmy);
+    void infect(LuaPlus::LuaObject self);
+    void stopEpidemic(LuaPlus::LuaObject self);
+    // The other city's table, or nil for none.
+    bool migrateCapitalTo(LuaPlus::LuaObject self, LuaPlus::LuaObject capital);
+    void setPlayerId(LuaPlus::LuaObject self, int playerId);
+    // {x, y, z} of the fortification's figure; nil without one.
+    LuaPlus::LuaObject getFortPos(LuaPlus::LuaObject self);
 };
 
 class SCCityFactors : public ScriptMgr::ScriptClass<SLCity> {

@@ -20,6 +20,17 @@ CPoliticSystem::CPoliticSystem(SLPlayer* player, int32_t type)
 {
 }
 
+void CPoliticSystem::setCurrentPolitics(int32_t type, bool)
+{
+    if (type < 1 || type > 7) {
+        logWarning("CPoliticSystem: %d is no political system; \"%s\" keeps %d", type,
+            m_player != nullptr ? m_player->getNation().c_str() : "", m_type);
+        return;
+    }
+    m_type = type;
+    applyPoliticalBonus();
+}
+
 void CPoliticSystem::applyPoliticalBonus()
 {
     ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();

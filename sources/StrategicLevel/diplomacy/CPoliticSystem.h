@@ -28,6 +28,10 @@ public:
     CPoliticSystem(SLPlayer* player, int32_t type);
 
     int32_t getCurrentPolitics() const { return m_type; }
+    // A new system (1 .. 7; others refused, logged), its bonus applied.
+    // The announcement, the blocs and the relations' answer come with the
+    // politics.
+    void setCurrentPolitics(int32_t type, bool announce);
     // Runs "sl_set_political_bonus_" + the system's name with the nation
     // when that global exists.
     void applyPoliticalBonus();

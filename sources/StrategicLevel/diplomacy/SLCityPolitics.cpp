@@ -2,6 +2,9 @@
 
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "foundation/attr/AttributeTree.h"
+#include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/text/StringUtils.h"
+#include "foundation/text/ValueConversions.h"
 
 #include <algorithm>
 
@@ -36,4 +39,62 @@ void SLCityPolitics::addFactionPercent(int32_t faction, float value)
 float SLCityPolitics::getFactionPercent(int32_t faction) const
 {
     return faction >= 0 && faction < kFactions ? m_factions[static_cast<size_t>(faction)] : 0.0f;
+}
+
+namespace {
+
+// "name bound, name bound ..." split at commas and blanks, empty pieces dropped.
+std::vector<std::string> stageWords(const CVar* variable)
+{
+    std::vector<std::string> words;
+    if (variable == nullptr) {
+        return words;
+    }
+    for (const std::string& piece : split(variable->text, ", ")) {
+        if (!piece.empty()) {
+            words.push_back(piece);
+        }
+    }
+    return words;
+}
+
+} // namespace
+
+int32_t SLCityPolitics::getDissentStageByName(const std::string& name)
+{
+    static const char* const names[] = { "dsNormal", "dsUnrest", "dsRiots", "dsStrike", "dsRebelion" };
+    for (int32_t i = 0; i < 5; ++i) {
+        if (name == names[i]) {
+            return i;
+        }
+    }
+    return 5;
+}
+
+int32_t SLCityPolitics::getDissentStage(int32_t ownerPolitics) const
+{
+    const std::vector<std::string> stages = stageWords(cv_sl_DissentStages);
+    if (stages.empty() || stages.size() % 2 != 0) {
+        return 5;
+    }
+    const int32_t level = static_cast<int32_t>(m_dissentLevel);
+    for (size_t i = 0; i + 2 < stages.size(); i += 2) {
+        if (level < stringToInt(stages[i + 1])) {
+            return getDissentStageByName(stages[i]);
+        }
+    }
+    int32_t rebellion = 0;
+    const std::vector<std::string> levels = stageWords(cv_sl_RebelionLevel);
+    if (levels.size() % 2 == 0) {
+        const std::string politics = CPoliticSystem::getFactionName(ownerPolitics);
+        for (size_t i = 0; i < levels.size(); i += 2) {
+            if (levels[i] == politics) {
+                rebellion = stringToInt(levels[i + 1]);
+            }
+        }
+    }
+    if (level < rebellion && stages.size() >= 4) {
+        return getDissentStageByName(stages[stages.size() - 4]);
+    }
+    return getDissentStageByName(stages[stages.size() - 2]);
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class SLCityPolitics {
 public:
@@ -27,6 +28,12 @@ public:
     void addFactionPercent(int32_t faction, float value);
     // 0 for an index out of range.
     float getFactionPercent(int32_t faction) const;
+    // 0 "dsNormal" .. 4 "dsRebelion" from "sl_DissentStages", the last step
+    // at the owner's politics' level of "sl_RebelionLevel"; 5 for a stage
+    // text that does not read.
+    int32_t getDissentStage(int32_t ownerPolitics) const;
+    // The stage of a name ("dsNormal" 0 .. "dsRebelion" 4), else 5.
+    static int32_t getDissentStageByName(const std::string& name);
 
 private:
     std::array<float, kFactions> m_factions {};

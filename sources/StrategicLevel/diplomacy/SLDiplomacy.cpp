@@ -1,7 +1,11 @@
 #include "StrategicLevel/diplomacy/SLDiplomacy.h"
 
+#include "StrategicLevel/actors/SLPlayer.h"
+#include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/core/SLListHelpers.h"
+#include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "foundation/attr/AttributeTree.h"
+#include "foundation/cvars/CVarCatalogue.h"
 
 SLDiplomacy::SLDiplomacy(SLPlayer* player)
     : m_player(player)
@@ -10,6 +14,21 @@ SLDiplomacy::SLDiplomacy(SLPlayer* player)
 
 void SLDiplomacy::dailyUpdate()
 {
+}
+
+void SLDiplomacy::onCityCaptured(const SLCity* city, const SLPlayer* from, const SLPlayer* to)
+{
+    if (city == nullptr || from == nullptr || to == nullptr || m_player == nullptr || m_player == to
+        || m_player->isRebel() || m_player->isNeutral() || !from->isNeutral()) {
+        return;
+    }
+    CRelationsManager* relations = CRelationsManager::getInstance();
+    if (relations == nullptr) {
+        return;
+    }
+    const CVar* delta = city->hasBordersOn(m_player->getId()) ? cv_sl_borderNeutralCaptureDRelations
+                                                              : cv_sl_notBorderNeutralCaptureDRelations;
+    relations->addRelationValue(m_player->getId(), to->getId(), delta->floatValue());
 }
 
 void SLDiplomacy::resizeNationTable(size_t count)

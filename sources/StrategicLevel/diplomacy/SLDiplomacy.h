@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+class SLCity;
 class SLPlayer;
 
 class SLDiplomacy {
@@ -24,6 +25,13 @@ public:
     void setTradeAgreementValue(int32_t nation, float value);
 
     SLPlayer* getPlayer() const { return m_player; }
+
+    // A city passed from `from` to `to`: a neutral city taken changes this
+    // nation's relation towards the taker ("sl_borderNeutralCaptureDRelations"
+    // when the city borders this nation, else
+    // "sl_notBorderNeutralCaptureDRelations"). Nothing for a null argument,
+    // for the taker itself, or when this nation is "Rebel" or "Neutral".
+    void onCityCaptured(const SLCity* city, const SLPlayer* from, const SLPlayer* to);
 
     void store(const Attr::AttributeHandle& nationNode) const;
     // False without the node "Diplomacy" (the table stays).

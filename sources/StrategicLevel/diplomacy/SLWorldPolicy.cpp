@@ -13,3 +13,8 @@ void SLWorldPolicy::dailyUpdate()
 {
     SLStandInCalls::record("SLWorldPolicy::dailyUpdate");
 }
+
+void SLWorldPolicy::recalcAccess()
+{
+    SLStandInCalls::record("SLWorldPolicy::recalcAccess");
+}

@@ -10,6 +10,9 @@ class SLWorldPolicy : public QCC::Singleton<SLWorldPolicy> {
 public:
     SLWorldPolicy();
     void dailyUpdate();
+    // After a change of owner: the access between nations is worked out
+    // again (noted in SLStandInCalls until the world's politics come).
+    void recalcAccess();
     float getPowerFactor1() const { return m_powerFactor1; }
     float getPowerFactor2() const { return m_powerFactor2; }
 

@@ -118,17 +118,17 @@ TEST_F(SLArmySaveTest, ArtilleryStrikesAreClampedToTheFortificationMaximum)
     SLFortification fort;
     const std::pair<float, float> cases[] = { { 7.0f, 5.0f }, { 3.0f, 3.0f }, { -2.0f, 0.0f } };
     for (const auto& [stored, expected] : cases) {
-        fort.ArtilleryStrikes = stored;
+        fort.ArtStrikesCount = stored;
         fort.BuildingTimer = 0;
         const Attr::AttributeHandle parent = saved(*fort.getArmy(), true);
         EXPECT_EQ(Attr::getIntegerValue(Attr::findChild(Attr::findChild(parent, "Army"), "SupportArt"), 0),
             static_cast<int32_t>(stored));
-        fort.ArtilleryStrikes = 1.0f;
+        fort.ArtStrikesCount = 1.0f;
         ASSERT_TRUE(fort.getArmy()->restore(parent, true));
-        EXPECT_FLOAT_EQ(fort.ArtilleryStrikes, expected) << stored;
+        EXPECT_FLOAT_EQ(fort.ArtStrikesCount, expected) << stored;
     }
     // An unbuilt, hidden fortification lends no artillery.
-    fort.ArtilleryStrikes = 4.0f;
+    fort.ArtStrikesCount = 4.0f;
     fort.BuildingTimer = 3;
     fort.figureShown = false;
     const Attr::AttributeHandle parent = saved(*fort.getArmy(), true);

@@ -1,0 +1,79 @@
+#include "StrategicLevel/battles/CBattleManager.h"
+
+#include "StrategicLevel/actors/SLArmy.h"
+#include "StrategicLevel/actors/SLPersonManager.h"
+#include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/cities/SLFortification.h"
+#include "foundation/log/Log.h"
+
+namespace {
+
+const CBattleManager* g_battleInHand = nullptr;
+
+void killSquads(SLArmy* army)
+{
+    if (army == nullptr) {
+        return;
+    }
+    for (SLSquad* squad : army->getSquads()) {
+        squad->kill();
+    }
+    army->getSquadLists().removeDeadUnits();
+}
+
+} // namespace
+
+int32_t CBattleManager::stateInHand()
+{
+    return g_battleInHand != nullptr ? g_battleInHand->state : 0;
+}
+
+float CBattleManager::sideStrength(const std::vector<SLSquad*>& squads)
+{
+    float strength = 0.0f;
+    for (const SLSquad* squad : squads) {
+        const SLSquadParams* type = squad->getParams();
+        const float weight
+            = type != nullptr && type->DCombatProbability > 0.0f ? type->DCombatProbability : 1.0f;
+        for (const auto& unit : squad->getUnits()) {
+            if (unit->isAlive()) {
+                strength += (1.0f + unit->Experience) * unit->Moral * weight;
+            }
+        }
+    }
+    return strength;
+}
+
+bool CBattleManager::attackCity(SLCity* city, SLPerson* attacker, uint32_t)
+{
+    if (city == nullptr || attacker == nullptr || attacker->getArmy() == nullptr) {
+        return false;
+    }
+    std::vector<SLSquad*> defenders = city->getArmy()->getSquads();
+    SLFortification* fortification = city->getFortification();
+    if (fortification != nullptr && fortification->isBuilt()) {
+        const std::vector<SLSquad*>& fort = fortification->getArmy()->getSquads();
+        defenders.insert(defenders.end(), fort.begin(), fort.end());
+    }
+    const bool won = sideStrength(attacker->getArmy()->getSquads()) > sideStrength(defenders);
+    // The result is being applied: a capture now is one in battle.
+    state = 4;
+    const CBattleManager* outer = g_battleInHand;
+    g_battleInHand = this;
+    if (won) {
+        killSquads(city->getArmy());
+        if (fortification != nullptr && fortification->isBuilt()) {
+            killSquads(fortification->getArmy());
+        }
+        if (city->GameState == 1) {
+            city->stopRebellion(attacker);
+        } else {
+            city->setPlayer(attacker->getPlayerId(), SLCity::kCapture);
+        }
+    } else {
+        killSquads(attacker->getArmy());
+    }
+    g_battleInHand = outer;
+    state = 0;
+    return won;
+}

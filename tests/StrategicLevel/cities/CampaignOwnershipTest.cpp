@@ -1,0 +1,177 @@
+// The shipped campaign's cities changing hands: a capital taken in battle,
+// a city that rebels and falls back to the neutral countries, and a general
+// who fortifies a city.
+#include "StrategicLevel/actors/SLBudget.h"
+#include "StrategicLevel/actors/SLPersonManager.h"
+#include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/actors/SLSquadManager.h"
+#include "StrategicLevel/battles/CBattleManager.h"
+#include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/cities/SLFortification.h"
+#include "StrategicLevel/cities/SLPersonHooks.h"
+#include "StrategicLevel/core/SLZoneMap.h"
+#include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/diplomacy/SLCityPolitics.h"
+#include "foundation/attr/AttributeTree.h"
+#include "foundation/attr/AttributeXml.h"
+#include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/math/CRandom.h"
+#include "foundation/script/ScriptManager.h"
+#include "support/SavedCVar.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+int32_t generalOfLevelThree(const SLPerson*, const std::string& profession)
+{
+    return profession == "General" ? 3 : -1;
+}
+
+class CampaignOwnershipTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directory_symlink(KELMO_DATA_DIR, temp.path() / "Data");
+        crtSrand(7);
+        SLPersonHooks::reset();
+        gameParams = Attr::loadFromXmlFile("Data\\XmlFiles\\GameParams.xml");
+        ASSERT_TRUE(gameParams);
+        scripts = std::make_unique<ScriptMgr::ScriptManager>();
+        relations = std::make_unique<CRelationsManager>();
+        players = std::make_unique<SLPlayersManager>("CampaignDefault", gameParams);
+        france = players->getPlayerIdByNation("France");
+        germany = players->getPlayerIdByNation("Germany");
+        players->setMyPlayerId(france);
+        squads = std::make_unique<SLSquadManager>(gameParams, "OptionsDifficulty_Easy");
+        squads->loadSquadTypes();
+        persons = std::make_unique<SLPersonManager>();
+        cities = std::make_unique<SLCityManager>(gameParams, SLCityManager::kCitiesFile);
+        cities->applyStartParams();
+        zones = std::make_unique<SLZoneMap>(cities.get(), gameParams);
+    }
+    void TearDown() override
+    {
+        zones.reset();
+        cities.reset();
+        persons.reset();
+        squads.reset();
+        players.reset();
+        relations.reset();
+        scripts.reset();
+        SLPersonHooks::reset();
+    }
+
+    // A type of the nation's infantry from the campaign's units.
+    std::string infantryOf(const std::string& nation) const
+    {
+        const Attr::AttributeHandle& units = Attr::findChild(gameParams, "Units");
+        for (auto it = Attr::childrenBegin(units); it != Attr::childrenEnd(units); ++it) {
+            const Attr::AttributeHandle& type = it->second;
+            if (Attr::getStringValue(Attr::findChild(type, "Nation"), "") == nation
+                && Attr::getStringValue(Attr::findChild(type, "SLType"), "") == "soldier") {
+                return it->first;
+            }
+        }
+        return std::string();
+    }
+
+    testing_support::TempDir temp;
+    testing_support::ScopedCurrentDirectory here { temp.path() };
+    Attr::AttributeHandle gameParams;
+    std::unique_ptr<ScriptMgr::ScriptManager> scripts;
+    std::unique_ptr<CRelationsManager> relations;
+    std::unique_ptr<SLPlayersManager> players;
+    std::unique_ptr<SLSquadManager> squads;
+    std::unique_ptr<SLPersonManager> persons;
+    std::unique_ptr<SLCityManager> cities;
+    std::unique_ptr<SLZoneMap> zones;
+    int32_t france = -1;
+    int32_t germany = -1;
+};
+
+} // namespace
+
+TEST_F(CampaignOwnershipTest, ACapitalTakenInBattleMovesTheResidence)
+{
+    SLCity* paris = cities->getCity("Paris");
+    ASSERT_NE(paris, nullptr);
+    ASSERT_EQ(players->getPlayer(france)->getCapital(), paris);
+    paris->getArmy()->removeAllSquads();
+    if (SLFortification* fort = paris->getFortification()) {
+        fort->getArmy()->removeAllSquads();
+    }
+    // France's first city of the largest population after Paris.
+    SLCity* expected = nullptr;
+    std::vector<SLCity*> french;
+    players->getPlayer(france)->getCities(french);
+    for (SLCity* each : french) {
+        const auto people = static_cast<int32_t>(each->getFactors()->population);
+        if (each != paris
+            && (expected == nullptr || people > static_cast<int32_t>(expected->getFactors()->population))) {
+            expected = each;
+        }
+    }
+    const std::string infantry = infantryOf("Germany");
+    ASSERT_FALSE(infantry.empty());
+    SLPerson* general = persons->addPerson(germany);
+    SLArmy* army = general->createArmy();
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_NE(army->addNewSquad(infantry), nullptr);
+    }
+    CBattleManager battles;
+    EXPECT_TRUE(battles.attackCity(paris, general, CBattleManager::kAutomatic));
+    EXPECT_EQ(paris->getPlayerId(), germany);
+    EXPECT_EQ(players->getPlayer(france)->getCapital(), expected);
+    EXPECT_FALSE(paris->hasResidence());
+    const std::vector<SLZoneHistoryRecord>* history = zones->getZoneHistory(paris->getZoneId());
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->back().type, 1);
+    EXPECT_EQ(history->back().winnerPlayerId, germany);
+    EXPECT_EQ(history->back().loserPlayerId, france);
+}
+
+TEST_F(CampaignOwnershipTest, ACityAtTheLastStageRebelsAndFallsBackToNeutral)
+{
+    testing_support::SavedCVar rebels(cv_sl_squadsCountToAddOnRebellion);
+    cv_sl_squadsCountToAddOnRebellion->setFromString("0");
+    SLCity* city = cities->getCity("Munich");
+    ASSERT_NE(city, nullptr);
+    city->getArmy()->removeAllSquads();
+    city->dailyUpdate(10);
+    city->getPolitics()->setDissentLevel(99.0f);
+    city->updateRebellion();
+    ASSERT_EQ(city->getPlayer()->getNation(), "Rebel");
+    EXPECT_EQ(city->OldPlayerId, germany);
+    const int32_t back
+        = 10 + cv_ai_slRebelToNeutralCityDuration->intValue() + city->getPlayer()->MonthRndShift;
+    for (int32_t day = 11; day <= back; ++day) {
+        city->dailyUpdate(day);
+        if (day < back) {
+            ASSERT_EQ(city->getPlayer()->getNation(), "Rebel") << day;
+        }
+    }
+    EXPECT_EQ(city->getPlayer()->getNation(), "Neutral");
+}
+
+TEST_F(CampaignOwnershipTest, ALevelThreeGeneralFortifiesInTwentyNineDays)
+{
+    SLPersonHooks::get().professionLevel = &generalOfLevelThree;
+    SLCity* city = cities->getCity("Munich");
+    SLFortification* fort = city->getFortification();
+    ASSERT_NE(fort, nullptr);
+    ASSERT_FALSE(fort->isBuilt());
+    EXPECT_FALSE(fort->isVisible());
+    SLPerson* general = persons->addPerson(germany);
+    players->getPlayer(germany)->personIds.push_back(general->getId());
+    fort->startBuilding(general);
+    for (int32_t day = 1; day <= 29; ++day) {
+        EXPECT_FALSE(fort->isBuilt()) << day;
+        city->dailyUpdate(day);
+    }
+    EXPECT_TRUE(fort->isBuilt());
+    EXPECT_TRUE(fort->isVisible());
+}
