@@ -113,7 +113,11 @@ SLCity* SLCityManager::addCity(const std::string& id, int32_t playerId, const Ve
         return nullptr;
     }
     SLCity* city = append(std::make_unique<SLCity>(getCitiesCount(), id, pos));
-    city->setPlayer(playerId, SLCity::kStartOfGame);
+    // A small map's owner is only recorded: nothing was captured, and the
+    // owner need not be a nation of the game.
+    if (playerId != -1) {
+        city->changeOwnerQuietly(playerId);
+    }
     return city;
 }
 

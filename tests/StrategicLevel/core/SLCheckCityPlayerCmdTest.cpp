@@ -1,4 +1,5 @@
 #include "StrategicLevel/core/SLCheckCityPlayerCmd.h"
+#include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/SLDailyProcesses.h"
@@ -80,6 +81,12 @@ TEST_F(DayCountingTest, CityCheckEndsWhenTheCityIsNotThePlayers)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->city, city);
     EXPECT_EQ(back->playerId, 2);
+    // A change of owner needs the nation to exist.
+    level->ensurePlayersManager();
+    SLPlayersManager* players = level->getPlayersManager();
+    while (players->getPlayersCount() < 3) {
+        players->addPlayer("Nation" + std::to_string(players->getPlayersCount()));
+    }
     city->setPlayer(1);
     EXPECT_EQ(back->update(), CMD_UPDATE_FINISHED);
 }
