@@ -1,5 +1,6 @@
 #include "StrategicLevel/cities/SLCitySC.h"
 
+#include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "foundation/script/ScriptManager.h"
 #include "platform/Clock.h"
@@ -33,6 +34,7 @@ SLCitySC::SLCitySC()
     registerMethod("is_sea_city", this, &SLCitySC::isSeaCity);
     registerMethod("get_real_life_quality", this, &SLCitySC::getRealLifeQuality);
     registerMethod("get_factors", this, &SLCitySC::getFactors);
+    registerMethod("get_army", this, &SLCitySC::getArmy);
 }
 
 void SLCitySC::addAgent(LuaPlus::LuaObject self, int playerId)
@@ -150,6 +152,16 @@ LuaPlus::LuaObject SLCitySC::getFactors(LuaPlus::LuaObject self)
     SLCity* city = getObject(self);
     const SLCityManager* manager = SLCityManager::getInstance();
     return city != nullptr && manager != nullptr ? manager->createFactorsScriptObject(city) : scriptNil();
+}
+
+LuaPlus::LuaObject SLCitySC::getArmy(LuaPlus::LuaObject self)
+{
+    const SLCity* city = getObject(self);
+    SLSquadManager* squads = SLSquadManager::getInstance();
+    if (city == nullptr || city->getArmy() == nullptr || squads == nullptr) {
+        return scriptNil();
+    }
+    return squads->createArmyScriptObject(city->getArmy());
 }
 
 // --- SCCityFactors -----------------------------------------------------------

@@ -1,5 +1,5 @@
 // SLCitySC: a city as scripts see it (agents, timers, flashing, flags, zone
-// and border queries, "get_factors"), and SCCityFactors: a city's factors
+// and border queries, "get_factors", "get_army"), and SCCityFactors: a city's factors
 // as scripts see them (the getters and setters with their clamps,
 // "set_defaults", "get_table"). A factors table stands for its city, so it
 // dies with the city. Made by the city manager; main thread only.
@@ -36,6 +36,8 @@ private:
     bool isSeaCity(LuaPlus::LuaObject self);
     double getRealLifeQuality(LuaPlus::LuaObject self);
     LuaPlus::LuaObject getFactors(LuaPlus::LuaObject self);
+    // The garrison's table; nil without a city.
+    LuaPlus::LuaObject getArmy(LuaPlus::LuaObject self);
 };
 
 class SCCityFactors : public ScriptMgr::ScriptClass<SLCity> {

@@ -17,7 +17,9 @@
 #include "StrategicLevel/core/SLCamera.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/core/SLZoneMap.h"
+#include "StrategicLevel/dialogs/SLMessageManager.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/diplomacy/SLWorldPolicy.h"
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
@@ -134,6 +136,12 @@ bool CStrategicLevel::store(const Attr::AttributeHandle& root)
         m_playersManager->store(module);
     }
     storeCityOwners(getCityManager(), module);
+    if (m_questManager) {
+        m_questManager->save(module);
+    }
+    if (m_eventManager) {
+        m_eventManager->store(module);
+    }
     if (m_relationsManager) {
         m_relationsManager->store(module);
     }
@@ -145,6 +153,9 @@ bool CStrategicLevel::store(const Attr::AttributeHandle& root)
         ->setValueString(std::to_string(application != nullptr ? application->gameSpeed : 1));
     if (const SLCamera* camera = getCamera()) {
         camera->store(module);
+    }
+    if (m_messageManager) {
+        m_messageManager->save(module);
     }
     if (const SLSquadManager* squads = SLSquadManager::getInstance()) {
         squads->store(module);
@@ -232,6 +243,9 @@ bool CStrategicLevel::restore(const Attr::AttributeHandle& root)
         application->loadedSaveVersion = Attr::getIntegerValue(Attr::findChild(module, "SaveVersion"), 0);
     }
     bindAttributes(true, module);
+    if (m_messageManager) {
+        m_messageManager->clear();
+    }
     const std::string flags = Attr::getStringValue(Attr::findChild(module, "Flags"), "");
     uint8_t flagByte = getFlags();
     if (!flags.empty() && parseLevelFlags(flags, flagByte)) {
@@ -254,6 +268,9 @@ bool CStrategicLevel::restore(const Attr::AttributeHandle& root)
     }
     if (m_strategicMap && m_strategicMap->getZoneMap() != nullptr) {
         m_strategicMap->getZoneMap()->restoreHistory(module);
+    }
+    if (m_messageManager) {
+        m_messageManager->load(module);
     }
     callHook(appHooks().loadingScreenStep, std::string("IDS_RestoreGame"));
     UpdateMainBar();
@@ -287,6 +304,15 @@ void CStrategicLevel::restoreManagers(const Attr::AttributeHandle& module)
     }
     restoreCityOwners(getCityManager(), m_playersManager.get(), module);
     callHook(appHooks().loadingScreenStep, std::string("IDS_RestoreGame"));
+    if (m_questManager) {
+        m_questManager->load(module);
+        if (CTorvane* application = app(); application != nullptr && m_questManager->isTutorial()) {
+            application->gameMode = GAME_MODE_TRAINING;
+        }
+    }
+    if (m_eventManager) {
+        m_eventManager->restore(module);
+    }
     if (m_worldPolicy) {
         m_worldPolicy->dailyUpdate();
     }
@@ -298,6 +324,9 @@ void CStrategicLevel::restoreManagers(const Attr::AttributeHandle& module)
 void CStrategicLevel::clearForLoad()
 {
     m_playersManager.reset();
+    if (m_messageManager) {
+        m_messageManager->clear();
+    }
     MsgBox::hide();
 }
 
