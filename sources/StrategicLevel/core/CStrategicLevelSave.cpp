@@ -6,11 +6,13 @@
 // running game therefore reads and checks the file first, and only a good
 // one makes the level build a new game and restore into it: a damaged save
 // never costs the player the game on screen.
+#include "StrategicLevel/actors/SLArmy.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
+#include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/GameDate.h"
@@ -57,7 +59,7 @@ bool parseLevelFlags(const std::string& text, uint8_t& flags)
     return true;
 }
 
-// The cities' owners, as the cities stand so far.
+// The cities' owners and garrisons, as the cities stand so far.
 void storeCityOwners(const SLCityManager* cities, const Attr::AttributeHandle& module)
 {
     if (cities == nullptr) {
@@ -67,6 +69,28 @@ void storeCityOwners(const SLCityManager* cities, const Attr::AttributeHandle& m
     for (const auto& city : cities->getCities()) {
         Attr::createChild(node, Attr::TYPE_INTEGER, city->getName())
             ->setValueString(std::to_string(city->getPlayerId()));
+        if (const SLArmy* army = city->getArmy(); army != nullptr && !army->isEmpty()) {
+            army->store(true, Attr::createChild(node, Attr::TYPE_OBJECT, "Garrison_" + city->getName()));
+        }
+    }
+}
+
+// Squads point at their types, which a restore reads anew: the squads of
+// the game built for the restore go first. Persons of that game have none.
+void dropGarrisons(SLCityManager* cities)
+{
+    if (cities == nullptr) {
+        return;
+    }
+    for (const auto& city : cities->getCities()) {
+        if (SLArmy* army = city->getArmy()) {
+            army->removeAllSquads();
+        }
+    }
+    for (SLFortification* fortification : SLFortification::getAll()) {
+        if (SLArmy* army = fortification->getArmy()) {
+            army->removeAllSquads();
+        }
     }
 }
 
@@ -86,6 +110,9 @@ void restoreCityOwners(
         // An owner outside the nations' table keeps the city's own.
         if (id != city->getPlayerId() && (id == -1 || players->getPlayer(id) != nullptr)) {
             city->setPlayer(id);
+        }
+        if (SLArmy* army = city->getArmy()) {
+            army->restore(Attr::findChild(node, "Garrison_" + city->getName()), true);
         }
     }
 }
@@ -293,6 +320,7 @@ bool CStrategicLevel::restore(const Attr::AttributeHandle& root)
 void CStrategicLevel::restoreManagers(const Attr::AttributeHandle& module)
 {
     // Squad types first: the armies the others restore name them.
+    dropGarrisons(getCityManager());
     if (SLSquadManager* squads = SLSquadManager::getInstance()) {
         squads->restore(module);
     }
