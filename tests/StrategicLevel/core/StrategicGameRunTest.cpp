@@ -2,7 +2,9 @@
 // start straight into the strategic level, a game played, saved, played on
 // and loaded again, and the keys that save and load.
 #include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
+#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/GameDate.h"
@@ -11,7 +13,9 @@
 #include "StrategicLevel/dialogs/SLMessageManager.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/hud/CSLMainBar.h"
+#include "StrategicLevel/hud/SLHintManager.h"
 #include "app/CTorvane.h"
+#include "app/input/CDirectInput8.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
@@ -217,6 +221,36 @@ TEST_F(StrategicGameOfRussia, ALoadBringsBackTheQuestsEventsAndMessagesOfTheSave
     EXPECT_EQ(messages[0]->arguments[0]->name, "city");
     EXPECT_EQ(messages[0]->arguments[0]->value, u"Liège");
     EXPECT_EQ(messages[0]->arguments[0]->script, "sl_game_msg_log_on_city_click('Liege')");
+}
+
+TEST_F(StrategicGameRun, TheHintNamesTheCityUnderTheCursorAndNothingOverThePanels)
+{
+    application->Tick();
+    const SLCity* city = level->getCityManager()->getCity("Paris");
+    ASSERT_NE(city, nullptr);
+    g_lastPickedMapPoint = city->getFishPos();
+    CSLSelectHelper::getPersonUnderCursor(nullptr, true);
+    ASSERT_EQ(CSLSelectHelper::getCityUnderCursor(true), city);
+    CSLSelectHelper::getFortUnderCursor(true);
+    CStringTable& texts = CStringTable::instance();
+    WString expected = texts.getText("IDS_Paris") + u", ";
+    if (city->hasResidence()) {
+        expected += texts.getText("IDS_Capital") + u", ";
+    }
+    expected += city->getPlayer()->getNationW();
+
+    // The mouse in the middle of the map, then over the main bar.
+    CDirectInput8* input = CDirectInput8::getInstance();
+    ASSERT_NE(input, nullptr);
+    input->mouse.CurPos = Vector3(application->screenSize[0] * 0.5f, application->screenSize[1] * 0.6f, 0.0f);
+    level->updateGameObjectsHints();
+    EXPECT_TRUE(level->getHintManager()->isShown());
+    EXPECT_EQ(level->getHintManager()->getText(), expected);
+    level->getHintManager()->update();
+
+    input->mouse.CurPos = Vector3(application->screenSize[0] * 0.5f, 2.0f, 0.0f);
+    level->updateGameObjectsHints();
+    EXPECT_FALSE(level->getHintManager()->isShown());
 }
 
 TEST_F(StrategicGameRun, F9AsksFirstAndYesLoadsTheQuickSave)
