@@ -8,13 +8,34 @@ dofile("data\\StrategicMap\\sl_campaign_1914.lua")
 -- The first day of the campaign when the campaign file names none.
 local DEFAULT_START = { day = 4, month = 8, year = 1914 }
 
+-- Every city named in the table gets its garrison ("type|count" items).
+-- Cities are taken in the map's order, so a start is the same every time.
+local function sl_start_garrisons(garrisons)
+    if garrisons == nil then
+        return
+    end
+    local names = sl_get_city_names()
+    for i = 0, sl_get_city_count() - 1 do
+        local name = names[i]
+        local squads = name and garrisons[name]
+        if squads ~= nil then
+            local army = sl_get_city(name):get_army()
+            if army ~= nil then
+                army:add_squads(squads)
+            end
+        end
+    end
+end
+
 function sl_after_create_game(my_player_id)
     if my_player_id ~= nil and my_player_id >= 0 then
         SL:set_my_player_num(my_player_id)
     end
-    local start = DEFAULT_START
-    if sl_campaign_start ~= nil and sl_campaign_start.date ~= nil then
-        start = sl_campaign_start.date
+    local start = sl_campaign_start or {}
+    local date = start.date or DEFAULT_START
+    SL:set_date(date.year, date.month, date.day)
+    if start.events ~= nil then
+        sl_set_events(start.events)
     end
-    SL:set_date(start.year, start.month, start.day)
+    sl_start_garrisons(start.garrisons)
 end

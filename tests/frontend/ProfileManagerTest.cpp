@@ -72,4 +72,52 @@ TEST_F(ProfileSaves, AFailedWriteKeepsTheSlotAsItWas)
     EXPECT_TRUE(ProfileManager::getSavePath(profile, u"Elsewhere").empty());
 }
 
+std::filesystem::path profileFile(const testing_support::TempDir& temp)
+{
+    return temp.path() / "save" / "default" / "proData.xml";
+}
+
+TEST_F(ProfileSaves, TheSlotsAndSettingsComeBackFromProData)
+{
+    ASSERT_TRUE(ProfileManager::saveGame(profile, gameTree(4), u"Quick save"));
+    ProfileManager::setOption(profile, "Nation", u"France");
+    const std::string quick = ProfileManager::getSavePath(profile, u"Quick save");
+    // Written at once, uncompressed, with the new profile's values.
+    const Attr::AttributeHandle file = Attr::loadFromXmlFile(profileFile(temp).string());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(Attr::getStringValue(Attr::findPath(file, "UserData.Nation"), ""), "France");
+    EXPECT_EQ(Attr::getFloatValue(Attr::findPath(file, "UserData.MusicVol"), 0.0), 50.0);
+    EXPECT_EQ(Attr::getStringValue(Attr::findChild(file, "DirPath"), ""), "save\\default");
+    EXPECT_TRUE(Attr::findPath(file, "Saves.Save0.Time"));
+
+    // The next run reads them back.
+    ProfileManager nextRun("save");
+    UserProfile& again = *nextRun.getProfile("default");
+    EXPECT_EQ(ProfileManager::getSavePath(again, u"Quick save"), quick);
+    EXPECT_EQ(ProfileManager::getOption(again, "Nation", u"Neutral"), u"France");
+    ASSERT_TRUE(ProfileManager::saveGame(again, gameTree(6), u"Autosave"));
+    EXPECT_NE(ProfileManager::getSavePath(again, u"Autosave"), quick);
+}
+
+TEST_F(ProfileSaves, AnUnreadableProfileStartsAnewAndAFailedWriteKeepsTheFile)
+{
+    ProfileManager::setOption(profile, "Nation", u"Germany");
+    // A folder where the temporary file would go: the file on disk stays.
+    const std::filesystem::path blocker = profileFile(temp).string() + ".tmp";
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+    EXPECT_FALSE(ProfileManager::saveProfile(profile));
+    std::filesystem::remove(blocker);
+    {
+        ProfileManager nextRun("save");
+        EXPECT_EQ(ProfileManager::getOption(*nextRun.getProfile("default"), "Nation", WString()), u"Germany");
+    }
+
+    std::ofstream(profileFile(temp), std::ios::trunc) << "<not a profile";
+    ProfileManager damaged("save");
+    UserProfile& fresh = *damaged.getProfile("default");
+    EXPECT_EQ(ProfileManager::getOption(fresh, "Nation", u"Neutral"), u"Neutral");
+    EXPECT_FALSE(ProfileManager::getOption(fresh, "SndFXVol", WString()).empty());
+    EXPECT_TRUE(Attr::loadFromXmlFile(profileFile(temp).string()));
+}
+
 } // namespace

@@ -1,8 +1,8 @@
 // libFuzzer target for the strategic save module: the input is a save's XML
 // (the root "TorvaneSave" holding "StrategLevelModule"); a level of a fixed
 // campaign of three nations, "Neutral" and "Rebel" with two cities restores
-// it, plays a few steps, and stores it again, and the strategic camera reads
-// its "Camera" node.
+// it (with its quests, historic events and messages), plays a few steps,
+// and stores it again, and the strategic camera reads its "Camera" node.
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
@@ -23,6 +23,12 @@ constexpr const char* kCampaign = R"(<?xml version="1.0" standalone="yes" ?>
 <object name="Germany"><integer name="Industry" value="1600" /></object>
 <object name="Neutral" /><object name="Rebel" />
 <object name="Russia"><integer name="Science" value="100" /></object>
+</object>
+<object name="Quests"><object name="Russia_Fuzz"><string name="Type" value="Historic" />
+<string name="Date" value="1914.08.20" /><string name="Conditions" value="sl_quests_check_condition = nil" />
+</object><object name="Gold"><string name="Type" value="Random" /></object></object>
+<object name="FuzzEvents"><object name="Early"><string name="Date" value="5.8.1914" /></object>
+<object name="Late"><string name="Date" value="1.9.1914" /><string name="Desc" value="IDS_Late" /></object>
 </object></object></root>)";
 
 std::unique_ptr<ScriptMgr::ScriptManager> g_scripts;

@@ -249,6 +249,29 @@ def strategic_module(flags=b"14", date=b"1914 8 4 2 0 0 0 0", camera=b"0 1 0"):
     )
 
 
+def quests_events_messages():
+    quest = base64.b64encode(bytes([0, 8, 0, 7, 0, 0, 0, 1, 0, 0, 0]))
+    message = base64.b64encode(bytes([0, 13, 0, 6, 0, 0, 0, 3, 0]) + b"IDS" + bytes([1, 0, 0x41, 0]))
+    argument = base64.b64encode(bytes([0, 9, 0, 1, 0]) + b"a" + bytes([0, 0, 1, 0, 0x42, 0]))
+    return (
+        b'<object name="SLQuestManager"><boolean name="IsEnabled" value="true"/>'
+        b'<boolean name="TutorialMode" value="false"/><object name="ActiveQuests">'
+        b'<object name="0"><binary name="SLQuest" value="%s"/><string name="Type" value="SLHistoricQuest"/>'
+        b'<string name="Id" value="Russia_Fuzz"/><string name="EndDate" value="1914 9 1 2 0 0 0 0"/>'
+        b'<object name="ScriptParams"><float name="kills" value="3"/></object></object>'
+        b'<object name="7"><string name="Type" value="SLRandomQuest"/><string name="Id" value="Gone"/></object>'
+        b'</object><object name="RandomQuests"><object name="0"><string name="Type" value="Odd"/></object>'
+        b'</object></object>'
+        b'<object name="SLEventManager"><boolean name="IsEnabled" value="true"/>'
+        b'<string name="TableName" value="FuzzEvents"/><string name="Events" value="Late Missing Early"/></object>'
+        b'<object name="MessageManager"><object name="Message_0"><binary name="SLMessage" value="%s"/>'
+        b'<string name="Date" value="1914 8 4 2 0 0 0 0"/><object name="Arguments"><object name="0">'
+        b'<binary name="SLMessageArg" value="%s"/></object><object name="3"/></object></object>'
+        b'<object name="Message_1"><integer name="Type" value="8"/><string name="Ids" value="IDS_X"/></object>'
+        b'</object>' % (quest, message, argument)
+    )
+
+
 def nation(index, persons=b"12_7_30", factors=b"0 0 0 0 0 0 0 0 0 0 0 0 1 1 1", budget=None, processes=b""):
     rows = b"".join(b'<string name="%d" value="%d.5 %d"/>' % (i, 10 * i, i) for i in range(7))
     if budget is None:
@@ -608,6 +631,7 @@ def seeds(repository):
             "whole.xml": strategic_save(strategic_module(camera=b"0 -1 0")),
             "bad_values.xml": strategic_save(strategic_module(flags=b"300", date=b"1914 8", camera=b"nan 0 0")),
             "no_module.xml": b'<?xml version="1.0" ?><root><object name="TorvaneSave"/></root>',
+            "quests_events_messages.xml": strategic_save(strategic_module() + quests_events_messages()),
         },
         "net_data_chunk": {
             "flags": bytes([0, 4, 0, 1, 0, 1, 0]),

@@ -132,7 +132,7 @@ void SLPlayer::dischargePerson(SLPerson* person)
     if (isRebel()) {
         return;
     }
-    if (SLMessage* message = SLMessageManager::instance().addMessage(8, "IDS_MSG_DischargePerson")) {
+    if (SLMessage* message = postGameMessage(8, "IDS_MSG_DischargePerson")) {
         message->addArgument("nation", m_nationW, std::string());
         message->addArgument("person", personFullName(person), personLinkScript(person->getId()));
         message->setSource(m_nationW);
@@ -150,7 +150,7 @@ void SLPlayer::setMainPerson(SLPerson* person)
     }
     MainPersonId = person->getId();
     if (!isNeutral() && !isRebel() && !levelIsLoading()) {
-        if (SLMessage* message = SLMessageManager::instance().addMessage(8, "IDS_MSG_SetMainPerson")) {
+        if (SLMessage* message = postGameMessage(8, "IDS_MSG_SetMainPerson")) {
             message->addArgument("nation", m_nationW, std::string());
             message->addArgument("person", personFullName(person), personLinkScript(person->getId()));
             message->setSource(m_nationW);
@@ -479,7 +479,7 @@ void SLPlayer::hirePerson(SLPerson* person, const Vector3& position)
     if (isRebel() || levelIsLoading()) {
         return;
     }
-    if (SLMessage* message = SLMessageManager::instance().addMessage(8, "IDS_PERSON_HIRE_MSG")) {
+    if (SLMessage* message = postGameMessage(8, "IDS_PERSON_HIRE_MSG")) {
         message->addArgument("person", personFullName(person), personLinkScript(person->getId()));
         message->addArgument(
             "nation", CStringTable::instance().getText("IDS_NATION_" + m_nation + "_RP"), std::string());
@@ -525,7 +525,7 @@ void SLPlayer::makeDead()
         if (MediaCenter* media = MediaCenter::getInstance()) {
             media->playGuiSound(m_nation + "_defeat", false, 1.0f);
         }
-        if (SLMessage* message = SLMessageManager::instance().addMessage(6, "IDS_MSG_OnPlayerDeath")) {
+        if (SLMessage* message = postGameMessage(6, "IDS_MSG_OnPlayerDeath")) {
             message->addArgument("nation", m_nationW, std::string());
         }
     }

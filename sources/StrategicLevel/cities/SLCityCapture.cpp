@@ -163,7 +163,7 @@ void SLCity::setPlayer(int32_t playerId, int32_t reason)
         migrateCapitalOnCapture();
         removeTimersOnCapture(playerId);
         notifyPersonsGoingOut();
-        if (SLMessage* message = SLMessageManager::instance().addMessage(
+        if (SLMessage* message = postGameMessage(
                 6, byRebels ? "IDS_MSG_OnCityCaptureByRebel" : "IDS_MSG_OnCityCapture")) {
             message->addArgument("nation", newOwner->getNationW(), std::string());
             message->addArgument("city", m_nameW, cityLinkScript(m_id));
@@ -353,7 +353,7 @@ void SLCity::convertRebelToNeutral()
         showFilledMsgBoxHT(-1, WString(), std::string(), "IDS_MSG_OnRebelToNeutralCity", u"city|" + m_nameW);
     }
     if (SLMessage* message
-        = SLMessageManager::instance().addMessage(8, "IDS_MSG_OnRebelToNeutralCityForLog")) {
+        = postGameMessage(8, "IDS_MSG_OnRebelToNeutralCityForLog")) {
         message->addArgument("city", m_nameW, cityLinkScript(m_id));
     }
 }

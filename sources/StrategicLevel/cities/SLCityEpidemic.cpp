@@ -106,7 +106,7 @@ void SLCity::postEpidemicNews(const char* messageKey, const char* boxKey)
 {
     const std::string link = epidemicLinkScript(m_id);
     const SLPlayer* owner = getPlayer();
-    if (SLMessage* message = SLMessageManager::instance().addMessage(8, messageKey)) {
+    if (SLMessage* message = postGameMessage(8, messageKey)) {
         message->addArgument("city", m_nameW, link);
         if (owner != nullptr) {
             message->setSource(owner->getNationW());

@@ -29,7 +29,7 @@ constexpr int32_t kRebellionStage = 4;
 
 void postRebellionNews(const char* key, const SLCity& city, const SLPlayer* source)
 {
-    if (SLMessage* message = SLMessageManager::instance().addMessage(6, key)) {
+    if (SLMessage* message = postGameMessage(6, key)) {
         message->addArgument("city", city.getNameW(), cityLinkScript(city.getName()));
         if (source != nullptr) {
             message->setSource(source->getNationW());

@@ -1,5 +1,6 @@
 #include "StrategicLevel/cities/SLCitySC.h"
 
+#include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
@@ -41,6 +42,7 @@ SLCitySC::SLCitySC()
     registerMethod("migrate_capital_to", this, &SLCitySC::migrateCapitalTo);
     registerMethod("set_player_id", this, &SLCitySC::setPlayerId);
     registerMethod("get_fort_pos", this, &SLCitySC::getFortPos);
+    registerMethod("get_army", this, &SLCitySC::getArmy);
 }
 
 void SLCitySC::addAgent(LuaPlus::LuaObject self, int playerId)
@@ -158,6 +160,16 @@ LuaPlus::LuaObject SLCitySC::getFactors(LuaPlus::LuaObject self)
     SLCity* city = getObject(self);
     const SLCityManager* manager = SLCityManager::getInstance();
     return city != nullptr && manager != nullptr ? manager->createFactorsScriptObject(city) : scriptNil();
+}
+
+LuaPlus::LuaObject SLCitySC::getArmy(LuaPlus::LuaObject self)
+{
+    const SLCity* city = getObject(self);
+    SLSquadManager* squads = SLSquadManager::getInstance();
+    if (city == nullptr || city->getArmy() == nullptr || squads == nullptr) {
+        return scriptNil();
+    }
+    return squads->createArmyScriptObject(city->getArmy());
 }
 
 // --- SCCityFactors -----------------------------------------------------------

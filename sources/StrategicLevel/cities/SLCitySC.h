@@ -1,5 +1,5 @@
 // SLCitySC: a city as scripts see it (agents, timers, flashing, flags, zone
-// and border queries, "get_factors"), and SCCityFactors: a city's factors
+// and border queries, "get_factors", "get_army"), and SCCityFactors: a city's factors
 // as scripts see them (the getters and setters with their clamps,
 // "set_defaults", "get_table"). A factors table stands for its city, so it
 // dies with the city. Made by the city manager; main thread only.
@@ -44,6 +44,8 @@ private:
     void setPlayerId(LuaPlus::LuaObject self, int playerId);
     // {x, y, z} of the fortification's figure; nil without one.
     LuaPlus::LuaObject getFortPos(LuaPlus::LuaObject self);
+    // The garrison's table; nil without a city.
+    LuaPlus::LuaObject getArmy(LuaPlus::LuaObject self);
 };
 
 class SCCityFactors : public ScriptMgr::ScriptClass<SLCity> {

@@ -193,7 +193,7 @@ void SLFortification::postCompletionMessages(const SLPerson* builder) const
 {
     const SLPlayer* owner = m_city != nullptr ? m_city->getPlayer() : nullptr;
     const WString builderName = personFullName(builder);
-    if (SLMessage* message = SLMessageManager::instance().addMessage(5, "IDS_MSG_OnFortificationDone")) {
+    if (SLMessage* message = postGameMessage(5, "IDS_MSG_OnFortificationDone")) {
         message->addArgument("person", builderName, personLinkScript(builder->getId()));
         if (m_city != nullptr) {
             message->addArgument("city", m_city->getNameW(), cityLinkScript(m_city->getName()));

@@ -15,6 +15,7 @@
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/core/WeatherManager.h"
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
+#include "StrategicLevel/dialogs/SLMessageManager.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/diplomacy/SLWorldPolicy.h"
@@ -90,6 +91,7 @@ CStrategicLevel::CStrategicLevel()
         cv_sl_globalFogColor->floatValue(2), cv_sl_globalFogColor->floatValue(3)));
     m_fogDensity = cv_sl_globalFogDensity->floatValue();
     m_hintManager = std::make_unique<SLHintManager>("templ_game_tooltip", CSLMainBar::kOverlayName);
+    m_messageManager = std::make_unique<SLMessageManager>();
     hookTreeVariables();
 
     ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
@@ -112,6 +114,7 @@ CStrategicLevel::~CStrategicLevel()
     clearForLoad();
     deleteWindows();
     deleteManagers();
+    m_messageManager.reset();
     m_hintManager.reset();
     if (GameTimerManager* timers = GameTimerManager::getInstance()) {
         timers->clearAll();
@@ -135,9 +138,9 @@ void CStrategicLevel::createManagers(const Attr::AttributeHandle& gameParams)
     m_relationsManager = std::make_unique<CRelationsManager>();
     m_playersManager = std::make_unique<SLPlayersManager>("CampaignDefault", gameParams);
     m_personManager = std::make_unique<SLPersonManager>();
-    m_eventManager = std::make_unique<SLEventManager>();
+    m_eventManager = std::make_unique<SLEventManager>(gameParams);
     m_fishManager = std::make_unique<SLFishManager>();
-    m_questManager = std::make_unique<SLQuestManager>(cv_Tutorial->text);
+    m_questManager = std::make_unique<SLQuestManager>(getMyPlayer(), cv_Tutorial->text, gameParams);
     m_bonusEventsManager = std::make_unique<SLBonusEventsManager>();
     m_worldPolicy = std::make_unique<SLWorldPolicy>();
     m_strategicMap = std::make_unique<CStrategicMap>(this);

@@ -44,6 +44,7 @@ class SLCityManager;
 class SLFastPathFinder;
 class SLControlState;
 class SLEventManager;
+class SLMessageManager;
 class SLFishManager;
 class SLPersonManager;
 class SLPlayer;
@@ -243,6 +244,7 @@ public:
     SLPersonManager* getPersonManager() const { return m_personManager.get(); }
     SLQuestManager* getQuestManager() const { return m_questManager.get(); }
     SLEventManager* getEventManager() const { return m_eventManager.get(); }
+    SLMessageManager* getMessageManager() const { return m_messageManager.get(); }
     CBattleManager* getBattleManager() const { return m_battleManager.get(); }
     CStrategicMap* getStrategicMap() const { return m_strategicMap.get(); }
     // The map's city manager, or null.
@@ -279,6 +281,7 @@ private:
     std::unique_ptr<SLPlayersManager> m_playersManager;
     std::unique_ptr<SLPersonManager> m_personManager;
     std::unique_ptr<SLEventManager> m_eventManager;
+    std::unique_ptr<SLMessageManager> m_messageManager;
     std::unique_ptr<SLFishManager> m_fishManager;
     std::unique_ptr<SLQuestManager> m_questManager;
     std::unique_ptr<SLBonusEventsManager> m_bonusEventsManager;

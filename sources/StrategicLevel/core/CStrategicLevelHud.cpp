@@ -2,15 +2,18 @@
 // main bar's figures, the hover hint, the wind), the end of the game, and
 // the keys the level answers itself.
 #include "StrategicLevel/actors/SLBudget.h"
+#include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/control/SLMapInput.h"
+#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/GameDate.h"
 #include "StrategicLevel/core/SLCamera.h"
 #include "StrategicLevel/core/SLZoneMap.h"
 #include "StrategicLevel/core/WeatherManager.h"
+#include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/hud/CSLMainBar.h"
 #include "StrategicLevel/hud/SLHintManager.h"
@@ -100,6 +103,40 @@ SLPlayer* leadingPlayer(const SLPlayersManager& players)
     return leader;
 }
 
+// The hint of the person, city or fortification under the cursor; empty
+// with none. A person's own name comes with the persons' table.
+WString objectHintUnderCursor()
+{
+    CStringTable& texts = CStringTable::instance();
+    if (const SLPerson* person = CSLSelectHelper::getPersonUnderCursor(nullptr, false)) {
+        // Persons carry no faction yet: the neutral one.
+        WString text = texts.getText("IDS_Person_" + CPoliticSystem::getFactionName(-1));
+        const SLPlayersManager* players = SLPlayersManager::getInstance();
+        const SLPlayer* owner = players != nullptr ? players->getPlayer(person->getPlayerId()) : nullptr;
+        if (owner != nullptr && owner->getNation() != "Rebel") {
+            text += u", ";
+            text += owner->getNationW();
+        }
+        return text;
+    }
+    if (const SLCity* city = CSLSelectHelper::getCityUnderCursor(false)) {
+        WString text = texts.getText("IDS_" + city->getName());
+        text += u", ";
+        if (city->hasResidence()) {
+            text += texts.getText("IDS_Capital");
+            text += u", ";
+        }
+        if (const SLPlayer* owner = city->getPlayer()) {
+            text += owner->getNationW();
+        }
+        return text;
+    }
+    if (CSLSelectHelper::getFortUnderCursor(false) != nullptr) {
+        return texts.getText("IDS_Fortification");
+    }
+    return WString();
+}
+
 } // namespace
 
 void CStrategicLevel::UpdateMainBar()
@@ -148,8 +185,11 @@ void CStrategicLevel::updateGameObjectsHints()
             return;
         }
     }
-    // People, cities and forts under the cursor come with the selection's
-    // picking; the territory is the map's own.
+    // The map controls picked the objects under the cursor this frame.
+    if (const WString text = objectHintUnderCursor(); !text.empty()) {
+        m_hintManager->showHint(text);
+        return;
+    }
     // The ray through the map's mesh is the costly part: it is cast again
     // only when the mouse or the camera moved.
     const SLCamera* camera = getCamera();

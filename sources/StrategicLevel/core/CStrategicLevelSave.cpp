@@ -6,18 +6,22 @@
 // running game therefore reads and checks the file first, and only a good
 // one makes the level build a new game and restore into it: a damaged save
 // never costs the player the game on screen.
+#include "StrategicLevel/actors/SLArmy.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
+#include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/GameDate.h"
 #include "StrategicLevel/core/SLCamera.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/core/SLZoneMap.h"
+#include "StrategicLevel/dialogs/SLMessageManager.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/diplomacy/SLWorldPolicy.h"
 #include "StrategicLevel/hud/SLMiniMap.h"
 #include "app/AppHooks.h"
@@ -56,7 +60,7 @@ bool parseLevelFlags(const std::string& text, uint8_t& flags)
     return true;
 }
 
-// The cities' owners, as the cities stand so far.
+// The cities' owners and garrisons, as the cities stand so far.
 void storeCityOwners(const SLCityManager* cities, const Attr::AttributeHandle& module)
 {
     if (cities == nullptr) {
@@ -66,6 +70,28 @@ void storeCityOwners(const SLCityManager* cities, const Attr::AttributeHandle& m
     for (const auto& city : cities->getCities()) {
         Attr::createChild(node, Attr::TYPE_INTEGER, city->getName())
             ->setValueString(std::to_string(city->getPlayerId()));
+        if (const SLArmy* army = city->getArmy(); army != nullptr && !army->isEmpty()) {
+            army->store(true, Attr::createChild(node, Attr::TYPE_OBJECT, "Garrison_" + city->getName()));
+        }
+    }
+}
+
+// Squads point at their types, which a restore reads anew: the squads of
+// the game built for the restore go first. Persons of that game have none.
+void dropGarrisons(SLCityManager* cities)
+{
+    if (cities == nullptr) {
+        return;
+    }
+    for (const auto& city : cities->getCities()) {
+        if (SLArmy* army = city->getArmy()) {
+            army->removeAllSquads();
+        }
+    }
+    for (SLFortification* fortification : SLFortification::getAll()) {
+        if (SLArmy* army = fortification->getArmy()) {
+            army->removeAllSquads();
+        }
     }
 }
 
@@ -85,6 +111,9 @@ void restoreCityOwners(
         // An owner outside the nations' table keeps the city's own.
         if (id != city->getPlayerId() && (id == -1 || players->getPlayer(id) != nullptr)) {
             city->setPlayer(id);
+        }
+        if (SLArmy* army = city->getArmy()) {
+            army->restore(Attr::findChild(node, "Garrison_" + city->getName()), true);
         }
     }
 }
@@ -135,6 +164,12 @@ bool CStrategicLevel::store(const Attr::AttributeHandle& root)
         m_playersManager->store(module);
     }
     storeCityOwners(getCityManager(), module);
+    if (m_questManager) {
+        m_questManager->save(module);
+    }
+    if (m_eventManager) {
+        m_eventManager->store(module);
+    }
     if (m_relationsManager) {
         m_relationsManager->store(module);
     }
@@ -146,6 +181,9 @@ bool CStrategicLevel::store(const Attr::AttributeHandle& root)
         ->setValueString(std::to_string(application != nullptr ? application->gameSpeed : 1));
     if (const SLCamera* camera = getCamera()) {
         camera->store(module);
+    }
+    if (m_messageManager) {
+        m_messageManager->save(module);
     }
     if (const SLSquadManager* squads = SLSquadManager::getInstance()) {
         squads->store(module);
@@ -233,6 +271,9 @@ bool CStrategicLevel::restore(const Attr::AttributeHandle& root)
         application->loadedSaveVersion = Attr::getIntegerValue(Attr::findChild(module, "SaveVersion"), 0);
     }
     bindAttributes(true, module);
+    if (m_messageManager) {
+        m_messageManager->clear();
+    }
     const std::string flags = Attr::getStringValue(Attr::findChild(module, "Flags"), "");
     uint8_t flagByte = getFlags();
     if (!flags.empty() && parseLevelFlags(flags, flagByte)) {
@@ -255,6 +296,9 @@ bool CStrategicLevel::restore(const Attr::AttributeHandle& root)
     }
     if (m_strategicMap && m_strategicMap->getZoneMap() != nullptr) {
         m_strategicMap->getZoneMap()->restoreHistory(module);
+    }
+    if (m_messageManager) {
+        m_messageManager->load(module);
     }
     callHook(appHooks().loadingScreenStep, std::string("IDS_RestoreGame"));
     UpdateMainBar();
@@ -280,6 +324,7 @@ bool CStrategicLevel::restore(const Attr::AttributeHandle& root)
 void CStrategicLevel::restoreManagers(const Attr::AttributeHandle& module)
 {
     // Squad types first: the armies the others restore name them.
+    dropGarrisons(getCityManager());
     if (SLSquadManager* squads = SLSquadManager::getInstance()) {
         squads->restore(module);
     }
@@ -291,6 +336,15 @@ void CStrategicLevel::restoreManagers(const Attr::AttributeHandle& module)
     }
     restoreCityOwners(getCityManager(), m_playersManager.get(), module);
     callHook(appHooks().loadingScreenStep, std::string("IDS_RestoreGame"));
+    if (m_questManager) {
+        m_questManager->load(module);
+        if (CTorvane* application = app(); application != nullptr && m_questManager->isTutorial()) {
+            application->gameMode = GAME_MODE_TRAINING;
+        }
+    }
+    if (m_eventManager) {
+        m_eventManager->restore(module);
+    }
     if (m_worldPolicy) {
         m_worldPolicy->dailyUpdate();
     }
@@ -302,6 +356,9 @@ void CStrategicLevel::restoreManagers(const Attr::AttributeHandle& module)
 void CStrategicLevel::clearForLoad()
 {
     m_playersManager.reset();
+    if (m_messageManager) {
+        m_messageManager->clear();
+    }
     MsgBox::hide();
 }
 

@@ -178,7 +178,7 @@ bool CStrategicLevel::newGame(const Attr::AttributeHandle& gameParams)
     m_playersManager.reset();
     m_relationsManager = std::make_unique<CRelationsManager>();
     m_personManager = std::make_unique<SLPersonManager>();
-    m_eventManager = std::make_unique<SLEventManager>();
+    m_eventManager = std::make_unique<SLEventManager>(gameParams);
     m_fishManager = std::make_unique<SLFishManager>();
     m_worldPolicy = std::make_unique<SLWorldPolicy>();
     m_fastPathFinder = std::make_unique<SLFastPathFinder>();
@@ -214,7 +214,7 @@ bool CStrategicLevel::newGame(const Attr::AttributeHandle& gameParams)
         questSet
             = app() != nullptr && app()->gameMode == GAME_MODE_TRAINING ? "Tutorial1" : cv_Tutorial->text;
     }
-    m_questManager = std::make_unique<SLQuestManager>(questSet);
+    m_questManager = std::make_unique<SLQuestManager>(getMyPlayer(), questSet, gameParams);
     // 8.
     m_bonusEventsManager = std::make_unique<SLBonusEventsManager>();
     // 9. Every manager exists: the cities' first owners and buildings, the

@@ -1,11 +1,14 @@
-// SLMessageManager: the strategic game's message log, as far as the cities
-// and nations post to it so far: typed messages dated with the game date,
-// each with named arguments (a wide value and the Lua run when the player
-// clicks it) and a source text. Nothing is posted while a save is read. The
-// log window and its save come with the strategic dialogs. One log for the
-// process, made on first use; main thread only.
+// SLMessageManager: the dated log of what the strategic game tells the
+// player (pacts, research, captures, quests ...). A message holds no
+// finished text: a key of the argument-string table, named arguments that
+// fill its placeholders (each with an optional Lua call for a click on it),
+// its game date and a source text. The store keeps every message of a game
+// and is saved and restored with it. Owned by the strategic level; main
+// thread only.
 #pragma once
 
+#include "foundation/Singleton.h"
+#include "foundation/attr/Attribute.h"
 #include "platform/CodePage.h"
 #include "platform/SystemTime.h"
 
@@ -14,52 +17,77 @@
 #include <string>
 #include <vector>
 
-class SLMessage {
-public:
-    struct Argument {
-        std::string name;
-        WString value;
-        std::string script;
-    };
-
-    SLMessage(int32_t type, std::string key, const SYSTEMTIME& date);
-
-    // Appended in call order; the script may be empty.
-    void addArgument(const std::string& name, const WString& value, const std::string& script);
-    void setSource(const WString& source) { m_source = source; }
-
-    int32_t getType() const { return m_type; }
-    const std::string& getKey() const { return m_key; }
-    const SYSTEMTIME& getDate() const { return m_date; }
-    const WString& getSource() const { return m_source; }
-    const std::vector<Argument>& getArguments() const { return m_arguments; }
-    // Null when no argument has that name.
-    const Argument* findArgument(const std::string& name) const;
-
-private:
-    int32_t m_type;
-    std::string m_key;
-    SYSTEMTIME m_date;
-    WString m_source;
-    std::vector<Argument> m_arguments;
+struct SLMessageArg {
+    std::string name;
+    WString value;
+    std::string script;
 };
 
-class SLMessageManager {
+class SLMessage {
 public:
-    static SLMessageManager& instance();
+    // Kinds of message (the log's icons).
+    enum Type : int32_t {
+        Peace = 0,
+        Alliance = 1,
+        War = 2,
+        Science = 3,
+        Espionage = 4,
+        Construction = 5,
+        Military = 6,
+        Quest = 7,
+        General = 8,
+        None = 9,
+    };
 
-    // A new message dated with the level's game date, appended to the log.
-    // Null (nothing posted) while the level reads a save. The log owns it.
-    SLMessage* addMessage(int32_t type, const std::string& key);
+    SLMessage();
+    void addArgument(const std::string& name, const WString& value, const std::string& script);
+
+    void save(const Attr::AttributeHandle& node) const;
+    void load(const Attr::AttributeHandle& node);
+
+    int32_t getType() const { return type; }
+    const std::string& getKey() const { return textKey; }
+    const WString& getSource() const { return source; }
+    void setSource(const WString& text) { source = text; }
+    const std::vector<std::unique_ptr<SLMessageArg>>& getArguments() const { return arguments; }
+    // Null when no argument has that name.
+    const SLMessageArg* findArgument(const std::string& name) const;
+
+    int32_t type = None;
+    std::string textKey;
+    std::vector<std::unique_ptr<SLMessageArg>> arguments;
+    SYSTEMTIME date {};
+    WString source;
+};
+
+class SLMessageManager : public QCC::Singleton<SLMessageManager> {
+public:
+    SLMessageManager();
+    ~SLMessageManager() override;
+
+    // A new message of the game date, owned by the store; the caller adds
+    // its arguments and source.
+    SLMessage* addMessage(int32_t type, const std::string& textKey);
+    // Drops every message; "changed" stays as it was.
+    void clear();
+    // The newest message of that text key, or null.
+    const SLMessage* findLast(const std::string& textKey) const;
+
+    // The node "MessageManager" under the save module.
+    bool save(const Attr::AttributeHandle& module) const;
+    // False, nothing changed, when the module has no "MessageManager".
+    bool load(const Attr::AttributeHandle& module);
 
     const std::vector<std::unique_ptr<SLMessage>>& getMessages() const { return m_messages; }
-    // The newest message of that key, or null.
-    const SLMessage* findLast(const std::string& key) const;
-    void clear() { m_messages.clear(); }
+    bool changed = false;
 
 private:
     std::vector<std::unique_ptr<SLMessage>> m_messages;
 };
+
+// A new message in the level's store; null (nothing posted) without a store
+// or while the level reads a save, which replays no news.
+SLMessage* postGameMessage(int32_t type, const std::string& textKey);
 
 // The log's link that selects a city: sl_game_msg_log_on_city_name_click("id").
 std::string cityLinkScript(const std::string& cityId);

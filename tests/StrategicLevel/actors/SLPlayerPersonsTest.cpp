@@ -54,7 +54,7 @@ protected:
     {
         NationsTest::SetUp();
         players->setMyPlayerId(kFrance);
-        SLMessageManager::instance().clear();
+        messages = std::make_unique<SLMessageManager>();
         facts().clear();
         SLPersonHooks::reset();
         SLPersonHooks::get().professionLevel = &factLevel;
@@ -78,6 +78,7 @@ protected:
     }
     SLPlayer* nation(int32_t id) const { return players->getPlayer(id); }
 
+    std::unique_ptr<SLMessageManager> messages;
     std::unique_ptr<SLPersonManager> persons;
 };
 
@@ -94,7 +95,7 @@ TEST_F(PlayerPersonsTest, TheNewMainPersonGoesFirstAndBringsItsPolitics)
     EXPECT_EQ(nation(kFrance)->personIds, (std::vector<int32_t> { c->getId(), b->getId(), a->getId() }));
     EXPECT_EQ(nation(kFrance)->MainPersonId, c->getId());
     EXPECT_EQ(nation(kFrance)->getPoliticSystem()->getCurrentPolitics(), ptDemocracy);
-    EXPECT_NE(SLMessageManager::instance().findLast("IDS_MSG_SetMainPerson"), nullptr);
+    EXPECT_NE(messages->findLast("IDS_MSG_SetMainPerson"), nullptr);
     // Someone else's leader is not listed here.
     SLPerson* foreign = person(kGermany, { { "Leader", 1 } });
     nation(kFrance)->setMainPerson(foreign);
@@ -121,9 +122,9 @@ TEST_F(PlayerPersonsTest, ABlockingTimerKeepsTheMainPersonInOffice)
     EXPECT_EQ(nation(kFrance)->MainPersonId, leader->getId());
     nation(kFrance)->dischargePerson(clerk);
     EXPECT_EQ(nation(kFrance)->personIds, std::vector<int32_t> { leader->getId() });
-    const SLMessage* gone = SLMessageManager::instance().findLast("IDS_MSG_DischargePerson");
+    const SLMessage* gone = messages->findLast("IDS_MSG_DischargePerson");
     ASSERT_NE(gone, nullptr);
-    EXPECT_EQ(gone->getArguments()[1].script, "sl_game_msg_log_on_person_name_click(1)");
+    EXPECT_EQ(gone->getArguments()[1]->script, "sl_game_msg_log_on_person_name_click(1)");
     // Without a main person the timer blocks nothing and goes.
     nation(kFrance)->MainPersonId = -1;
     EXPECT_FALSE(nation(kFrance)->isMainPersonChangeBlocked());
@@ -196,7 +197,7 @@ TEST_F(PlayerPersonsTest, DeathSkipsUnknownIdsAndSparesRebelsAndNeutrals)
     nation(kGermany)->IsAlive = false;
     nation(kGermany)->makeDead();
     EXPECT_TRUE(nation(kGermany)->personIds.empty());
-    const SLMessage* death = SLMessageManager::instance().findLast("IDS_MSG_OnPlayerDeath");
+    const SLMessage* death = messages->findLast("IDS_MSG_OnPlayerDeath");
     ASSERT_NE(death, nullptr);
     EXPECT_EQ(death->getType(), 6);
     person(kRebel, {});

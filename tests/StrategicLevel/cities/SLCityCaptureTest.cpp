@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         CitiesTest::SetUp();
-        SLMessageManager::instance().clear();
+        messages = std::make_unique<SLMessageManager>();
         SLPersonHooks::reset();
         // The residence's price, as the buildings table gives it.
         const Attr::AttributeHandle residence
@@ -52,6 +52,7 @@ protected:
         return history != nullptr && !history->empty() ? &history->back() : nullptr;
     }
 
+    std::unique_ptr<SLMessageManager> messages;
     std::unique_ptr<SLZoneMap> zones;
     std::unique_ptr<SLPersonManager> persons;
     std::unique_ptr<SLSquadManager> squads;
@@ -109,7 +110,7 @@ TEST_F(CaptureTest, ALostAttackLeavesTheCityAndTheAttackersSquadsDie)
 TEST_F(CaptureTest, TheStartOfAGameWritesNoHistoryAndPostsNoMessage)
 {
     EXPECT_EQ(zones->getZoneHistory("zoneParis"), nullptr);
-    EXPECT_TRUE(SLMessageManager::instance().getMessages().empty());
+    EXPECT_TRUE(messages->getMessages().empty());
     EXPECT_EQ(city(kParis)->getPlayerId(), kFrance);
     EXPECT_EQ(nation(kFrance)->getCityIds(), (std::vector<std::string> { "Amiens", "Paris" }));
 }
@@ -117,17 +118,17 @@ TEST_F(CaptureTest, TheStartOfAGameWritesNoHistoryAndPostsNoMessage)
 TEST_F(CaptureTest, CaptureMessagesNameTheTakerAndLinkTheCity)
 {
     city(kAmiens)->setPlayer(kGermany, SLCity::kCapture);
-    const SLMessage* message = SLMessageManager::instance().findLast("IDS_MSG_OnCityCapture");
+    const SLMessage* message = messages->findLast("IDS_MSG_OnCityCapture");
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->getType(), 6);
     ASSERT_EQ(message->getArguments().size(), 2u);
-    EXPECT_EQ(message->getArguments()[0].name, "nation");
-    EXPECT_EQ(message->getArguments()[0].value, nation(kGermany)->getNationW());
-    EXPECT_EQ(message->getArguments()[1].script, "sl_game_msg_log_on_city_name_click(\"Amiens\")");
+    EXPECT_EQ(message->getArguments()[0]->name, "nation");
+    EXPECT_EQ(message->getArguments()[0]->value, nation(kGermany)->getNationW());
+    EXPECT_EQ(message->getArguments()[1]->script, "sl_game_msg_log_on_city_name_click(\"Amiens\")");
     EXPECT_EQ(message->getSource(), nation(kGermany)->getNationW());
     // The neutral nation taking a city is news of rebels.
     city(kParis)->setPlayer(kNeutral, SLCity::kCapture);
-    EXPECT_NE(SLMessageManager::instance().findLast("IDS_MSG_OnCityCaptureByRebel"), nullptr);
+    EXPECT_NE(messages->findLast("IDS_MSG_OnCityCaptureByRebel"), nullptr);
     EXPECT_EQ(nation(kFrance)->getCityIds().size(), 0u);
     EXPECT_EQ(nation(kGermany)->getCityIds(), (std::vector<std::string> { "Berlin", "Amiens" }));
 }
@@ -154,7 +155,7 @@ TEST_F(CaptureTest, AnIdNamingNoNationIsRefusedWithALogLine)
         EXPECT_EQ(city(kParis)->getPlayerId(), kFrance) << bad;
         EXPECT_TRUE(log.contains("does not exist")) << bad;
     }
-    EXPECT_TRUE(SLMessageManager::instance().getMessages().empty());
+    EXPECT_TRUE(messages->getMessages().empty());
 }
 
 TEST_F(CaptureTest, AutoBuildingFollowsTheHumanNation)
@@ -244,7 +245,7 @@ TEST_F(CaptureTest, ARebelCityFallsBackToNeutralAfterItsRebelTime)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->type, 0);
     EXPECT_EQ(record->loserPlayerId, kRebel);
-    EXPECT_NE(SLMessageManager::instance().findLast("IDS_MSG_OnRebelToNeutralCityForLog"), nullptr);
+    EXPECT_NE(messages->findLast("IDS_MSG_OnRebelToNeutralCityForLog"), nullptr);
 }
 
 TEST_F(CaptureTest, TheCapturedHookGetsTheCity)

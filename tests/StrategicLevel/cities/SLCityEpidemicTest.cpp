@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         CitiesTest::SetUp();
-        SLMessageManager::instance().clear();
+        messages = std::make_unique<SLMessageManager>();
         makeCities();
     }
 
@@ -37,6 +37,7 @@ protected:
             [](const auto& each) { return each->IsEpidemic; }));
     }
 
+    std::unique_ptr<SLMessageManager> messages;
     testing_support::SavedCVar base { cv_ai_slEpidemicBase };
     testing_support::SavedCVar shift { cv_ai_slEpidemicShift };
     testing_support::SavedCVar recovery { cv_ai_slEpidemicRecoverChance };
@@ -160,10 +161,10 @@ TEST_F(EpidemicTest, FactorsComeAndGoWithTheEpidemicAndStartsDoNotStack)
     city(kParis)->stopEpidemic();
     EXPECT_FLOAT_EQ(factors->bonus_industry, industry);
     EXPECT_EQ(city(kParis)->EpidemicStartTime, 40);
-    const SLMessage* start = SLMessageManager::instance().findLast("IDS_MSG_StartEpidemic");
+    const SLMessage* start = messages->findLast("IDS_MSG_StartEpidemic");
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->getType(), 8);
-    EXPECT_EQ(start->getArguments()[0].script,
+    EXPECT_EQ(start->getArguments()[0]->script,
         "sl_game_msg_log_on_city_name_click(\"Paris\")\tSL:get_my_player():select_city(\"Paris\",false)");
-    EXPECT_EQ(SLMessageManager::instance().getMessages().size(), 2u);
+    EXPECT_EQ(messages->getMessages().size(), 2u);
 }

@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         CitiesTest::SetUp();
-        SLMessageManager::instance().clear();
+        messages = std::make_unique<SLMessageManager>();
         squads = makeInfantry(gameParams, { "France", "Germany", "Rebel" });
         makeCities();
         zones = std::make_unique<SLZoneMap>(nullptr, gameParams);
@@ -39,6 +39,7 @@ protected:
         squads.reset();
     }
 
+    std::unique_ptr<SLMessageManager> messages;
     std::unique_ptr<SLSquadManager> squads;
     std::unique_ptr<SLZoneMap> zones;
     std::unique_ptr<testing_support::SavedCVar> rebelSquads;
@@ -93,7 +94,7 @@ TEST_F(RebellionTest, OnlyTheLastStageRebelsAndARebelCityNeverRebelsAgain)
     berlin->getPolitics()->setDissentLevel(95.0f);
     berlin->updateRebellion();
     EXPECT_EQ(berlin->OldPlayerId, kGermany);
-    EXPECT_NE(SLMessageManager::instance().findLast("IDS_MSG_StartRebellion"), nullptr);
+    EXPECT_NE(messages->findLast("IDS_MSG_StartRebellion"), nullptr);
 }
 
 TEST_F(RebellionTest, OneSquadGivesOnlyTheZoneRecord)
@@ -131,7 +132,7 @@ TEST_F(RebellionTest, DefectorsWhoWinEndTheRebellionAndStayAsTheGarrison)
     EXPECT_EQ(berlin->getArmy()->getCount(), 7);
     EXPECT_FLOAT_EQ(factors->bonus_industry, industry);
     EXPECT_FLOAT_EQ(factors->production_speed, speed);
-    EXPECT_NE(SLMessageManager::instance().findLast("IDS_MSG_StopRebellion"), nullptr);
+    EXPECT_NE(messages->findLast("IDS_MSG_StopRebellion"), nullptr);
     // The start and the end were the rebellion's own: no zone history.
     EXPECT_EQ(zones->getZoneHistory("zoneBerlin"), nullptr);
 }

@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         CitiesTest::SetUp();
-        SLMessageManager::instance().clear();
+        messages = std::make_unique<SLMessageManager>();
         professionTable().clear();
         SLPersonHooks::reset();
         SLPersonHooks::get().professionLevel = &tableLevel;
@@ -67,6 +67,7 @@ protected:
         return person;
     }
 
+    std::unique_ptr<SLMessageManager> messages;
     std::unique_ptr<SLSquadManager> squads;
     std::unique_ptr<SLPersonManager> persons;
     SLFortification* fort = nullptr;
@@ -125,12 +126,12 @@ TEST_F(FortificationTest, ALevelThreeGeneralFinishesOnTheTwentyNinthDay)
     EXPECT_TRUE(fort->isVisible());
     EXPECT_FALSE(builder->hasFlag(SLPERSON_FORT_MODE));
     EXPECT_EQ(fort->BuilderId, builder->getId());
-    const SLMessage* done = SLMessageManager::instance().findLast("IDS_MSG_OnFortificationDone");
+    const SLMessage* done = messages->findLast("IDS_MSG_OnFortificationDone");
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->getType(), 5);
-    EXPECT_EQ(done->getArguments()[0].script,
+    EXPECT_EQ(done->getArguments()[0]->script,
         "sl_game_msg_log_on_person_name_click(" + std::to_string(builder->getId()) + ")");
-    EXPECT_EQ(done->getArguments()[1].script, "sl_game_msg_log_on_city_name_click(\"Paris\")");
+    EXPECT_EQ(done->getArguments()[1]->script, "sl_game_msg_log_on_city_name_click(\"Paris\")");
 }
 
 TEST_F(FortificationTest, ABuilderWhoChangesSidesOrVanishesAbandonsIt)

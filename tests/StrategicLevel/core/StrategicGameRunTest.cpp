@@ -2,14 +2,24 @@
 // start straight into the strategic level, a game played, saved, played on
 // and loaded again, and the keys that save and load.
 #include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/cities/SLEventManager.h"
+#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/GameDate.h"
 #include "StrategicLevel/core/SLCamera.h"
 #include "StrategicLevel/core/SLFastPathFinder.h"
+#include "StrategicLevel/dialogs/SLMessageManager.h"
+#include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/hud/CSLMainBar.h"
+#include "StrategicLevel/hud/SLHintManager.h"
 #include "app/CTorvane.h"
+#include "app/input/CDirectInput8.h"
+#include "foundation/attr/AttributeTree.h"
+#include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/text/StringUtils.h"
 #include "frontend/MainMenu.h"
 #include "gamegui/MsgBox.h"
 #include "gamegui/texts/CStringTable.h"
@@ -29,6 +39,9 @@ protected:
     void SetUp() override
     {
         makeGame("startUpVideo\tfalse\nstart\tstrateg\nd_existHackHotKey\ttrue\nfadeIn\tfalse\n");
+        if (!profileNation.empty()) {
+            writeProfileNation(profileNation);
+        }
         ASSERT_TRUE(application->StartUp(""));
         cv_d_grPerf->setBool(true);
         level = CStrategicLevel::getInstance();
@@ -59,7 +72,29 @@ protected:
         level->onKeyEvent(&event);
     }
 
+    // The profile of the game folder, kept from an earlier run, names the nation.
+    void writeProfileNation(const std::string& nation)
+    {
+        std::filesystem::create_directories(temp.path() / "save" / "default");
+        const Attr::AttributeHandle root = Attr::createAttribute("UserProfile", Attr::TYPE_OBJECT);
+        const Attr::AttributeHandle data = Attr::createChild(root, Attr::TYPE_OBJECT, "UserData");
+        Attr::createChild(data, Attr::TYPE_STRING, "Nation")->setValueString(nation);
+        ASSERT_TRUE(Attr::saveToXmlFile(
+            (temp.path() / "save" / "default" / "proData.xml").string(), root, false, false));
+    }
+
+    std::string profileNation;
     CStrategicLevel* level = nullptr;
+};
+
+// The same with Russia, whose campaign has historic quests.
+class StrategicGameOfRussia : public StrategicGameRun {
+protected:
+    void SetUp() override
+    {
+        profileNation = "Russia";
+        StrategicGameRun::SetUp();
+    }
 };
 
 TEST_F(StrategicGameRun, TheStartModeOpensTheStrategicMapOfANewGame)
@@ -112,6 +147,112 @@ TEST_F(StrategicGameRun, ALoadBringsBackTheDateCountersAndCameraOfTheSave)
     EXPECT_EQ(level->getDayCounter(), savedDays);
 }
 
+// The names of a list's quests, in order.
+std::vector<std::string> questIds(const SLQuestList& list)
+{
+    std::vector<std::string> ids;
+    for (const auto& quest : list) {
+        ids.push_back(quest->getId());
+    }
+    return ids;
+}
+
+std::vector<std::string> eventNames(const SLEventManager& events)
+{
+    std::vector<std::string> names;
+    for (const SLHistoricEvent& event : events.getEvents()) {
+        names.push_back(event.name);
+    }
+    return names;
+}
+
+TEST_F(StrategicGameOfRussia, ALoadBringsBackTheQuestsEventsAndMessagesOfTheSave)
+{
+    ASSERT_EQ(level->getMyPlayer()->getNation(), "Russia");
+    playDays(2);
+    SLQuestManager* quests = level->getQuestManager();
+    ASSERT_NE(quests, nullptr);
+    // Russia's historic quests wait, the first made active by hand.
+    ASSERT_EQ(questIds(quests->historicQuests),
+        (std::vector<std::string> { "Russia_Koenigsberg", "Russia_Lemberg" }));
+    quests->activeQuests.push_back(std::move(quests->historicQuests.front()));
+    quests->historicQuests.erase(quests->historicQuests.begin());
+    SLQuest& active = *quests->activeQuests.front();
+    active.status = QUEST_ACTIVE;
+    active.time = 7;
+    active.endDate = level->getDate();
+    const std::string today = formatDate(level->getDate(), "%d.%d.%d");
+    active.scriptParams.setNumber("kills", 3.0);
+    SLMessage* message = level->getMessageManager()->addMessage(SLMessage::Military, "IDS_MSG_OnCityCapture");
+    message->addArgument("city", u"Liège", "sl_game_msg_log_on_city_click('Liege')");
+    message->source = u"Germany";
+    const std::vector<std::string> savedEvents = eventNames(*level->getEventManager());
+    ASSERT_GT(savedEvents.size(), 10u);
+    EXPECT_EQ(level->getEventManager()->getTableName(), "HistoricEvents1914");
+    pressKey(63);
+
+    // Play on and change all three.
+    playDays(3);
+    active.status = QUEST_FULFILLED;
+    quests->completedQuests.push_back(std::move(quests->activeQuests.front()));
+    quests->activeQuests.clear();
+    level->getMessageManager()->addMessage(SLMessage::General, "IDS_MSG_OnSetCapital");
+    level->getEventManager()->clearEvents();
+
+    level->quickLoad();
+    level = CStrategicLevel::getInstance();
+    quests = level->getQuestManager();
+    EXPECT_EQ(questIds(quests->historicQuests), (std::vector<std::string> { "Russia_Lemberg" }));
+    ASSERT_EQ(questIds(quests->activeQuests), (std::vector<std::string> { "Russia_Koenigsberg" }));
+    EXPECT_TRUE(quests->completedQuests.empty());
+    const SLQuest& loaded = *quests->activeQuests.front();
+    EXPECT_EQ(loaded.status, QUEST_ACTIVE);
+    EXPECT_EQ(loaded.time, 7);
+    EXPECT_EQ(formatDate(loaded.endDate, "%d.%d.%d"), today);
+    EXPECT_EQ(loaded.scriptParams["kills"].getNumber(), 3.0);
+    EXPECT_EQ(eventNames(*level->getEventManager()), savedEvents);
+    const auto& messages = level->getMessageManager()->getMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]->type, SLMessage::Military);
+    EXPECT_EQ(messages[0]->textKey, "IDS_MSG_OnCityCapture");
+    EXPECT_EQ(messages[0]->source, u"Germany");
+    EXPECT_EQ(formatDate(messages[0]->date, "%d.%d.%d"), today);
+    ASSERT_EQ(messages[0]->arguments.size(), 1u);
+    EXPECT_EQ(messages[0]->arguments[0]->name, "city");
+    EXPECT_EQ(messages[0]->arguments[0]->value, u"Liège");
+    EXPECT_EQ(messages[0]->arguments[0]->script, "sl_game_msg_log_on_city_click('Liege')");
+}
+
+TEST_F(StrategicGameRun, TheHintNamesTheCityUnderTheCursorAndNothingOverThePanels)
+{
+    application->Tick();
+    const SLCity* city = level->getCityManager()->getCity("Paris");
+    ASSERT_NE(city, nullptr);
+    g_lastPickedMapPoint = city->getFishPos();
+    CSLSelectHelper::getPersonUnderCursor(nullptr, true);
+    ASSERT_EQ(CSLSelectHelper::getCityUnderCursor(true), city);
+    CSLSelectHelper::getFortUnderCursor(true);
+    CStringTable& texts = CStringTable::instance();
+    WString expected = texts.getText("IDS_Paris") + u", ";
+    if (city->hasResidence()) {
+        expected += texts.getText("IDS_Capital") + u", ";
+    }
+    expected += city->getPlayer()->getNationW();
+
+    // The mouse in the middle of the map, then over the main bar.
+    CDirectInput8* input = CDirectInput8::getInstance();
+    ASSERT_NE(input, nullptr);
+    input->mouse.CurPos = Vector3(application->screenSize[0] * 0.5f, application->screenSize[1] * 0.6f, 0.0f);
+    level->updateGameObjectsHints();
+    EXPECT_TRUE(level->getHintManager()->isShown());
+    EXPECT_EQ(level->getHintManager()->getText(), expected);
+    level->getHintManager()->update();
+
+    input->mouse.CurPos = Vector3(application->screenSize[0] * 0.5f, 2.0f, 0.0f);
+    level->updateGameObjectsHints();
+    EXPECT_FALSE(level->getHintManager()->isShown());
+}
+
 TEST_F(StrategicGameRun, F9AsksFirstAndYesLoadsTheQuickSave)
 {
     playDays(1);
@@ -144,6 +285,14 @@ TEST_F(NewCampaignFromTheMenu, TheMenusCampaignEntryStartsRussiasCampaign)
     ASSERT_NE(level->getMyPlayer(), nullptr);
     EXPECT_EQ(level->getMyPlayer()->getNation(), "Russia");
     EXPECT_EQ(formatDate(level->getDate(), "%d.%d.%d"), "4.8.1914");
+    // The start script gave the cities their garrisons; the main bar counts them.
+    const int32_t squads = level->getMyPlayer()->getSquadsCount();
+    EXPECT_GT(squads, 50);
+    level->UpdateMainBar();
+    const gui_elements::GuiElement* count
+        = gui_elements::GuiManager::getInstance()->findElement("sl_mb/unions_text");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->getCaption(), stringToWide(std::to_string(squads)));
 }
 
 } // namespace

@@ -3,11 +3,16 @@
 // display: the map of Europe fills the screen under the main bar, and the
 // date on the main bar moves on with the game. With KELMO_SCREENSHOT_DIR
 // naming a folder, the frames are also written there.
+#include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/GameDate.h"
 #include "app/CTorvane.h"
 #include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/text/StringUtils.h"
+#include "frontend/MainMenu.h"
 #include "gamegui/texts/CStringTable.h"
+#include "gui_elements/elements/GuiElement.h"
+#include "gui_elements/manager/GuiManager.h"
 #include "render/device/CD3DDevice.h"
 
 #include "support/GLTestEnvironment.h"
@@ -33,7 +38,6 @@ protected:
         if (!testing_support::GLTestEnvironment::ready()) {
             GTEST_SKIP() << "no virtual display";
         }
-        makeGame("startUpVideo\tfalse\nstart\tstrateg\nd_existHackHotKey\ttrue\nfadeIn\tfalse\n");
     }
     void TearDown() override
     {
@@ -80,6 +84,7 @@ TEST_F(StrategicGameGL, TheStartModeShowsTheMapOfEuropeWithTheDateRunning)
 {
     // The texts are read from the folder the program started in; here they
     // are the game folder's.
+    makeGame("startUpVideo\tfalse\nstart\tstrateg\nd_existHackHotKey\ttrue\nfadeIn\tfalse\n");
     CStringTable::instance().load("Data\\Texts\\strings.st");
     ASSERT_TRUE(application->StartUp(""));
     CStrategicLevel* level = CStrategicLevel::getInstance();
@@ -103,6 +108,29 @@ TEST_F(StrategicGameGL, TheStartModeShowsTheMapOfEuropeWithTheDateRunning)
     const std::vector<uint32_t> second = frame("strategic_map_day2");
     // The date on the main bar changed; the bar is the top rows of the screen.
     EXPECT_GT(differingPixels(first, second, width, height / 20), 0);
+}
+
+TEST_F(StrategicGameGL, ANewCampaignShowsTheStartArmiesOnTheMainBar)
+{
+    makeGame("startUpVideo\tfalse\nfadeIn\tfalse\nd_existHackHotKey\tfalse\n");
+    CStringTable::instance().load("Data\\Texts\\strings.st");
+    ASSERT_TRUE(application->StartUp(""));
+    cv_d_grPerf->setBool(true);
+    application->Tick();
+    ASSERT_NE(MainMenu::getInstance(), nullptr);
+    ASSERT_TRUE(MainMenu::getInstance()->startNewCampaign());
+    CStrategicLevel* level = CStrategicLevel::getInstance();
+    ASSERT_NE(level, nullptr);
+    application->Tick();
+    frame("new_campaign_main_bar");
+    // The garrisons of the start script are counted on the bar.
+    const int32_t squads = level->getMyPlayer()->getSquadsCount();
+    EXPECT_GT(squads, 0);
+    const gui_elements::GuiElement* count
+        = gui_elements::GuiManager::getInstance()->findElement("sl_mb/unions_text");
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_EQ(count->getCaption(), stringToWide(std::to_string(squads)));
 }
 
 } // namespace
