@@ -186,7 +186,7 @@ TEST_F(MovableObjectTest, ASaveTakenWhileSelectedLoadsUnselectedButMoving)
     EXPECT_EQ(Attr::getStringValue(Attr::getChildByPath(node, "Path.1"), ""), "230.5 22 -110.25");
 
     Walker fresh;
-    fresh.getRadiusSet()->addRadius(0.0f, 50.0f);
+    fresh.getRadiusSet()->addRadius("army", 0.0f, 10, { 10.0f, 10.0f }, 50.0f, 20, { 10.0f, 10.0f }, "");
     EXPECT_TRUE(fresh.restore(node));
     EXPECT_FALSE(fresh.isSelected());
     EXPECT_FALSE(fresh.isShowPath());
