@@ -163,6 +163,7 @@ void SLCity::setPlayer(int32_t playerId, int32_t reason)
     }
     if (SLZoneBorders* borders = SLZoneBorders::getInstance()) {
         borders->highlightDirty = true;
+        borders->updateZoneBorders(this);
     }
     // The first owners of a new game captured nothing.
     SLZoneMap* zones = reason != kStartOfGame ? SLZoneMap::getInstance() : nullptr;

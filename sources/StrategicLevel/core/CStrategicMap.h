@@ -27,6 +27,8 @@ class CObjFileRenderObject;
 class CSceneManager;
 class CStrategicLevel;
 class CStrategicPassabilityMap;
+class CStrategicWater;
+class SLSkyFogLayers;
 class SLCityManager;
 class SLPlayer;
 class SLZoneBorders;
@@ -110,6 +112,8 @@ public:
     SLZoneBorders* getZoneBorders() const { return m_zoneBorders.get(); }
     CStrategicPassabilityMap* getPassabilityMap() const { return m_passabilityMap; }
     CObjFileRenderObject* getMapMesh() const { return m_mapMesh; }
+    CStrategicWater* getWater() const { return m_water; }
+    SLSkyFogLayers* getSkyFogLayers() const { return m_skyFog.get(); }
     CStrategicLevel* getOwner() const { return m_owner; }
     // The cities' figure positions in list order.
     std::vector<Vector3> getCityPositions() const;
@@ -125,6 +129,8 @@ private:
     std::unique_ptr<SLZoneBorders> m_zoneBorders;
     std::unique_ptr<SLZoneMap> m_zoneMap;
     CObjFileRenderObject* m_mapMesh = nullptr;
+    CStrategicWater* m_water = nullptr;
+    std::unique_ptr<SLSkyFogLayers> m_skyFog;
     CStrategicLevel* m_owner;
     std::unique_ptr<SLHeightMap> m_heightMap;
     CStrategicPassabilityMap* m_passabilityMap = nullptr;

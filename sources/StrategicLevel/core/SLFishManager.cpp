@@ -2,6 +2,7 @@
 
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/SLPathRO.h"
+#include "StrategicLevel/core/SLStandInCalls.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/profiler/Profiler.h"
 #include "render/objects/CObjFileRenderObject.h"
@@ -200,6 +201,7 @@ SLFishManager::~SLFishManager()
 void SLFishManager::update()
 {
     PROFILE_SCOPE("SLFishManager::update");
+    SLStandInCalls::record("SLFishManager::update");
     for (size_t i = 0; i < fishes.size(); ++i) {
         if (fishes[i] != nullptr) {
             fishes[i]->update();
