@@ -21,6 +21,8 @@ bool pathGroundHeight(float x, float z, float& height)
 SLPathRO::SLPathRO(CSceneManager* sceneManager)
     : CRenderObject(RenderObjectMisc, sceneManager)
 {
+    // Owners show it when there is something to show.
+    setEnabled(false);
 }
 
 SLPathRO::~SLPathRO()

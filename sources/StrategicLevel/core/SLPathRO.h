@@ -6,7 +6,8 @@
 // passed and vanish (or, with showPassed, only they are drawn).
 //
 // The owner adds it to a render layer (addToLayer: then it takes itself out
-// again when deleted) and shows or hides it with setEnabled. A spacing of
+// again when deleted) and shows or hides it with setEnabled (it starts
+// hidden). A spacing of
 // 0 or less lays no dots (logged once). Main thread only.
 #pragma once
 

@@ -197,7 +197,8 @@ TEST_F(MovableObjectTest, ASaveTakenWhileSelectedLoadsUnselectedButMoving)
     EXPECT_EQ(fresh.getPos(), walker.getPos());
     ASSERT_EQ(fresh.getPath().size(), 2u);
     EXPECT_EQ(fresh.getPath()[1], Vector3(230.5f, 22.0f, -110.25f));
-    EXPECT_FALSE(fresh.getPathRender()->getDots().empty());
+    // The display was laid again (both segments are shorter than a spacing: no dots).
+    EXPECT_FLOAT_EQ(fresh.getPathRender()->getSpacing(), SLMovableGameObject::kPathDotSpacing);
     fresh.move();
     EXPECT_GT(fresh.getPos().x, 200.0f);
 }
