@@ -17,8 +17,8 @@ SLGroundQuad makeGroundQuad(float cx, float y, float cz, float hx, float hz)
 
 void groundQuadCentre(const SLGroundQuad& quad, float& x, float& z)
 {
-    x = (quad[1].x + quad[2].x + quad[3].x + quad[5].x) * 0.25f;
-    z = (quad[1].z + quad[2].z + quad[3].z + quad[5].z) * 0.25f;
+    x = (quad[0].x + quad[1].x + quad[2].x + quad[4].x) * 0.25f;
+    z = (quad[0].z + quad[1].z + quad[2].z + quad[4].z) * 0.25f;
 }
 
 void holdGroundTexture(const std::string& name, std::string& held, SharedPtr<CTexture>& texture)

@@ -26,7 +26,7 @@ using SLGroundQuad = std::array<SLQuadVertex, 6>;
 // The quad of half width hx (along x) and half depth hz (along z) around
 // (cx, y, cz).
 SLGroundQuad makeGroundQuad(float cx, float y, float cz, float hx, float hz);
-// The mean of the x and z of vertices 1, 2, 3 and 5 (its centre).
+// The mean of the x and z of its first, second, third and fifth vertex (its centre).
 void groundQuadCentre(const SLGroundQuad& quad, float& x, float& z);
 
 // The container's texture of that name, the previous one given back when
