@@ -109,9 +109,14 @@ def skinned_bytes(figure):
     for v in figure.vertices:
         out += struct.pack("<8f", v[0], v[1], v[2], v[3], v[4], v[5], v[7], v[8])
         out += struct.pack("<4f", 1, 0, 0, 0) + struct.pack("<4f", 0, 0, 0, 0)
-    out += struct.pack("<I", len(figure.indices))
-    out += struct.pack("<%dH" % len(figure.indices), *figure.indices)
-    faces = len(figure.indices) // 3
+    # Every face twice, wound both ways: the skinned reader keeps z as it stands.
+    indices = list(figure.indices)
+    for i in range(0, len(figure.indices), 3):
+        a, b, c = figure.indices[i:i + 3]
+        indices += [a, c, b]
+    out += struct.pack("<I", len(indices))
+    out += struct.pack("<%dH" % len(indices), *indices)
+    faces = len(indices) // 3
     out += struct.pack("<I", faces) + struct.pack("<%dI" % faces, *([0] * faces))
     return bytes(out)
 
@@ -120,7 +125,8 @@ def animation_bytes(frames):
     """Frames of (position, quaternion x y z w) of the one bone."""
     out = bytearray(struct.pack("<iii", ANIMATION_VERSION, 1, len(frames)))
     for position, rotation in frames:
-        out += struct.pack("<fii", 0.0, 0x11111111, 0x22222222)
+        # Flag 1: the figure is shown in this frame.
+        out += struct.pack("<fii", 1.0, 0x11111111, 0x22222222)
         out += struct.pack("<i", len(BONE)) + BONE.encode()
         out += struct.pack("<3f", *position) + struct.pack("<4f", *rotation)
     return bytes(out)

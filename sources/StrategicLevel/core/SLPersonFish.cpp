@@ -141,7 +141,11 @@ void SLPersonFish::buildFigure(const std::string& fishType, const Attr::Attribut
             if (type < 0) {
                 continue;
             }
-            body->addAnimation({ stand, type, 0 }, file);
+            if (!body->addAnimation({ stand, type, 0 }, file)) {
+                logWarning("person figures: animation \"%s\" of \"%s\" does not load; skipped", file.c_str(),
+                    entry->name.c_str());
+                continue;
+            }
             m_animationFiles.push_back(file);
         }
     }
