@@ -106,7 +106,6 @@ TEST_F(StrategicVisualsGL, BordersCitiesAndCommandersStandOnTheMap)
         ASSERT_FALSE(borders->getSegments().empty());
 
         // Two French commanders near Verdun: the second stands where the first does.
-        QCC::LogCapture log;
         SLPersonManager persons;
         const int32_t france = players->getPlayerIdByNation("France");
         const Vector3 verdun = city("Verdun")->getFishPos();
@@ -135,17 +134,6 @@ TEST_F(StrategicVisualsGL, BordersCitiesAndCommandersStandOnTheMap)
             scene.endRender();
         }
         saveScreenshot(gl.device, "strategic_visuals");
-        {
-            SkinnedRenderObject* body = commanders[0]->getContainer()->getChildren()[0].get();
-            for (const auto& r : log.records())
-                fprintf(stderr, "LOG %s\n", r.text.c_str());
-            fprintf(stderr,
-                "DEBUG visible=%d skeletal=%d bones=%p layer6=%zu layer7=%zu enabled=%d pos=%f %f %f\n",
-                body->isVisible(camera), body->getCurrentSkeletalAnimation() ? 1 : 0,
-                static_cast<const void*>(body->getBonesRenderTransforms()), scene.getLayer(6).size(),
-                scene.getLayer(7).size(), commanders[0]->getContainer()->isEnabled(),
-                commanders[0]->getPos().x, commanders[0]->getPos().y, commanders[0]->getPos().z);
-        }
         std::vector<uint32_t> drawn;
         for (const Vector3& point : { city("Nancy")->getFishPos(), city("Metz")->getFishPos(),
                  commanders[0]->getPos() + Vector3(0.0f, 12.0f, 0.0f) }) {
