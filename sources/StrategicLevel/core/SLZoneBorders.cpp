@@ -2,39 +2,14 @@
 
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/core/SLBorderStems.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 #include "foundation/profiler/Profiler.h"
-#include "foundation/qip/QIPParser.h"
 #include "foundation/vfs/VFSManager.h"
 #include "render/objects/CObjFileRenderObject.h"
 #include "render/scene/CSceneManager.h"
-
-namespace {
-
-// The non-empty pieces of the text between the separator.
-std::vector<std::string> splitSkippingEmpty(const std::string& text, char separator)
-{
-    std::vector<std::string> tokens;
-    std::string current;
-    for (char c : text) {
-        if (c == separator) {
-            if (!current.empty()) {
-                tokens.push_back(current);
-            }
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty()) {
-        tokens.push_back(current);
-    }
-    return tokens;
-}
-
-} // namespace
 
 SLZoneBorders::SLZoneBorders(const Vector3& meshPosition, float scale, CSceneManager* scene)
     : SLZoneBorders(meshPosition, scale, kBordersFile, scene)
@@ -70,18 +45,14 @@ void SLZoneBorders::readBorderList(const std::string& borderFile)
         return;
     }
     const uint32_t size = file->getSize();
-    const uint8_t* bytes = file->getData(0, size);
-    QIP::AttributePool pool;
-    const QIP::CompoundAttribute* root
-        = bytes != nullptr ? QIP::parseAttributeTree(bytes, size, pool, borderFile.c_str()) : nullptr;
+    std::vector<std::string> names;
+    const bool read = readBorderNames(file->getData(0, size), size, borderFile, names);
     file->releaseData();
-    if (root == nullptr) {
-        logWarning(
-            "zone borders: \"%s\" holds no attribute tree; no zone has neighbours", borderFile.c_str());
+    if (!read) {
         return;
     }
-    for (int32_t i = 0; i < root->childCount(); ++i) {
-        addSegment(root->childAt(i)->name.c_str());
+    for (const std::string& name : names) {
+        addSegment(name);
     }
 }
 
@@ -99,26 +70,22 @@ bool SLZoneBorders::addSegment(const std::string& meshFile)
         segment.render->setAuxFlag(true);
     }
     m_segments.push_back(segment);
-    const std::string stem = meshFile.substr(0, meshFile.find('.'));
-    const std::vector<std::string> byZero = splitSkippingEmpty(stem, '0');
-    if (byZero.size() == 2) {
-        m_sides["IDS_" + byZero[0]]["IDS_" + byZero[1]] = index;
+    const SLBorderStem stem = classifyBorderStem(meshFile);
+    switch (stem.kind) {
+    case SLBorderStem::Side:
+        m_sides[stem.first][stem.second] = index;
         return true;
-    }
-    if (byZero.size() != 1) {
-        return false;
-    }
-    const std::vector<std::string> byOne = splitSkippingEmpty(stem, '1');
-    if (byOne.size() >= 2) {
-        m_shared["IDS_" + byOne[0]]["IDS_" + byOne[1]] = index;
-        m_shared["IDS_" + byOne[1]]["IDS_" + byOne[0]] = index;
+    case SLBorderStem::Shared:
+        m_shared[stem.first][stem.second] = index;
+        m_shared[stem.second][stem.first] = index;
         return true;
-    }
-    const std::vector<std::string> byTwo = splitSkippingEmpty(stem, '2');
-    if (byOne.size() == 1 && !byTwo.empty()) {
-        m_lone["IDS_" + byTwo[0]][stem] = index;
+    case SLBorderStem::Lone:
+        m_lone[stem.first][stem.second] = index;
         return true;
+    case SLBorderStem::None:
+        break;
     }
+    logWarning("zone borders: \"%s\" names no border of a zone; it is never shown", meshFile.c_str());
     return false;
 }
 
