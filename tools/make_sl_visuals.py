@@ -19,8 +19,6 @@ Writes
     Data/StrategicMap/Figures/sl_clouds.dds           the sky fog's cloud texture and its mask
     Data/StrategicMap/Figures/sl_clouds_mask.dds
     Data/XmlFiles/Strateg/SkyFogParams.xml            two thin cloud layers over the map of Europe
-    Data/XmlFiles/Campaign/StrategicPersonGraph.xml   the figure table ("RuGeneral" and one type a
-                                                      nation, all of the commander's meshes)
 
 Figures use the city figures' palette (tools/models/city_figures.py); flags carry their nation's
 colour in the vertex colours over its white. Map units: a city's pick circle is 24 units, a
@@ -50,8 +48,6 @@ ANIMATION_VERSION = 2
 PIN_SCALE = 0.25                # the game loads "PersonRealPos.obj" at this mesh scale
 MAP_WIDTH = 8192.0              # the map of Europe: x 0 .. 8192, z 0 .. -6144
 MAP_DEPTH = 6144.0
-# Figure types of the table; every one draws the commander (nation types for later tables).
-FISH_TYPES = ("RuGeneral", "DeGeneral", "FrGeneral", "EnGeneral", "AtGeneral", "General")
 
 
 class ColouredFigure(city_figures.Figure):
@@ -297,22 +293,6 @@ def sky_fog_xml():
     return "\n".join(lines)
 
 
-def person_graph_xml():
-    lines = ['<?xml version="1.0" standalone="yes" ?>',
-             "<!-- The person figures by \"FishType\"; made by tools/make_sl_visuals.py. -->",
-             "<root>",
-             '    <object name="StrategicPersonGraph">']
-    for fish_type in FISH_TYPES:
-        lines += ['        <object name="%s">' % fish_type,
-                  '            <string name="Type" value="%s" />' % fish_type,
-                  '            <string name="Prefix" value="%s_" />' % GENERAL,
-                  '            <string name="MeshFNames" value="%s.skn" />' % GENERAL,
-                  '            <string name="AnimSuffixes" value="stay, walk" />',
-                  "        </object>"]
-    lines += ["    </object>", "</root>", ""]
-    return "\n".join(lines)
-
-
 def nations():
     with open(os.path.join(HERE, "campaign", "nations.csv"), newline="") as f:
         return [(row["chip"], row["colour"]) for row in csv.DictReader(f)]
@@ -341,7 +321,6 @@ def main():
     write(root, os.path.join(FIGURES, "sl_clouds.dds"), dds_argb_bytes(128, 128, cloud_pixels(128)))
     write(root, os.path.join(FIGURES, "sl_clouds_mask.dds"), dds_argb_bytes(64, 64, mask_pixels(64)))
     write(root, os.path.join("Data", "XmlFiles", "Strateg", "SkyFogParams.xml"), sky_fog_xml())
-    write(root, os.path.join("Data", "XmlFiles", "Campaign", "StrategicPersonGraph.xml"), person_graph_xml())
 
 
 if __name__ == "__main__":
