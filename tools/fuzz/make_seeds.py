@@ -507,6 +507,17 @@ def seeds(repository):
             b'<Translate x="1,5" z="nan"/></Object><Object/></All>',
             "broken.xml": b"<All><Object><Name value=\"City_",
         },
+        "sl_borders": {
+            "small.dat": b'<?xml version="1.0" ?><root><object name="StrategicBorders">'
+            b'<integer name="Alba0Bria.obj" value="0" /><integer name="Alba1Bria.obj" value="0" />'
+            b'<integer name="Alba2.obj" value="0" /><integer name="Cora.obj" value="0" />'
+            b'<integer name="00Ab00Cd0.obj" value="0" /><integer name="Ab0Cd0Ef.obj" value="0" />'
+            b'</object></root>',
+            "odd.dat": b'<root><object name="B"><string name=".obj" value="x"/><integer name="1" />'
+            b'<integer name="2.2.2" value="0"/><object name="0"/></object></root>',
+            "binary.dat": b"qipa" + bytes(3) + b"\x01",
+            "broken.dat": b"<root><object name=\"S\"><integer name=\"A0",
+        },
         "sea_path_table": {
             "two.spt": bytes([2]) + u32(0) + u32(0) + u32(0) + u32(0) + u32(1) + u32(2) + f32(0) + f32(0) + f32(0)
             + f32(1) + f32(0) + f32(-1) + u32(1) + u32(0) + u32(0) + u32(1) + u32(1) + u32(0),

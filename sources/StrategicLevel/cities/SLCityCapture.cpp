@@ -224,6 +224,7 @@ void SLCity::updatePlayerColours()
     SLZoneBorders* borders = SLZoneBorders::getInstance();
     if (borders != nullptr && !ZoneId.empty()) {
         borders->highlightDirty = true;
+        borders->updateZoneBorders(this);
     }
     if (m_started) {
         if (SLWorldPolicy* policy = SLWorldPolicy::getInstance()) {

@@ -13,6 +13,7 @@
 #include "StrategicLevel/core/SLFastPathFinder.h"
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
+#include "StrategicLevel/core/SLZoneBorders.h"
 #include "StrategicLevel/core/WeatherManager.h"
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/dialogs/SLMessageManager.h"
@@ -319,6 +320,9 @@ void CStrategicLevel::update(float stepSeconds)
         m_playersManager->update();
         m_personManager->update();
         m_fishManager->update();
+        if (SLZoneBorders* borders = SLZoneBorders::getInstance()) {
+            borders->refreshHighlight();
+        }
         if (app != nullptr && app->frameCounter % 50 == 0 && m_questManager->isTutorial()) {
             m_questManager->dailyUpdate();
         }

@@ -3,6 +3,9 @@
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/core/CStrategicPassabilityMap.h"
+#include "StrategicLevel/core/CStrategicWater.h"
+#include "StrategicLevel/core/SLCityFish.h"
+#include "StrategicLevel/core/SLSkyFogLayers.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/core/SLZoneBorders.h"
 #include "StrategicLevel/core/SLZoneMap.h"
@@ -162,6 +165,7 @@ bool CStrategicMap::load()
         return false;
     }
     m_zoneMap->resetScale();
+    m_skyFog = std::make_unique<SLSkyFogLayers>();
     if (m_renderObjectsBuilt) {
         destroyRenderObjects();
     }
@@ -203,8 +207,26 @@ bool CStrategicMap::createRenderObjects()
         m_mapMesh->setEffect("SLMapRender");
         scene->addRenderable(2, m_mapMesh);
         m_mapMesh->setAuxFlag(true);
-        m_zoneBorders = std::make_unique<SLZoneBorders>(m_mapMesh->getPosition(), scale);
+        m_zoneBorders.reset();
+        m_zoneBorders = std::make_unique<SLZoneBorders>(m_mapMesh->getPosition(), scale, scene);
         m_zoneBorders->buildZoneIndex(m_cityManager.get(), m_gameParams);
+        for (int32_t i = 0; i < m_cityManager->getCitiesCount(); ++i) {
+            const SLCity* city = m_cityManager->getCityByIndex(i);
+            m_zoneBorders->updateZoneBorders(city);
+            if (SLCityFish* figure = city->getFish()) {
+                figure->createModel(scene);
+            }
+        }
+        m_zoneBorders->highlightDirty = true;
+    }
+    if (m_water == nullptr && m_heightMap) {
+        m_water = new CStrategicWater(scene);
+        scene->addRenderable(11, m_water);
+        m_water->setup(m_heightMap->minCorner.x, m_heightMap->minCorner.y, m_heightMap->minCorner.z,
+            m_heightMap->maxCorner.x, m_heightMap->maxCorner.y, m_heightMap->maxCorner.z);
+    }
+    if (m_skyFog) {
+        m_skyFog->createRenderObjects(scene);
     }
     if (m_miniMap == nullptr) {
         m_miniMap = new SLMiniMap(scene, this);
@@ -229,6 +251,13 @@ bool CStrategicMap::destroyRenderObjects()
         scene->removeRenderable(m_miniMap, true);
     }
     m_miniMap = nullptr;
+    if (m_water != nullptr && scene != nullptr) {
+        scene->removeRenderable(m_water, true);
+    }
+    m_water = nullptr;
+    if (m_skyFog) {
+        m_skyFog->removeRenderObjects();
+    }
     m_renderObjectsBuilt = false;
     return true;
 }

@@ -27,6 +27,8 @@ class CObjFileRenderObject;
 class CSceneManager;
 class CStrategicLevel;
 class CStrategicPassabilityMap;
+class CStrategicWater;
+class SLSkyFogLayers;
 class SLCityManager;
 class SLMiniMap;
 class SLPlayer;
@@ -113,6 +115,8 @@ public:
     CObjFileRenderObject* getMapMesh() const { return m_mapMesh; }
     // Null until the render objects are made; the scene owns it.
     SLMiniMap* getMiniMap() const { return m_miniMap; }
+    CStrategicWater* getWater() const { return m_water; }
+    SLSkyFogLayers* getSkyFogLayers() const { return m_skyFog.get(); }
     CStrategicLevel* getOwner() const { return m_owner; }
     // The cities' figure positions in list order.
     std::vector<Vector3> getCityPositions() const;
@@ -129,6 +133,8 @@ private:
     std::unique_ptr<SLZoneMap> m_zoneMap;
     CObjFileRenderObject* m_mapMesh = nullptr;
     SLMiniMap* m_miniMap = nullptr;
+    CStrategicWater* m_water = nullptr;
+    std::unique_ptr<SLSkyFogLayers> m_skyFog;
     CStrategicLevel* m_owner;
     std::unique_ptr<SLHeightMap> m_heightMap;
     CStrategicPassabilityMap* m_passabilityMap = nullptr;

@@ -1,49 +1,60 @@
 // SLCityFish: the figure of a city or a fortification on the strategic map,
-// as far as the cities need it so far: its model file, placement, render
-// group (lit or not), visibility and pick radius. Drawing it is the map
-// figures' work. Main thread only.
+// a static model (render layer 6, effect "SLObjectsRender") placed where
+// the city description puts it. The cities read the description (model
+// file, "Translate" scaled by "ai_slMapCityScale" with z negated, "Scale",
+// "Rotate") and make the figure; createModel builds its render object in a
+// scene. Selection lights it: the render group becomes the effect it is
+// drawn with. Main thread only.
 #pragma once
 
+#include "StrategicLevel/core/SLFishManager.h"
 #include "foundation/math/Vector3.h"
 
 #include <cstdint>
 #include <string>
 
-class SLCityFish {
+class CObjFileRenderObject;
+class CSceneManager;
+
+class SLCityFish : public SLFish {
 public:
     static constexpr const char* kRenderGroup = "SLObjectsRender";
     static constexpr const char* kHiliteGroup = "SLCityHilite";
+    static constexpr float kMeshScale = 80.0f;
+    static constexpr int32_t kRenderLayer = 6;
 
     SLCityFish(int32_t slot, std::string modelFile, const Vector3& position, const Vector3& scale,
-        const Vector3& rotation, float pickRadius)
-        : m_slot(slot)
-        , m_modelFile(std::move(modelFile))
-        , m_position(position)
-        , m_scale(scale)
-        , m_rotation(rotation)
-        , m_pickRadius(pickRadius)
-    {
-    }
+        const Vector3& rotation, float pickRadius);
+    // Removes and deletes the model.
+    ~SLCityFish() override;
+
+    // The model in the scene's layer 6, placed, scaled and turned; true
+    // when it exists already, false without a model file or scene.
+    bool createModel(CSceneManager* scene);
+    // The extent of the model's mesh bounds; zero without model or mesh.
+    Vector3 getSize() const;
+
+    void show() override;
+    void hide() override;
 
     int32_t getSlot() const { return m_slot; }
     const std::string& getModelFile() const { return m_modelFile; }
-    const Vector3& getPosition() const { return m_position; }
+    const Vector3& getPosition() const { return pos; }
     const Vector3& getScale() const { return m_scale; }
     const Vector3& getRotation() const { return m_rotation; }
-    float getPickRadius() const { return m_pickRadius; }
+    float getPickRadius() const { return radius; }
+    CObjFileRenderObject* getModel() const { return model; }
 
     const std::string& getRenderGroup() const { return m_renderGroup; }
-    void setRenderGroup(const char* group) { m_renderGroup = group; }
-    bool isShown() const { return m_shown; }
-    void show(bool on) { m_shown = on; }
+    void setRenderGroup(const char* group);
+    bool isShown() const { return visible; }
+    void show(bool on) { on ? show() : hide(); }
 
 private:
     int32_t m_slot;
     std::string m_modelFile;
-    Vector3 m_position;
     Vector3 m_scale;
     Vector3 m_rotation;
-    float m_pickRadius;
     std::string m_renderGroup = kRenderGroup;
-    bool m_shown = true;
+    CObjFileRenderObject* model = nullptr;
 };

@@ -1,97 +1,91 @@
 #include "StrategicLevel/core/SLZoneBorders.h"
 
+#include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/core/SLBorderStems.h"
+#include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
-#include "foundation/qip/QIPParser.h"
+#include "foundation/profiler/Profiler.h"
 #include "foundation/vfs/VFSManager.h"
+#include "render/objects/CObjFileRenderObject.h"
+#include "render/scene/CSceneManager.h"
 
-namespace {
-
-// The non-empty pieces of the text between the separator.
-std::vector<std::string> splitSkippingEmpty(const std::string& text, char separator)
-{
-    std::vector<std::string> tokens;
-    std::string current;
-    for (char c : text) {
-        if (c == separator) {
-            if (!current.empty()) {
-                tokens.push_back(current);
-            }
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty()) {
-        tokens.push_back(current);
-    }
-    return tokens;
-}
-
-} // namespace
-
-SLZoneBorders::SLZoneBorders(const Vector3& meshPosition, float scale)
-    : SLZoneBorders(meshPosition, scale, kBordersFile)
+SLZoneBorders::SLZoneBorders(const Vector3& meshPosition, float scale, CSceneManager* scene)
+    : SLZoneBorders(meshPosition, scale, kBordersFile, scene)
 {
 }
 
-SLZoneBorders::SLZoneBorders(const Vector3& meshPosition, float scale, const std::string& borderFile)
+SLZoneBorders::SLZoneBorders(
+    const Vector3& meshPosition, float scale, const std::string& borderFile, CSceneManager* scene)
     : m_meshPosition(meshPosition)
     , m_scale(scale)
+    , m_scene(scene)
 {
     readBorderList(borderFile);
 }
 
-SLZoneBorders::~SLZoneBorders() = default;
+SLZoneBorders::~SLZoneBorders()
+{
+    // Left in the scene they would go on drawing a map that is gone.
+    for (Segment& segment : m_segments) {
+        if (segment.render != nullptr && m_scene != nullptr) {
+            m_scene->removeRenderable(segment.render, true);
+        }
+        segment.render = nullptr;
+    }
+}
 
 void SLZoneBorders::readBorderList(const std::string& borderFile)
 {
     SharedPtr<VFS::File> file = VFS::openGameFile(borderFile);
     if (!file) {
-        logWarning("zone borders: \"%s\" is missing; no zone has neighbours", borderFile.c_str());
+        logWarning("zone borders: \"%s\" is missing; no borders are drawn and no zone has neighbours",
+            borderFile.c_str());
         return;
     }
     const uint32_t size = file->getSize();
-    const uint8_t* bytes = file->getData(0, size);
-    QIP::AttributePool pool;
-    const QIP::CompoundAttribute* root
-        = bytes != nullptr ? QIP::parseAttributeTree(bytes, size, pool, borderFile.c_str()) : nullptr;
+    std::vector<std::string> names;
+    const bool read = readBorderNames(file->getData(0, size), size, borderFile, names);
     file->releaseData();
-    if (root == nullptr) {
-        logWarning(
-            "zone borders: \"%s\" holds no attribute tree; no zone has neighbours", borderFile.c_str());
+    if (!read) {
         return;
     }
-    for (int32_t i = 0; i < root->childCount(); ++i) {
-        addSegment(root->childAt(i)->name.c_str());
+    for (const std::string& name : names) {
+        addSegment(name);
     }
 }
 
 bool SLZoneBorders::addSegment(const std::string& meshFile)
 {
     const size_t index = m_segments.size();
-    m_segments.push_back({ meshFile, false });
-    const std::string stem = meshFile.substr(0, meshFile.find('.'));
-    const std::vector<std::string> byZero = splitSkippingEmpty(stem, '0');
-    if (byZero.size() == 2) {
-        m_sides["IDS_" + byZero[0]]["IDS_" + byZero[1]] = index;
+    Segment segment;
+    segment.file = meshFile;
+    if (m_scene != nullptr) {
+        segment.render = new CObjFileRenderObject(m_scene, meshFile, "", "", 0, m_scale);
+        segment.render->setEffect(kEffect);
+        m_scene->addRenderable(kRenderLayer, segment.render);
+        segment.render->setPosition(m_meshPosition);
+        segment.render->setEnabled(false);
+        segment.render->setAuxFlag(true);
+    }
+    m_segments.push_back(segment);
+    const SLBorderStem stem = classifyBorderStem(meshFile);
+    switch (stem.kind) {
+    case SLBorderStem::Side:
+        m_sides[stem.first][stem.second] = index;
         return true;
-    }
-    if (byZero.size() != 1) {
-        return false;
-    }
-    const std::vector<std::string> byOne = splitSkippingEmpty(stem, '1');
-    if (byOne.size() >= 2) {
-        m_shared["IDS_" + byOne[0]]["IDS_" + byOne[1]] = index;
-        m_shared["IDS_" + byOne[1]]["IDS_" + byOne[0]] = index;
+    case SLBorderStem::Shared:
+        m_shared[stem.first][stem.second] = index;
+        m_shared[stem.second][stem.first] = index;
         return true;
-    }
-    const std::vector<std::string> byTwo = splitSkippingEmpty(stem, '2');
-    if (byOne.size() == 1 && !byTwo.empty()) {
-        m_lone["IDS_" + byTwo[0]][stem] = index;
+    case SLBorderStem::Lone:
+        m_lone[stem.first][stem.second] = index;
         return true;
+    case SLBorderStem::None:
+        break;
     }
+    logWarning("zone borders: \"%s\" names no border of a zone; it is never shown", meshFile.c_str());
     return false;
 }
 
@@ -135,4 +129,150 @@ bool SLZoneBorders::bordersPlayer(const SLCity* city, int32_t playerId) const
         }
     }
     return false;
+}
+
+const SLCity* SLZoneBorders::zoneCity(const std::string& key) const
+{
+    const auto found = m_zoneIndex.find(key);
+    return found != m_zoneIndex.end() ? found->second : nullptr;
+}
+
+void SLZoneBorders::showSegment(size_t index, bool on)
+{
+    Segment& segment = m_segments[index];
+    segment.visible = on;
+    if (segment.render != nullptr) {
+        segment.render->setEnabled(on);
+    }
+}
+
+void SLZoneBorders::setSegmentTexture(size_t index, const std::string& texture)
+{
+    Segment& segment = m_segments[index];
+    segment.texture = texture;
+    if (segment.render != nullptr) {
+        segment.render->setTextureName(texture, static_cast<D3DFORMAT>(0), 1);
+    }
+}
+
+void SLZoneBorders::setSegmentEffect(size_t index, const char* effect)
+{
+    Segment& segment = m_segments[index];
+    segment.effect = effect;
+    if (segment.render != nullptr) {
+        segment.render->setEffect(effect);
+    }
+}
+
+void SLZoneBorders::setBorderSegment(const std::string& a, const std::string& b, const std::string& nation)
+{
+    const auto sides = m_sides.find(a);
+    if (sides != m_sides.end()) {
+        const auto side = sides->second.find(b);
+        if (side != sides->second.end()) {
+            const SLCity* cityA = zoneCity(a);
+            const SLCity* cityB = zoneCity(b);
+            if (cityA == nullptr || cityB == nullptr) {
+                return;
+            }
+            const auto shared = m_shared.find(a);
+            const size_t* sharedIndex = nullptr;
+            if (shared != m_shared.end()) {
+                const auto line = shared->second.find(b);
+                sharedIndex = line != shared->second.end() ? &line->second : nullptr;
+            }
+            if (cityA->getPlayerId() == cityB->getPlayerId()) {
+                showSegment(side->second, false);
+                if (sharedIndex != nullptr) {
+                    setSegmentTexture(*sharedIndex, "Border" + nation + "_Single.dds");
+                    showSegment(*sharedIndex, true);
+                }
+            } else {
+                setSegmentTexture(side->second, "Border" + nation + ".dds");
+                showSegment(side->second, true);
+                if (sharedIndex != nullptr) {
+                    showSegment(*sharedIndex, false);
+                }
+            }
+            return;
+        }
+    }
+    const auto lone = m_lone.find(a);
+    if (lone != m_lone.end()) {
+        const auto segment = lone->second.find(b);
+        if (segment != lone->second.end()) {
+            setSegmentTexture(segment->second, "Border" + nation + ".dds");
+            showSegment(segment->second, true);
+        }
+    }
+}
+
+void SLZoneBorders::updateZoneBorders(const SLCity* city)
+{
+    PROFILE_SCOPE("SLZoneBorders::updateZoneBorders");
+    if (!m_ready || city == nullptr || city->getZoneId().empty()) {
+        return;
+    }
+    const std::string& key = city->getZoneId();
+    const std::string& nation = city->getNation();
+    const auto sides = m_sides.find(key);
+    if (sides != m_sides.end()) {
+        for (const auto& [neighbour, segment] : sides->second) {
+            setBorderSegment(key, neighbour, nation);
+            if (const SLCity* other = zoneCity(neighbour)) {
+                setBorderSegment(neighbour, key, other->getNation());
+            }
+        }
+    }
+    const auto lone = m_lone.find(key);
+    if (lone != m_lone.end()) {
+        for (const auto& [name, segment] : lone->second) {
+            setBorderSegment(key, name, nation);
+        }
+    }
+}
+
+void SLZoneBorders::setVisible(bool on)
+{
+    if (on == visible) {
+        return;
+    }
+    visible = on;
+    for (const auto* table : { &m_sides, &m_lone, &m_shared }) {
+        for (const auto& [zone, segments] : *table) {
+            for (const auto& [other, index] : segments) {
+                showSegment(index, on);
+            }
+        }
+    }
+}
+
+void SLZoneBorders::refreshHighlight()
+{
+    if (!highlightDirty) {
+        return;
+    }
+    const SLPlayersManager* players = SLPlayersManager::getInstance();
+    const int32_t human = players != nullptr ? players->getMyPlayerId() : -1;
+    if (human == -1) {
+        return;
+    }
+    const CRelationsManager* relations = CRelationsManager::getInstance();
+    for (const auto& [key, city] : m_zoneIndex) {
+        const int32_t owner = city->getPlayerId();
+        const SLRelation* relation = relations != nullptr && owner >= 0 && owner != human
+            ? relations->getRelation(owner, human)
+            : nullptr;
+        const char* effect = relation != nullptr && relation->type == rtOpponents ? kWarEffect : kEffect;
+        for (const auto* table : { &m_sides, &m_lone }) {
+            const auto segments = table->find(key);
+            if (segments == table->end()) {
+                continue;
+            }
+            for (const auto& [other, index] : segments->second) {
+                setSegmentEffect(index, effect);
+            }
+        }
+    }
+    highlightDirty = false;
 }

@@ -77,10 +77,10 @@ void SLMovableGameObject::setFish(std::unique_ptr<SLMovableFish> fish)
 bool SLMovableGameObject::initRender()
 {
     m_radiusSet->setVisible(false);
-    m_pathRender->layer = 4;
+    m_pathRender->addToLayer(4);
     m_pathRender->hide();
-    m_pathRender->effectName = "SLSimplesRender";
-    m_pathRender->renderFlags |= 0x2;
+    m_pathRender->setEffect("SLSimplesRender");
+    m_pathRender->setAuxFlag(true);
     return true;
 }
 
@@ -116,7 +116,7 @@ void SLMovableGameObject::setTarget(const Vector3& point)
 void SLMovableGameObject::releasePathRender()
 {
     if (m_pathRender) {
-        m_pathRender->layer = -1;
+        m_pathRender->removeFromLayer();
     }
 }
 

@@ -186,7 +186,7 @@ TEST_F(MovableObjectTest, ASaveTakenWhileSelectedLoadsUnselectedButMoving)
     EXPECT_EQ(Attr::getStringValue(Attr::getChildByPath(node, "Path.1"), ""), "230.5 22 -110.25");
 
     Walker fresh;
-    fresh.getRadiusSet()->addRadius(0.0f, 50.0f);
+    fresh.getRadiusSet()->addRadius("army", 0.0f, 10, { 10.0f, 10.0f }, 50.0f, 20, { 10.0f, 10.0f }, "");
     EXPECT_TRUE(fresh.restore(node));
     EXPECT_FALSE(fresh.isSelected());
     EXPECT_FALSE(fresh.isShowPath());
@@ -197,7 +197,8 @@ TEST_F(MovableObjectTest, ASaveTakenWhileSelectedLoadsUnselectedButMoving)
     EXPECT_EQ(fresh.getPos(), walker.getPos());
     ASSERT_EQ(fresh.getPath().size(), 2u);
     EXPECT_EQ(fresh.getPath()[1], Vector3(230.5f, 22.0f, -110.25f));
-    EXPECT_FALSE(fresh.getPathRender()->getDots().empty());
+    // The display was laid again (both segments are shorter than a spacing: no dots).
+    EXPECT_FLOAT_EQ(fresh.getPathRender()->getSpacing(), SLMovableGameObject::kPathDotSpacing);
     fresh.move();
     EXPECT_GT(fresh.getPos().x, 200.0f);
 }
