@@ -12,3 +12,13 @@ void SLQuestManager::dailyUpdate()
 {
     SLStandInCalls::record("SLQuestManager::dailyUpdate");
 }
+
+void SLQuestManager::onBuildingConstructed(const std::string&, SLCity*)
+{
+    SLStandInCalls::record("SLQuestManager::onBuildingConstructed");
+}
+
+void SLQuestManager::onSquadConstructed(const std::string&, const std::string&)
+{
+    SLStandInCalls::record("SLQuestManager::onSquadConstructed");
+}

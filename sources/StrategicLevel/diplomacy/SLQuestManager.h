@@ -5,6 +5,8 @@
 
 #include <string>
 
+class SLCity;
+
 class SLQuestManager {
 public:
     // A set whose type is "Tutorial" puts the manager in tutorial mode;
@@ -12,6 +14,10 @@ public:
     explicit SLQuestManager(std::string questSet);
 
     void dailyUpdate();
+    // The active quests check their building and squad conditions (noted
+    // in SLStandInCalls until the quests come).
+    void onBuildingConstructed(const std::string& building, SLCity* city);
+    void onSquadConstructed(const std::string& type, const std::string& cityId);
     bool isTutorial() const { return m_tutorial; }
     const std::string& getQuestSet() const { return m_questSet; }
 
