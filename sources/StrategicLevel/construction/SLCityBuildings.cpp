@@ -278,7 +278,7 @@ void SLCityBuildings::announce(const std::string& id)
     if (!city->isStarted() || !isHumanNation(owner)) {
         return;
     }
-    SLConstructionNotices::playResultSound("StrategicCityBuildings", true);
+    SLConstructionNotices::playResultSound(id, true);
     const WString title = g_longTextTable.getTitle("IDS_" + id);
     if (SLMessage* message = SLMessageManager::instance().addMessage(5, "IDS_OnBuildingDone")) {
         message->addArgument("city", city->getNameW(), link);

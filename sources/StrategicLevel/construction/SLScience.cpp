@@ -3,7 +3,6 @@
 #include "StrategicLevel/actors/SLFactors.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
-#include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/construction/SLChunkFields.h"
 #include "StrategicLevel/construction/SLConstructionNotices.h"
 #include "StrategicLevel/construction/SLConstructionStacks.h"
@@ -136,7 +135,7 @@ SLScience::SLScience(SLPlayer* owner)
     }
     loadTechs();
     const Attr::AttributeHandle& coef = Attr::findChild(
-        Attr::findPath(SLCityManager::gameParams(), "DifficultyCoef.ScienceCost"), difficultyText());
+        Attr::findPath(SLPlayersManager::gameParams(), "DifficultyCoef.ScienceCost"), difficultyText());
     if (coef) {
         difficultyCostCoef = static_cast<float>(Attr::getFloatValue(coef, 1.0));
     }
@@ -144,7 +143,7 @@ SLScience::SLScience(SLPlayer* owner)
 
 void SLScience::loadTechs()
 {
-    const Attr::AttributeHandle& table = Attr::findChild(SLCityManager::gameParams(), "Science");
+    const Attr::AttributeHandle& table = Attr::findChild(SLPlayersManager::gameParams(), "Science");
     for (auto it = Attr::childrenBegin(table); it != Attr::childrenEnd(table); ++it) {
         TechDesc tech;
         tech.load(it->second);
@@ -382,7 +381,7 @@ void SLScience::onResearchFinished(TechDesc& tech)
 {
     ++DevelopedTechsCount;
     const std::string bonus
-        = techText(Attr::findPath(SLCityManager::gameParams(), "Science." + tech.Name), "Bonus");
+        = techText(Attr::findPath(SLPlayersManager::gameParams(), "Science." + tech.Name), "Bonus");
     if (!bonus.empty()) {
         SLConstructionNotices::runChunk(substituteArgs(bonus, "playerId, " + std::to_string(player->getId())),
             "Science." + tech.Name + ".Bonus");
