@@ -32,6 +32,8 @@ struct SLHiringServices {
     std::string (*getTableKey)(int32_t personId) = nullptr;
     // The person exists.
     bool (*exists)(int32_t personId) = nullptr;
+    // The id of the person of that table key; -1 when none.
+    int32_t (*findPersonByKey)(const std::string& key) = nullptr;
 };
 SLHiringServices& hiringServices();
 
