@@ -116,6 +116,11 @@ bool SLCity::restore(const Attr::AttributeHandle& node)
     if (!node) {
         return false;
     }
+    if (node->getType() != Attr::TYPE_OBJECT) {
+        logWarning("SLCity: the save of \"%s\" is a %s, not an object; the city stays as it is", m_id.c_str(),
+            node->getTypeName().c_str());
+        return false;
+    }
     m_selected = false;
     bindAttributes(true, node);
     m_factors->bindAttributes(node, true);
