@@ -5,6 +5,7 @@
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLCityMapObjects.h"
 #include "StrategicLevel/construction/SLCityBuildings.h"
+#include "StrategicLevel/construction/SLConstructionStacks.h"
 #include "StrategicLevel/construction/SLLocalConstructionStack.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
@@ -150,6 +151,8 @@ void SLCity::setPlayer(int32_t playerId, int32_t reason)
     removeAgent(playerId);
     const int32_t previous = m_playerId;
     if (SLPlayer* old = getPlayer()) {
+        // The old owner's waiting orders for this city would be paid by the new one.
+        old->getConstructionStack()->removeCityQueries(this);
         old->removeCity(m_id);
     }
     m_playerId = playerId;

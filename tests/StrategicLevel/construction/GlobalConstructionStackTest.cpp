@@ -152,3 +152,13 @@ TEST_F(ConstructionTest, RemovingCancelsAndRemoveAndDeleteDoesNot)
     EXPECT_TRUE(queue->getWaitingQueue().empty());
     queue->removeAndDeleteQuery(nullptr);
 }
+
+TEST_F(ConstructionTest, ACapturedCityLeavesTheOldOwnersWaitingQueue)
+{
+    installHiring(3, "foch");
+    stack(kAmiens)->addPersonToQueue(1);
+    stack(kParis)->addPersonToQueue(2);
+    city(kAmiens)->setPlayer(kGermany);
+    ASSERT_EQ(waiting(kFrance)->getWaitingQueue().size(), 1u);
+    EXPECT_EQ(waiting(kFrance)->getWaitingQueue()[0]->city, city(kParis));
+}
