@@ -6,6 +6,7 @@
 // day's work spread over its steps.
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/construction/SLCityBuildings.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/GameDate.h"
 #include "foundation/attr/AttributeXml.h"
@@ -71,10 +72,10 @@ RunFigures runDays(const Attr::AttributeHandle& gameParams, ScriptMgr::ScriptMan
                 Vector3(static_cast<float>(i % 15) * 40.0f, 0.0f, static_cast<float>(i / 15) * 40.0f));
             city->getFactors()->population = 1000.0f + static_cast<float>(i);
             if (i % 5 == 0) {
-                city->buildings.push_back("Shipyard");
+                city->getBuildings()->completeBuilding("Shipyard", false);
             }
             if (i < nations) {
-                city->buildings.push_back("Residence");
+                city->getBuildings()->completeBuilding("Residence", false);
             }
         }
         scripts.doString("sl_bench_day = 0 for id, n in pairs(sl_get_players()) do "

@@ -354,6 +354,63 @@ def army(state, *squads, extra=b""):
     )
 
 
+# --- Cities -------------------------------------------------------------------
+
+
+def chunk_text(text):
+    return struct.pack("<H", len(text)) + text
+
+
+def city_blob(player=0, nation=b"France", building=b"", length=None):
+    payload = struct.pack("<iiii", player, -1, 12, 0) + chunk_text(nation) + struct.pack("<Bi", 1, 40)
+    payload += struct.pack("<B", 0) + chunk_text(building)
+    return base64.b64encode(struct.pack("<BH", 0, len(payload) if length is None else length) + payload)
+
+
+def query_blob(icon=b"slbq_bq_icon_building", name="Depot", units=None):
+    wide = name.encode("utf-16-le")
+    payload = struct.pack("<ffB", 100.0, 10.0, 0) + chunk_text(icon)
+    payload += struct.pack("<H", len(name) if units is None else units) + wide
+    return base64.b64encode(struct.pack("<BH", 0, len(payload)) + payload)
+
+
+def squad_query_blob(kind=b"Infantry", days=(2, 1, 50)):
+    payload = chunk_text(kind) + struct.pack("<iii", *days)
+    return base64.b64encode(struct.pack("<BH", 0, len(payload)) + payload)
+
+
+def city_save(block=None, buildings=b"", squads=b"", built=b"", flags=b"4", extra=b""):
+    parts = []
+    if block is not None:
+        parts.append(b'<binary name="SLCity" value="%s"/>' % block)
+    parts.append(b'<object name="SLLocalConstructionStack"><string name="City" value="Paris"/>')
+    if buildings:
+        parts.append(b'<object name="BuildingsQueries">%s</object>' % buildings)
+    if squads:
+        parts.append(b'<object name="SquadsQueries">%s</object>' % squads)
+    parts.append(b"</object>")
+    if built:
+        parts.append(b'<object name="Buildings">%s</object>' % built)
+    parts.append(b'<string name="Flags" value="%s"/>' % flags)
+    return b'<?xml version="1.0" ?><root><object name="0">%s%s</object></root>' % (b"".join(parts), extra)
+
+
+def building_query(index, blob, building=b"Depot", remained=2):
+    return (
+        b'<object name="%s"><string name="QueryType" value=""/><binary name="BaseConstrQuery" value="%s"/>'
+        b'<string name="BuildingId" value="%s"/><integer name="BuildTime" value="3"/>'
+        b'<integer name="Remained" value="%d"/><integer name="Complete" value="33"/></object>'
+        % (index, blob, building, remained)
+    )
+
+
+def squad_query(index, blob):
+    return (
+        b'<object name="%s"><binary name="BaseConstrQuery" value="%s"/><binary name="SquadQuery" value="%s"/>'
+        b"</object>" % (index, query_blob(b"slbq_bq_icon_war_unit", "Infantry"), blob)
+    )
+
+
 # --- The corpus -----------------------------------------------------------------
 
 
@@ -603,6 +660,28 @@ def seeds(repository):
             b'<object name="Squad0"><object name="Unit0"><float name="Health" value="0"/>'
             b'<float name="Experience" value="0.75"/></object><string name="Unit1" value="x"/></object>'
             b'</object></object></root>',
+        },
+        "sl_city_save": {
+            "whole.xml": city_save(
+                city_blob(),
+                buildings=building_query(b"0", query_blob()) + building_query(b"1", query_blob(name="Works"), b"Works"),
+                squads=squad_query(b"0", squad_query_blob()),
+                built=b'<string name="0" value="Residence"/><string name="1" value="Depot"/>',
+            ),
+            "older.xml": b'<?xml version="1.0" ?><root><object name="0"><integer name="PlayerId" value="1"/>'
+            b'<boolean name="IsEpidemic" value="true"/><string name="Nation" value="Germany"/>'
+            b'<object name="SLLocalConstructionStack"><object name="BuildingsQueries"><object name="0">'
+            b'<float name="costIndustrial" value="5"/><widestring name="visibleName" value="RABlAHAAbwB0AA=="/>'
+            b'<string name="BuildingId" value="Depot"/><integer name="Remained" value="1"/></object></object>'
+            b"</object></object></root>",
+            "bad.xml": city_save(
+                city_blob(player=77, length=9000),
+                buildings=building_query(b"5", query_blob()) + building_query(b"0", query_blob(units=40))
+                + building_query(b"x", query_blob()),
+                squads=squad_query(b"0", squad_query_blob(b"Zeppelin", (0, -3, 900))),
+                built=b'<string name="3" value="Depot"/><integer name="0" value="4"/>',
+                flags=b"nine",
+            ),
         },
         "sl_nation_save": {
             "whole.xml": nation_save(

@@ -8,6 +8,8 @@
 #include "StrategicLevel/ai/SLPlayerAI.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
+#include "StrategicLevel/construction/SLConstructionStacks.h"
+#include "StrategicLevel/construction/SLScience.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/ScriptValues.h"
@@ -140,6 +142,8 @@ void SLPlayer::build()
     MonthRndShift = crtRand() % 30;
     YearRndShift = crtRand() % 365;
     m_nationW = u"Player" + intToWString(m_id);
+    m_constructionTable = std::make_unique<GlobalConstructionStack>();
+    m_constructionStack = std::make_unique<SLPlayerConstructionStack>(m_id);
     m_dailyQueue = std::make_unique<SLDailyProcessesQueue<SLPlayer, SLPlayerCommand>>(this);
     m_factors = std::make_unique<SLPlayerFactors>();
     m_budget = std::make_unique<SLBudget>();
@@ -153,6 +157,7 @@ void SLPlayer::build()
             m_nation.c_str(), cv_ai_slPeaceBudgetPercentageIndustry->text.c_str(),
             cv_ai_slPeaceBudgetPercentageEducation->text.c_str());
     }
+    m_science = std::make_unique<SLScience>(this);
     m_politics = std::make_unique<CPoliticSystem>(this, ptAnarchism);
     m_budget->addResource(
         0, static_cast<float>(Attr::getIntegerValue(Attr::findChild(m_campaignNode, "Industry"), 0)), 0);
@@ -185,8 +190,11 @@ void SLPlayer::update()
     if (!IsAlive) {
         return;
     }
-    // The waiting construction queue is worked here once a day.
-    CurrentDay = levelDayCounter();
+    const int32_t day = levelDayCounter();
+    if (CurrentDay != day) {
+        m_constructionTable->processWaitingQueue();
+    }
+    CurrentDay = day;
 }
 
 void SLPlayer::dailyUpdate(int32_t dayCount)
@@ -201,6 +209,7 @@ void SLPlayer::dailyUpdate(int32_t dayCount)
     if (aiDriven) {
         m_ai->dailyUpdate(dayCount);
     }
+    m_science->update(dayCount);
     const std::vector<int32_t> persons = personIds;
     const SLPersonManager* personManager = SLPersonManager::getInstance();
     for (int32_t id : persons) {
@@ -228,8 +237,10 @@ void SLPlayer::dailyUpdate(int32_t dayCount)
 
 int32_t SLPlayer::updateRating()
 {
-    // Science comes with the cities' research; until then no technology is done.
-    const double researched = 0.0;
+    std::vector<TechDesc*> done;
+    m_science->getTechsInState(1, done);
+    const double researched
+        = m_science->techCount > 0 ? 100.0 * static_cast<double>(done.size()) / m_science->techCount : 0.0;
     const double weekly = m_budget->getIndustryWeeklyIncreaseSum();
     float squadCost = 0.0f;
     getSquadsCount(&squadCost);
@@ -650,6 +661,8 @@ void SLPlayer::store(const Attr::AttributeHandle& parent)
     m_ai->store(node);
     m_diplomacy->store(node);
     m_politics->store(node);
+    m_constructionTable->store(node);
+    m_science->store(node);
     if (!cityIds.empty()) {
         const Attr::AttributeHandle cities = Attr::getOrCreateChild(node, "Cities", Attr::TYPE_OBJECT);
         for (size_t i = 0; i < cityIds.size(); ++i) {
@@ -682,6 +695,8 @@ bool SLPlayer::restore(const Attr::AttributeHandle& parent)
     m_ai->restore(node);
     m_diplomacy->restore(node);
     m_politics->restore(node);
+    m_constructionTable->restore(node);
+    m_science->restore(node);
     cityIds.clear();
     attributeToStrings(Attr::findChild(node, "Cities"), cityIds);
     m_dailyQueue->load(node);

@@ -23,6 +23,9 @@
 
 class CPoliticSystem;
 class CSLSelectHelper;
+class GlobalConstructionStack;
+class SLPlayerConstructionStack;
+class SLScience;
 class SLArmy;
 class SLBudget;
 class SLCity;
@@ -180,6 +183,10 @@ public:
     SLPlayerAI* getAI() const { return m_ai.get(); }
     SLDailyProcessesQueue<SLPlayer, SLPlayerCommand>* getDailyQueue() const { return m_dailyQueue.get(); }
     const Attr::AttributeHandle& getCampaignNode() const { return m_campaignNode; }
+    // The query prototypes and the waiting queue; the stack of technologies.
+    GlobalConstructionStack* getConstructionStack() const { return m_constructionTable.get(); }
+    SLPlayerConstructionStack* getPlayerConstructionStack() const { return m_constructionStack.get(); }
+    SLScience* getScience() const { return m_science.get(); }
     // What the nation has selected on the map; made on first request.
     CSLSelectHelper* getSelectHelper();
 
@@ -214,4 +221,7 @@ private:
     std::unique_ptr<SLDailyProcessesQueue<SLPlayer, SLPlayerCommand>> m_dailyQueue;
     std::unique_ptr<SLPlayerFactors> m_factors;
     std::unique_ptr<CSLSelectHelper> m_selectHelper;
+    std::unique_ptr<GlobalConstructionStack> m_constructionTable;
+    std::unique_ptr<SLPlayerConstructionStack> m_constructionStack;
+    std::unique_ptr<SLScience> m_science;
 };

@@ -45,8 +45,18 @@ SLPlayersManager::~SLPlayersManager()
     m_players.clear();
 }
 
+Attr::AttributeHandle SLPlayersManager::gameParams()
+{
+    const SLPlayersManager* manager = getInstance();
+    if (manager != nullptr && manager->m_gameParams) {
+        return manager->m_gameParams;
+    }
+    return SLCityManager::gameParams();
+}
+
 void SLPlayersManager::build(const Attr::AttributeHandle& gameParams)
 {
+    m_gameParams = gameParams;
     const Attr::AttributeHandle& campaign = Attr::findChild(gameParams, "Players" + m_campaign);
     if (!campaign) {
         if (gameParams) {

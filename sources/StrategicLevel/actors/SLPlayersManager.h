@@ -88,6 +88,10 @@ public:
     // The nation's script table (nil for null).
     LuaPlus::LuaObject createScriptObject(SLPlayer* player) const;
     const std::string& getCampaign() const { return m_campaign; }
+    // The tree the nations were built from (their science reads its
+    // "Science"); the cities' game parameters when there is no manager or
+    // it was built from none.
+    static Attr::AttributeHandle gameParams();
 
 private:
     void build(const Attr::AttributeHandle& gameParams);
@@ -104,6 +108,7 @@ private:
     void scriptMakeAllPlayersDead(bool exceptMyPlayer);
 
     std::string m_campaign;
+    Attr::AttributeHandle m_gameParams;
     std::vector<std::unique_ptr<SLPlayer>> m_players;
     int32_t m_myPlayerId = -1;
     int32_t m_currentPlayerId = 0;

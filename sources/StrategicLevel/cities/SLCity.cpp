@@ -5,6 +5,9 @@
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLCityMapObjects.h"
 #include "StrategicLevel/cities/SLFortification.h"
+#include "StrategicLevel/construction/SLCityBuildings.h"
+#include "StrategicLevel/construction/SLConstructionStacks.h"
+#include "StrategicLevel/construction/SLLocalConstructionStack.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/SLCityFish.h"
@@ -104,6 +107,8 @@ void SLCity::init()
     m_dailyQueue = std::make_unique<DailyQueue>(this);
     m_factors = std::make_unique<CCityFactors>();
     army.create(this);
+    m_constructionStack = std::make_unique<SLLocalConstructionStack>(this);
+    m_buildings = std::make_unique<SLCityBuildings>(this);
 }
 
 void SLCity::makeScriptObject()
@@ -148,10 +153,9 @@ void SLCity::applyStartParams()
     const Attr::AttributeHandle& row
         = Attr::findPath(SLCityManager::gameParams(), "StrategicCitiesStartParams." + m_id);
     if (row) {
-        // Until the buildings come, a building id is only recorded.
         for (const std::string& building : split(rowText(row, "Buildings"), " ")) {
-            if (!hasBuilding(building)) {
-                buildings.push_back(building);
+            if (!building.empty() && !hasBuilding(building)) {
+                m_buildings->completeBuilding(building, true);
             }
         }
     }
@@ -278,7 +282,7 @@ int32_t SLCity::leaderLevel(int32_t personId)
 
 bool SLCity::hasBuilding(const std::string& building) const
 {
-    return std::find(buildings.begin(), buildings.end(), building) != buildings.end();
+    return m_buildings->isBuilt(building);
 }
 
 int32_t SLCity::freeGarrisonSlots(int32_t squadsLimit, int32_t squads, int32_t squadQueries)
@@ -288,10 +292,9 @@ int32_t SLCity::freeGarrisonSlots(int32_t squadsLimit, int32_t squads, int32_t s
 
 int32_t SLCity::getFreeGarrisonSlots() const
 {
-    // The garrison and the construction stack come with the armies and the
-    // construction: an empty garrison of the nations' limit until then.
     const SLPlayer* owner = getPlayer();
-    return freeGarrisonSlots(owner != nullptr ? owner->ArmySquadsLimit : 50, 0, 0);
+    return freeGarrisonSlots(owner != nullptr ? owner->ArmySquadsLimit : 50, army ? army->getCount() : 0,
+        static_cast<int32_t>(m_constructionStack->squadQueries.size()));
 }
 
 bool SLCity::hasBordersOn(int32_t playerId) const
@@ -315,26 +318,4 @@ float SLCity::getRealLifeQuality() const
 {
     const float bonus = std::clamp(m_factors->bonus_life_quality, 0.0f, 200.0f);
     return m_factors->life_quality * bonus * 0.01f;
-}
-
-// --- Save --------------------------------------------------------------------
-
-void SLCity::store(const Attr::AttributeHandle& node)
-{
-    m_factors->bindAttributes(node, false);
-    if (m_fortification) {
-        m_fortification->store(node);
-    }
-}
-
-bool SLCity::restore(const Attr::AttributeHandle& node)
-{
-    if (!node) {
-        return false;
-    }
-    m_factors->bindAttributes(node, true);
-    if (m_fortification) {
-        m_fortification->restore(node);
-    }
-    return true;
 }

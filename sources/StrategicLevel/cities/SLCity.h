@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class SLCityBuildings;
 class SLCityCommand;
 class SLCityFish;
 class SLCityPolitics;
@@ -30,6 +31,7 @@ class SLPerson;
 class SLPlayer;
 class SLTimerCmd;
 class SLCityTimerCmd;
+class SLLocalConstructionStack;
 struct SLCityMapObject;
 
 // Bits of the city's flag word.
@@ -193,12 +195,20 @@ public:
     SLArmy* getArmy() const { return army.get(); }
     SLArmyHandle army;
     SLCityPolitics* getPolitics() const { return m_politics.get(); }
+    // The built buildings, and the production queues of buildings and squads.
+    SLCityBuildings* getBuildings() const { return m_buildings.get(); }
+    SLLocalConstructionStack* getConstructionStack() const { return m_constructionStack.get(); }
     // The city's table for scripts (nil without a script manager).
     LuaPlus::LuaObject getScriptObject() const { return m_scriptObject; }
 
-    // --- Save (the city's node) ---
+    // --- Save (the city's node; SLCitySave.cpp) ---
     void store(const Attr::AttributeHandle& node);
+    // False, nothing changed, for a null node. A loaded city counts as
+    // started; its owner is set without a change of owner.
     bool restore(const Attr::AttributeHandle& node);
+    // The block "SLCity" (or, reading a save without it, the older named
+    // attributes).
+    void bindAttributes(bool loading, const Attr::AttributeHandle& node);
 
     // Fields the Parts name.
     int32_t OldPlayerId = -1;
@@ -211,8 +221,6 @@ public:
     std::string CityType;
     std::string ZoneId;
     std::string mBuildingForAIBuilding;
-    // The buildings standing in the city, by id, until the buildings come.
-    std::vector<std::string> buildings;
 
     // The city under the mouse cursor, asked by the flashing; the map's
     // selection fills it in.
@@ -262,4 +270,6 @@ private:
     uint32_t m_flashStart = 0;
     LuaPlus::LuaObject m_scriptObject;
     std::unique_ptr<SLFortification> m_fortification;
+    std::unique_ptr<SLLocalConstructionStack> m_constructionStack;
+    std::unique_ptr<SLCityBuildings> m_buildings;
 };

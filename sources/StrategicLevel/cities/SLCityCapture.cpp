@@ -13,6 +13,7 @@
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
+#include "StrategicLevel/construction/SLConstructionStacks.h"
 #include "StrategicLevel/core/SLZoneBorders.h"
 #include "StrategicLevel/core/SLZoneMap.h"
 #include "StrategicLevel/dialogs/SLMessageManager.h"
@@ -152,9 +153,9 @@ void SLCity::setPlayer(int32_t playerId, int32_t reason)
         if (m_selected) {
             old->getSelectHelper()->unselectCity();
         }
+        // The old owner's waiting orders for this city would be paid by the new one.
+        old->getConstructionStack()->removeCityQueries(this);
         old->removeCity(m_id);
-        // The nation's waiting construction queue drops this city's
-        // queries with the construction stacks.
         if (!byRebels) {
             for (int32_t id = 0; id < players->getPlayersCount(); ++id) {
                 players->getPlayer(id)->getDiplomacy()->onCityCaptured(this, old, newOwner);

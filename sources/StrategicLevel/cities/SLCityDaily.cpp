@@ -9,6 +9,7 @@
 #include "StrategicLevel/cities/SLCityCmds.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
+#include "StrategicLevel/construction/SLLocalConstructionStack.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLCityPolitics.h"
@@ -62,7 +63,7 @@ void SLCity::dailyUpdate(int32_t day)
     PROFILE_SCOPE("SLCity::dailyUpdate");
     m_currentDay = day;
     SLPlayer* owner = getPlayer();
-    // The construction stack's day comes with the construction.
+    m_constructionStack->dailyUpdate();
     updateResources();
     updatePopulation();
     // A city without owner has no weekday and no nation to work for.

@@ -1,6 +1,9 @@
 #include "StrategicLevel/cities/SLCitySC.h"
 
 #include "StrategicLevel/actors/SLSquadManager.h"
+#include "StrategicLevel/construction/SLCityBuildings.h"
+#include "StrategicLevel/construction/SLLocalConstructionStack.h"
+
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
@@ -21,6 +24,8 @@ SLCitySC::SLCitySC()
 {
     registerMethod("add_agent", this, &SLCitySC::addAgent);
     registerMethod("has_agent", this, &SLCitySC::hasAgent);
+    registerMethod("is_building", this, &SLCitySC::isBuilding);
+    registerMethod("add_person_to_queue", this, &SLCitySC::addPersonToQueue);
     registerMethod("remove_agent", this, &SLCitySC::removeAgent);
     registerMethod("remove_all_agents", this, &SLCitySC::removeAllAgents);
     registerMethod("add_timer", this, &SLCitySC::addTimer);
@@ -56,6 +61,25 @@ bool SLCitySC::hasAgent(LuaPlus::LuaObject self, int playerId)
 {
     const SLCity* city = getObject(self);
     return city != nullptr && city->hasAgent(playerId);
+}
+
+bool SLCitySC::isBuilding(LuaPlus::LuaObject self, std::string building)
+{
+    const SLCity* city = getObject(self);
+    return city != nullptr && city->getBuildings()->isBuilding(building);
+}
+
+void SLCitySC::addPersonToQueue(LuaPlus::LuaObject self, std::string personKey)
+{
+    SLCity* city = getObject(self);
+    const SLHiringServices& services = hiringServices();
+    if (city == nullptr || services.findPersonByKey == nullptr) {
+        return;
+    }
+    const int32_t personId = services.findPersonByKey(personKey);
+    if (personId >= 0) {
+        city->getConstructionStack()->addPersonToQueue(personId);
+    }
 }
 
 void SLCitySC::removeAgent(LuaPlus::LuaObject self, int playerId)

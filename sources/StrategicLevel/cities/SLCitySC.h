@@ -18,6 +18,10 @@ private:
     // Every method answers nil, 0, false or nothing for a table that is no live city.
     void addAgent(LuaPlus::LuaObject self, int playerId);
     bool hasAgent(LuaPlus::LuaObject self, int playerId);
+    // The construction: a building in production; a person (by the key of
+    // the persons' table) queued for hiring.
+    bool isBuilding(LuaPlus::LuaObject self, std::string building);
+    void addPersonToQueue(LuaPlus::LuaObject self, std::string personKey);
     void removeAgent(LuaPlus::LuaObject self, int playerId);
     void removeAllAgents(LuaPlus::LuaObject self);
     // (name, nation id, days, function name, parameter table); false when a

@@ -60,22 +60,6 @@ bool parseLevelFlags(const std::string& text, uint8_t& flags)
     return true;
 }
 
-// The cities' owners and garrisons, as the cities stand so far.
-void storeCityOwners(const SLCityManager* cities, const Attr::AttributeHandle& module)
-{
-    if (cities == nullptr) {
-        return;
-    }
-    const Attr::AttributeHandle node = Attr::createChild(module, Attr::TYPE_OBJECT, "SLCityManager");
-    for (const auto& city : cities->getCities()) {
-        Attr::createChild(node, Attr::TYPE_INTEGER, city->getName())
-            ->setValueString(std::to_string(city->getPlayerId()));
-        if (const SLArmy* army = city->getArmy(); army != nullptr && !army->isEmpty()) {
-            army->store(true, Attr::createChild(node, Attr::TYPE_OBJECT, "Garrison_" + city->getName()));
-        }
-    }
-}
-
 // Squads point at their types, which a restore reads anew: the squads of
 // the game built for the restore go first. Persons of that game have none.
 void dropGarrisons(SLCityManager* cities)
@@ -94,30 +78,6 @@ void dropGarrisons(SLCityManager* cities)
         }
     }
 }
-
-void restoreCityOwners(
-    SLCityManager* cities, const SLPlayersManager* players, const Attr::AttributeHandle& module)
-{
-    const Attr::AttributeHandle& node = Attr::findChild(module, "SLCityManager");
-    if (cities == nullptr || players == nullptr || !node) {
-        return;
-    }
-    for (const auto& city : cities->getCities()) {
-        const Attr::AttributeHandle& owner = Attr::findChild(node, city->getName());
-        if (!owner) {
-            continue;
-        }
-        const int32_t id = Attr::getIntegerValue(owner, city->getPlayerId());
-        // An owner outside the nations' table keeps the city's own.
-        if (id != city->getPlayerId() && (id == -1 || players->getPlayer(id) != nullptr)) {
-            city->setPlayer(id);
-        }
-        if (SLArmy* army = city->getArmy()) {
-            army->restore(Attr::findChild(node, "Garrison_" + city->getName()), true);
-        }
-    }
-}
-
 } // namespace
 
 WString getAttributeWString(const Attr::AttributeHandle& node, const WString& defaultValue)
@@ -163,7 +123,9 @@ bool CStrategicLevel::store(const Attr::AttributeHandle& root)
     if (m_playersManager) {
         m_playersManager->store(module);
     }
-    storeCityOwners(getCityManager(), module);
+    if (SLCityManager* cities = getCityManager()) {
+        cities->store(module);
+    }
     if (m_questManager) {
         m_questManager->save(module);
     }
@@ -334,7 +296,11 @@ void CStrategicLevel::restoreManagers(const Attr::AttributeHandle& module)
     if (m_relationsManager) {
         m_relationsManager->restore(module);
     }
-    restoreCityOwners(getCityManager(), m_playersManager.get(), module);
+    // After the nations: a city's owner is set as saved, without a change of
+    // owner; the nations' city lists come from their own save.
+    if (SLCityManager* cities = getCityManager()) {
+        cities->restore(module);
+    }
     callHook(appHooks().loadingScreenStep, std::string("IDS_RestoreGame"));
     if (m_questManager) {
         m_questManager->load(module);

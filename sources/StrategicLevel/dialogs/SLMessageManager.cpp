@@ -196,6 +196,15 @@ const SLMessage* SLMessageManager::findLast(const std::string& textKey) const
     return nullptr;
 }
 
+int32_t SLMessageManager::count(const std::string& textKey) const
+{
+    int32_t found = 0;
+    for (const std::unique_ptr<SLMessage>& message : m_messages) {
+        found += message->textKey == textKey ? 1 : 0;
+    }
+    return found;
+}
+
 const SLMessageArg* SLMessage::findArgument(const std::string& name) const
 {
     for (const std::unique_ptr<SLMessageArg>& argument : arguments) {

@@ -72,6 +72,8 @@ public:
     void clear();
     // The newest message of that text key, or null.
     const SLMessage* findLast(const std::string& textKey) const;
+    // How many messages of the text key the store holds.
+    int32_t count(const std::string& textKey) const;
 
     // The node "MessageManager" under the save module.
     bool save(const Attr::AttributeHandle& module) const;

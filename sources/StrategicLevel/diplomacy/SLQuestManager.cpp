@@ -233,6 +233,16 @@ void SLQuestManager::dailyUpdate()
     SLStandInCalls::record("SLQuestManager::dailyUpdate");
 }
 
+void SLQuestManager::onBuildingConstructed(const std::string&, SLCity*)
+{
+    SLStandInCalls::record("SLQuestManager::onBuildingConstructed");
+}
+
+void SLQuestManager::onSquadConstructed(const std::string&, const std::string&)
+{
+    SLStandInCalls::record("SLQuestManager::onSquadConstructed");
+}
+
 SLQuest* SLQuestManager::findQuest(const std::string& id, const SLQuestList& list) const
 {
     const auto found

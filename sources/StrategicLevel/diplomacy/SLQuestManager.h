@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class SLCity;
 class SLPlayer;
 
 enum SLQuestStatus : int32_t {
@@ -120,6 +121,10 @@ public:
     // Drops every quest.
     void clear();
     void dailyUpdate();
+    // The active quests check their building and squad conditions (noted
+    // in SLStandInCalls until the quests' daily logic comes).
+    void onBuildingConstructed(const std::string& building, SLCity* city);
+    void onSquadConstructed(const std::string& type, const std::string& cityId);
 
     bool isTutorial() const { return m_tutorialMode; }
     bool isEnabled() const { return m_isEnabled; }

@@ -3,6 +3,7 @@
 #include "StrategicLevel/actors/SLBudget.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/construction/SLCityBuildings.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
@@ -104,7 +105,7 @@ TEST_F(NationsTest, ExchangeFactorByShipyardsOfTheHumanNation)
     const float expected[] = { 9.0f, 7.5f, 6.0f, 5.0f, 5.0f };
     for (int i = 0; i < 5; ++i) {
         SLCity* port = cities.addCity("Port" + std::to_string(i), kFrance, Vector3());
-        port->buildings.push_back("Shipyard");
+        port->getBuildings()->completeBuilding("Shipyard", false);
         EXPECT_FLOAT_EQ(france->getExchangeFactor(larger, smaller, industryIsLarger), expected[i]) << i + 1;
     }
     EXPECT_TRUE(industryIsLarger);
@@ -120,8 +121,8 @@ TEST_F(NationsTest, BrokenExchangeFactorsFallBackToTheBuiltInOnes)
 {
     SLCityManager cities;
     players->setMyPlayerId(kFrance);
-    cities.addCity("Brest", kFrance, Vector3())->buildings.push_back("Shipyard");
-    cities.addCity("Calais", kFrance, Vector3())->buildings.push_back("Shipyard");
+    cities.addCity("Brest", kFrance, Vector3())->getBuildings()->completeBuilding("Shipyard", false);
+    cities.addCity("Calais", kFrance, Vector3())->getBuildings()->completeBuilding("Shipyard", false);
     testing_support::SavedCVar factors(cv_sl_industryExchangeFactorPerShipyardCount);
     cv_sl_industryExchangeFactorPerShipyardCount->setFromString("9 0");
     float larger = 0.0f;
@@ -157,7 +158,7 @@ TEST_F(NationsTest, BalanceAlertStaysOnWhenOneTotalIsZero)
     players->setMyPlayerId(kFrance);
     SLPlayer* france = players->getPlayerAt(kFrance);
     EXPECT_FALSE(france->checkResourcesDisbalance()); // no shipyard
-    cities.addCity("Brest", kFrance, Vector3())->buildings.push_back("Shipyard");
+    cities.addCity("Brest", kFrance, Vector3())->getBuildings()->completeBuilding("Shipyard", false);
     france->getBudget()->clearResource(1);
     EXPECT_TRUE(france->checkResourcesDisbalance());
     france->getBudget()->addResource(1, 1200.0f, 0); // 7200 / 1200 = 6, below 10
@@ -206,7 +207,7 @@ TEST_F(NationsTest, CapitalIsTheFirstCityWithAResidence)
     EXPECT_EQ(position, Vector3());
     cities.addCity("Hamburg", kGermany, Vector3(1, 0, 2))->getFactors()->population = 1.9f;
     SLCity* berlin = cities.addCity("Berlin", kGermany, Vector3(3, 0, 4));
-    berlin->buildings.push_back("Residence");
+    berlin->getBuildings()->completeBuilding("Residence", false);
     berlin->getFactors()->population = 2.5f;
     EXPECT_EQ(germany->getCapital(), berlin);
     germany->getCapitalPos(position);

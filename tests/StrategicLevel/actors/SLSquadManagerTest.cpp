@@ -3,6 +3,7 @@
 #include "SquadsTestSupport.h"
 
 #include "StrategicLevel/actors/SLFactors.h"
+#include "StrategicLevel/construction/SLCityBuildings.h"
 
 #include <gtest/gtest.h>
 
@@ -165,7 +166,7 @@ TEST_F(SLSquadManagerTest, ACityNeedsTheTypesBuilding)
     SLCity* paris = addCity("Paris", kFrance, 0.0f);
     const SLSquadParams* artillery = squads->getSquadParams("Artillery_France");
     EXPECT_FALSE(squads->canConstructInCity(paris, artillery));
-    paris->buildings.push_back("Foundry");
+    paris->getBuildings()->completeBuilding("Foundry", false);
     EXPECT_TRUE(squads->canConstructInCity(paris, artillery));
     EXPECT_FALSE(squads->canConstructInCity(nullptr, artillery));
 }

@@ -1,6 +1,7 @@
 #include "CitiesTestSupport.h"
 
 #include "StrategicLevel/cities/SLCityMapObjects.h"
+#include "StrategicLevel/construction/SLCityBuildings.h"
 #include "StrategicLevel/core/SLCityFish.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
@@ -139,7 +140,8 @@ TEST_F(CitiesTest, StartParametersGiveOwnersBuildingsAndTheNationsLists)
     EXPECT_EQ(city(kDanzig)->getPlayerId(), -1); // "Nowhere" names no nation
     EXPECT_EQ(city(kDanzig)->getPlayer(), nullptr);
     EXPECT_TRUE(city(kParis)->isStarted());
-    EXPECT_EQ(city(kParis)->buildings, std::vector<std::string>({ "Residence", "Shipyard" }));
+    EXPECT_EQ(
+        city(kParis)->getBuildings()->getBuilt(), std::vector<std::string>({ "Residence", "Shipyard" }));
     EXPECT_EQ(nation(kFrance)->getCityIds(), std::vector<std::string>({ "Amiens", "Paris" }));
     EXPECT_FALSE(city(kParis)->IsAutoBuilding); // the human player's
     EXPECT_TRUE(city(kBerlin)->IsAutoBuilding);

@@ -3,6 +3,7 @@
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLTimerCmds.h"
+#include "StrategicLevel/construction/SLCityBuildings.h"
 #include "StrategicLevel/control/SLPersonSelectedState.h"
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
@@ -283,8 +284,8 @@ TEST_F(PersonStateTest, ALandingNeedsAskingOnlyAtANavalBaseWithoutALandRoute)
     SLCity* island = city("Fira");
     SLCity* coast = city("Alba");
     EXPECT_FALSE(needsSeaMovementConfirmation(island, general)); // no naval base
-    island->buildings.push_back("NavalBase");
-    coast->buildings.push_back("NavalBase");
+    island->getBuildings()->completeBuilding("NavalBase", false);
+    coast->getBuildings()->completeBuilding("NavalBase", false);
     EXPECT_TRUE(needsSeaMovementConfirmation(island, general));
     // The coast lies behind a nation the general may not cross ...
     EXPECT_TRUE(needsSeaMovementConfirmation(coast, general));
