@@ -272,19 +272,12 @@ bool SLCity::migrateCapitalTo(SLCity* capital)
     if (!hasResidence() || (capital != nullptr && capital->getPlayerId() != m_playerId)) {
         return false;
     }
-    buildings.erase(std::remove(buildings.begin(), buildings.end(), "Residence"), buildings.end());
-    SLPlayer* owner = getPlayer();
-    if (capital != nullptr && owner != nullptr) {
-        // Ordered and built at once, paid by the owner, until the cities'
-        // construction stacks order it themselves.
-        float industry = 0.0f;
-        float science = 0.0f;
-        residenceCost(industry, science);
-        const int32_t item = capitalBudgetItem(owner);
-        owner->addResource(item, 0, -industry);
-        owner->addResource(item, 1, -science);
-        if (!capital->hasResidence()) {
-            capital->buildings.push_back("Residence");
+    m_buildings->removeBuilding("Residence");
+    if (capital != nullptr) {
+        // Ordered, paid and built at once by the new capital's stack.
+        capital->getConstructionStack()->orderBuilding("Residence");
+        if (SLPlayer* owner = getPlayer()) {
+            owner->getConstructionStack()->processWaitingQueue();
         }
     }
     return true;

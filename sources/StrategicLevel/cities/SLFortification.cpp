@@ -76,7 +76,7 @@ SLFortification::SLFortification(SLCity* city, const SLCityMapObject& mapObject)
     }
     m_fish = std::make_unique<SLCityFish>(
         -1, mapObject.modelFile, m_figurePos, mapObject.scale, mapObject.rotate, figureRadius);
-    m_radiusSet.setPosition(m_figurePos);
+    m_radiusSet.setPos(m_figurePos);
     const Attr::AttributeHandle row = city != nullptr ? city->getParamsNode() : Attr::nullAttribute();
     if (SLSaveNodes::getBoolean(row, "Fortification")) {
         BuildingTimer = 0;
@@ -101,12 +101,12 @@ void SLFortification::init()
             = static_cast<float>(Attr::getFloatValue(Attr::findChild(description, "MinRadius"), 0.0));
         const auto high
             = static_cast<float>(Attr::getFloatValue(Attr::findChild(description, "MaxRadius"), 0.0));
-        m_radiusSet.addRadius(low, high);
+        m_radiusSet.addRadiusFromParams(description, "BattleRadius", m_battleRadius);
         if (high >= low) {
             m_battleRadius = std::clamp(m_battleRadius, low, high);
         }
     }
-    m_radiusSet.setPosition(m_figurePos);
+    m_radiusSet.setPos(m_figurePos);
     m_radiusSet.setVisible(false);
     liveFortifications().push_back(this);
 }

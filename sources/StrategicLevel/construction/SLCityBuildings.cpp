@@ -259,7 +259,7 @@ void SLCityBuildings::completeBuilding(const std::string& id, bool notify)
 void SLCityBuildings::announce(const std::string& id)
 {
     const SLPlayer* owner = city->getPlayer();
-    const std::string link = SLConstructionNotices::cityLinkScript(city->getName());
+    const std::string link = cityLinkScript(city->getName());
     const WString source = owner != nullptr ? owner->getNationW() : WString();
     if (id == "Residence") {
         const CStrategicLevel* level = CStrategicLevel::getInstance();

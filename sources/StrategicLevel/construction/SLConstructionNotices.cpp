@@ -85,11 +85,6 @@ bool isMyPlayerAI()
     return players != nullptr && players->isMyPlayerAIEnabled();
 }
 
-std::string cityLinkScript(const std::string& cityId)
-{
-    return "sl_game_msg_log_on_city_name_click(" + luaQuote(cityId) + ")";
-}
-
 std::string selectCityScript(const std::string& cityId)
 {
     return "SL:get_my_player():select_city(" + luaQuote(cityId) + ",false)";

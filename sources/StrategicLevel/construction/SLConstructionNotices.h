@@ -28,9 +28,6 @@ void onSquadConstructed(const std::string& type, const std::string& cityId);
 bool isTutorial();
 // The players manager runs the human nation by its AI.
 bool isMyPlayerAI();
-// The Lua of a click on a city's name in the log:
-// sl_game_msg_log_on_city_name_click("<id>"), the id quoted safely.
-std::string cityLinkScript(const std::string& cityId);
 // SL:get_my_player():select_city("<id>",false)
 std::string selectCityScript(const std::string& cityId);
 

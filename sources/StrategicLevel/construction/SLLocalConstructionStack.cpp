@@ -128,7 +128,7 @@ void SLLocalConstructionStack::dailyUpdate()
 void SLLocalConstructionStack::onSquadsDone()
 {
     SLConstructionNotices::playGuiSound("Recruit_infantry");
-    const std::string link = SLConstructionNotices::cityLinkScript(city->getName())
+    const std::string link = cityLinkScript(city->getName())
         + SLConstructionNotices::selectCityScript(city->getName());
     const SLPlayer* owner = city->getPlayer();
     if (SLMessage* message = postGameMessage(5, "IDS_MSG_OnSquadsDone")) {

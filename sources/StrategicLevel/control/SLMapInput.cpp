@@ -334,7 +334,7 @@ void toggleBorders(CStrategicLevel* level)
 {
     const CStrategicMap* map = level->getStrategicMap();
     if (SLZoneBorders* borders = map != nullptr ? map->getZoneBorders() : nullptr) {
-        borders->visible = !borders->visible;
+        borders->setVisible(!borders->isVisible());
     }
 }
 

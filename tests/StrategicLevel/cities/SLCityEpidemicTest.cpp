@@ -103,7 +103,7 @@ TEST_F(EpidemicTest, AHospitalCityRecoversWithSeventyPercent)
     cv_ai_slEpidemicBase->setFromString("0");
     cv_ai_slEpidemicRecoverChance->setFromString("7");
     SLCity* paris = city(kParis);
-    paris->buildings.push_back("Hospital");
+    paris->getBuildings()->completeBuilding("Hospital", false);
     CCityFactors* factors = paris->getFactors();
     factors->life_quality = 50.0f;
     factors->bonus_life_quality = 100.0f;
