@@ -6,12 +6,15 @@
 
 #include "foundation/math/Vector3.h"
 
+#include <cstddef>
 #include <vector>
 
 struct SLUnitRadius {
     float minRadius = 0.0f;
     float maxRadius = 0.0f;
     bool visible = false;
+    // What the circle shows now, clamped to the limits when drawn.
+    float radius = 0.0f;
 };
 
 class SLUnitRadiusSet {
@@ -19,6 +22,13 @@ public:
     void addRadius(float minRadius, float maxRadius)
     {
         m_circles.push_back({ minRadius, maxRadius, m_visible });
+    }
+    // Nothing for an index outside the set.
+    void setRadius(size_t index, float radius)
+    {
+        if (index < m_circles.size()) {
+            m_circles[index].radius = radius;
+        }
     }
     // Deletes every circle.
     void clear() { m_circles.clear(); }
