@@ -154,7 +154,7 @@ void BM_PersonPickPerFrame(benchmark::State& state)
     if (!made) {
         for (int i = 0; i < kPickPersons; ++i) {
             SLPerson* person = m.persons->addPerson(i % 2);
-            person->setPos(Vector3(140.0f + static_cast<float>(i % 25) * 14.0f, 0.0f,
+            person->SLMovableGameObject::setPos(Vector3(140.0f + static_cast<float>(i % 25) * 14.0f, 0.0f,
                 -300.0f - static_cast<float>(i / 25) * 10.0f));
             m.players->getPlayer(i % 2)->personIds.push_back(person->getId());
         }

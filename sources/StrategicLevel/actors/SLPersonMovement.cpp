@@ -77,7 +77,9 @@ bool SLPerson::canMoveTo(const Vector3& point, bool silent)
     if (m_playerId < 0 || territory == nullptr) {
         return false;
     }
-    if (territory->isRebel()) {
+    // The own land is always open: the relation tables hold no record of a
+    // nation towards itself.
+    if (territory->isRebel() || territory->getId() == m_playerId) {
         return true;
     }
     const int32_t relation = relationType(m_playerId, territory->getId());

@@ -129,6 +129,7 @@ TEST_F(SkillInfluenceTest, PersonFindsItsTimerByName)
     person->addDailyProcess(new SLPersonTimerCmd("FullEvaluation", 3, "", LuaPlus::LuaObject()));
     EXPECT_NE(person->findTimer("FullEvaluation", -1), nullptr);
     EXPECT_EQ(person->findTimer("Other", -1), nullptr);
+    person->setPlayerId(0); // a person out of the game has no days
     for (int day = 0; day < 3; ++day) {
         person->dailyUpdate(day);
     }
