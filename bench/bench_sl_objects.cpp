@@ -95,7 +95,8 @@ std::vector<SLPerson*> makeWalkers()
     for (int i = 0; i < kWalkers; ++i) {
         const float x = 140.0f + static_cast<float>(i % 30) * 12.0f;
         const float z = -20.0f - static_cast<float>(i / 30) * 14.0f;
-        SLPerson* person = m.persons->addPerson(i % 2);
+        // On their own nation's land: a step into a foreign one would stop them.
+        SLPerson* person = m.persons->addPerson(0);
         person->setPos(Vector3(x, 0.0f, z));
         person->speedFactor = 0.05f;
         person->setPath({ Vector3(x + 40.0f, 0.0f, z), Vector3(x + 40.0f, 0.0f, z - 40.0f),
@@ -153,7 +154,7 @@ void BM_PersonPickPerFrame(benchmark::State& state)
     if (!made) {
         for (int i = 0; i < kPickPersons; ++i) {
             SLPerson* person = m.persons->addPerson(i % 2);
-            person->setPos(Vector3(140.0f + static_cast<float>(i % 25) * 14.0f, 0.0f,
+            person->SLMovableGameObject::setPos(Vector3(140.0f + static_cast<float>(i % 25) * 14.0f, 0.0f,
                 -300.0f - static_cast<float>(i / 25) * 10.0f));
             m.players->getPlayer(i % 2)->personIds.push_back(person->getId());
         }

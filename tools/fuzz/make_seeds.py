@@ -411,6 +411,19 @@ def squad_query(index, blob):
     )
 
 
+def person_row(name, key, birth, death, professions):
+    return (b'<object name="%s">%s<string name="tmBirth" value="%s"/><string name="tmDead" value="%s"/>'
+            b'<string name="Professions" value="%s"/><string name="strLastName" value="IDS_LastName_%s"/></object>'
+            % (name, key, birth, death, professions, name))
+
+
+def person_table(rows):
+    return (b'<?xml version="1.0" ?><root><object name="GameParams"><object name="StrategicPerson">%s</object>'
+            b'<object name="PersonProfessions"><object name="General"><boolean name="IsArmy" value="true"/>'
+            b'</object></object><object name="Radiuses"><object name="General"><integer name="MinRadius" '
+            b'value="10"/></object></object></object></root>' % rows)
+
+
 # --- The corpus -----------------------------------------------------------------
 
 
@@ -682,6 +695,17 @@ def seeds(repository):
                 built=b'<string name="3" value="Depot"/><integer name="0" value="4"/>',
                 flags=b"nine",
             ),
+        },
+        "sl_person_table": {
+            "campaign.xml": person_table(
+                person_row(b"Joffre", b'<integer name="Key" value="1"/>', b"12.1.1852", b"3.1.1931", b"General;3;Leader;1")
+                + person_row(b"Apis", b'<integer name="Key" value="48"/>', b"17.8.1876", b"26.6.1917", b"Spy;2")
+                + person_row(b"Foch", b'<integer name="Key" value="2"/>', b"2.10.1851", b"20.3.1929", b"General;3")),
+            "bad_rows.xml": person_table(
+                person_row(b"NoKey", b"", b"31.2.1880", b"1.1", b"General")
+                + person_row(b"Text", b'<string name="Key" value="x"/>', b"0.0.0", b"", b"Leader;x;Spy")
+                + person_row(b"Twin", b'<integer name="Key" value="2"/>', b"99.99.99999", b"1.1.1", b";;;")
+                + person_row(b"Twin2", b'<integer name="Key" value="2"/>', b"-1.-1.-1", b"1.13.1900", b"General;-5")),
         },
         "sl_nation_save": {
             "whole.xml": nation_save(

@@ -2,6 +2,10 @@
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
 
 #include "StrategicLevel/actors/SLPersonManager.h"
+#include "StrategicLevel/actors/SLPersonSeaRoute.h"
+#include "StrategicLevel/actors/SLSquad.h"
+#include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/cities/SLCityManager.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/text/ValueConversions.h"
 
@@ -99,6 +103,69 @@ const std::string& SLBuildFortificationActionCmd::getTypeName() const
 {
     static const std::string name("SLBuildFortificationActionCmd");
     return name;
+}
+
+SLSeaModeActionCmd::SLSeaModeActionCmd(SLCity* destination, SLPerson* actor)
+    : m_destination(destination)
+    , m_actor(actor)
+    , m_actorId(actor != nullptr ? actor->getId() : -1)
+{
+    if (actor != nullptr) {
+        actor->getSeaRoute()->setDestinationPort(destination);
+    }
+}
+
+SLSeaModeActionCmd::~SLSeaModeActionCmd()
+{
+    if (SLPerson* person = actor()) {
+        person->getSeaRoute()->endSeaMode();
+    }
+}
+
+SLPerson* SLSeaModeActionCmd::actor() const
+{
+    if (m_actor != nullptr) {
+        return m_actor;
+    }
+    const SLPersonManager* persons = SLPersonManager::getInstance();
+    return persons != nullptr ? persons->getPerson(m_actorId) : nullptr;
+}
+
+int32_t SLSeaModeActionCmd::execute(int32_t phase)
+{
+    SLPerson* person = actor();
+    if (phase != CMD_PHASE_START) {
+        return CMD_RESULT_RUNNING;
+    }
+    if (person == nullptr || !person->getSeaRoute()->startSeaMode(person->getZoneCity(), m_destination)) {
+        exitCode = 1;
+        return CMD_RESULT_DONE;
+    }
+    return CMD_RESULT_RUNNING;
+}
+
+int32_t SLSeaModeActionCmd::update()
+{
+    const SLPerson* person = actor();
+    return person != nullptr && person->isAtSea() ? CMD_UPDATE_RUNNING : CMD_UPDATE_FINISHED;
+}
+
+void SLSeaModeActionCmd::save(const SharedPtr<Attr::AbstractAttribute>& node)
+{
+    AbstractCommand::save(node);
+    SLSaveNodes::setInteger(node, "ActorId", m_actorId);
+    SLSaveNodes::setString(node, "City", m_destination != nullptr ? m_destination->getName() : std::string());
+}
+
+bool SLSeaModeActionCmd::load(const SharedPtr<Attr::AbstractAttribute>& node)
+{
+    if (!node || !AbstractCommand::load(node)) {
+        return false;
+    }
+    m_actorId = SLSaveNodes::getInteger(node, "ActorId", -1);
+    const SLCityManager* cities = SLCityManager::getInstance();
+    m_destination = cities != nullptr ? cities->getCity(SLSaveNodes::getString(node, "City")) : nullptr;
+    return true;
 }
 
 const std::string& SLSeaModeActionCmd::getTypeName() const

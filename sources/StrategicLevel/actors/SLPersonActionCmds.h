@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+class SLCity;
 class SLPerson;
 
 class SLGoToPointActionCmd : public AbstractCommand {
@@ -75,9 +76,32 @@ public:
     const std::string& getTypeName() const override;
 };
 
+// A voyage from the port whose zone holds the actor to the destination port;
+// it lasts as long as the voyage, and its end ends the voyage.
 class SLSeaModeActionCmd : public AbstractCommand {
 public:
+    SLSeaModeActionCmd() = default;
+    // Also sets the destination of the actor's sea route.
+    SLSeaModeActionCmd(SLCity* destination, SLPerson* actor);
+    ~SLSeaModeActionCmd() override;
+
+    // Start: the voyage, or exit code 1 and done without a sea route.
+    int32_t execute(int32_t phase) override;
+    // Finished once the actor is ashore.
+    int32_t update() override;
     const std::string& getTypeName() const override;
+    // The base, then "ActorId" and "City" (the destination's id text).
+    void save(const SharedPtr<Attr::AbstractAttribute>& node) override;
+    bool load(const SharedPtr<Attr::AbstractAttribute>& node) override;
+
+    SLCity* getDestination() const { return m_destination; }
+
+private:
+    SLPerson* actor() const;
+
+    SLCity* m_destination = nullptr;
+    SLPerson* m_actor = nullptr;
+    int32_t m_actorId = -1;
 };
 
 class SLEscortActionCmd : public AbstractCommand {

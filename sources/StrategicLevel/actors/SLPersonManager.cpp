@@ -1,144 +1,220 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 
-#include "StrategicLevel/actors/SLTimerCmds.h"
+#include "StrategicLevel/actors/SLPersonAbilities.h"
+#include "StrategicLevel/actors/SLPlayer.h"
+#include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/actors/SLSquad.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
-#include "StrategicLevel/core/CStrategicMap.h"
+#include "StrategicLevel/core/CStrategicLevel.h"
+#include "StrategicLevel/core/GameDate.h"
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
+#include "StrategicLevel/dialogs/SLMessageManager.h"
+#include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/diplomacy/SLQuestManager.h"
+#include "StrategicLevel/script/SLPersonSC.h"
+#include "app/CTorvane.h"
+#include "foundation/attr/AttributeTree.h"
+#include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/log/Log.h"
 #include "foundation/profiler/Profiler.h"
+#include "foundation/script/ScriptFunctions.h"
+#include "foundation/script/ScriptManager.h"
 
-SLPerson::SLPerson(int32_t id, int32_t playerId)
-    : m_id(id)
-    , m_playerId(playerId)
-    , m_actionQueue(std::make_unique<ObjectCmdQueue<SLPerson>>(this))
-    , m_dailyQueue(std::make_unique<SLDailyProcessesQueue<SLPerson, AbstractCommand>>(this))
+#include <algorithm>
+#include <set>
+
+namespace {
+
+int32_t g_testStep = 0;
+
+Attr::AttributeHandle appGameParams()
 {
+    const CTorvane* app = CTorvane::getInstance();
+    return app != nullptr ? app->gameParams : Attr::nullAttribute();
 }
 
-// The orders go first: they may still ask the person about itself.
-SLPerson::~SLPerson()
+// The quest manager exists and is not in tutorial mode: the age and
+// appearance limits hold.
+bool hiringLimitsHold()
 {
-    m_actionQueue.reset();
-    m_dailyQueue.reset();
+    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLQuestManager* quests = level != nullptr ? level->getQuestManager() : nullptr;
+    return quests != nullptr && !quests->isTutorial();
 }
 
-void SLPerson::dailyUpdate(int32_t)
+SYSTEMTIME gameDate()
 {
-    SLStandInCalls::record("SLPerson::dailyUpdate");
-    m_dailyQueue->update();
+    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    return level != nullptr ? level->getDate() : SYSTEMTIME {};
 }
 
-SLMovableFish* SLPerson::getFish()
-{
-    if (SLMovableGameObject::getFish() == nullptr) {
-        setFish(std::make_unique<SLMovableFish>());
+// The diplomacy's "sl_add_relation_value_with_all" (nation name, value),
+// the answer to the neutral-crossing question.
+class SLRelationScriptFunctions {
+public:
+    void addRelationValueWithAll(std::string nation, double value)
+    {
+        const SLPlayersManager* players = SLPlayersManager::getInstance();
+        CRelationsManager* relations = CRelationsManager::getInstance();
+        const int32_t id = players != nullptr ? players->getPlayerIdByNation(nation) : -1;
+        if (id < 0 || relations == nullptr) {
+            logWarning("sl_add_relation_value_with_all: \"%s\" names no nation", nation.c_str());
+            return;
+        }
+        relations->addRelationValueWithAll(id, static_cast<float>(value));
     }
-    return SLMovableGameObject::getFish();
+};
+
+SLRelationScriptFunctions g_relationFunctions;
+
+} // namespace
+
+int32_t SLPersonManager::getStepCounter()
+{
+    const CTorvane* app = CTorvane::getInstance();
+    return app != nullptr ? app->frameCounter : g_testStep;
 }
 
-SLTimerCmd* SLPerson::findTimer(const std::string& name, int32_t)
+void SLPersonManager::setStepCounter(int32_t step)
 {
-    std::vector<AbstractCommand*> timers;
-    m_dailyQueue->findCommands("SLPersonTimerCmd", timers);
-    for (AbstractCommand* command : timers) {
-        auto* timer = dynamic_cast<SLPersonTimerCmd*>(command);
-        if (timer != nullptr && timer->getTimerName() == name) {
-            return timer;
+    g_testStep = step;
+}
+
+SLPersonManager::DeletionGuard::DeletionGuard()
+{
+    if (SLPersonManager* persons = SLPersonManager::getInstance()) {
+        ++persons->m_deletionHold;
+    }
+}
+
+SLPersonManager::DeletionGuard::~DeletionGuard()
+{
+    SLPersonManager* persons = SLPersonManager::getInstance();
+    if (persons != nullptr && persons->m_deletionHold > 0 && --persons->m_deletionHold == 0) {
+        persons->flushDeletions();
+    }
+}
+
+SLPersonManager::SLPersonManager()
+    : SLPersonManager(appGameParams())
+{
+}
+
+SLPersonManager::SLPersonManager(const Attr::AttributeHandle& gameParams)
+{
+    if (ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance()) {
+        m_scriptObject = std::make_unique<SLPersonManagerSC>();
+        m_personScriptClass = std::make_unique<SLPersonSC>();
+        scripts->setGlobal("SLPersMan", m_scriptObject->createScriptObject(this));
+        m_scriptFunctions = std::make_unique<ScriptMgr::ScriptFunctionSet>();
+        m_scriptFunctions->registerFunction("sl_add_relation_value_with_all", &g_relationFunctions,
+            &SLRelationScriptFunctions::addRelationValueWithAll);
+    }
+    m_weeklyExperience = cv_ai_slPersonWeeklyExpo->intValue();
+    const Attr::AttributeHandle& skills = Attr::findChild(gameParams, "PersonSkills");
+    for (auto it = Attr::childrenBegin(skills); it != Attr::childrenEnd(skills); ++it) {
+        const std::string profession = SLSaveNodes::getString(it->second, "Profession");
+        if (!profession.empty()) {
+            m_professionSkills[profession].push_back(it->first);
+        }
+    }
+    loadPersons(gameParams);
+}
+
+// The frame's picks must not outlive the persons.
+SLPersonManager::~SLPersonManager()
+{
+    CSLSelectHelper::resetPicks();
+    m_deletionHold = 0;
+    deleteAllPersons();
+    ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
+    if (scripts != nullptr && m_scriptObject) {
+        scripts->setGlobal("SLPersMan", scripts->newNil());
+    }
+    m_scriptFunctions.reset();
+    m_personScriptClass.reset();
+    m_scriptObject.reset();
+    m_professionSkills.clear();
+}
+
+void SLPersonManager::loadPersons(const Attr::AttributeHandle& gameParams)
+{
+    deleteAllPersons();
+    const Attr::AttributeHandle& table = Attr::findChild(gameParams, "StrategicPerson");
+    if (!table) {
+        return;
+    }
+    m_persons.reserve(Attr::childCount(table));
+    std::set<int32_t> seen;
+    for (auto it = Attr::childrenBegin(table); it != Attr::childrenEnd(table); ++it) {
+        const Attr::AttributeHandle& key = Attr::findChild(it->second, "Key");
+        if (!key || key->getType() != Attr::TYPE_INTEGER) {
+            logWarning("Persons: \"%s\" has no numeric \"Key\"; its id is 0", it->first.c_str());
+        }
+        const int32_t id = SLSaveNodes::getInteger(it->second, "Key", 0);
+        if (!seen.insert(id).second) {
+            logWarning("Persons: \"%s\" repeats the key %d; a lookup by id finds only one of them",
+                it->first.c_str(), id);
+        }
+        m_persons.push_back(std::make_unique<SLPerson>(id, it->second));
+    }
+    std::sort(m_persons.begin(), m_persons.end(),
+        [](const auto& a, const auto& b) { return a->getId() < b->getId(); });
+}
+
+SLPerson* SLPersonManager::addPerson(int32_t playerId)
+{
+    const int32_t id = m_persons.empty() ? 0 : m_persons.back()->getId() + 1;
+    m_persons.push_back(std::make_unique<SLPerson>(id, Attr::nullAttribute()));
+    SLPerson* person = m_persons.back().get();
+    person->setPlayerId(playerId);
+    return person;
+}
+
+bool SLPersonManager::isPendingDeletion(const SLPerson* person) const
+{
+    return !m_pendingDeletions.empty()
+        && std::find(m_pendingDeletions.begin(), m_pendingDeletions.end(), person)
+        != m_pendingDeletions.end();
+}
+
+SLPerson* SLPersonManager::getPerson(int32_t id) const
+{
+    const auto found = std::lower_bound(m_persons.begin(), m_persons.end(), id,
+        [](const std::unique_ptr<SLPerson>& person, int32_t key) { return person->getId() < key; });
+    if (found == m_persons.end() || (*found)->getId() != id || isPendingDeletion(found->get())) {
+        return nullptr;
+    }
+    return found->get();
+}
+
+SLPerson* SLPersonManager::getPersonByName(const std::string& name) const
+{
+    for (const auto& person : m_persons) {
+        if (person->getTableRow() && person->getName() == name && !isPendingDeletion(person.get())) {
+            return person.get();
         }
     }
     return nullptr;
 }
 
-void SLPerson::setArmyPresence(bool hasArmy, int32_t squadCount, bool hasLandSquads, float radius)
+int32_t SLPersonManager::getPersons(std::vector<SLPerson*>& out, int32_t playerId) const
 {
-    m_hasArmy = hasArmy;
-    m_squadCount = squadCount;
-    m_hasLandSquads = hasLandSquads;
-    m_armyRadius = radius;
-}
-
-bool SLPerson::addAttackPersonAction(SLPerson*)
-{
-    SLStandInCalls::record("SLPerson::addAttackPersonAction");
-    return false;
-}
-
-bool SLPerson::addAttackCityAction(SLCity*)
-{
-    SLStandInCalls::record("SLPerson::addAttackCityAction");
-    return false;
-}
-
-bool SLPerson::addAttackFortAction(SLFortification*)
-{
-    SLStandInCalls::record("SLPerson::addAttackFortAction");
-    return false;
-}
-
-bool SLPerson::addForcesExchangeActions(SLPerson*, SLCity*, SLFortification*, float)
-{
-    SLStandInCalls::record("SLPerson::addForcesExchangeActions");
-    return false;
-}
-
-bool SLPerson::findRouteToCity(SLCity*)
-{
-    SLStandInCalls::record("SLPerson::findRouteToCity");
-    return false;
-}
-
-bool SLPerson::moveToCityBySea(SLCity*)
-{
-    SLStandInCalls::record("SLPerson::moveToCityBySea");
-    return false;
-}
-
-bool SLPerson::canMoveTo(const Vector3& point) const
-{
-    CStrategicMap* map = CStrategicMap::getInstance();
-    if (map == nullptr) {
-        return false;
+    out.clear();
+    for (const auto& person : m_persons) {
+        if (playerId == -1 || (person->getPlayerId() >= 0 && person->getPlayerId() == playerId)) {
+            out.push_back(person.get());
+        }
     }
-    return point.x >= 0.0f && point.x <= map->getWidth() && point.z <= 0.0f && -point.z <= map->getHeight();
-}
-
-bool SLPerson::setAccessibleTerritories()
-{
-    CStrategicMap* map = CStrategicMap::getInstance();
-    if (map == nullptr || hasFlag(SLPERSON_CROSS_FOREIGN)) {
-        return false;
-    }
-    map->blockNeutralTerritories(m_playerId);
-    map->allowEnemyTerritories(m_playerId);
-    return true;
-}
-
-SLPersonManager::SLPersonManager() = default;
-// The frame's picks must not outlive the persons.
-SLPersonManager::~SLPersonManager()
-{
-    CSLSelectHelper::resetPicks();
-}
-
-SLPerson* SLPersonManager::addPerson(int32_t playerId)
-{
-    m_persons.push_back(std::make_unique<SLPerson>(static_cast<int32_t>(m_persons.size()), playerId));
-    return m_persons.back().get();
-}
-
-SLPerson* SLPersonManager::getPerson(int32_t id) const
-{
-    if (id < 0 || static_cast<size_t>(id) >= m_persons.size()) {
-        return nullptr;
-    }
-    return m_persons[static_cast<size_t>(id)].get();
+    return static_cast<int32_t>(out.size());
 }
 
 int32_t SLPersonManager::getPersons(std::vector<int32_t>& out, int32_t playerId) const
 {
     int32_t found = 0;
     for (const auto& person : m_persons) {
-        if (playerId == -1 || person->getPlayerId() == playerId) {
+        if (playerId == -1 || (person->getPlayerId() >= 0 && person->getPlayerId() == playerId)) {
             out.push_back(person->getId());
             ++found;
         }
@@ -146,17 +222,183 @@ int32_t SLPersonManager::getPersons(std::vector<int32_t>& out, int32_t playerId)
     return found;
 }
 
-void SLPersonManager::checkDeaths()
+void SLPersonManager::getPersonsInRadius(
+    const Vector3& point, float radius, std::vector<SLPerson*>& out) const
 {
-    SLStandInCalls::record("SLPersonManager::checkDeaths");
+    out.reserve(out.size() + 10);
+    const SLPlayersManager* players = SLPlayersManager::getInstance();
+    if (players == nullptr) {
+        return;
+    }
+    for (int32_t nation = 0; nation < players->getPlayersCount(); ++nation) {
+        for (int32_t id : players->getPlayerAt(nation)->personIds) {
+            SLPerson* person = getPerson(id);
+            if (person == nullptr || !person->isInGame()) {
+                continue;
+            }
+            if ((person->getPos() - point).length() < radius) {
+                out.push_back(person);
+            }
+        }
+    }
+}
+
+const std::vector<std::string>* SLPersonManager::getProfessionSkills(const std::string& profession) const
+{
+    const auto found = m_professionSkills.find(profession);
+    return found != m_professionSkills.end() ? &found->second : nullptr;
+}
+
+bool SLPersonManager::isPersonAvailableForHire(int32_t id) const
+{
+    const SLPerson* person = getPerson(id);
+    if (person == nullptr || person->isDead() || person->isInGame()
+        || person->hasFlag(SLPERSON_QUEST_PERSON)) {
+        return false;
+    }
+    if (!hiringLimitsHold()) {
+        return true;
+    }
+    const SYSTEMTIME today = gameDate();
+    if (person->hasBirthDate()) {
+        SYSTEMTIME adult = person->getBirthDate();
+        addDaysToDate(adult, cv_sl_personAdultAge->intValue() * 365);
+        if (isDateAfter(adult, today)) {
+            return false;
+        }
+    }
+    const int32_t year = SLSaveNodes::getInteger(person->getTableRow(), "AppearanceInGame", 0);
+    return !(year > 0 && today.wYear < year);
 }
 
 void SLPersonManager::update()
 {
     SLStandInCalls::record("SLPersonManager::update");
     PROFILE_SCOPE("SLPersonManager::update");
-    for (const auto& person : m_persons) {
-        person->getActionQueue()->update();
-        person->update();
+    {
+        const DeletionGuard guard;
+        const size_t count = m_persons.size();
+        for (size_t i = 0; i < count && i < m_persons.size(); ++i) {
+            SLPerson* person = m_persons[i].get();
+            if (person->isInGame() && !isPendingDeletion(person)) {
+                person->update();
+            }
+        }
     }
+    updateVisibilityForMyPlayer();
+}
+
+void SLPersonManager::updateVisibilityForMyPlayer()
+{
+    PROFILE_SCOPE("updateVisibilityForMyPlayer");
+    // Who sees whom comes with the espionage rules: until then every hired
+    // person's figure shows.
+    for (const auto& person : m_persons) {
+        if (person->getPlayer() != nullptr && person->SLMovableGameObject::getFish() != nullptr) {
+            person->SLMovableGameObject::getFish()->visible = true;
+        }
+    }
+}
+
+void SLPersonManager::checkDeaths()
+{
+    SLStandInCalls::record("SLPersonManager::checkDeaths");
+    const SYSTEMTIME today = gameDate();
+    for (const auto& person : m_persons) {
+        if (person->isInGame() || person->isDead() || person->hasFlag(SLPERSON_QUEST_PERSON)
+            || !person->hasDeathDate() || !isDateBefore(person->getDeathDate(), today)) {
+            continue;
+        }
+        person->removeFromGame();
+        person->setDead(true);
+        if (SLMessage* message = postGameMessage(SLMessage::General, "IDS_MSG_OnPersonDeath")) {
+            message->addArgument("person", person->getNameText(false), "");
+        }
+    }
+}
+
+void SLPersonManager::deletePerson(SLPerson* person)
+{
+    if (person == nullptr) {
+        return;
+    }
+    const auto found = std::find_if(
+        m_persons.begin(), m_persons.end(), [person](const auto& owned) { return owned.get() == person; });
+    if (found == m_persons.end()) {
+        return;
+    }
+    if (m_deletionHold > 0) {
+        if (!isPendingDeletion(person)) {
+            m_pendingDeletions.push_back(person);
+        }
+        return;
+    }
+    CSLSelectHelper::resetPicks();
+    m_persons.erase(found);
+}
+
+void SLPersonManager::deletePersonById(int32_t id)
+{
+    deletePerson(getPerson(id));
+}
+
+void SLPersonManager::deleteAllPersons()
+{
+    if (m_deletionHold > 0) {
+        for (const auto& person : m_persons) {
+            if (!isPendingDeletion(person.get())) {
+                m_pendingDeletions.push_back(person.get());
+            }
+        }
+        return;
+    }
+    CSLSelectHelper::resetPicks();
+    m_pendingDeletions.clear();
+    m_persons.clear();
+}
+
+void SLPersonManager::flushDeletions()
+{
+    std::vector<SLPerson*> pending;
+    pending.swap(m_pendingDeletions);
+    for (SLPerson* person : pending) {
+        deletePerson(person);
+    }
+}
+
+void SLPersonManager::store(const Attr::AttributeHandle& parent)
+{
+    const Attr::AttributeHandle node = Attr::createAttribute("SLPersonManager", Attr::TYPE_OBJECT);
+    Attr::addChild(parent, node);
+    // The person's own fields come with the person save; its child and id are here.
+    for (const auto& person : m_persons) {
+        const Attr::AttributeHandle child
+            = Attr::getOrCreateChild(node, "Person_" + std::to_string(person->getId()), Attr::TYPE_OBJECT);
+        SLSaveNodes::setInteger(child, "Id", person->getId());
+    }
+}
+
+bool SLPersonManager::restore(const Attr::AttributeHandle& parent)
+{
+    const Attr::AttributeHandle& node = Attr::findChild(parent, "SLPersonManager");
+    if (!node) {
+        return false;
+    }
+    for (auto it = Attr::childrenBegin(node); it != Attr::childrenEnd(node); ++it) {
+        // Unknown ids are skipped: the persons always come from the table.
+        (void)getPerson(SLSaveNodes::getInteger(it->second, "Id", -1));
+    }
+    return true;
+}
+
+LuaPlus::LuaObject SLPersonManager::createScriptObject(SLPerson* person) const
+{
+    ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
+    if (scripts == nullptr) {
+        return LuaPlus::LuaObject();
+    }
+    if (person == nullptr || !m_personScriptClass) {
+        return scripts->newNil();
+    }
+    return m_personScriptClass->createScriptObject(person);
 }

@@ -1,134 +1,107 @@
-// SLPersonManager and SLPerson: the commanders and statesmen of the
-// campaign. A stand-in so far: it holds persons by id with their player,
-// moves them once per step and notes the daily death check (SLStandInCalls);
-// a person walks the map (SLMovableGameObject), carries skill influences and
-// timers (SLGameObject), and keeps its orders in its action queue. Its
-// lives, armies and the orders themselves come with the strategic actors:
-// until then the order helpers are noted and queue nothing, and the army is
-// only what the map controls ask of it (setArmyPresence).
+// SLPersonManager: the one registry of the persons of a strategic game. It
+// builds every person of the table "StrategicPerson" when the level starts
+// and keeps them, sorted by id, for the whole game: lookups by id (binary
+// search), name, nation and place; who may be hired yet; the per-step
+// update of the persons in the game; the deaths of persons outside the
+// game; the visibility of the persons' figures; the skills of each
+// profession. Scripts reach it as the global "SLPersMan".
+//
+// Persons deleted while the persons update or walk their radii (a script
+// hook may delete one) go when that walk ends: until then they are skipped
+// and no lookup finds them. Main thread only.
 #pragma once
 
-#include "StrategicLevel/actors/SLArmy.h"
-#include "StrategicLevel/actors/SLDailyProcessesQueue.h"
-#include "StrategicLevel/objects/SLGameObject.h"
-#include "StrategicLevel/objects/SLMovableGameObject.h"
-#include "commands/queue/ObjectCmdQueue.h"
+#include "StrategicLevel/actors/SLPerson.h"
 #include "foundation/Singleton.h"
+#include "foundation/attr/Attribute.h"
+#include "platform/lua/LuaObject.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-class SLCity;
-class SLFortification;
+class SLPersonManagerSC;
+class SLPersonSC;
+namespace ScriptMgr {
+class ScriptFunctionSet;
+}
 
-// Bits of a person's flag word.
-enum : uint32_t {
-    SLPERSON_FORT_MODE = 0x1, // building or holding a fortification
-    SLPERSON_NO_HILITE = 0x2, // figure highlighting off
-    SLPERSON_CROSS_FOREIGN = 0x100, // the planned path may cross foreign territory
-    SLPERSON_NOT_MOVABLE = 0x200, // the person may not be moved
-    SLPERSON_NO_HILITE_2 = 0x2000, // figure highlighting off
-};
-
-class SLPerson : public SLMovableGameObject, public SLGameObject {
+class SLPersonManager : public QCC::Singleton<SLPersonManager>, public ScriptMgr::ScriptBound {
 public:
-    SLPerson(int32_t id, int32_t playerId);
-    ~SLPerson() override;
-
-    int32_t getId() const { return m_id; }
-    // -1 for a person no player holds.
-    int32_t getPlayerId() const { return m_playerId; }
-    // The person's day, inside its nation's daily update (noted in SLStandInCalls).
-    void dailyUpdate(int32_t dayCount);
-
-    // The figure, made on first request.
-    SLMovableFish* getFish() override;
-    SLMovableFish* getFishRenderObject() override { return getFish(); }
-    // The person's timer of that name in its daily processes (person timers
-    // carry no author: any author matches), or null.
-    SLTimerCmd* findTimer(const std::string& name, int32_t authorId) override;
-    // Takes ownership: a timer or agent joins the person's daily processes.
-    void addDailyProcess(AbstractCommand* process) { m_dailyQueue->addProcess(process); }
-
-    ObjectCmdQueue<SLPerson>* getActionQueue() const { return m_actionQueue.get(); }
-
-    uint32_t getFlags() const { return m_flags; }
-    bool hasFlag(uint32_t flag) const { return (m_flags & flag) != 0; }
-    void setFlag(uint32_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
-
-    // The army, made when the person first needs one (null until then).
-    SLArmy* getArmy() const { return army.get(); }
-    SLArmy* createArmy() { return army.create(this, m_playerId); }
-    SLArmyHandle army;
-
-    // --- The army, as far as the map controls ask ---
-    bool hasArmy() const { return m_hasArmy; }
-    // An army with squads not of the class "plane".
-    bool hasLandSquads() const { return m_hasArmy && m_hasLandSquads; }
-    bool hasSquads() const { return m_hasArmy && m_squadCount > 0; }
-    // The largest army radius; 0 without army.
-    float getMaxArmyRadius() const { return m_hasArmy ? m_armyRadius : 0.0f; }
-    void setArmyPresence(bool hasArmy, int32_t squadCount, bool hasLandSquads, float radius);
-
-    // At sea with a sea transfer (then it takes no orders).
-    bool isAtSea() const { return m_atSea; }
-    void setAtSea(bool on) { m_atSea = on; }
-    // Forgets the sea transfer's route and its display.
-    void resetSeaTransfer() { }
-
-    // --- Order helpers: true when something was queued ---
-    bool addAttackPersonAction(SLPerson* target);
-    bool addAttackCityAction(SLCity* city);
-    bool addAttackFortAction(SLFortification* fortification);
-    bool addForcesExchangeActions(
-        SLPerson* other, SLCity* city, SLFortification* fortification, float radius);
-    bool findRouteToCity(SLCity* city);
-    bool moveToCityBySea(SLCity* port);
-    // False for a point off the map.
-    bool canMoveTo(const Vector3& point) const;
-    // Without SLPERSON_CROSS_FOREIGN: neutral territories closed, enemy ones
-    // open at an extra cost; true then (the caller resets the passability
-    // after its search). With it nothing changes: false.
-    bool setAccessibleTerritories();
-
-    // The render groups of the figure, highlighted and plain.
-    std::string hiliteRenderGroup = "Hilite";
-    std::string normalRenderGroup = "Normal";
-
-private:
-    int32_t m_id;
-    int32_t m_playerId;
-    uint32_t m_flags = 0;
-    bool m_hasArmy = false;
-    bool m_hasLandSquads = false;
-    int32_t m_squadCount = 0;
-    float m_armyRadius = 0.0f;
-    bool m_atSea = false;
-    std::unique_ptr<ObjectCmdQueue<SLPerson>> m_actionQueue;
-    std::unique_ptr<SLDailyProcessesQueue<SLPerson, AbstractCommand>> m_dailyQueue;
-};
-
-class SLPersonManager : public QCC::Singleton<SLPersonManager> {
-public:
+    // The tables of the application's game parameters (none without one).
     SLPersonManager();
+    explicit SLPersonManager(const Attr::AttributeHandle& gameParams);
     ~SLPersonManager() override;
 
-    // A new person of the player (-1: none); its id is its index.
-    SLPerson* addPerson(int32_t playerId);
-    // Null for an unknown id.
+    // --- Lookups ---
+    // Null for an unknown id (-1 included) and for a person being deleted.
     SLPerson* getPerson(int32_t id) const;
-    // The ids of the player's persons (all with -1), in id order, appended
-    // to the list; their number.
+    // The first person whose row is named so, or null.
+    SLPerson* getPersonByName(const std::string& name) const;
+    // Clears `out`; every person for -1, else the persons of that nation.
+    int32_t getPersons(std::vector<SLPerson*>& out, int32_t playerId) const;
+    // Appends the ids of every person (-1) or of the nation's persons; their number.
     int32_t getPersons(std::vector<int32_t>& out, int32_t playerId) const;
-
-    // Daily: persons whose death date has come die.
-    void checkDeaths();
-    // Per step: each person's orders, then its movement.
-    void update();
+    // Appends the nations' persons in the game strictly within the radius (3D).
+    void getPersonsInRadius(const Vector3& point, float radius, std::vector<SLPerson*>& out) const;
+    // Null for a profession without skills.
+    const std::vector<std::string>* getProfessionSkills(const std::string& profession) const;
     const std::vector<std::unique_ptr<SLPerson>>& getAll() const { return m_persons; }
 
+    // --- Rules ---
+    bool isPersonAvailableForHire(int32_t id) const;
+    int32_t getWeeklyExperience() const { return m_weeklyExperience; }
+
+    // --- Work ---
+    void update();
+    void updateVisibilityForMyPlayer();
+    // Persons out of the game whose death date has passed die, with news.
+    void checkDeaths();
+
+    // --- Deletion ---
+    void deletePerson(SLPerson* person);
+    void deletePersonById(int32_t id);
+    void deleteAllPersons();
+
+    // --- Save ---
+    void store(const Attr::AttributeHandle& parent);
+    // False, nothing changed, without the node "SLPersonManager".
+    bool restore(const Attr::AttributeHandle& parent);
+
+    // --- Scripts ---
+    // The person's table for scripts; nil for null.
+    LuaPlus::LuaObject createScriptObject(SLPerson* person) const;
+
+    // A person of no row with the next free id, for tests and tools; in the
+    // game for the nation unless -1.
+    SLPerson* addPerson(int32_t playerId);
+
+    // The application's frame counter; tests without one set their own.
+    static int32_t getStepCounter();
+    static void setStepCounter(int32_t step);
+
+    // While one lives, deletions wait (the update and the radius walks).
+    class DeletionGuard {
+    public:
+        DeletionGuard();
+        ~DeletionGuard();
+        DeletionGuard(const DeletionGuard&) = delete;
+        DeletionGuard& operator=(const DeletionGuard&) = delete;
+    };
+
 private:
+    void loadPersons(const Attr::AttributeHandle& gameParams);
+    void flushDeletions();
+    bool isPendingDeletion(const SLPerson* person) const;
+
+    std::unique_ptr<SLPersonManagerSC> m_scriptObject;
+    std::unique_ptr<SLPersonSC> m_personScriptClass;
+    std::unique_ptr<ScriptMgr::ScriptFunctionSet> m_scriptFunctions;
     std::vector<std::unique_ptr<SLPerson>> m_persons;
+    int32_t m_weeklyExperience = 0;
+    std::map<std::string, std::vector<std::string>> m_professionSkills;
+    std::vector<SLPerson*> m_pendingDeletions;
+    int32_t m_deletionHold = 0;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 class SLCity;
+class SLPerson;
 class SLPlayerAI;
 
 class SLWarAI {
@@ -15,6 +16,9 @@ public:
     }
     // Plans forces against a rebel city the nation held.
     void putDownRebellion(SLCity* city);
+    // A foreign person stands in one of the nation's city zones (noted in
+    // SLStandInCalls until the war AI plans its answer).
+    void onForeignPersonInZone(SLPerson* person);
     SLPlayerAI* getPlayerAI() const { return m_ai; }
 
 private:

@@ -138,7 +138,7 @@ void CStrategicLevel::createManagers(const Attr::AttributeHandle& gameParams)
     m_gameParams = gameParams;
     m_relationsManager = std::make_unique<CRelationsManager>();
     m_playersManager = std::make_unique<SLPlayersManager>("CampaignDefault", gameParams);
-    m_personManager = std::make_unique<SLPersonManager>();
+    m_personManager = std::make_unique<SLPersonManager>(gameParams);
     m_eventManager = std::make_unique<SLEventManager>(gameParams);
     m_fishManager = std::make_unique<SLFishManager>();
     m_questManager = std::make_unique<SLQuestManager>(getMyPlayer(), cv_Tutorial->text, gameParams);

@@ -177,7 +177,7 @@ bool CStrategicLevel::newGame(const Attr::AttributeHandle& gameParams)
     m_strategicMap.reset();
     m_playersManager.reset();
     m_relationsManager = std::make_unique<CRelationsManager>();
-    m_personManager = std::make_unique<SLPersonManager>();
+    m_personManager = std::make_unique<SLPersonManager>(gameParams);
     m_eventManager = std::make_unique<SLEventManager>(gameParams);
     m_fishManager = std::make_unique<SLFishManager>();
     m_worldPolicy = std::make_unique<SLWorldPolicy>();

@@ -16,11 +16,11 @@ SLUnitRadius::~SLUnitRadius()
 
 void SLUnitRadius::setRadius(float x)
 {
+    x = std::max(std::min(x, maxRadius), minRadius);
+    radius = x;
     if (!render) {
         return;
     }
-    x = std::max(std::min(x, maxRadius), minRadius);
-    radius = x;
     // Equal bounds leave no span to divide: the ring stays at its minimum.
     const float span = maxRadius - minRadius;
     const float t = span != 0.0f ? (x - minRadius) / span : 0.0f;
@@ -83,6 +83,13 @@ int32_t SLUnitRadiusSet::addRadiusFromParams(
         circle->setRadius(radius);
     }
     return index;
+}
+
+void SLUnitRadiusSet::setRadius(size_t index, float radius)
+{
+    if (index < circles.size()) {
+        circles[index].circle->setRadius(radius);
+    }
 }
 
 SLUnitRadius* SLUnitRadiusSet::getRadius(const std::string& name) const

@@ -34,8 +34,9 @@ public:
     SLUnitRadius(const SLUnitRadius&) = delete;
     SLUnitRadius& operator=(const SLUnitRadius&) = delete;
 
-    // Clamped to [minRadius, maxRadius]; the ring rebuilt between its
-    // minimum and maximum counts and sizes. Nothing without a ring.
+    // Clamped to [minRadius, maxRadius] and kept (the persons' reach reads
+    // it); the ring, when there is one, rebuilt between its minimum and
+    // maximum counts and sizes.
     void setRadius(float x);
 
     std::unique_ptr<CSLRadiusRO> render;
@@ -75,6 +76,8 @@ public:
     int32_t addRadiusFromParams(const Attr::AttributeHandle& node, const std::string& name, float radius);
     // The first circle of that name, or null.
     SLUnitRadius* getRadius(const std::string& name) const;
+    // The circle at that index takes the radius; nothing outside the set.
+    void setRadius(size_t index, float radius);
     void setPos(const Vector3& point);
     void setVisible(bool on);
     void clear();

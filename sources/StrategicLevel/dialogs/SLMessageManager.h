@@ -47,6 +47,7 @@ public:
 
     int32_t getType() const { return type; }
     const std::string& getKey() const { return textKey; }
+    const SYSTEMTIME& getDate() const { return date; }
     const WString& getSource() const { return source; }
     void setSource(const WString& text) { source = text; }
     const std::vector<std::unique_ptr<SLMessageArg>>& getArguments() const { return arguments; }

@@ -1,6 +1,7 @@
 // Epidemics: the outbreak days, catching and recovering, spreading to near
 // cities, the factors, and periods that are no periods.
 #include "CitiesTestSupport.h"
+#include "StrategicLevel/construction/SLCityBuildings.h"
 #include "OwnershipTestSupport.h"
 
 #include "StrategicLevel/dialogs/SLMessageManager.h"

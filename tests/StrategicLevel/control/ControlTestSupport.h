@@ -54,7 +54,8 @@ protected:
     SLPerson* addPerson(int32_t playerId, const Vector3& at)
     {
         SLPerson* person = persons->addPerson(playerId);
-        person->setPos(at);
+        // Placed, not walked: no border rules on the way there.
+        person->SLMovableGameObject::setPos(at);
         players->getPlayer(playerId)->personIds.push_back(person->getId());
         return person;
     }

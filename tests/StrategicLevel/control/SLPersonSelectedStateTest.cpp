@@ -55,7 +55,8 @@ TEST_F(PersonStateTest, ALeftClickSelectsMyPersonAndAnOrderWalksItThere)
     EXPECT_EQ(SLMiddlePanel::getPage(), SLMiddlePanel::PagePerson);
     EXPECT_EQ(SLRightPanel::getMode(), SLRightPanel::ModePerson);
 
-    mine->speedFactor = 4.0f;
+    // Neither general nor leader: it walks at twice its factor.
+    mine->speedFactor = 2.0f;
     click(1, kInBria);
     ObjectCmdQueue<SLPerson>* queue = mine->getActionQueue();
     ASSERT_EQ(queue->getCommandCount(), 1u);
@@ -95,13 +96,14 @@ TEST_F(PersonStateTest, AnotherOrderReplacesTheFirstAtTheFront)
     EXPECT_EQ(order->getPoint(), second);
 }
 
-TEST_F(PersonStateTest, WithShiftTheWayDoesNotCrossForeignLand)
+TEST_F(PersonStateTest, WithoutShiftAnArmysWayDoesNotCrossNeutralLand)
 {
     SLPerson* mine = selectMine();
-    click(1, kInEsta, gui_elements::ME_BTN_SHIFT);
+    mine->setArmyPresence(true, 2, true, 40.0f);
+    click(1, kInEsta);
     EXPECT_TRUE(mine->getActionQueue()->isEmpty());
     EXPECT_FALSE(mine->isMoving());
-    click(1, kInEsta);
+    click(1, kInEsta, gui_elements::ME_BTN_SHIFT);
     EXPECT_EQ(mine->getActionQueue()->getCommandCount(), 1u);
     EXPECT_TRUE(mine->isMoving());
 }
@@ -289,10 +291,10 @@ TEST_F(PersonStateTest, ALandingNeedsAskingOnlyAtANavalBaseWithoutALandRoute)
     EXPECT_TRUE(needsSeaMovementConfirmation(island, general));
     // The coast lies behind a nation the general may not cross ...
     EXPECT_TRUE(needsSeaMovementConfirmation(coast, general));
-    // ... unless it may cross foreign land.
-    general->setFlag(SLPERSON_CROSS_FOREIGN, true);
+    // ... unless the two are at war: an army crosses an enemy's land.
+    relations->setRelationTypeMutual(kArland, kBorsk, rtOpponents, 0.0f);
     EXPECT_FALSE(needsSeaMovementConfirmation(coast, general));
-    general->setFlag(SLPERSON_CROSS_FOREIGN, false);
+    relations->setRelationTypeMutual(kArland, kBorsk, rtNeutral, 0.0f);
     general->setArmyPresence(true, 0, false, 0.0f);
     EXPECT_FALSE(needsSeaMovementConfirmation(island, general)); // no squads
     general->setArmyPresence(true, 2, true, 40.0f);

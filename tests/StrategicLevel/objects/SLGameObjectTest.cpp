@@ -21,7 +21,7 @@ protected:
     }
 
     std::unique_ptr<ScriptMgr::ScriptManager> scripts;
-    std::unique_ptr<SLPerson> person = std::make_unique<SLPerson>(0, 0);
+    std::unique_ptr<SLPerson> person = std::make_unique<SLPerson>(0, Attr::nullAttribute());
 };
 
 } // namespace
@@ -75,7 +75,7 @@ TEST_F(SkillInfluenceTest, SavedUnderSkillsInfluencesAndRestored)
     EXPECT_EQ(Attr::getStringValue(Attr::getChildByPath(node, "SkillsInfluences.0.Id"), ""), "Spy_3_7");
     EXPECT_EQ(Attr::getStringValue(Attr::getChildByPath(node, "SkillsInfluences.1.Id"), ""), "Guard_-1_2");
 
-    SLPerson fresh(1, 0);
+    SLPerson fresh(1, Attr::nullAttribute());
     fresh.setSkillInfluence("Old", 0, 0, true);
     fresh.SLGameObject::restore(node);
     ASSERT_EQ(fresh.getSkillInfluences().size(), 2u);
@@ -129,6 +129,7 @@ TEST_F(SkillInfluenceTest, PersonFindsItsTimerByName)
     person->addDailyProcess(new SLPersonTimerCmd("FullEvaluation", 3, "", LuaPlus::LuaObject()));
     EXPECT_NE(person->findTimer("FullEvaluation", -1), nullptr);
     EXPECT_EQ(person->findTimer("Other", -1), nullptr);
+    person->setPlayerId(0); // a person out of the game has no days
     for (int day = 0; day < 3; ++day) {
         person->dailyUpdate(day);
     }

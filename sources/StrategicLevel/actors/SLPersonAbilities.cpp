@@ -1,0 +1,219 @@
+#include "StrategicLevel/actors/SLPersonAbilities.h"
+
+#include "StrategicLevel/actors/SLFactors.h"
+#include "StrategicLevel/actors/SLPerson.h"
+#include "StrategicLevel/actors/SLPlayer.h"
+#include "StrategicLevel/actors/SLSquad.h"
+#include "StrategicLevel/core/SLUnitRadius.h"
+#include "app/CTorvane.h"
+#include "foundation/attr/AttributeTree.h"
+#include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/log/Log.h"
+#include "foundation/profiler/Profiler.h"
+#include "foundation/text/StringUtils.h"
+
+#include <charconv>
+
+namespace {
+
+Attr::AttributeHandle g_abilitiesParams;
+bool g_abilitiesParamsSet = false;
+
+// A level text as a decimal integer; what is not one gives 0.
+int32_t levelOfText(const std::string& text)
+{
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+} // namespace
+
+Attr::AttributeHandle SLPersonAbilities::gameParams()
+{
+    if (g_abilitiesParamsSet) {
+        return g_abilitiesParams;
+    }
+    const CTorvane* app = CTorvane::getInstance();
+    return app != nullptr ? app->gameParams : Attr::nullAttribute();
+}
+
+void SLPersonAbilities::setGameParams(const Attr::AttributeHandle& params)
+{
+    g_abilitiesParams = params;
+    g_abilitiesParamsSet = static_cast<bool>(params);
+}
+
+SLPersonAbilities::SLPersonAbilities(SLPerson* owner)
+    : m_owner(owner)
+{
+    if (owner == nullptr || owner->getId() < 0 || !owner->getTableRow()) {
+        return;
+    }
+    const std::string text = SLSaveNodes::getString(owner->getTableRow(), "Professions");
+    const std::vector<std::string> parts = split(text, ";");
+    if (parts.size() % 2 != 0) {
+        logWarning("Persons: the professions of \"%s\" (\"%s\") do not come in pairs of name and level; "
+                   "the last name gets level 0",
+            owner->getName().c_str(), text.c_str());
+    }
+    for (size_t i = 0; i < parts.size(); i += 2) {
+        addProfession(parts[i]);
+        const int32_t level = i + 1 < parts.size() ? levelOfText(parts[i + 1]) : 0;
+        if (i + 1 < parts.size() && level == 0 && parts[i + 1] != "0") {
+            logWarning("Persons: the level \"%s\" of %s of \"%s\" is no number; level 0",
+                parts[i + 1].c_str(), parts[i].c_str(), owner->getName().c_str());
+        }
+        setProfessionLevel(parts[i], level);
+    }
+}
+
+bool SLPersonAbilities::canAddProfession(const std::string& name) const
+{
+    const uint32_t most = static_cast<uint32_t>(cv_ai_slPersonMaxProfessions->intValue());
+    return static_cast<uint32_t>(m_professions.size()) < most && !hasProfession(name);
+}
+
+void SLPersonAbilities::addProfession(const std::string& name)
+{
+    if (!canAddProfession(name)) {
+        return;
+    }
+    SLProfession record;
+    record.name = name;
+    m_professions.push_back(record);
+    m_circles.push_back(-1);
+    if (m_owner->getArmy() == nullptr
+        && SLSaveNodes::getBoolean(Attr::findPath(gameParams(), "PersonProfessions." + name), "IsArmy")) {
+        m_owner->createArmy();
+    }
+    addProfessionRadius(name);
+    if (name == "Spy") {
+        m_hasSpy = true;
+    }
+}
+
+SLProfession* SLPersonAbilities::getProfession(const std::string& name)
+{
+    for (SLProfession& profession : m_professions) {
+        if (profession.name == name) {
+            return &profession;
+        }
+    }
+    return nullptr;
+}
+
+const SLProfession* SLPersonAbilities::getProfession(const std::string& name) const
+{
+    return const_cast<SLPersonAbilities*>(this)->getProfession(name);
+}
+
+std::string SLPersonAbilities::getProfessionName(int32_t index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_professions.size()) {
+        return std::string();
+    }
+    return m_professions[static_cast<size_t>(index)].name;
+}
+
+int32_t SLPersonAbilities::getLevelsSum() const
+{
+    int32_t sum = 0;
+    for (const SLProfession& profession : m_professions) {
+        sum += profession.Level;
+    }
+    return sum;
+}
+
+void SLPersonAbilities::setProfessionLevel(const std::string& name, int32_t level)
+{
+    if (SLProfession* profession = getProfession(name)) {
+        profession->Level = level;
+        updateProfessionRadius(name);
+    }
+}
+
+int32_t SLPersonAbilities::getCircleIndex(const std::string& name) const
+{
+    for (size_t i = 0; i < m_professions.size(); ++i) {
+        if (m_professions[i].name == name) {
+            return m_circles[i];
+        }
+    }
+    return -1;
+}
+
+void SLPersonAbilities::addProfessionRadius(const std::string& name)
+{
+    SLUnitRadiusSet* circles = m_owner->getRadiusSet();
+    if (getCircleIndex(name) >= 0 || circles == nullptr) {
+        return;
+    }
+    const Attr::AttributeHandle& node = Attr::findPath(gameParams(), "Radiuses." + name);
+    if (node) {
+        const int32_t index = circles->addRadiusFromParams(node, name, 10.0f);
+        for (size_t i = 0; i < m_professions.size(); ++i) {
+            if (m_professions[i].name == name) {
+                m_circles[i] = index;
+            }
+        }
+    }
+    updateProfessionRadius(name);
+    if (!m_owner->isSelected()) {
+        circles->setVisible(false);
+    }
+}
+
+void SLPersonAbilities::updateProfessionRadius(const std::string& name)
+{
+    SLProfession* profession = getProfession(name);
+    if (profession == nullptr) {
+        return;
+    }
+    float radius = static_cast<float>(cv_ai_slPersonProfessionZeroRad->intValue()
+        + cv_ai_slPersonProfessionKRad->intValue() * profession->Level);
+    if (name == "General") {
+        radius *= 1.0f + m_owner->getFactors()->getValue(0);
+        if (const SLPlayer* player = m_owner->getPlayer()) {
+            radius *= 1.0f + player->getFactors()->getValue(ftGeneralRadius);
+        }
+    }
+    profession->radius = radius;
+    const int32_t circle = getCircleIndex(name);
+    if (circle >= 0 && m_owner->getRadiusSet() != nullptr) {
+        m_owner->getRadiusSet()->setRadius(static_cast<size_t>(circle), radius);
+    }
+    if (radius > m_largestRadius) {
+        m_largestRadius = radius;
+    }
+}
+
+float SLPersonAbilities::getProfessionRadius(const std::string& name) const
+{
+    PROFILE_SCOPE("SLPersonAbilities::getProfessionRadius");
+    const SLProfession* profession = getProfession(name);
+    return profession != nullptr ? profession->radius : -1.0f;
+}
+
+bool SLPersonAbilities::isPointInProfessionRadius(const std::string& name, const Vector3& point) const
+{
+    const float radius = getProfessionRadius(name);
+    if (radius < 0.0f) {
+        return false;
+    }
+    return (point - m_owner->getPos()).length() <= radius;
+}
+
+bool isDateBefore(const SYSTEMTIME& a, const SYSTEMTIME& b)
+{
+    FILETIME first {};
+    FILETIME second {};
+    SystemTimeToFileTime(&a, &first);
+    SystemTimeToFileTime(&b, &second);
+    return platform::fileTimeToCount(first) < platform::fileTimeToCount(second);
+}
+
+bool isDateAfter(const SYSTEMTIME& a, const SYSTEMTIME& b)
+{
+    return isDateBefore(b, a);
+}

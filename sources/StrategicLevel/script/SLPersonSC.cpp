@@ -1,0 +1,192 @@
+#include "StrategicLevel/script/SLPersonSC.h"
+
+#include "StrategicLevel/actors/SLPersonAbilities.h"
+#include "StrategicLevel/actors/SLPersonManager.h"
+#include "StrategicLevel/actors/SLPlayer.h"
+#include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "foundation/script/ScriptManager.h"
+
+SLPersonSC::SLPersonSC()
+{
+    registerMethod("set_quest_lock", this, &SLPersonSC::setQuestLock);
+    registerMethod("set_diplomatic_immunity", this, &SLPersonSC::setDiplomaticImmunity);
+    registerMethod("set_science_factor_enable", this, &SLPersonSC::setScienceFactorEnable);
+    registerMethod("set_quest_flag", this, &SLPersonSC::setQuestFlag);
+    registerMethod("set_move_disabled_flag", this, &SLPersonSC::setMoveDisabledFlag);
+    registerMethod("set_watch_mode_flag", this, &SLPersonSC::setWatchModeFlag);
+    registerMethod("set_can_upgrade_abilities", this, &SLPersonSC::setCanUpgradeAbilities);
+    registerMethod("kill_self", this, &SLPersonSC::killSelf);
+    registerMethod("teleport_to_home", this, &SLPersonSC::teleportToHome);
+    registerMethod("stop", this, &SLPersonSC::stop);
+    registerMethod("declare_war", this, &SLPersonSC::declareWar);
+    registerMethod("get_id", this, &SLPersonSC::getId);
+    registerMethod("has_profession", this, &SLPersonSC::hasProfession);
+    registerMethod("get_radius", this, &SLPersonSC::getRadius);
+    registerMethod("update_radius", this, &SLPersonSC::updateRadius);
+    registerMethod("get_profession_level", this, &SLPersonSC::getProfessionLevel);
+    registerMethod("set_antikiller_factor", this, &SLPersonSC::setAntikillerFactor);
+    registerMethod("get_antikiller_factor", this, &SLPersonSC::getAntikillerFactor);
+}
+
+void SLPersonSC::setFlagBit(LuaPlus::LuaObject self, bool on, uint32_t bit)
+{
+    if (SLPerson* person = getObject(self)) {
+        person->setFlag(bit, on);
+    }
+}
+
+void SLPersonSC::setQuestLock(LuaPlus::LuaObject self, bool on)
+{
+    setFlagBit(self, on, SLPERSON_QUEST_LOCK);
+}
+
+void SLPersonSC::setDiplomaticImmunity(LuaPlus::LuaObject self, bool on)
+{
+    setFlagBit(self, on, SLPERSON_DIPLOMATIC_IMMUNITY);
+}
+
+void SLPersonSC::setScienceFactorEnable(LuaPlus::LuaObject self, bool on)
+{
+    setFlagBit(self, on, SLPERSON_SCIENCE_FACTOR);
+}
+
+void SLPersonSC::setQuestFlag(LuaPlus::LuaObject self, bool on)
+{
+    setFlagBit(self, on, SLPERSON_QUEST_PERSON);
+}
+
+void SLPersonSC::setMoveDisabledFlag(LuaPlus::LuaObject self, bool on)
+{
+    setFlagBit(self, on, SLPERSON_NOT_MOVABLE);
+}
+
+void SLPersonSC::setWatchModeFlag(LuaPlus::LuaObject self, bool on)
+{
+    setFlagBit(self, on, SLPERSON_WATCH_MODE);
+}
+
+void SLPersonSC::setCanUpgradeAbilities(LuaPlus::LuaObject self, bool on)
+{
+    setFlagBit(self, on, SLPERSON_CAN_UPGRADE);
+}
+
+void SLPersonSC::killSelf(LuaPlus::LuaObject self)
+{
+    if (SLPerson* person = getObject(self)) {
+        person->removeFromGame();
+    }
+}
+
+void SLPersonSC::teleportToHome(LuaPlus::LuaObject self)
+{
+    if (SLPerson* person = getObject(self)) {
+        person->teleportToCity(nullptr);
+    }
+}
+
+void SLPersonSC::stop(LuaPlus::LuaObject self)
+{
+    if (SLPerson* person = getObject(self)) {
+        person->stop();
+    }
+}
+
+void SLPersonSC::declareWar(LuaPlus::LuaObject self, std::string nation)
+{
+    const SLPerson* person = getObject(self);
+    const SLPlayersManager* players = SLPlayersManager::getInstance();
+    CRelationsManager* relations = CRelationsManager::getInstance();
+    if (person == nullptr || players == nullptr || relations == nullptr || person->getPlayerId() < 0) {
+        return;
+    }
+    const int32_t other = players->getPlayerIdByNation(nation);
+    if (other < 0 || other == person->getPlayerId()) {
+        return;
+    }
+    relations->setRelationType(person->getPlayerId(), other, rtOpponents);
+    relations->setRelationType(other, person->getPlayerId(), rtOpponents);
+}
+
+int SLPersonSC::getId(LuaPlus::LuaObject self)
+{
+    const SLPerson* person = getObject(self);
+    return person != nullptr ? person->getId() : -1;
+}
+
+bool SLPersonSC::hasProfession(LuaPlus::LuaObject self, std::string profession)
+{
+    const SLPerson* person = getObject(self);
+    return person != nullptr && person->getAbilities()->hasProfession(profession);
+}
+
+double SLPersonSC::getRadius(LuaPlus::LuaObject self, std::string profession)
+{
+    const SLPerson* person = getObject(self);
+    return person != nullptr ? person->getAbilities()->getProfessionRadius(profession) : -1.0;
+}
+
+void SLPersonSC::updateRadius(LuaPlus::LuaObject self, std::string profession)
+{
+    if (SLPerson* person = getObject(self)) {
+        person->getAbilities()->updateProfessionRadius(profession);
+        person->updateCitiesInRadiuses();
+    }
+}
+
+int SLPersonSC::getProfessionLevel(LuaPlus::LuaObject self, std::string profession)
+{
+    const SLPerson* person = getObject(self);
+    const SLProfession* record
+        = person != nullptr ? person->getAbilities()->getProfession(profession) : nullptr;
+    return record != nullptr ? record->Level : -1;
+}
+
+void SLPersonSC::setAntikillerFactor(LuaPlus::LuaObject self, double factor)
+{
+    if (SLPerson* person = getObject(self)) {
+        person->antiKillerFactor = static_cast<float>(factor);
+    }
+}
+
+double SLPersonSC::getAntikillerFactor(LuaPlus::LuaObject self)
+{
+    const SLPerson* person = getObject(self);
+    return person != nullptr ? person->antiKillerFactor : 0.0;
+}
+
+SLPersonManagerSC::SLPersonManagerSC()
+{
+    registerMethod("get_person", this, &SLPersonManagerSC::getPerson);
+    registerMethod("get_person_by_name", this, &SLPersonManagerSC::getPersonByName);
+    registerMethod("delete_person", this, &SLPersonManagerSC::deletePerson);
+    registerMethod("delete_all_persons", this, &SLPersonManagerSC::deleteAllPersons);
+}
+
+LuaPlus::LuaObject SLPersonManagerSC::getPerson(LuaPlus::LuaObject self, int id)
+{
+    const SLPersonManager* persons = getObject(self);
+    return persons != nullptr ? persons->createScriptObject(persons->getPerson(id))
+                              : ScriptMgr::ScriptManager::getInstance()->newNil();
+}
+
+LuaPlus::LuaObject SLPersonManagerSC::getPersonByName(LuaPlus::LuaObject self, std::string name)
+{
+    const SLPersonManager* persons = getObject(self);
+    return persons != nullptr ? persons->createScriptObject(persons->getPersonByName(name))
+                              : ScriptMgr::ScriptManager::getInstance()->newNil();
+}
+
+void SLPersonManagerSC::deletePerson(LuaPlus::LuaObject self, int id)
+{
+    if (SLPersonManager* persons = getObject(self)) {
+        persons->deletePersonById(id);
+    }
+}
+
+void SLPersonManagerSC::deleteAllPersons(LuaPlus::LuaObject self)
+{
+    if (SLPersonManager* persons = getObject(self)) {
+        persons->deleteAllPersons();
+    }
+}
