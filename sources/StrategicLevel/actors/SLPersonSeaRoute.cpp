@@ -44,8 +44,6 @@ SLPersonSeaRoute::SLPersonSeaRoute(SLPerson* person)
     , m_shadowPoints(std::make_unique<SLPathRO>())
     , m_landLegPoints(std::make_unique<SLPathRO>())
 {
-    // The blue row carries the route's own flag beside the common second flag.
-    m_routePoints->renderFlags |= 0x1;
     setVisible(false);
 }
 

@@ -55,7 +55,7 @@ bool levelIsLoading()
     return level != nullptr && level->restoring;
 }
 
-int32_t relationType(int32_t from, int32_t to)
+int32_t nationsRelationType(int32_t from, int32_t to)
 {
     const CRelationsManager* relations = CRelationsManager::getInstance();
     const SLRelation* relation = relations != nullptr ? relations->getRelation(from, to) : nullptr;
@@ -258,7 +258,7 @@ void SLPlayer::onCityCaptured(int32_t newOwnerId, SLCity* city, SLCity* refuge)
     if (newOwner == nullptr || map == nullptr) {
         return;
     }
-    const int32_t relation = relationType(newOwnerId, m_id);
+    const int32_t relation = nationsRelationType(newOwnerId, m_id);
     for (int32_t id : std::vector<int32_t>(personIds)) {
         SLPerson* person = personById(id);
         if (person == nullptr || (city != nullptr && person->getZoneCity() != city) || person->isAtSea()

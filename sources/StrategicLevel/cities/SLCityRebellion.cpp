@@ -129,7 +129,8 @@ void SLCity::takeSidesInRebellion()
         return;
     }
     // The loyalists: a person of no table row who leads them for one battle.
-    SLPerson loyalists(-1, OldPlayerId);
+    SLPerson loyalists(-1, Attr::AttributeHandle());
+    loyalists.setPlayerId(OldPlayerId);
     SLArmy* loyal = loyalists.createArmy();
     std::vector<SLSquad*> garrison = army->getSquads();
     int32_t moved = 0;

@@ -7,6 +7,7 @@
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPersonSeaRoute.h"
+#include "StrategicLevel/construction/SLCityBuildings.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/control/SLConfirmations.h"
 #include "StrategicLevel/core/SLCheckCityPlayerCmd.h"
@@ -377,7 +378,7 @@ TEST_F(SLPersonTest, AHostileNavalBaseSinksThreeOfTenSquads)
     EXPECT_EQ(three->getCount(), 3); // int(0.9) = 0
 
     // A landing in an allied naval base costs nothing.
-    city("Cora")->buildings.push_back("NavalBase");
+    city("Cora")->getBuildings()->completeBuilding("NavalBase", false);
     setRelation(kArland, kBorsk, rtAllies);
     ASSERT_TRUE(general->getSeaRoute()->startSeaMode(city("Fira"), city("Cora")));
     for (int i = 0; i < 2000 && general->isAtSea(); ++i) {

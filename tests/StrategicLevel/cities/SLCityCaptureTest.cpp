@@ -63,7 +63,8 @@ protected:
 TEST_F(CaptureTest, ZoneHistoryTellsBattleWarAndFriendlyCaptures)
 {
     // Germany's general beats Amiens' empty garrison in a battle.
-    SLPerson attacker(7, kGermany);
+    SLPerson attacker(7, Attr::AttributeHandle());
+    attacker.setPlayerId(kGermany);
     addSquads(attacker.createArmy(), "Infantry_Germany", 3);
     CBattleManager battles;
     EXPECT_TRUE(battles.attackCity(city(kAmiens), &attacker, CBattleManager::kAutomatic));
@@ -98,7 +99,8 @@ TEST_F(CaptureTest, ZoneHistoryTellsBattleWarAndFriendlyCaptures)
 TEST_F(CaptureTest, ALostAttackLeavesTheCityAndTheAttackersSquadsDie)
 {
     addSquads(city(kParis)->getArmy(), "Infantry_France", 4);
-    SLPerson attacker(7, kGermany);
+    SLPerson attacker(7, Attr::AttributeHandle());
+    attacker.setPlayerId(kGermany);
     addSquads(attacker.createArmy(), "Infantry_Germany", 2);
     CBattleManager battles;
     EXPECT_FALSE(battles.attackCity(city(kParis), &attacker, CBattleManager::kAutomatic));

@@ -147,7 +147,8 @@ TEST_F(RebellionTest, RebellionFactorsComeAndGoInPairs)
     EXPECT_FLOAT_EQ(factors->bonus_education, education - 70.0f);
     EXPECT_EQ(zones->getZoneHistory("zoneParis")->back().type, 3);
     // Taken back by a French general.
-    SLPerson general(3, kFrance);
+    SLPerson general(3, Attr::AttributeHandle());
+    general.setPlayerId(kFrance);
     paris->stopRebellion(&general);
     EXPECT_FLOAT_EQ(factors->bonus_education, education);
     EXPECT_EQ(paris->getPlayerId(), kFrance);

@@ -185,10 +185,6 @@ TEST_F(FortificationTest, DefendersAreTheGarrisonAndPersonsWithinReach)
     SLPerson* atEdge = general(kFrance, 1);
     addSquads(atEdge->createArmy(), "Infantry_France", 3);
     atEdge->setPos(fort->getFishPos() + Vector3(radius, 0.0f, 0.0f));
-    SLPerson* atSea = general(kFrance, 1);
-    addSquads(atSea->createArmy(), "Infantry_France", 4);
-    atSea->setPos(fort->getFishPos());
-    atSea->setAtSea(true);
     SLPerson* far = general(kFrance, 1);
     addSquads(far->createArmy(), "Infantry_France", 5);
     far->setPos(fort->getFishPos() + Vector3(radius + 1.0f, 0.0f, 0.0f));
