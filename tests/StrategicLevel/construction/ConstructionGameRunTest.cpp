@@ -4,6 +4,7 @@
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/cities/SLEventManager.h"
 #include "StrategicLevel/construction/SLCityBuildings.h"
 #include "StrategicLevel/construction/SLLocalConstructionStack.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
@@ -30,6 +31,8 @@ protected:
         cv_d_grPerf->setBool(true);
         level = CStrategicLevel::getInstance();
         ASSERT_NE(level, nullptr);
+        // A historic event's box would hold the clock until someone closes it.
+        level->getEventManager()->setCheckDateEnabled(false);
         testing_support::messageStore().clear();
     }
     void TearDown() override
