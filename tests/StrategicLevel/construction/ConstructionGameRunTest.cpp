@@ -4,7 +4,6 @@
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCity.h"
-#include "StrategicLevel/cities/SLEventManager.h"
 #include "StrategicLevel/construction/SLCityBuildings.h"
 #include "StrategicLevel/construction/SLLocalConstructionStack.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
@@ -12,6 +11,7 @@
 #include "app/CTorvane.h"
 #include "app/media/MediaCenter.h"
 #include "app/media/SoundFXManager.h"
+#include "gamegui/MsgBox.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"
 
@@ -31,8 +31,6 @@ protected:
         cv_d_grPerf->setBool(true);
         level = CStrategicLevel::getInstance();
         ASSERT_NE(level, nullptr);
-        // A historic event's box would hold the clock until someone closes it.
-        level->getEventManager()->setCheckDateEnabled(false);
         testing_support::messageStore().clear();
     }
     void TearDown() override
@@ -43,10 +41,15 @@ protected:
         testing_support::messageStore().clear();
     }
 
+    // Plays like a reader: a box that stops the clock (a historic event,
+    // news) is read and closed with its first button.
     void playDays(int32_t days)
     {
         const int32_t until = level->getDayCounter() + days;
         for (int i = 0; i < 200000 && level->getDayCounter() < until; ++i) {
+            if (isModalBlocking()) {
+                MsgBox::closeWith("MsgBox/OK");
+            }
             application->Tick();
         }
     }
