@@ -9,7 +9,7 @@ PACKAGES="
 build-essential cmake ninja-build pkg-config ccache python3 clang lld
 zlib1g-dev libtinyxml-dev libluajit2-5.1-dev libcppunit-dev
 libogg-dev libtheora-dev libvorbis-dev
-libsdl2-dev libx11-dev libepoxy-dev libgl1-mesa-dri libegl1-mesa xvfb xauth
+libsdl2-dev libx11-dev libepoxy-dev libgl1-mesa-dri libegl1-mesa xvfb xauth x11-utils
 libopenal-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
 libgtest-dev libgmock-dev libbenchmark-dev
 gzip imagemagick ffmpeg sox vorbis-tools

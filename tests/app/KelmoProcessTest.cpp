@@ -188,6 +188,21 @@ private:
     bool m_taken = false;
 };
 
+// The windows of the shared display, as the window system lists them.
+std::string windowTree()
+{
+    const std::string command = "xwininfo -display " + sharedDisplay().display() + " -root -tree 2>&1";
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, pipe) != nullptr) {
+            text += line;
+        }
+        pclose(pipe);
+    }
+    return text;
+}
+
 bool near(const std::array<int, 3>& pixel, const std::array<int, 3>& expected, int tolerance = 12)
 {
     for (size_t i = 0; i < 3; ++i) {
@@ -390,7 +405,10 @@ TEST(KelmoProcess, TheMainMenuIsDrawnByTheGuiWhereItsOverlayPutsIt)
     // The panel, 256 x 448 pixels centred on the 1024 x 768 screen, from
     // (384, 160): its frame, its dark inside, a brass plaque; and the
     // picture behind it, stretched over the whole screen.
-    EXPECT_TRUE(near(shot.pixel(386, 300), { 70, 62, 50 })) << "the panel's frame at its left edge";
+    // The game's log and the display's windows say whether the game drew at all.
+    EXPECT_TRUE(near(shot.pixel(386, 300), { 70, 62, 50 }))
+        << "the panel's frame at its left edge\n"
+        << readFileBytes(game.path() / "KelmoLog.log") << windowTree();
     EXPECT_TRUE(near(shot.pixel(400, 300), { 38, 36, 32 })) << "the panel's inside";
     EXPECT_TRUE(near(shot.pixel(420, 232), { 176, 144, 84 })) << "the first plaque";
     EXPECT_TRUE(near(shot.pixel(637, 600), { 70, 62, 50 })) << "the frame at the bottom right";

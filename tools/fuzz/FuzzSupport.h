@@ -2,6 +2,7 @@
 // the virtual file system held in memory.
 #pragma once
 
+#include "foundation/attr/AttributeXml.h"
 #include "foundation/vfs/File.h"
 
 #include <cstdint>
@@ -33,6 +34,14 @@ inline std::string writeScratchFile(const std::string& name, const uint8_t* data
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
+}
+
+// The input read as attribute XML (a terminating NUL added); null when it
+// does not parse.
+inline Attr::AttributeHandle parseInputTree(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    return Attr::parseAttributeXml(text.c_str());
 }
 
 // A file of the virtual file system whose bytes live in memory.

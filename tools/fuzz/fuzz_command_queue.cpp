@@ -1,6 +1,7 @@
 // libFuzzer target for command queues loaded from attribute trees: the input
 // is a tree's XML; a queue of the framework's command kinds is loaded from
 // it, saved again, and deleted.
+#include "FuzzSupport.h"
 #include "commands/blocks/CommandBlock.h"
 #include "commands/blocks/CommandIF.h"
 #include "commands/blocks/CommandLoop.h"
@@ -29,8 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    const Attr::AttributeHandle tree = Attr::parseAttributeXml(text.c_str());
+    const Attr::AttributeHandle tree = fuzz::parseInputTree(data, size);
     if (!tree) {
         return 0;
     }

@@ -3,6 +3,7 @@
 // two nations and two cities stand by; a commander's army and a
 // fortification's army read the node (squads rebuilt), live a few days,
 // save again in both forms, read a battle result in place and disband.
+#include "FuzzSupport.h"
 #include "StrategicLevel/actors/SLArmy.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
@@ -69,8 +70,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    const Attr::AttributeHandle tree = Attr::parseAttributeXml(text.c_str());
+    const Attr::AttributeHandle tree = fuzz::parseInputTree(data, size);
     if (!tree) {
         return 0;
     }

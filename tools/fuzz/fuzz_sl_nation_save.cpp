@@ -2,6 +2,7 @@
 // XML; a fixed campaign of three nations, "Neutral" and "Rebel" reads its
 // "SLPlayersManager" node from it, runs a few days (timers included), and
 // saves again.
+#include "FuzzSupport.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLTimerCmds.h"
 #include "StrategicLevel/core/SLDailyProcesses.h"
@@ -48,8 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    const Attr::AttributeHandle tree = Attr::parseAttributeXml(text.c_str());
+    const Attr::AttributeHandle tree = fuzz::parseInputTree(data, size);
     if (!tree) {
         return 0;
     }

@@ -3,6 +3,7 @@
 // restores its movement and influences from the node "Person", a timer
 // restores from the same node, then the walker takes a few steps, the timer
 // counts its days, and all three are saved again.
+#include "FuzzSupport.h"
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/SLTimerCmd.h"
 #include "StrategicLevel/objects/SLGameObject.h"
@@ -37,8 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    const Attr::AttributeHandle tree = Attr::parseAttributeXml(text.c_str());
+    const Attr::AttributeHandle tree = fuzz::parseInputTree(data, size);
     if (!tree) {
         return 0;
     }

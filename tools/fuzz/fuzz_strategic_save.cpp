@@ -3,6 +3,7 @@
 // campaign of three nations, "Neutral" and "Rebel" with two cities restores
 // it (with its quests, historic events and messages), plays a few steps,
 // and stores it again, and the strategic camera reads its "Camera" node.
+#include "FuzzSupport.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
@@ -50,8 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    const Attr::AttributeHandle tree = Attr::parseAttributeXml(text.c_str());
+    const Attr::AttributeHandle tree = fuzz::parseInputTree(data, size);
     if (!tree) {
         return 0;
     }

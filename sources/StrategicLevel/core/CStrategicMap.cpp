@@ -394,6 +394,13 @@ bool CStrategicMap::pickMapPoint(float screenX, float screenY, Vector3& point)
     if (d3dMesh == nullptr) {
         return false;
     }
+    if (m_lastPick.mesh == d3dMesh && m_lastPick.origin == ray.origin && m_lastPick.direction == direction) {
+        if (m_lastPick.hit) {
+            point = m_lastPick.point;
+            g_lastPickedMapPoint = point;
+        }
+        return m_lastPick.hit;
+    }
     DWORD rangeCount = 0;
     d3dMesh->GetAttributeTable(nullptr, &rangeCount);
     std::vector<D3DXATTRIBUTERANGE> ranges(rangeCount);
@@ -442,6 +449,7 @@ bool CStrategicMap::pickMapPoint(float screenX, float screenY, Vector3& point)
     }
     d3dMesh->UnlockIndexBuffer();
     d3dMesh->UnlockVertexBuffer();
+    m_lastPick = LastPick { d3dMesh, ray.origin, direction, point, hit };
     if (hit) {
         g_lastPickedMapPoint = point;
     }

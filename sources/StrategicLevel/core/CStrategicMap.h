@@ -91,7 +91,8 @@ public:
     float getHeight() override;
     virtual float getDefaultFloat() { return 0.0f; }
     virtual Vector3 getDefaultVector() { return Vector3(); }
-    // The point of the map mesh under the screen point (pixels).
+    // The point of the map mesh under the screen point (pixels). The same
+    // ray on the same mesh gives the last answer again without a search.
     bool pickMapPoint(float screenX, float screenY, Vector3& point);
 
     // --- Per-player passability before a route search ---
@@ -123,6 +124,16 @@ public:
     const Attr::AttributeHandle& getGameParams() const { return m_gameParams; }
 
 private:
+    // The last pick: the map is picked every frame under a cursor that
+    // mostly stands still.
+    struct LastPick {
+        const void* mesh = nullptr;
+        Vector3 origin;
+        Vector3 direction;
+        Vector3 point;
+        bool hit = false;
+    };
+    LastPick m_lastPick;
     void construct();
     // The straight distance between the points {x, y, z} of two tables.
     double scriptDistance(LuaPlus::LuaObject a, LuaPlus::LuaObject b);

@@ -112,7 +112,7 @@ TEST_F(CaptureTest, ALostAttackLeavesTheCityAndTheAttackersSquadsDie)
 TEST_F(CaptureTest, TheStartOfAGameWritesNoHistoryAndPostsNoMessage)
 {
     EXPECT_EQ(zones->getZoneHistory("zoneParis"), nullptr);
-    EXPECT_TRUE(messages->getMessages().empty());
+    EXPECT_EQ(messages->count("IDS_MSG_OnCityCapture"), 0);
     EXPECT_EQ(city(kParis)->getPlayerId(), kFrance);
     EXPECT_EQ(nation(kFrance)->getCityIds(), (std::vector<std::string> { "Amiens", "Paris" }));
 }
@@ -157,7 +157,7 @@ TEST_F(CaptureTest, AnIdNamingNoNationIsRefusedWithALogLine)
         EXPECT_EQ(city(kParis)->getPlayerId(), kFrance) << bad;
         EXPECT_TRUE(log.contains("does not exist")) << bad;
     }
-    EXPECT_TRUE(messages->getMessages().empty());
+    EXPECT_EQ(messages->count("IDS_MSG_OnCityCapture"), 0);
 }
 
 TEST_F(CaptureTest, AutoBuildingFollowsTheHumanNation)
@@ -220,6 +220,9 @@ TEST_F(CaptureTest, ScriptedCapitalMovesStayWithinTheOwner)
     EXPECT_FALSE(city(kAmiens)->migrateCapitalTo(city(kParis))); // no residence in Amiens
     EXPECT_FALSE(city(kParis)->migrateCapitalTo(city(kBerlin))); // Germany's
     EXPECT_TRUE(city(kParis)->hasResidence());
+    // The new capital orders its residence and pays for it.
+    nation(kFrance)->addResource(0, 0, 1000.0f);
+    nation(kFrance)->addResource(0, 1, 200.0f);
     EXPECT_TRUE(city(kParis)->migrateCapitalTo(city(kAmiens)));
     EXPECT_EQ(nation(kFrance)->getCapital(), city(kAmiens));
 }

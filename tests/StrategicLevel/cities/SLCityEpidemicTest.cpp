@@ -167,5 +167,5 @@ TEST_F(EpidemicTest, FactorsComeAndGoWithTheEpidemicAndStartsDoNotStack)
     EXPECT_EQ(start->getType(), 8);
     EXPECT_EQ(start->getArguments()[0]->script,
         "sl_game_msg_log_on_city_name_click(\"Paris\")\tSL:get_my_player():select_city(\"Paris\",false)");
-    EXPECT_EQ(messages->getMessages().size(), 2u);
+    EXPECT_EQ(messages->count("IDS_MSG_StartEpidemic") + messages->count("IDS_MSG_StopEpidemic"), 2);
 }

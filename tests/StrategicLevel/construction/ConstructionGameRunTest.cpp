@@ -11,6 +11,7 @@
 #include "app/CTorvane.h"
 #include "app/media/MediaCenter.h"
 #include "app/media/SoundFXManager.h"
+#include "gamegui/MsgBox.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"
 
@@ -40,10 +41,15 @@ protected:
         testing_support::messageStore().clear();
     }
 
+    // Plays like a reader: a box that stops the clock (a historic event,
+    // news) is read and closed with its first button.
     void playDays(int32_t days)
     {
         const int32_t until = level->getDayCounter() + days;
         for (int i = 0; i < 200000 && level->getDayCounter() < until; ++i) {
+            if (isModalBlocking()) {
+                MsgBox::closeWith("MsgBox/OK");
+            }
             application->Tick();
         }
     }

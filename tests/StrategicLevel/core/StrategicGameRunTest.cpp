@@ -186,6 +186,8 @@ TEST_F(StrategicGameOfRussia, ALoadBringsBackTheQuestsEventsAndMessagesOfTheSave
     SLMessage* message = level->getMessageManager()->addMessage(SLMessage::Military, "IDS_MSG_OnCityCapture");
     message->addArgument("city", u"Liège", "sl_game_msg_log_on_city_click('Liege')");
     message->source = u"Germany";
+    // The game posts its own news too (the capitals of the start): ours is the last.
+    const size_t savedMessages = level->getMessageManager()->getMessages().size();
     const std::vector<std::string> savedEvents = eventNames(*level->getEventManager());
     ASSERT_GT(savedEvents.size(), 10u);
     EXPECT_EQ(level->getEventManager()->getTableName(), "HistoricEvents1914");
@@ -212,15 +214,16 @@ TEST_F(StrategicGameOfRussia, ALoadBringsBackTheQuestsEventsAndMessagesOfTheSave
     EXPECT_EQ(loaded.scriptParams["kills"].getNumber(), 3.0);
     EXPECT_EQ(eventNames(*level->getEventManager()), savedEvents);
     const auto& messages = level->getMessageManager()->getMessages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0]->type, SLMessage::Military);
-    EXPECT_EQ(messages[0]->textKey, "IDS_MSG_OnCityCapture");
-    EXPECT_EQ(messages[0]->source, u"Germany");
-    EXPECT_EQ(formatDate(messages[0]->date, "%d.%d.%d"), today);
-    ASSERT_EQ(messages[0]->arguments.size(), 1u);
-    EXPECT_EQ(messages[0]->arguments[0]->name, "city");
-    EXPECT_EQ(messages[0]->arguments[0]->value, u"Liège");
-    EXPECT_EQ(messages[0]->arguments[0]->script, "sl_game_msg_log_on_city_click('Liege')");
+    ASSERT_EQ(messages.size(), savedMessages);
+    const SLMessage& last = *messages.back();
+    EXPECT_EQ(last.type, SLMessage::Military);
+    EXPECT_EQ(last.textKey, "IDS_MSG_OnCityCapture");
+    EXPECT_EQ(last.source, u"Germany");
+    EXPECT_EQ(formatDate(last.date, "%d.%d.%d"), today);
+    ASSERT_EQ(last.arguments.size(), 1u);
+    EXPECT_EQ(last.arguments[0]->name, "city");
+    EXPECT_EQ(last.arguments[0]->value, u"Liège");
+    EXPECT_EQ(last.arguments[0]->script, "sl_game_msg_log_on_city_click('Liege')");
 }
 
 TEST_F(StrategicGameRun, TheHintNamesTheCityUnderTheCursorAndNothingOverThePanels)

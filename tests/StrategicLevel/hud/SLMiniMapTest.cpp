@@ -234,6 +234,8 @@ TEST_F(MiniMapTest, UnderlaysAreRewrittenOnlyWhenTheMapFlagsSaySo)
     ASSERT_NE(owner, nullptr);
     const uint32_t ownerColour = colorToARGB(owner->getColor()) | 0xFF000000u;
 
+    // The cities' first owners left both flags up.
+    map->setFlag(SLMAP_DIPLOMACY_CHANGED, false);
     miniMap->showZones = true;
     map->setFlag(SLMAP_POLITIC_CHANGED, true);
     miniMap->collectZones();

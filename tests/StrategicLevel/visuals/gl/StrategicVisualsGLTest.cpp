@@ -109,6 +109,8 @@ TEST_F(StrategicVisualsGL, BordersCitiesAndCommandersStandOnTheMap)
         SLPersonManager persons;
         const int32_t france = players->getPlayerIdByNation("France");
         const Vector3 verdun = city("Verdun")->getFishPos();
+        // South of the town, past its fort's figure.
+        Vector3 spot = verdun + Vector3(0.0f, 0.0f, -60.0f);
         std::vector<std::unique_ptr<SLPersonFish>> commanders;
         for (int i = 0; i < 2; ++i) {
             SLPerson* person = persons.addPerson(france);
@@ -119,7 +121,11 @@ TEST_F(StrategicVisualsGL, BordersCitiesAndCommandersStandOnTheMap)
             ASSERT_FALSE(fish->getContainer()->getChildren().empty());
             ASSERT_TRUE(fish->getContainer()->getChildren()[0]->getCurrentMesh());
             EXPECT_EQ(fish->getAnimationFiles().size(), 2u);
-            fish->setPos(verdun + Vector3(0.0f, 0.0f, -60.0f));
+            while (i == 0 && spot.z > verdun.z - 300.0f
+                && findOverlappingFish(fish.get(), spot, nullptr) != nullptr) {
+                spot.z -= 10.0f;
+            }
+            fish->setPos(spot);
             commanders.push_back(std::move(fish));
         }
         EXPECT_FALSE(commanders[0]->isPinShown());
