@@ -140,7 +140,7 @@ TEST_F(ConstructionTest, UnknownTypeOrNoOwnerOrdersNothing)
     give(kFrance, 1000.0f, 100.0f);
     EXPECT_FALSE(stack(kParis)->orderSquad(stack(kParis), "Zeppelin", true));
     EXPECT_TRUE(waiting(kFrance)->getWaitingQueue().empty());
-    city(kParis)->setPlayer(-1);
+    players.reset(); // Paris's owner is gone with its nation table.
     EXPECT_FALSE(stack(kParis)->orderSquad(stack(kParis), "Infantry", true));
     EXPECT_TRUE(stack(kParis)->squadQueries.empty());
 }
