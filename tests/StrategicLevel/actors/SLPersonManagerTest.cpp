@@ -55,7 +55,6 @@ protected:
     void SetUp() override
     {
         scripts = std::make_unique<ScriptMgr::ScriptManager>();
-        messages = std::make_unique<SLMessageManager>();
         level = std::make_unique<CStrategicLevel>();
     }
     void start(const Attr::AttributeHandle& table)
@@ -65,19 +64,20 @@ protected:
         level->createManagers(params);
         persons = SLPersonManager::getInstance();
         ASSERT_NE(persons, nullptr);
+        messages = SLMessageManager::getInstance(); // the level's own store
+        ASSERT_NE(messages, nullptr);
     }
     void TearDown() override
     {
         level.reset();
-        messages.reset();
         scripts.reset();
     }
 
     Attr::AttributeHandle params;
     std::unique_ptr<ScriptMgr::ScriptManager> scripts;
-    std::unique_ptr<SLMessageManager> messages;
     std::unique_ptr<CStrategicLevel> level;
     SLPersonManager* persons = nullptr;
+    SLMessageManager* messages = nullptr;
 };
 
 TEST_F(SLPersonManagerTest, PersonsAreSortedByKeyAndFoundByIdAndName)

@@ -7,8 +7,8 @@
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPersonSeaRoute.h"
-#include "StrategicLevel/construction/SLCityBuildings.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
+#include "StrategicLevel/construction/SLCityBuildings.h"
 #include "StrategicLevel/control/SLConfirmations.h"
 #include "StrategicLevel/core/SLCheckCityPlayerCmd.h"
 #include "StrategicLevel/core/SLPathRO.h"
@@ -36,8 +36,10 @@ const char* kPersonProfessions
       "<object name=\"Leader\"><boolean name=\"IsArmy\" value=\"false\" /></object>"
       "<object name=\"Spy\"><boolean name=\"IsArmy\" value=\"false\" /></object>"
       "</object><object name=\"Radiuses\">"
-      "<object name=\"General\"><integer name=\"MinRadius\" value=\"10\" /></object>"
-      "<object name=\"Leader\"><integer name=\"MinRadius\" value=\"10\" /></object>"
+      "<object name=\"General\"><integer name=\"MinRadius\" value=\"10\" /><integer name=\"MaxRadius\" "
+      "value=\"1000\" /></object>"
+      "<object name=\"Leader\"><integer name=\"MinRadius\" value=\"10\" /><integer name=\"MaxRadius\" "
+      "value=\"1000\" /></object>"
       "</object></object></root>";
 
 class SLPersonTest : public testing_support::StrategicMapFixture {
