@@ -5,6 +5,7 @@
 //   frame, against a bare loop over their positions (goal: under 20 us).
 #include "CountedAllocations.h"
 #include "PairRatios.h"
+#include "SmallMapFolder.h"
 
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
@@ -15,19 +16,14 @@
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
-#include "foundation/vfs/VFSManager.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kWalkers = 1000;
 constexpr int kPickPersons = 500;
@@ -37,23 +33,6 @@ constexpr int kSteps = 2000;
 struct SmallMap {
     SmallMap()
     {
-        char pattern[] = "/tmp/kelmo-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        const fs::path source = fs::path(KELMO_DATA_DIR) / ".." / "tests" / "fixtures" / "StrategicSmall";
-        fs::create_directories(folder / "Data" / "StrategicMap");
-        for (const auto& entry : fs::directory_iterator(source)) {
-            fs::copy_file(entry.path(), folder / "Data" / "StrategicMap" / entry.path().filename());
-        }
-        previous = fs::current_path();
-        fs::current_path(folder);
-        const std::pair<CVar*, const char*> files[] = { { cv_ai_slMapName, "Heights.hmap" },
-            { cv_ai_slPassShipName, "PassShip.bin" }, { cv_ai_slPassNonShipName, "PassLand.bin" },
-            { cv_ai_slZoneMap, "Zones.bin" }, { cv_ai_slZoneMapTex, "Zones.tga" } };
-        for (const auto& [variable, name] : files) {
-            variable->setFromString((std::string("Data\\StrategicMap\\") + name).c_str());
-        }
-        vfs = std::make_unique<VFS::VFSManager>();
-        VFS::mountFolderTree("Data\\StrategicMap", "");
         players = std::make_unique<SLPlayersManager>();
         players->addPlayer("Arland");
         players->addPlayer("Borsk");
@@ -67,13 +46,9 @@ struct SmallMap {
     {
         persons.reset();
         map.reset();
-        fs::current_path(previous);
-        fs::remove_all(folder);
     }
 
-    fs::path folder;
-    fs::path previous;
-    std::unique_ptr<VFS::VFSManager> vfs;
+    SmallMapFolder folder;
     std::unique_ptr<SLPlayersManager> players;
     std::unique_ptr<CRelationsManager> relations;
     std::unique_ptr<CStrategicMap> map;

@@ -4,6 +4,7 @@
 //   person, against a bare loop over the same distances;
 // - SLPersonManager::getPerson of every id against a linear scan.
 #include "PairRatios.h"
+#include "SmallMapFolder.h"
 
 #include "StrategicLevel/actors/SLPersonAbilities.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
@@ -15,18 +16,13 @@
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/script/ScriptManager.h"
-#include "foundation/vfs/VFSManager.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kPersons = 300;
 constexpr int kWalking = 100;
@@ -40,25 +36,8 @@ const char* kProfessions = "<root><object name=\"GameParams\"><object name=\"Per
 struct PersonsWorld {
     PersonsWorld()
     {
-        char pattern[] = "/tmp/kelmo-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        const fs::path source = fs::path(KELMO_DATA_DIR) / ".." / "tests" / "fixtures" / "StrategicSmall";
-        fs::create_directories(folder / "Data" / "StrategicMap");
-        for (const auto& entry : fs::directory_iterator(source)) {
-            fs::copy_file(entry.path(), folder / "Data" / "StrategicMap" / entry.path().filename());
-        }
-        previous = fs::current_path();
-        fs::current_path(folder);
-        const std::pair<CVar*, const char*> files[] = { { cv_ai_slMapName, "Heights.hmap" },
-            { cv_ai_slPassShipName, "PassShip.bin" }, { cv_ai_slPassNonShipName, "PassLand.bin" },
-            { cv_ai_slZoneMap, "Zones.bin" }, { cv_ai_slZoneMapTex, "Zones.tga" } };
-        for (const auto& [variable, name] : files) {
-            variable->setFromString((std::string("Data\\StrategicMap\\") + name).c_str());
-        }
         cv_ai_slPersonMaxProfessions->setFromString("3");
         scripts = std::make_unique<ScriptMgr::ScriptManager>();
-        vfs = std::make_unique<VFS::VFSManager>();
-        VFS::mountFolderTree("Data\\StrategicMap", "");
         relations = std::make_unique<CRelationsManager>();
         players = std::make_unique<SLPlayersManager>();
         players->addPlayer("Arland");
@@ -94,14 +73,10 @@ struct PersonsWorld {
         persons.reset();
         SLPersonAbilities::setGameParams(Attr::nullAttribute());
         map.reset();
-        fs::current_path(previous);
-        fs::remove_all(folder);
     }
 
-    fs::path folder;
-    fs::path previous;
+    SmallMapFolder folder;
     std::unique_ptr<ScriptMgr::ScriptManager> scripts;
-    std::unique_ptr<VFS::VFSManager> vfs;
     std::unique_ptr<CRelationsManager> relations;
     std::unique_ptr<SLPlayersManager> players;
     std::unique_ptr<CStrategicMap> map;

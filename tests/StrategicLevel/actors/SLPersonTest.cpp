@@ -75,14 +75,7 @@ protected:
         testing_support::StrategicMapFixture::TearDown();
     }
 
-    // A person of the nation standing at the point (no rules on the way there).
-    SLPerson* addPerson(int32_t playerId, const Vector3& at)
-    {
-        SLPerson* person = persons->addPerson(playerId);
-        person->SLMovableGameObject::setPos(at);
-        players->getPlayer(playerId)->personIds.push_back(person->getId());
-        return person;
-    }
+    SLPerson* addPerson(int32_t playerId, const Vector3& at) { return placePerson(*persons, playerId, at); }
 
     SLArmy* giveSquads(SLPerson* person, int32_t count)
     {

@@ -50,15 +50,7 @@ protected:
         testing_support::StrategicMapFixture::TearDown();
     }
 
-    // A person of the player standing at the point, listed by its player.
-    SLPerson* addPerson(int32_t playerId, const Vector3& at)
-    {
-        SLPerson* person = persons->addPerson(playerId);
-        // Placed, not walked: no border rules on the way there.
-        person->SLMovableGameObject::setPos(at);
-        players->getPlayer(playerId)->personIds.push_back(person->getId());
-        return person;
-    }
+    SLPerson* addPerson(int32_t playerId, const Vector3& at) { return placePerson(*persons, playerId, at); }
 
     // A press and release of the button (0 left, 1 right) at the map point.
     void click(int32_t button, const Vector3& at, uint32_t modifiers = 0)

@@ -5,6 +5,8 @@
 // over its Data, the writable layer inside it, and players for the nations.
 #pragma once
 
+#include "StrategicLevel/actors/SLPersonManager.h"
+#include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/core/CStrategicMap.h"
@@ -108,6 +110,16 @@ protected:
     {
         const SLCity* found = city(name);
         return found != nullptr ? found->getId() : -1;
+    }
+
+    // A new person of the nation standing at the point, listed by its
+    // nation; placed, not walked: no border rules on the way there.
+    SLPerson* placePerson(SLPersonManager& persons, int32_t playerId, const Vector3& at) const
+    {
+        SLPerson* person = persons.addPerson(playerId);
+        person->SLMovableGameObject::setPos(at);
+        players->getPlayer(playerId)->personIds.push_back(person->getId());
+        return person;
     }
 
     TempDir temp;
