@@ -275,24 +275,26 @@ void SLPersonAbilities::bindCircle(const std::string& name, int32_t index)
 
 void SLPersonAbilities::addProfessionRadius(const std::string& name)
 {
-    SLUnitRadiusSet* circles = m_owner->getRadiusSet();
-    if (circles == nullptr || getCircleIndex(name) >= 0) {
+    if (getCircleIndex(name) >= 0) {
         return;
     }
-    // A circle of that name made before (a save loaded over the person) serves again.
-    const std::vector<SLUnitRadiusSet::Entry>& entries = circles->getCircles();
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].name == name) {
-            bindCircle(name, static_cast<int32_t>(i));
-            return;
+    SLUnitRadiusSet* circles = m_owner->getRadiusSet();
+    if (circles != nullptr) {
+        // A circle of that name made before (a save loaded over the person) serves again.
+        const std::vector<SLUnitRadiusSet::Entry>& entries = circles->getCircles();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].name == name) {
+                bindCircle(name, static_cast<int32_t>(i));
+                return;
+            }
+        }
+        const Attr::AttributeHandle& node = Attr::findPath(gameParams(), "Radiuses." + name);
+        if (node) {
+            bindCircle(name, circles->addRadiusFromParams(node, name, 10.0f));
         }
     }
-    const Attr::AttributeHandle& node = Attr::findPath(gameParams(), "Radiuses." + name);
-    if (node) {
-        bindCircle(name, circles->addRadiusFromParams(node, name, 10.0f));
-    }
     updateProfessionRadius(name);
-    if (!m_owner->isSelected()) {
+    if (circles != nullptr && !m_owner->isSelected()) {
         circles->setVisible(false);
     }
 }

@@ -168,6 +168,9 @@ public:
     // The point at `ring` x (0,0,-1) turned by k x 30 degrees about the
     // vertical, from `center`, k = 0 .. 11.
     static Vector3 substitutePoint(const Vector3& center, float ring, int32_t turn);
+    // The rings tried around an unreachable city: 0.9 x the stop distance,
+    // then 50 less each, while above 5.
+    static std::vector<float> substituteRings(int32_t stop);
 
     // --- Spy ---
     bool hasSpyAbility() const { return m_spy != nullptr; }

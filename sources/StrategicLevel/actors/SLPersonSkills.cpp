@@ -189,6 +189,15 @@ Vector3 SLPersonAbilities::substitutePoint(const Vector3& center, float ring, in
     return center + dir * ring;
 }
 
+std::vector<float> SLPersonAbilities::substituteRings(int32_t stop)
+{
+    std::vector<float> rings;
+    for (float ring = static_cast<float>(stop) * 0.9f; ring > 5.0f; ring -= 50.0f) {
+        rings.push_back(ring);
+    }
+    return rings;
+}
+
 namespace {
 
 // What the person's order queue gets for a skill used from afar: the walk,
@@ -226,7 +235,10 @@ bool SLPersonAbilities::createApplySkillBonusActionForCity(
     if (!m_owner->hasFastPath(here, target, 2)) {
         const float limit = 3.0f * (city->getFishPos() - here).length();
         bool accepted = false;
-        for (float ring = static_cast<float>(stop) * 0.9f; ring > 5.0f && !accepted; ring -= 50.0f) {
+        for (const float ring : substituteRings(stop)) {
+            if (accepted) {
+                break;
+            }
             for (int32_t turn = 0; turn < 12; ++turn) {
                 const Vector3 candidate = substitutePoint(city->getFishPos(), ring, turn);
                 if (!m_owner->hasFastPath(here, candidate, 2)) {
