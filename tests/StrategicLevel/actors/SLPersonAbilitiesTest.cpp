@@ -466,6 +466,34 @@ TEST_F(SLPersonAbilitiesTest, TheConsoleReadsAProfessionLevel)
     EXPECT_EQ(run("result = SLPersMan:get_person(" + id + "):get_profession_level(\"Spy\")").getNumber(), -1);
 }
 
+TEST_F(SLPersonAbilitiesTest, ScriptMethodsReachTheAbilities)
+{
+    SLPerson* spy = person({ "Leader", "Spy" });
+    const std::string me = "p = SLPersMan:get_person(" + std::to_string(spy->getId()) + ") ";
+    const std::pair<std::string, double> cases[] = {
+        { "p:add_skill('Rally') p:add_skill('Nowhere') result = p:has_skill('Rally') and 1 or 0", 1 },
+        { "p:set_skill_state('Rally', true) result = p:get_skill_state('Rally') and 1 or 0", 1 },
+        { "p:init_skill_reloading('Rally') result = p:has_skill('Rally') and 2 or 0", 2 },
+        { "p:set_skill_tmp_params('Rally', { n = 4 }) result = p:get_skill_tmp_params('Rally').n", 4 },
+        { "p:add_experience(150, 'Leader') result = p:get_profession_level('Leader')", 1 },
+        { "p:add_profession_level('Leader', 1) result = p:get_profession_level('Leader')", 2 },
+        { "result = p:is_profession_enabled('Spy') and 1 or 0", 1 },
+        { "result = p:can_add_profession('Leader') and 1 or 0", 0 },
+        { "p:add_spy_secretiveness(-5) result = 7", 7 },
+        { "p:remove_skill('Rally') result = p:has_skill('Rally') and 1 or 0", 0 },
+        { "p:add_skill('Rally') p:reset_abilities('Leader') result = p:get_profession_level('Leader')", 0 },
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(run(me + text).getNumber(), expected) << text;
+    }
+    EXPECT_FALSE(spy->getAbilities()->hasSkill("Rally"));
+    EXPECT_FLOAT_EQ(spy->getAbilities()->getSpyAbility()->SecretivenessFactor, 0.0f);
+    EXPECT_EQ(spy->getAbilities()->getSkillsCount(), 0);
+    run(me + "p:add_skill('Rally') p:init_skill_reloading('Rally')");
+    EXPECT_EQ(spy->getAbilities()->getSkill("Rally")->ReloadingTime, 2);
+    EXPECT_FALSE(spy->getAbilities()->getSkill("Rally")->IsEnabled);
+}
+
 // --- Save ---
 
 std::vector<uint8_t> blob(const Attr::AttributeHandle& node)
