@@ -354,6 +354,33 @@ def army(state, *squads, extra=b""):
     )
 
 
+# --- Abilities ----------------------------------------------------------------
+
+
+def profession_blob(name, level, slots=0, enabled=1, dexp=0.0, added=0, length=None):
+    body = struct.pack("<i", level) + struct.pack("<H", len(name)) + name
+    body += struct.pack("<iBfi", slots, enabled, dexp, added)
+    return base64.b64encode(struct.pack("<BH", 0, len(body) if length is None else length) + body).decode().encode()
+
+
+def skill_blob(name, profession, state=0, reloading=0, enabled=1, length=None):
+    body = struct.pack("<B", state) + struct.pack("<H", len(name)) + name
+    body += struct.pack("<H", len(profession)) + profession + struct.pack("<iB", reloading, enabled)
+    return base64.b64encode(struct.pack("<BH", 0, len(body) if length is None else length) + body).decode().encode()
+
+
+def abilities(professions=b"", skills=b"", spy=b"", experience=b"350", spec=b"Leader"):
+    return (
+        b'<?xml version="1.0" ?><root><object name="SLPersonAbilities"><integer name="Experience" value="%s"/>'
+        b'<string name="SpecId" value="%s"/><object name="Professions">%s</object>'
+        b'<object name="SpecSkills">%s</object>%s</object></root>' % (experience, spec, professions, skills, spy)
+    )
+
+
+def binary_entry(index, kind, blob, extra=b""):
+    return b'<object name="%s"><binary name="%s" value="%s"/>%s</object>' % (index, kind, blob, extra)
+
+
 # --- Cities -------------------------------------------------------------------
 
 
@@ -673,6 +700,33 @@ def seeds(repository):
             b'<object name="Squad0"><object name="Unit0"><float name="Health" value="0"/>'
             b'<float name="Experience" value="0.75"/></object><string name="Unit1" value="x"/></object>'
             b'</object></object></root>',
+        },
+        "sl_abilities_save": {
+            "whole.xml": abilities(
+                binary_entry(b"0", b"SLProfession", profession_blob(b"Leader", 2, 1, 1, 50.0, 1))
+                + binary_entry(b"1", b"SLProfession", profession_blob(b"Spy", 0)),
+                binary_entry(b"0", b"SLSkill", skill_blob(b"Rally", b"Leader", 1, 2, 0),
+                    b'<object name="Params"><float name="bonus" value="3"/></object>'),
+                b'<object name="SpyAbility"><boolean name="IsSpySearchEnabled" value="false"/>'
+                b'<float name="SecretivenessFactor" value="0.5"/><string name="AntiSpyWatchers" value="12 7 30"/></object>',
+            ),
+            "older_keys.xml": abilities(
+                b'<object name="0"><string name="Id" value="General"/><integer name="Level" value="1"/>'
+                b'<integer name="SkillsCount" value="0"/><boolean name="IsExpEnabled" value="true"/>'
+                b'<float name="DExp" value="12.5"/><integer name="SkillsAdded" value="0"/></object>',
+                b'<object name="0"><string name="Id" value="Rally"/><string name="ProfId" value="Leader"/>'
+                b'<boolean name="State" value="false"/><integer name="ReloadingTime" value="1"/>'
+                b'<boolean name="IsEnabled" value="true"/></object>',
+            ),
+            "bad.xml": abilities(
+                binary_entry(b"3", b"SLProfession", profession_blob(b"Leader", 9))
+                + binary_entry(b"0", b"SLProfession", profession_blob(b"Spy", 1, length=4))
+                + binary_entry(b"x", b"SLProfession", profession_blob(b"General", -7)),
+                binary_entry(b"1", b"SLSkill", skill_blob(b"Rally", b"", length=9000))
+                + b'<object name="0"><string name="SLSkill" value="x"/></object>',
+                b'<object name="SpyAbility"><string name="AntiSpyWatchers" value="12  x -3 99999999999"/></object>',
+                experience=b"-5",
+            ),
         },
         "sl_city_save": {
             "whole.xml": city_save(

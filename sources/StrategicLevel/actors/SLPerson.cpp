@@ -291,9 +291,9 @@ void SLPerson::dailyUpdate(int32_t day)
         const float coefficient = m_player != nullptr && m_player->isMyPlayer() ? m_expCoefficient : 1.0f;
         const auto amount = static_cast<int32_t>(
             coefficient * static_cast<float>(persons != nullptr ? persons->getWeeklyExperience() : 0));
-        // Experience and levels come with the abilities; the amount is what they get.
-        (void)amount;
+        m_abilities->addExperience(amount, std::string());
     }
+    m_abilities->dailyUpdate();
     m_dailyQueue->update();
     if (m_player != nullptr && !m_player->isMyPlayer()) {
         goToHome();

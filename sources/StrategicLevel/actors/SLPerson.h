@@ -187,6 +187,7 @@ public:
     SLPersonFactors* getFactors() const { return m_factors.get(); }
     SLPersonSeaRoute* getSeaRoute() const { return m_seaRoute.get(); }
     ObjectCmdQueue<SLPerson>* getActionQueue() const { return m_actionQueue.get(); }
+    ObjectCmdQueue<SLPerson>* getDailyQueue() const { return m_dailyQueue.get(); }
 
     uint32_t getFlags() const { return m_flags; }
     bool hasFlag(uint32_t flag) const { return (m_flags & flag) != 0; }

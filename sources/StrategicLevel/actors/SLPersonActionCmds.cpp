@@ -87,18 +87,6 @@ const std::string& SLForcesExchangeActionCmd::getTypeName() const
     return name;
 }
 
-const std::string& SLApplySkillBonusToCityActionCmd::getTypeName() const
-{
-    static const std::string name("SLApplySkillBonusToCityActionCmd");
-    return name;
-}
-
-const std::string& SLApplySkillBonusToPersonActionCmd::getTypeName() const
-{
-    static const std::string name("SLApplySkillBonusToPersonActionCmd");
-    return name;
-}
-
 const std::string& SLBuildFortificationActionCmd::getTypeName() const
 {
     static const std::string name("SLBuildFortificationActionCmd");

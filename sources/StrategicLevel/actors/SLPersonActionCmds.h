@@ -61,16 +61,6 @@ public:
     const std::string& getTypeName() const override;
 };
 
-class SLApplySkillBonusToCityActionCmd : public AbstractCommand {
-public:
-    const std::string& getTypeName() const override;
-};
-
-class SLApplySkillBonusToPersonActionCmd : public AbstractCommand {
-public:
-    const std::string& getTypeName() const override;
-};
-
 class SLBuildFortificationActionCmd : public AbstractCommand {
 public:
     const std::string& getTypeName() const override;

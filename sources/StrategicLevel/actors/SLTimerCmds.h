@@ -36,17 +36,36 @@ public:
     bool load(const SharedPtr<Attr::AbstractAttribute>& node) override;
 };
 
-// Made and destroyed out of line, where the person's class is complete.
+// A timer a skill set on a person on behalf of a nation ("PlayerId"): it
+// lapses, without its call, on the first day that nation is gone. Made and
+// destroyed out of line, where the person's class is complete.
 class SLPersonTimerCmd : public ObjectCommand<SLPerson>, public SLTimerCmd {
 public:
     SLPersonTimerCmd();
     ~SLPersonTimerCmd() override;
+    // Of no nation (-1): it never lapses.
     SLPersonTimerCmd(
         std::string name, int32_t duration, std::string function, const LuaPlus::LuaObject& params);
+    SLPersonTimerCmd(std::string name, int32_t playerId, int32_t duration, std::string function,
+        const LuaPlus::LuaObject& params);
 
-    // One day; finished when the timer ran out.
+    // One day: finished when the nation is dead (no call) or the timer ran
+    // out (its function called with the person and the parameters).
     int32_t update() override;
+    bool onDay() override;
     const std::string& getTypeName() const override;
+    // "PlayerId", the command's keys, then the timer.
     void save(const SharedPtr<Attr::AbstractAttribute>& node) override;
     bool load(const SharedPtr<Attr::AbstractAttribute>& node) override;
+
+    int32_t getPlayerId() const { return m_playerId; }
+    // The influence has ended: the nation it was set for is gone.
+    bool isInfluenceOver() const;
+
+private:
+    int32_t m_playerId = -1;
 };
+
+// Puts the order into the person's daily processes: the order, or null
+// when the queue has no daily-processes block (the order is then deleted).
+AbstractCommand* addDailyProcessCommand(ObjectCmdQueue<SLPerson>* queue, AbstractCommand* order);

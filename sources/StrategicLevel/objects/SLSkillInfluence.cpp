@@ -2,6 +2,7 @@
 
 #include "StrategicLevel/core/ScriptValues.h"
 #include "foundation/attr/AttributeTree.h"
+#include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
 #include "foundation/text/ValueConversions.h"
 
@@ -48,6 +49,11 @@ bool SLSkillInfluence::restore(const Attr::AttributeHandle& node)
         start = cut + 1;
     }
     parts.push_back(id.substr(start));
+    // Saves write name_first_second: without a key it is no influence.
+    if (parts.size() < 2 || parts[0].empty()) {
+        logWarning("SkillsInfluences: the influence id \"%s\" has no name and key; left out", id.c_str());
+        return false;
+    }
     name = parts[0];
     authorId = parts.size() > 1 ? stringToInt(parts[1]) : -1;
     extraId = parts.size() == 3 ? stringToInt(parts[2]) : -1;

@@ -27,6 +27,7 @@ SLPersonSC::SLPersonSC()
     registerMethod("get_profession_level", this, &SLPersonSC::getProfessionLevel);
     registerMethod("set_antikiller_factor", this, &SLPersonSC::setAntikillerFactor);
     registerMethod("get_antikiller_factor", this, &SLPersonSC::getAntikillerFactor);
+    registerAbilityMethods();
 }
 
 void SLPersonSC::setFlagBit(LuaPlus::LuaObject self, bool on, uint32_t bit)

@@ -42,6 +42,33 @@ private:
     int getProfessionLevel(LuaPlus::LuaObject self, std::string profession);
     void setAntikillerFactor(LuaPlus::LuaObject self, double factor);
     double getAntikillerFactor(LuaPlus::LuaObject self);
+
+    // The abilities' methods (SLPersonAbilitiesSC.cpp). Those naming a
+    // skill change nothing when the person lacks it.
+    void registerAbilityMethods();
+    bool canAddProfession(LuaPlus::LuaObject self, std::string profession);
+    void addProfession(LuaPlus::LuaObject self, std::string profession);
+    bool isProfessionEnabled(LuaPlus::LuaObject self, std::string profession);
+    void addProfessionLevel(LuaPlus::LuaObject self, std::string profession, int delta);
+    void addExperience(LuaPlus::LuaObject self, int amount, std::string profession);
+    // The profession is the skill's "Profession" in "PersonSkills".
+    void addSkill(LuaPlus::LuaObject self, std::string skill);
+    void removeSkill(LuaPlus::LuaObject self, std::string skill);
+    bool hasSkill(LuaPlus::LuaObject self, std::string skill);
+    bool getSkillState(LuaPlus::LuaObject self, std::string skill);
+    void setSkillState(LuaPlus::LuaObject self, std::string skill, bool state);
+    void setSkillEnabled(LuaPlus::LuaObject self, std::string skill, bool enabled);
+    // "Time" days of reloading.
+    void initSkillReloading(LuaPlus::LuaObject self, std::string skill);
+    void setSkillTmpParams(LuaPlus::LuaObject self, std::string skill, LuaPlus::LuaObject params);
+    LuaPlus::LuaObject getSkillTmpParams(LuaPlus::LuaObject self, std::string skill);
+    void resetAbilities(LuaPlus::LuaObject self, std::string profession);
+    bool createApplySkillBonusActionForCity(
+        LuaPlus::LuaObject self, LuaPlus::LuaObject city, std::string skill, std::string function);
+    bool createApplySkillBonusActionForPerson(
+        LuaPlus::LuaObject self, LuaPlus::LuaObject target, std::string skill, std::string function);
+    void setSpySearchEnabled(LuaPlus::LuaObject self, bool on);
+    void addSpySecretiveness(LuaPlus::LuaObject self, double amount);
 };
 
 class SLPersonManagerSC : public ScriptMgr::ScriptClass<SLPersonManager> {

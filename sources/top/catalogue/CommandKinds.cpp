@@ -3,6 +3,7 @@
 // last the loops, which are registered too so that a saved plan keeps them.
 #include "StrategicLevel/actors/SLAIActionCmds.h"
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
+#include "StrategicLevel/actors/SLSkillActionCmds.h"
 #include "StrategicLevel/actors/SLTimerCmds.h"
 #include "StrategicLevel/cities/SLCityCmds.h"
 #include "StrategicLevel/core/SLCheckCityPlayerCmd.h"

@@ -40,6 +40,10 @@ const char* kPersonProfessions
       "value=\"1000\" /></object>"
       "<object name=\"Leader\"><integer name=\"MinRadius\" value=\"10\" /><integer name=\"MaxRadius\" "
       "value=\"1000\" /></object>"
+      "</object><object name=\"ProfessionLevels\">"
+      "<object name=\"1\"><integer name=\"DExp\" value=\"100\" /></object>"
+      "<object name=\"2\"><integer name=\"DExp\" value=\"200\" /></object>"
+      "<object name=\"3\"><integer name=\"DExp\" value=\"300\" /></object>"
       "</object></object></root>";
 
 class SLPersonTest : public testing_support::StrategicMapFixture {
@@ -47,6 +51,7 @@ protected:
     void SetUp() override
     {
         cv_ai_slPersonMaxProfessions->setFromString("3");
+        cv_ai_slPersonMaxLevel->setFromString("5");
         useSmallMap();
         nations.push_back("Rebel");
         makeMap();
@@ -100,6 +105,7 @@ protected:
     std::unique_ptr<SLSquadManager> squads;
     std::unique_ptr<SLPersonManager> persons;
     testing_support::SavedCVar maxProfessions { cv_ai_slPersonMaxProfessions };
+    testing_support::SavedCVar maxLevel { cv_ai_slPersonMaxLevel };
 };
 
 TEST_F(SLPersonTest, TheNamelessPersonIsTheFaithfulForces)

@@ -102,6 +102,35 @@ TEST_F(SkillInfluenceTest, IdsOfOtherThanThreePartsGiveNoExtraId)
     }
     SLSkillInfluence empty;
     EXPECT_FALSE(empty.restore(Attr::createAttribute("0", Attr::TYPE_OBJECT)));
+    // No "_" or no name: refused with a log line, the record as it was.
+    for (const char* id : { "Spy", "_4_5" }) {
+        SLSkillInfluence kept("Kept", 1, 2);
+        Attr::AttributeHandle node = Attr::createAttribute("0", Attr::TYPE_OBJECT);
+        Attr::getOrCreateChild(node, "Id", Attr::TYPE_STRING)->setValueString(id);
+        QCC::LogCapture log;
+        EXPECT_FALSE(kept.restore(node)) << id;
+        EXPECT_TRUE(log.contains(id)) << id;
+        EXPECT_TRUE(kept.matches("Kept", 1, 2)) << id;
+    }
+}
+
+TEST_F(SkillInfluenceTest, NestedTablesAndWideTextsSurviveASave)
+{
+    SLSkillInfluence influence("Rally", 2, 7);
+    LuaPlus::LuaObject inner = scripts->newTable();
+    inner.setNumber("depth", 2);
+    influence.params.setObject("inner", inner);
+    influence.params.setObject("title", scripts->newWString(u"Ma\u00eetre"));
+    influence.params.setBoolean("done", true);
+    Attr::AttributeHandle node = Attr::createAttribute("0", Attr::TYPE_OBJECT);
+    influence.store(node);
+    EXPECT_EQ(Attr::getStringValue(Attr::findChild(node, "Id"), ""), "Rally_2_7");
+    SLSkillInfluence loaded;
+    ASSERT_TRUE(loaded.restore(node));
+    EXPECT_TRUE(loaded.matches("Rally", 2, 7));
+    EXPECT_EQ(loaded.params["inner"]["depth"].getNumber(), 2.0);
+    EXPECT_TRUE(loaded.params["title"].isWString());
+    EXPECT_TRUE(loaded.params["done"].getBoolean());
 }
 
 TEST_F(SkillInfluenceTest, ChildNamesOutsideTheListAreSkipped)

@@ -1,0 +1,147 @@
+// A skill used on a city the person cannot walk to, on the small test map:
+// - SLPersonAbilities::createApplySkillBonusActionForCity at its worst (the
+//   city and every substitute point unreachable: 12 points on each ring of
+//   a radius of 400, eight rings), per call,
+// - against one path query of the same person (SLPerson::hasFastPath).
+#include "PairRatios.h"
+
+#include "StrategicLevel/actors/SLPersonAbilities.h"
+#include "StrategicLevel/actors/SLPersonManager.h"
+#include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/actors/SLSquad.h"
+#include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/core/CStrategicMap.h"
+#include "StrategicLevel/core/CStrategicPassabilityMap.h"
+#include "StrategicLevel/core/SLFastPathFinder.h"
+#include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "foundation/attr/AttributeXml.h"
+#include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/script/ScriptManager.h"
+#include "foundation/vfs/VFSManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kSkills
+    = "<root><object name=\"GameParams\"><object name=\"PersonProfessions\">"
+      "<object name=\"Leader\" /></object><object name=\"PersonSkills\"><object name=\"Rally\">"
+      "<string name=\"Profession\" value=\"Leader\" /></object></object></object></root>";
+
+struct SkillWorld {
+    SkillWorld()
+    {
+        char pattern[] = "/tmp/kelmo-bench-XXXXXX";
+        folder = mkdtemp(pattern);
+        const fs::path source = fs::path(KELMO_DATA_DIR) / ".." / "tests" / "fixtures" / "StrategicSmall";
+        fs::create_directories(folder / "Data" / "StrategicMap");
+        for (const auto& entry : fs::directory_iterator(source)) {
+            fs::copy_file(entry.path(), folder / "Data" / "StrategicMap" / entry.path().filename());
+        }
+        previous = fs::current_path();
+        fs::current_path(folder);
+        const std::pair<CVar*, const char*> files[] = { { cv_ai_slMapName, "Heights.hmap" },
+            { cv_ai_slPassShipName, "PassShip.bin" }, { cv_ai_slPassNonShipName, "PassLand.bin" },
+            { cv_ai_slZoneMap, "Zones.bin" }, { cv_ai_slZoneMapTex, "Zones.tga" } };
+        for (const auto& [variable, name] : files) {
+            variable->setFromString((std::string("Data\\StrategicMap\\") + name).c_str());
+        }
+        cv_ai_slPersonMaxProfessions->setFromString("3");
+        cv_ai_slPersonSkillMax->setFromString("3");
+        cv_ai_slPersonProfessionZeroRad->setFromString("400");
+        scripts = std::make_unique<ScriptMgr::ScriptManager>();
+        vfs = std::make_unique<VFS::VFSManager>();
+        VFS::mountFolderTree("Data\\StrategicMap", "");
+        relations = std::make_unique<CRelationsManager>();
+        players = std::make_unique<SLPlayersManager>();
+        players->addPlayer("Arland");
+        players->addPlayer("Borsk");
+        relations->addPlayer(1);
+        map = std::make_unique<CStrategicMap>(
+            nullptr, Attr::loadFromXmlFile("Data/StrategicMap/GameParams.xml"));
+        map->getCityManager()->applyStartParams();
+        map->load();
+        finder = std::make_unique<SLFastPathFinder>();
+        finder->setPlayersPassability(&map->getPassabilityMap()->getPlayersPassability());
+        finder->buildGraph();
+        params = Attr::parseAttributeXml(kSkills);
+        SLPersonAbilities::setGameParams(params);
+        persons = std::make_unique<SLPersonManager>(Attr::nullAttribute());
+        person = persons->addPerson(0);
+        person->getAbilities()->addProfession("Leader");
+        person->getAbilities()->addSkill("Leader", "Rally");
+        const Vector3 home = map->getCityManager()->getCity("Alba")->getFishPos();
+        person->SLMovableGameObject::setPos(home);
+        reachable = map->getCityManager()->getCity("Bria")->getFishPos();
+        // Far out in the sea, where no ring reaches land.
+        target = map->getCityManager()->addCity("Deep", 1, Vector3(-4000.0f, 0.0f, 4000.0f));
+    }
+    ~SkillWorld()
+    {
+        persons.reset();
+        SLPersonAbilities::setGameParams(Attr::nullAttribute());
+        finder.reset();
+        map.reset();
+        fs::current_path(previous);
+        fs::remove_all(folder);
+    }
+
+    fs::path folder;
+    fs::path previous;
+    std::unique_ptr<ScriptMgr::ScriptManager> scripts;
+    std::unique_ptr<VFS::VFSManager> vfs;
+    std::unique_ptr<CRelationsManager> relations;
+    std::unique_ptr<SLPlayersManager> players;
+    std::unique_ptr<CStrategicMap> map;
+    std::unique_ptr<SLFastPathFinder> finder;
+    Attr::AttributeHandle params;
+    std::unique_ptr<SLPersonManager> persons;
+    SLPerson* person = nullptr;
+    SLCity* target = nullptr;
+    Vector3 reachable;
+};
+
+SkillWorld& world()
+{
+    static SkillWorld instance;
+    return instance;
+}
+
+void BM_SkillApproachUnreachableCity(benchmark::State& state)
+{
+    SkillWorld& w = world();
+    if (w.person->getAbilities()->createApplySkillBonusActionForCity(w.target, "Rally", "f")) {
+        state.SkipWithError("the city was reachable: no worst case");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            w.person->getAbilities()->createApplySkillBonusActionForCity(w.target, "Rally", "f"));
+    }
+    state.counters["rings"] = static_cast<double>(SLPersonAbilities::substituteRings(400).size());
+}
+BENCHMARK(BM_SkillApproachUnreachableCity)->Unit(benchmark::kMicrosecond);
+
+void BM_OnePathQuery(benchmark::State& state)
+{
+    SkillWorld& w = world();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(w.person->hasFastPath(w.person->getPos(), w.reachable, 2));
+    }
+}
+BENCHMARK(BM_OnePathQuery)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench_support::runWithRatios(
+        argc, argv, { { "BM_SkillApproachUnreachableCity", "BM_OnePathQuery" } });
+}
