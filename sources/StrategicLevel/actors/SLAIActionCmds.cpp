@@ -125,8 +125,7 @@ int32_t SLGoToPersonForAIActionCmd::update()
     }
     const Vector3 now = followed->getPos();
     Vector3 reference = now;
-    if (!m_actor->isAtSea()
-        && (peekSubQueue() == nullptr || SLPersonManager::getStepCounter() % 50 == 0)) {
+    if (!m_actor->isAtSea() && (peekSubQueue() == nullptr || SLPersonManager::getStepCounter() % 50 == 0)) {
         const Vector3 movement = now - m_lastTargetPos;
         m_lastTargetPos = now;
         AbstractCmdQueue* legs = getSubQueue(true);
@@ -144,7 +143,8 @@ int32_t SLGoToPersonForAIActionCmd::update()
     if (!legs->isEmpty()) {
         return CMD_UPDATE_RUNNING;
     }
-    return SLGoToPointActionCmd::isWithin(m_actor->getPos(), reference, m_tolerance) ? CMD_UPDATE_FINISHED : CMD_UPDATE_RUNNING;
+    return SLGoToPointActionCmd::isWithin(m_actor->getPos(), reference, m_tolerance) ? CMD_UPDATE_FINISHED
+                                                                                     : CMD_UPDATE_RUNNING;
 }
 
 const std::string& SLGoToPersonForAIActionCmd::getTypeName() const
@@ -235,7 +235,8 @@ int32_t SLCollectSquadsBeforeAttackForAIActionCmd::update()
     }
     const SLArmy* enemy = getTargetArmy();
     const SLPlayersManager* players = SLPlayersManager::getInstance();
-    const SLPlayer* owner = enemy != nullptr && players != nullptr ? players->getPlayer(enemy->getPlayerId()) : nullptr;
+    const SLPlayer* owner
+        = enemy != nullptr && players != nullptr ? players->getPlayer(enemy->getPlayerId()) : nullptr;
     if (owner == nullptr || !(player->isEnemy(owner->getId()) || owner->isRebel() || owner->isNeutral())) {
         return CMD_UPDATE_FINISHED;
     }

@@ -20,8 +20,8 @@
 #include "StrategicLevel/construction/SLConstructionNotices.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
-#include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
+#include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
@@ -236,7 +236,8 @@ void SLTargetActionCmd::save(const SharedPtr<Attr::AbstractAttribute>& node)
 {
     SLPersonActionCmd::save(node);
     SLSaveNodes::setInteger(node, "TargetPersonId", m_targetPersonId);
-    Attr::getOrCreateChild(node, "IsFortification", Attr::TYPE_BOOLEAN)->setValueString(boolToString(m_isFortification));
+    Attr::getOrCreateChild(node, "IsFortification", Attr::TYPE_BOOLEAN)
+        ->setValueString(boolToString(m_isFortification));
     if (m_targetCity != nullptr) {
         SLSaveNodes::setString(node, "City", m_targetCity->getName());
     }
@@ -345,8 +346,8 @@ bool SLGoToPointActionCmd::load(const SharedPtr<Attr::AbstractAttribute>& node)
     }
     m_label.clear();
     if (!SLConstructionSave::has(node, "SLGoToPointActionCmd")) {
-        m_point = Vector3(SLSaveNodes::getFloat(node, "PosX", 0.0f), SLSaveNodes::getFloat(node, "PosY", 0.0f),
-            SLSaveNodes::getFloat(node, "PosZ", 0.0f));
+        m_point = Vector3(SLSaveNodes::getFloat(node, "PosX", 0.0f),
+            SLSaveNodes::getFloat(node, "PosY", 0.0f), SLSaveNodes::getFloat(node, "PosZ", 0.0f));
         m_tolerance = SLSaveNodes::getInteger(node, "Tolerance", 1);
         return ok;
     }
@@ -516,7 +517,8 @@ int32_t SLAttackCityActionCmd::update()
     CBattleManager::current()->attackCity(m_city, m_actor, 0);
     ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
     if (SLConstructionNotices::isTutorial() && scripts != nullptr) {
-        const LuaPlus::LuaObject function = scripts->getGlobalFunction("sl_set_active_quest_tmp_script_param");
+        const LuaPlus::LuaObject function
+            = scripts->getGlobalFunction("sl_set_active_quest_tmp_script_param");
         if (function.isFunction()) {
             const LuaPlus::LuaCallResult result = function.call(
                 0, scripts->newString(m_city->getName() + m_actor->getName()), scripts->newString(""));
@@ -625,10 +627,11 @@ int32_t SLForcesExchangeActionCmd::update()
             }
             if (mustApproach) {
                 const double distance = std::sqrt(distanceSquared(here, fortification->getFishPos()));
-                m_actor->addForcesExchangeActions(
-                    nullptr, m_targetCity, fortification, static_cast<float>(static_cast<int32_t>(distance * 0.5)));
+                m_actor->addForcesExchangeActions(nullptr, m_targetCity, fortification,
+                    static_cast<float>(static_cast<int32_t>(distance * 0.5)));
             } else {
-                openSwap(fortification->getArmy(), CStringTable::instance().getText("IDS_Fortification"), m_actor);
+                openSwap(
+                    fortification->getArmy(), CStringTable::instance().getText("IDS_Fortification"), m_actor);
             }
             return CMD_UPDATE_FINISHED;
         }

@@ -80,14 +80,16 @@ void SLPerson::bindBinary(bool loading, const Attr::AttributeHandle& node)
     m_inGame = inGame != 0;
     m_dead = dead != 0;
     if (!whole) {
-        logWarning("SLPerson: \"SLPersonBinary\" of Person_%d is cut short at byte %u; the rest keeps its values",
+        logWarning(
+            "SLPerson: \"SLPersonBinary\" of Person_%d is cut short at byte %u; the rest keeps its values",
             m_id, reader.offset());
     }
 }
 
 void SLPerson::store(const Attr::AttributeHandle& parent)
 {
-    const Attr::AttributeHandle node = Attr::createAttribute("Person_" + std::to_string(m_id), Attr::TYPE_OBJECT);
+    const Attr::AttributeHandle node
+        = Attr::createAttribute("Person_" + std::to_string(m_id), Attr::TYPE_OBJECT);
     Attr::addChild(parent, node);
     bindBinary(false, node);
     SLGameObject::store(node);
@@ -102,7 +104,8 @@ void SLPerson::store(const Attr::AttributeHandle& parent)
         army->store(true, node);
     }
     if (!m_citiesInRadius.empty()) {
-        const Attr::AttributeHandle radii = SLSaveNodes::freshChild(node, "CitiesInRadiuses", Attr::TYPE_OBJECT);
+        const Attr::AttributeHandle radii
+            = SLSaveNodes::freshChild(node, "CitiesInRadiuses", Attr::TYPE_OBJECT);
         for (const auto& [profession, cities] : m_citiesInRadius) {
             if (cities.getCount() == 0) {
                 continue;
@@ -154,7 +157,8 @@ bool SLPerson::restorePerson(const Attr::AttributeHandle& node)
         errno = 0;
         const unsigned long value = std::strtoul(flags.c_str(), &end, 10);
         if (end == flags.c_str() || *end != '\0' || errno != 0 || value > UINT32_MAX) {
-            logWarning("SLPerson: \"Flags\" \"%s\" of Person_%d is no number; the flags stay", flags.c_str(), m_id);
+            logWarning(
+                "SLPerson: \"Flags\" \"%s\" of Person_%d is no number; the flags stay", flags.c_str(), m_id);
         } else {
             m_flags = static_cast<uint32_t>(value);
         }

@@ -68,13 +68,14 @@ SLWarAITask* SLWarAI::findTask(int32_t type, const std::string& name) const
 
 bool SLWarAI::hasTask(const SLWarAITask* task) const
 {
-    return std::any_of(m_tasks.begin(), m_tasks.end(), [task](const auto& held) { return held.get() == task; });
+    return std::any_of(
+        m_tasks.begin(), m_tasks.end(), [task](const auto& held) { return held.get() == task; });
 }
 
 void SLWarAI::removeTask(const SLWarAITask* task)
 {
-    const auto it
-        = std::find_if(m_tasks.begin(), m_tasks.end(), [task](const auto& held) { return held.get() == task; });
+    const auto it = std::find_if(
+        m_tasks.begin(), m_tasks.end(), [task](const auto& held) { return held.get() == task; });
     if (it == m_tasks.end()) {
         return;
     }
@@ -123,7 +124,8 @@ std::vector<std::pair<SLCity*, int32_t>> SLWarAI::getCityScores() const
     for (SLCity* city : cities) {
         out.emplace_back(city, city->getArmy() != nullptr ? city->getArmy()->getCount() : 0);
     }
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::stable_sort(
+        out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     return out;
 }
 

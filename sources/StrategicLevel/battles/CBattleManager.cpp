@@ -50,6 +50,9 @@ bool CBattleManager::attackCity(SLCity* city, SLPerson* attacker, uint32_t)
     if (city == nullptr || attacker == nullptr || attacker->getArmy() == nullptr) {
         return false;
     }
+    lastCity = city;
+    lastAttacker = attacker;
+    lastTarget = nullptr;
     std::vector<SLSquad*> defenders = city->getArmy()->getSquads();
     SLFortification* fortification = city->getFortification();
     if (fortification != nullptr && fortification->isBuilt()) {
@@ -91,6 +94,9 @@ bool CBattleManager::attackSquad(SLPerson* attacker, SLPerson* target)
     if (attacker == nullptr || target == nullptr || attacker->getArmy() == nullptr) {
         return false;
     }
+    lastCity = nullptr;
+    lastAttacker = attacker;
+    lastTarget = target;
     if (target->getArmy() == nullptr || target->getArmy()->isEmpty()) {
         return false;
     }

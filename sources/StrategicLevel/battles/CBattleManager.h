@@ -45,4 +45,9 @@ public:
     static int32_t stateInHand();
 
     int32_t state = 0;
+    // The last battle asked for: the city (null for one between persons),
+    // the attacker and the attacked person.
+    SLCity* lastCity = nullptr;
+    SLPerson* lastAttacker = nullptr;
+    SLPerson* lastTarget = nullptr;
 };
