@@ -103,19 +103,20 @@ void SLPerson::store(const Attr::AttributeHandle& parent)
     if (army) {
         army->store(true, node);
     }
-    if (!m_citiesInRadius.empty()) {
-        const Attr::AttributeHandle radii
-            = SLSaveNodes::freshChild(node, "CitiesInRadiuses", Attr::TYPE_OBJECT);
-        for (const auto& [profession, cities] : m_citiesInRadius) {
-            if (cities.getCount() == 0) {
-                continue;
-            }
-            std::string text;
-            for (void* city : cities) {
-                text += std::to_string(static_cast<const SLCity*>(city)->getId()) + " ";
-            }
-            SLSaveNodes::setString(radii, profession, text);
+    // Lists left empty read back the same without a node.
+    Attr::AttributeHandle radii;
+    for (const auto& [profession, cities] : m_citiesInRadius) {
+        if (cities.getCount() == 0) {
+            continue;
         }
+        if (!radii) {
+            radii = SLSaveNodes::freshChild(node, "CitiesInRadiuses", Attr::TYPE_OBJECT);
+        }
+        std::string text;
+        for (void* city : cities) {
+            text += std::to_string(static_cast<const SLCity*>(city)->getId()) + " ";
+        }
+        SLSaveNodes::setString(radii, profession, text);
     }
     m_actionQueue->save(SLSaveNodes::freshChild(node, "ActionCmdQueue", Attr::TYPE_OBJECT));
     m_dailyQueue->save(node);
