@@ -3,7 +3,8 @@
 // it) renewed when it ends:
 // - one step of every person's action queue, over 1000 days of steps (the
 //   counter runs on, so the gated steps come as in a game), per person;
-// - save plus load of one person with its orders.
+// - save plus load of one person with its orders;
+// - as the baseline, 300 queues each starting and ending one order a step.
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPersonOrders.h"
@@ -68,7 +69,8 @@ struct OrdersWorld {
         players->setMyPlayerId(0);
         relations->setRelationType(0, 1, rtOpponents);
         relations->setRelationType(1, 0, rtOpponents);
-        map = std::make_unique<CStrategicMap>(nullptr, Attr::loadFromXmlFile("Data/StrategicMap/GameParams.xml"));
+        map = std::make_unique<CStrategicMap>(
+            nullptr, Attr::loadFromXmlFile("Data/StrategicMap/GameParams.xml"));
         map->getCityManager()->applyStartParams();
         map->load();
         map->loadSeaPathTable();
@@ -99,8 +101,8 @@ struct OrdersWorld {
     {
         SLCity* target = map->getCityManager()->getCity(person->getId() % 2 == 0 ? "Bria" : "Dova");
         SLPersonOrders::appendApproach(person->getActionQueue(),
-            new SLGoToPointActionCmd(target->getFishPos(), person, 20, "bench"), target, target->getPlayerId(),
-            new SLAttackCityActionCmd(person, target));
+            new SLGoToPointActionCmd(target->getFishPos(), person, 20, "bench"), target,
+            target->getPlayerId(), new SLAttackCityActionCmd(person, target));
     }
 
     fs::path folder;
@@ -139,7 +141,24 @@ void BM_ActionQueueStep(benchmark::State& state)
     SLPersonManager::setStepCounter(0);
     state.SetItemsProcessed(state.iterations() * kPersons);
 }
-BENCHMARK(BM_ActionQueueStep)->Iterations(kDays * kStepsPerDay / 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActionQueueStep)->Iterations(kDays* kStepsPerDay / 3)->Unit(benchmark::kMicrosecond);
+
+// The baseline: the same 300 queues holding one finished order each.
+void BM_FinishedOrderStep(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<ObjectCmdQueue<SLPerson>>> queues;
+    for (int i = 0; i < kPersons; ++i) {
+        queues.push_back(std::make_unique<ObjectCmdQueue<SLPerson>>());
+    }
+    for (auto _ : state) {
+        for (const auto& queue : queues) {
+            queue->insertCommand(new SLTargetActionCmd());
+            queue->update();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPersons);
+}
+BENCHMARK(BM_FinishedOrderStep)->Unit(benchmark::kMicrosecond);
 
 void BM_PersonSaveAndLoad(benchmark::State& state)
 {

@@ -61,7 +61,8 @@ void registerKinds()
     registerKind<SLSeaModeActionCmd>(factory, "SLSeaModeActionCmd");
     registerKind<SLTransferSquadsForAIActionCmd>(factory, "SLTransferSquadsForAIActionCmd");
     registerKind<SLRemoveTaskAICmd>(factory, "SLRemoveTaskAICmd");
-    registerKind<SLCollectSquadsBeforeAttackForAIActionCmd>(factory, "SLCollectSquadsBeforeAttackForAIActionCmd");
+    registerKind<SLCollectSquadsBeforeAttackForAIActionCmd>(
+        factory, "SLCollectSquadsBeforeAttackForAIActionCmd");
     registerKind<SLCollectSquadsForAIActionCmd>(factory, "SLCollectSquadsForAIActionCmd");
     registerKind<SLGetReinforcementForAIActionCmd>(factory, "SLGetReinforcementForAIActionCmd");
     registerKind<SLEscortActionCmd>(factory, "SLEscortActionCmd");

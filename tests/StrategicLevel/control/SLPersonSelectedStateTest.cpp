@@ -1,7 +1,6 @@
 #include "ControlTestSupport.h"
 
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
-#include "commands/blocks/CommandIF.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLTimerCmds.h"
 #include "StrategicLevel/construction/SLCityBuildings.h"
@@ -9,6 +8,7 @@
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
+#include "commands/blocks/CommandIF.h"
 #include "foundation/text/LuaQuote.h"
 
 #include <gtest/gtest.h>
