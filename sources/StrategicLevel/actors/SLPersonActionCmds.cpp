@@ -189,8 +189,10 @@ bool SLPersonActionCmd::load(const SharedPtr<Attr::AbstractAttribute>& node)
         return false;
     }
     const int32_t id = SLSaveNodes::getInteger(node, "ActorId", -1);
+    // Kept without an actor: it then ends at its start with exit code 1
+    // instead of vanishing from the plan it stands in.
     if (id < 0) {
-        return false;
+        return true;
     }
     m_actor = personById(id);
     return true;

@@ -40,8 +40,8 @@ public:
     int32_t execute(int32_t phase) override;
     // The base, then "ActorId".
     void save(const SharedPtr<Attr::AbstractAttribute>& node) override;
-    // False for a null node or an absent or negative "ActorId" (the actor
-    // then stays as it was).
+    // False for a null node. An absent or negative "ActorId" leaves the
+    // actor as it was.
     bool load(const SharedPtr<Attr::AbstractAttribute>& node) override;
 
     SLPerson* getActor() const { return m_actor; }
