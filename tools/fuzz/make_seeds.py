@@ -381,6 +381,40 @@ def binary_entry(index, kind, blob, extra=b""):
     return b'<object name="%s"><binary name="%s" value="%s"/>%s</object>' % (index, kind, blob, extra)
 
 
+# --- Persons ------------------------------------------------------------------
+
+
+def person_blob(politic=2, in_game=1, dead=0, sel=b"SelectedFx", unsel=b"PlainFxAbc", killer=1.0, length=None):
+    payload = struct.pack("<iBB", politic, in_game, dead) + u16(len(sel)) + sel + u16(len(unsel)) + unsel + f32(killer)
+    return base64.b64encode(struct.pack("<BH", 0, len(payload) if length is None else length) + payload)
+
+
+def walk_blob(tolerance, x, y, z, length=16):
+    return base64.b64encode(struct.pack("<BHifff", 0, length, tolerance, x, y, z))
+
+
+def person_order(index, kind, keys=b"", actor=0, inner=b""):
+    return command(index, kind, inner + b'<integer name="ActorId" value="%d"/>' % actor + keys)
+
+
+def person_save(body):
+    return b'<?xml version="1.0" ?><root>' + body + b"</root>"
+
+
+def person_node(pid, keys, orders=b""):
+    return (
+        b'<object name="Person_%d"><integer name="Id" value="%d"/>%s'
+        b'<object name="ActionCmdQueue">%s</object></object>' % (pid, pid, keys, queue(*orders) if orders else b"")
+    )
+
+
+def approach(index, walk_kind=b"SLGoToPointActionCmd"):
+    walk = person_order(0, walk_kind, b'<binary name="SLGoToPointActionCmd" value="%s"/>' % walk_blob(5, 20.0, 0.0, 0.0))
+    serial = command(0, b"CommandBlockSerial", queue(walk))
+    check = command(1, b"SLCheckCityPlayerCmd", b'<string name="City" value="Berlin"/><integer name="PlayerId" value="1"/>')
+    return command(index, b"CommandBlockOR", queue(serial, check))
+
+
 # --- Cities -------------------------------------------------------------------
 
 
@@ -676,6 +710,41 @@ def seeds(repository):
             b"ge_destroy('P') p:show() ge_get('P') set_on_mouse_click('P', 'os.exit()')",
             "templates.lua": b"ge_create_template('Panel', 'T') ge_derive_template('T', '', 'T2') "
             b"ge_create_from_template('T2', 'Panel', 'I') ge_get('P'):add_child(ge_get('I')) ge_destroy_template('T')",
+        },
+        "sl_person_save": {
+            "whole.xml": person_save(
+                person_node(0, b'<binary name="SLPersonBinary" value="%s"/><string name="Flags" value="2048"/>'
+                    b'<integer name="PlayerId" value="0"/><object name="CitiesInRadiuses">'
+                    b'<string name="General" value="0 1 "/></object>' % person_blob(),
+                    [approach(0),
+                     command(1, b"CommandIF"),
+                     person_order(2, b"SLAttackCityActionCmd", b'<string name="City" value="Berlin"/>'),
+                     person_order(3, b"SLAttackPersonActionCmd", b'<integer name="TargetId" value="1"/><integer name="Tolerance" value="9"/>'
+                         b'<string name="OldTargetPos" value="1 2 3"/><string name="AccessibledTerritories" value="0 1"/>'),
+                     person_order(4, b"SLForcesExchangeActionCmd", b'<integer name="TargetPersonId" value="1"/><boolean name="IsFortification" value="false"/>'),
+                     person_order(5, b"SLBuildFortificationActionCmd"),
+                     person_order(6, b"SLSeaModeActionCmd", b'<string name="City" value="Paris"/>')])
+                + person_node(1, b'<binary name="SLPersonBinary" value="%s"/><integer name="PlayerId" value="1"/>' % person_blob(sel=b"", unsel=b"x"),
+                    [person_order(0, b"SLCollectSquadsBeforeAttackForAIActionCmd", b'<integer name="TargetPersonId" value="-1"/><string name="City" value="Paris"/>', actor=1),
+                     person_order(1, b"SLGetReinforcementForAIActionCmd", b'<string name="City" value="Paris"/><integer name="ReinforcingPersonId" value="2"/>', actor=1),
+                     person_order(2, b"SLTransferSquadsForAIActionCmd", b'<string name="City" value="Berlin"/><integer name="Mode" value="1"/><integer name="MaxSquadsCount" value="2"/>', actor=1),
+                     person_order(3, b"SLEscortActionCmd", b'<integer name="TargetId" value="2"/>', actor=1),
+                     person_order(4, b"SLRemoveEscortActionCmd", actor=1),
+                     person_order(5, b"SLRemoveTaskAICmd", actor=1),
+                     person_order(6, b"SLCollectSquadsForAIActionCmd", actor=1),
+                     person_order(7, b"SLGoToPointForAIActionCmd", b'<binary name="SLGoToPointActionCmd" value="%s"/>' % walk_blob(3, 10.0, 0.0, 0.0), actor=1),
+                     person_order(8, b"SLGoToPersonForAIActionCmd", b'<integer name="TargetId" value="0"/><integer name="Tolerance" value="4"/>', actor=1)])
+            ),
+            "older.xml": person_save(person_node(2, b'<integer name="PoliticType" value="3"/><boolean name="InGame" value="true"/>'
+                b'<string name="EffectNameSel" value="a"/><float name="AntiKillerFactor" value="2"/><integer name="PlayerId" value="7"/>',
+                [person_order(0, b"SLGoToPointActionCmd", b'<float name="PosX" value="1"/><float name="PosY" value="2"/>'
+                     b'<float name="PosZ" value="3"/><integer name="Tolerance" value="0"/>', actor=2)])),
+            "bad.xml": person_save(person_node(0, b'<binary name="SLPersonBinary" value="%s"/><string name="Flags" value="x9"/>'
+                b'<object name="CitiesInRadiuses"><string name="General" value="x 99 -1"/></object>' % person_blob(length=9000),
+                [person_order(0, b"SLGoToPointActionCmd", b'<binary name="SLGoToPointActionCmd" value="%s"/>' % walk_blob(1, 0, 0, 0, length=40)),
+                 person_order(1, b"SLGoToPersonActionCmd", b'<string name="OldTargetPos" value="1 2"/>'),
+                 person_order(2, b"SLAttackPersonActionCmd", b'<string name="AccessibledTerritories" value="1 junk"/>', actor=-1),
+                 command(3, b"NoSuchKind")])),
         },
         "sl_army_save": {
             "whole.xml": army(

@@ -555,27 +555,3 @@ void SLPerson::resetSeaTransfer()
 {
     m_seaRoute->endSeaMode();
 }
-
-bool SLPerson::addAttackPersonAction(SLPerson*)
-{
-    SLStandInCalls::record("SLPerson::addAttackPersonAction");
-    return false;
-}
-
-bool SLPerson::addAttackCityAction(SLCity*)
-{
-    SLStandInCalls::record("SLPerson::addAttackCityAction");
-    return false;
-}
-
-bool SLPerson::addAttackFortAction(SLFortification*)
-{
-    SLStandInCalls::record("SLPerson::addAttackFortAction");
-    return false;
-}
-
-bool SLPerson::addForcesExchangeActions(SLPerson*, SLCity*, SLFortification*, float)
-{
-    SLStandInCalls::record("SLPerson::addForcesExchangeActions");
-    return false;
-}

@@ -32,6 +32,8 @@ class SLPersonAbilities;
 class SLPersonFactors;
 class SLPersonSeaRoute;
 class SLPlayer;
+class SLAttackPersonActionCmd;
+class SLWarAITask;
 
 // Bits of a person's flag word.
 enum : uint32_t {
@@ -158,13 +160,36 @@ public:
     void goToHome();
     void teleportToCity(SLCity* city);
 
-    // --- Order helpers (noted in SLStandInCalls until the person orders
-    // come): true when something was queued ---
-    bool addAttackPersonAction(SLPerson* target);
+    // --- Order builders (SLPersonOrders.cpp): the orders go to the end of
+    // the action queue ---
+    // Null at sea, without an army profession, or when a human nation's
+    // first update already ended it.
+    SLAttackPersonActionCmd* addAttackPersonAction(SLPerson* target);
     bool addAttackCityAction(SLCity* city);
     bool addAttackFortAction(SLFortification* fortification);
-    bool addForcesExchangeActions(
-        SLPerson* other, SLCity* city, SLFortification* fortification, float radius);
+    void addForcesExchangeActions(
+        SLPerson* other, SLCity* city, SLFortification* fortification, float tolerance);
+    // Settles the relations before an attack on the nation.
+    void prepareWarAgainst(SLPlayer* target);
+
+    // --- War task (owned by the nation's war AI) ---
+    SLWarAITask* getTaskAI() const { return m_taskAI; }
+    // A task replaced is removed from its war AI.
+    void setTaskAI(SLWarAITask* task);
+    // Forgets the task without touching the war AI (it removes it itself).
+    void dropTaskAI() { m_taskAI = nullptr; }
+
+    // --- Save (SLPersonSave.cpp) ---
+    // "Person_" + id under the parent.
+    void store(const Attr::AttributeHandle& parent) override;
+    // The two bases' restores differ in their results, so the person's
+    // has a name of its own. Always true.
+    bool restorePerson(const Attr::AttributeHandle& node);
+    // "Id" and the block "SLPersonBinary" (older named fields when reading).
+    void bindBinary(bool loading, const Attr::AttributeHandle& node);
+    // The selected and unselected figure effects of the save block.
+    std::string effectNameSel;
+    std::string effectNameUnsel;
 
     // --- Cities in the profession radii (SLPersonRadius.cpp) ---
     void updateCitiesInRadiuses();
@@ -237,6 +262,7 @@ private:
     std::unique_ptr<SLPersonAbilities> m_abilities;
     std::unique_ptr<SLDailyProcessesQueue<SLPerson, AbstractCommand>> m_dailyQueue;
     std::unique_ptr<SLPersonSeaRoute> m_seaRoute;
+    SLWarAITask* m_taskAI = nullptr;
 };
 
 // Reads a person date, "day.month.year"; false, with `date` left zero, for

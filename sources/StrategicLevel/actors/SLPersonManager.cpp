@@ -370,11 +370,8 @@ void SLPersonManager::store(const Attr::AttributeHandle& parent)
 {
     const Attr::AttributeHandle node = Attr::createAttribute("SLPersonManager", Attr::TYPE_OBJECT);
     Attr::addChild(parent, node);
-    // The person's own fields come with the person save; its child and id are here.
     for (const auto& person : m_persons) {
-        const Attr::AttributeHandle child
-            = Attr::getOrCreateChild(node, "Person_" + std::to_string(person->getId()), Attr::TYPE_OBJECT);
-        SLSaveNodes::setInteger(child, "Id", person->getId());
+        person->store(node);
     }
 }
 
@@ -386,7 +383,9 @@ bool SLPersonManager::restore(const Attr::AttributeHandle& parent)
     }
     for (auto it = Attr::childrenBegin(node); it != Attr::childrenEnd(node); ++it) {
         // Unknown ids are skipped: the persons always come from the table.
-        (void)getPerson(SLSaveNodes::getInteger(it->second, "Id", -1));
+        if (SLPerson* person = getPerson(SLSaveNodes::getInteger(it->second, "Id", -1))) {
+            person->restorePerson(it->second);
+        }
     }
     return true;
 }

@@ -346,7 +346,7 @@ bool SLPerson::moveToCityBySea(SLCity* city, AbstractCmdQueue* queue)
     auto* approach = new CommandBlockOR();
     auto* walk = new CommandBlockSerial();
     const auto tolerance = static_cast<int32_t>(getSpeed() + 0.5f) + 5;
-    walk->add(new SLGoToPointActionCmd(port->getFishPos(), this, tolerance, "SLPerson::moveToCityBySea", 1));
+    walk->add(new SLGoToPointActionCmd(port->getFishPos(), this, tolerance, "SLPerson::moveToCityBySea"));
     approach->add(walk);
     approach->add(new SLCheckCityPlayerCmd(city, city->getPlayerId()));
     queue->insertCommand(approach);
@@ -392,7 +392,7 @@ void SLPerson::goToHome()
         return;
     }
     m_actionQueue->insertCommand(
-        new SLGoToPointActionCmd(home->getFishPos(), this, 50, "SLPerson::goToHome", 1));
+        new SLGoToPointActionCmd(home->getFishPos(), this, 50, "SLPerson::goToHome"));
 }
 
 void SLPerson::teleportToCity(SLCity* city)

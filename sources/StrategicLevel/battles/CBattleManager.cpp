@@ -4,6 +4,7 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLFortification.h"
+#include "StrategicLevel/core/CStrategicLevel.h"
 #include "foundation/log/Log.h"
 
 namespace {
@@ -49,6 +50,9 @@ bool CBattleManager::attackCity(SLCity* city, SLPerson* attacker, uint32_t)
     if (city == nullptr || attacker == nullptr || attacker->getArmy() == nullptr) {
         return false;
     }
+    lastCity = city;
+    lastAttacker = attacker;
+    lastTarget = nullptr;
     std::vector<SLSquad*> defenders = city->getArmy()->getSquads();
     SLFortification* fortification = city->getFortification();
     if (fortification != nullptr && fortification->isBuilt()) {
@@ -74,6 +78,32 @@ bool CBattleManager::attackCity(SLCity* city, SLPerson* attacker, uint32_t)
         killSquads(attacker->getArmy());
     }
     g_battleInHand = outer;
+    state = 0;
+    return won;
+}
+
+CBattleManager* CBattleManager::current()
+{
+    static CBattleManager automatic;
+    CStrategicLevel* level = CStrategicLevel::getInstance();
+    return level != nullptr && level->getBattleManager() != nullptr ? level->getBattleManager() : &automatic;
+}
+
+bool CBattleManager::attackSquad(SLPerson* attacker, SLPerson* target)
+{
+    if (attacker == nullptr || target == nullptr || attacker->getArmy() == nullptr) {
+        return false;
+    }
+    lastCity = nullptr;
+    lastAttacker = attacker;
+    lastTarget = target;
+    if (target->getArmy() == nullptr || target->getArmy()->isEmpty()) {
+        return false;
+    }
+    const bool won
+        = sideStrength(attacker->getArmy()->getSquads()) > sideStrength(target->getArmy()->getSquads());
+    state = 4;
+    killSquads(won ? target->getArmy() : attacker->getArmy());
     state = 0;
     return won;
 }

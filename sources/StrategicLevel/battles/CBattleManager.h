@@ -27,6 +27,16 @@ public:
     // which does not exist yet: it is resolved all the same.
     bool attackCity(SLCity* city, SLPerson* attacker, uint32_t flags);
 
+    // The attacker's army against the target person's, resolved at once
+    // (the dialog comes with the battle hand-over): the losing army loses
+    // its squads. Nothing against an unarmed target (its message comes with
+    // the hand-over). True
+    // when the attacker won.
+    bool attackSquad(SLPerson* attacker, SLPerson* target);
+
+    // The level's battle manager, or one that resolves at once.
+    static CBattleManager* current();
+
     // A side's strength: per living unit (1 + experience) x morale x the
     // squad type's "DCombatProbability" (1 when it has none).
     static float sideStrength(const std::vector<SLSquad*>& squads);
@@ -35,4 +45,9 @@ public:
     static int32_t stateInHand();
 
     int32_t state = 0;
+    // The last battle asked for: the city (null for one between persons),
+    // the attacker and the attacked person.
+    SLCity* lastCity = nullptr;
+    SLPerson* lastAttacker = nullptr;
+    SLPerson* lastTarget = nullptr;
 };

@@ -413,8 +413,7 @@ void SLPersonSelectedState::onPointClick(const Vector3& point)
         }
     }
     ObjectCmdQueue<SLPerson>* queue = person->getActionQueue();
-    queue->insertCommand(
-        new SLGoToPointActionCmd(point, person, 5, "SLPersonSelectedState::onPointClick", 1));
+    queue->insertCommand(new SLGoToPointActionCmd(point, person, 5, "SLPersonSelectedState::onPointClick"));
     queue->update();
 }
 

@@ -126,6 +126,9 @@ bool CStrategicLevel::store(const Attr::AttributeHandle& root)
     if (SLCityManager* cities = getCityManager()) {
         cities->store(module);
     }
+    if (m_personManager) {
+        m_personManager->store(module);
+    }
     if (m_questManager) {
         m_questManager->save(module);
     }
@@ -300,6 +303,10 @@ void CStrategicLevel::restoreManagers(const Attr::AttributeHandle& module)
     // owner; the nations' city lists come from their own save.
     if (SLCityManager* cities = getCityManager()) {
         cities->restore(module);
+    }
+    // After the nations and cities: orders name both.
+    if (m_personManager) {
+        m_personManager->restore(module);
     }
     callHook(appHooks().loadingScreenStep, std::string("IDS_RestoreGame"));
     if (m_questManager) {

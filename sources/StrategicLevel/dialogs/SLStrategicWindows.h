@@ -8,11 +8,13 @@
 #pragma once
 
 #include "foundation/Singleton.h"
+#include "platform/CodePage.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+class SLArmy;
 class SLLeftPanel;
 class SLMiddlePanel;
 class SLPlayer;
@@ -43,6 +45,20 @@ public:
         : SLEmptyWindow("SL_SwapArmiesOvl")
     {
     }
+    // Shows the two armies side by side under their names.
+    void open(SLArmy* other, const WString& otherName, SLArmy* own, const WString& ownName)
+    {
+        otherArmy = other;
+        otherArmyName = otherName;
+        ownArmy = own;
+        ownArmyName = ownName;
+        show();
+    }
+
+    SLArmy* otherArmy = nullptr;
+    WString otherArmyName;
+    SLArmy* ownArmy = nullptr;
+    WString ownArmyName;
 };
 
 class CSLCityBuildPanel : public SLEmptyWindow {

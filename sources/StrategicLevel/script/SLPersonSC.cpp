@@ -4,6 +4,8 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "foundation/script/ScriptManager.h"
 
@@ -20,6 +22,9 @@ SLPersonSC::SLPersonSC()
     registerMethod("teleport_to_home", this, &SLPersonSC::teleportToHome);
     registerMethod("stop", this, &SLPersonSC::stop);
     registerMethod("declare_war", this, &SLPersonSC::declareWar);
+    registerMethod("attack_city", this, &SLPersonSC::attackCity);
+    registerMethod("attack_fort", this, &SLPersonSC::attackFort);
+    registerMethod("attack_person", this, &SLPersonSC::attackPerson);
     registerMethod("get_id", this, &SLPersonSC::getId);
     registerMethod("has_profession", this, &SLPersonSC::hasProfession);
     registerMethod("get_radius", this, &SLPersonSC::getRadius);
@@ -107,6 +112,39 @@ void SLPersonSC::declareWar(LuaPlus::LuaObject self, std::string nation)
     }
     relations->setRelationType(person->getPlayerId(), other, rtOpponents);
     relations->setRelationType(other, person->getPlayerId(), rtOpponents);
+}
+
+namespace {
+
+SLCity* scriptCity(const std::string& id)
+{
+    const SLCityManager* cities = SLCityManager::getInstance();
+    return cities != nullptr ? cities->getCity(id) : nullptr;
+}
+
+} // namespace
+
+bool SLPersonSC::attackCity(LuaPlus::LuaObject self, std::string city)
+{
+    SLPerson* person = getObject(self);
+    SLCity* target = scriptCity(city);
+    return person != nullptr && target != nullptr && person->addAttackCityAction(target);
+}
+
+bool SLPersonSC::attackFort(LuaPlus::LuaObject self, std::string city)
+{
+    SLPerson* person = getObject(self);
+    const SLCity* target = scriptCity(city);
+    return person != nullptr && target != nullptr && target->getFortification() != nullptr
+        && person->addAttackFortAction(target->getFortification());
+}
+
+bool SLPersonSC::attackPerson(LuaPlus::LuaObject self, int targetId)
+{
+    SLPerson* person = getObject(self);
+    const SLPersonManager* persons = SLPersonManager::getInstance();
+    SLPerson* target = persons != nullptr ? persons->getPerson(targetId) : nullptr;
+    return person != nullptr && target != nullptr && person->addAttackPersonAction(target) != nullptr;
 }
 
 int SLPersonSC::getId(LuaPlus::LuaObject self)

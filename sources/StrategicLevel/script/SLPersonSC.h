@@ -35,6 +35,11 @@ private:
     void stop(LuaPlus::LuaObject self);
     // The person's nation and the named one become opponents.
     void declareWar(LuaPlus::LuaObject self, std::string nation);
+    // The person's attack orders on a city or its fortification (the city
+    // by id or text id) and on a person; false when none were given.
+    bool attackCity(LuaPlus::LuaObject self, std::string city);
+    bool attackFort(LuaPlus::LuaObject self, std::string city);
+    bool attackPerson(LuaPlus::LuaObject self, int targetId);
     int getId(LuaPlus::LuaObject self);
     bool hasProfession(LuaPlus::LuaObject self, std::string profession);
     double getRadius(LuaPlus::LuaObject self, std::string profession);

@@ -146,7 +146,7 @@ TEST_F(SLPersonTest, OrdersRunOnEveryThirdStepAndZonesAreReportedOnEveryFortieth
     std::vector<int32_t> orderSteps;
     for (int32_t step = 0; step <= 80; ++step) {
         SLPersonManager::setStepCounter(step);
-        person->getActionQueue()->insertCommand(new SLGoToPointActionCmd(pos("Cora"), person, 0, "test", 1));
+        person->getActionQueue()->insertCommand(new SLGoToPointActionCmd(pos("Cora"), person, 0, "test"));
         const size_t before = person->getActionQueue()->getCommandCount();
         person->update();
         if (person->getActionQueue()->getCommandCount() != before) {

@@ -8,6 +8,7 @@
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
+#include "commands/blocks/CommandIF.h"
 #include "foundation/text/LuaQuote.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ TEST_F(PersonStateTest, ALeftClickSelectsMyPersonAndAnOrderWalksItThere)
     ASSERT_EQ(queue->getCommandCount(), 1u);
     auto* order = dynamic_cast<SLGoToPointActionCmd*>(queue->getCurrentCommand());
     ASSERT_NE(order, nullptr);
-    EXPECT_EQ(order->getOrderName(), "SLPersonSelectedState::onPointClick");
+    EXPECT_EQ(order->getLabel(), "SLPersonSelectedState::onPointClick");
     EXPECT_TRUE(mine->isMoving());
     EXPECT_TRUE(mine->isShowPath());
     EXPECT_FALSE(mine->hasFlag(SLPERSON_CROSS_FOREIGN));
@@ -160,7 +161,6 @@ TEST_F(PersonStateTest, AttackingANeutralCityAsksFirst)
         << box.actions;
     // Nothing is queued before the answer.
     EXPECT_TRUE(mine->getActionQueue()->isEmpty());
-    EXPECT_EQ(SLStandInCalls::count("SLPerson::addAttackCityAction"), 0u);
 }
 
 TEST_F(PersonStateTest, AnEnemyCityIsAttackedAtOnce)
@@ -170,7 +170,14 @@ TEST_F(PersonStateTest, AnEnemyCityIsAttackedAtOnce)
     mine->setArmyPresence(true, 3, true, 40.0f);
     click(1, cityPos("Dova"));
     EXPECT_EQ(getControlBoxCount(), 0);
-    EXPECT_EQ(SLStandInCalls::count("SLPerson::addAttackCityAction"), 1u);
+    // The march towards the city, watched for a change of owner, then the attack.
+    const AbstractCmdQueue* queue = mine->getActionQueue();
+    ASSERT_EQ(queue->getCommandCount(), 2u);
+    EXPECT_EQ(queue->getCommands().front()->getTypeName(), "CommandBlockOR");
+    const auto* follow = dynamic_cast<CommandIF*>(queue->getCommands().back());
+    ASSERT_NE(follow, nullptr);
+    ASSERT_NE(follow->getCommandOnTrue(), nullptr);
+    EXPECT_NE(follow->getCommandOnTrue()->peekSubQueue()->findCommand("SLAttackCityActionCmd"), nullptr);
 }
 
 TEST_F(PersonStateTest, QuotedTextsInTheActionsStayTexts)
@@ -208,12 +215,12 @@ TEST_F(PersonStateTest, ArmedModesAndTheirCursors)
     state()->mode = "attack";
     EXPECT_EQ(state()->getCursorName(), "attack");
     click(0, friendOfMine->getPos());
-    EXPECT_EQ(SLStandInCalls::count("SLPerson::addForcesExchangeActions"), 0u);
+    EXPECT_EQ(mine->getActionQueue()->findCommand("SLForcesExchangeActionCmd"), nullptr);
     // A right click cancels the armed mode and orders nothing.
     click(1, kInBria);
     EXPECT_EQ(state()->mode, "");
     click(1, friendOfMine->getPos());
-    EXPECT_EQ(SLStandInCalls::count("SLPerson::addForcesExchangeActions"), 1u);
+    EXPECT_NE(mine->getActionQueue()->findCommand("SLForcesExchangeActionCmd"), nullptr);
 
     g_lastPickedMapPoint = cityPos("Dova");
     updateMapControls(level.get());
