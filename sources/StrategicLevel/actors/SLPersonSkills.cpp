@@ -1,6 +1,7 @@
 // The skills of a person: learning and forgetting them, their selected
 // state and its hooks, their reloading, and the orders that apply a skill
 // to a city or a person.
+#include "StrategicLevel/actors/SLAIActionCmds.h"
 #include "StrategicLevel/actors/SLPerson.h"
 #include "StrategicLevel/actors/SLPersonAbilities.h"
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
@@ -260,7 +261,7 @@ bool SLPersonAbilities::createApplySkillBonusActionForCity(
     m_owner->findRouteToCity(city);
     queueApproach(m_owner,
         new SLGoToPointActionCmd(
-            target, m_owner, stop, "SLPersonAbilities::createApplySkillBonusActionForCity", 0),
+            target, m_owner, stop, "SLPersonAbilities::createApplySkillBonusActionForCity"),
         new SLApplySkillBonusToCityActionCmd(m_owner, skill, function, city));
     return true;
 }
@@ -280,10 +281,8 @@ bool SLPersonAbilities::createApplySkillBonusActionForPerson(
         queue->addCommand(order);
         return true;
     }
-    // Walks to where the target stands now, stopping inside the radius.
+    // Follows the target, stopping inside the radius.
     queueApproach(m_owner,
-        new SLGoToPointActionCmd(target->getPos(), m_owner, static_cast<int32_t>(radius),
-            "SLPersonAbilities::createApplySkillBonusActionForPerson", 0),
-        order);
+        new SLGoToPersonForAIActionCmd(target->getId(), m_owner, static_cast<int32_t>(radius)), order);
     return true;
 }

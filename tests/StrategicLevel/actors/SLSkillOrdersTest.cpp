@@ -93,7 +93,7 @@ TEST_F(SLSkillOrdersTest, InsideTheRadiusOneOrderOutsideTheWalkAndTheTest)
     ASSERT_EQ(far.size(), 2u);
     const auto* walk = dynamic_cast<SLGoToPointActionCmd*>(far[0]);
     ASSERT_NE(walk, nullptr);
-    EXPECT_EQ(walk->getOrderName(), "SLPersonAbilities::createApplySkillBonusActionForCity");
+    EXPECT_EQ(walk->getLabel(), "SLPersonAbilities::createApplySkillBonusActionForCity");
     EXPECT_NE(dynamic_cast<CommandIF*>(far[1]), nullptr);
 }
 
