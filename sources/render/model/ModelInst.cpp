@@ -227,9 +227,14 @@ void ModelInst::findVisible(const CBaseCamera* camera, const VisibiltyMgr* visib
                 overflowing[static_cast<size_t>(queue)] = true;
                 continue;
             }
-            q.items[static_cast<size_t>(kStarts[static_cast<size_t>(queue)] + count++)]
-                = ModelQueueItem { reference, const_cast<GeometryBinding*>(&subset.geometry),
-                      &instance->m_materialRefs[s], 0.0f };
+            // Field by field: a whole item built aside and copied in stalls
+            // on reading back its own fresh stores.
+            ModelQueueItem& item
+                = q.items[static_cast<size_t>(kStarts[static_cast<size_t>(queue)] + count++)];
+            item.referencePosition = reference;
+            item.geometry = const_cast<GeometryBinding*>(&subset.geometry);
+            item.material = &instance->m_materialRefs[s];
+            item.distanceSquared = 0.0f;
         }
     }
     for (int32_t queue = 0; queue < kQueueCount; ++queue) {
