@@ -202,8 +202,7 @@ void ModelInst::findVisible(const CBaseCamera* camera, const VisibiltyMgr* visib
         q.instances[static_cast<size_t>(i)] = instance;
         if (instance != nullptr) {
             __builtin_prefetch(&instance->renderPosition);
-            __builtin_prefetch(&instance->m_model);
-            __builtin_prefetch(&instance->m_boneCount);
+            __builtin_prefetch(&instance->referenceObject);
         }
     }
     std::array<bool, kQueueCount> overflowing {};
