@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 // Plane order: left, right, top, bottom, near, far.
 using Frustum = std::array<Plane, 6>;
@@ -70,23 +71,38 @@ struct FrustumLanes {
             highest[p] = std::max(x0, x1) + std::max(y0, y1) + std::max(z0, z1) + d[p];
             lowest[p] = std::min(x0, x1) + std::min(y0, y1) + std::min(z0, z1) + d[p];
         }
-        bool outside = false;
-        bool inside = true;
-        for (int p = 0; p < kLanes; ++p) {
-            outside |= !(highest[p] > 0.0f);
-            inside &= lowest[p] > 0.0f;
+        LaneMask reaches = ~LaneMask {};
+        LaneMask clears = ~LaneMask {};
+        for (int p = 0; p < kLanes; p += 4) {
+            reaches &= load(highest + p) > 0.0f;
+            clears &= load(lowest + p) > 0.0f;
         }
+        const bool outside = (reaches[0] & reaches[1] & reaches[2] & reaches[3]) == 0;
+        const bool inside = (clears[0] & clears[1] & clears[2] & clears[3]) != 0;
         return outside ? 0 : (inside ? 1 : 2);
     }
 
     // isSphereInFrustum's answer.
     bool touchesSphere(const Vector3& centre, float radius) const
     {
-        bool behind = false;
-        for (int p = 0; p < kLanes; ++p) {
-            behind |= a[p] * centre.x + b[p] * centre.y + c[p] * centre.z + d[p] < -radius;
+        // Written on four-lane vectors: a plain loop here became one
+        // branch per plane.
+        LaneMask behind {};
+        for (int p = 0; p < kLanes; p += 4) {
+            const LaneFloats value
+                = load(a + p) * centre.x + load(b + p) * centre.y + load(c + p) * centre.z + load(d + p);
+            behind |= value < -radius;
         }
-        return !behind;
+        return (behind[0] | behind[1] | behind[2] | behind[3]) == 0;
+    }
+
+    using LaneFloats = float __attribute__((vector_size(16)));
+    using LaneMask = int __attribute__((vector_size(16)));
+    static LaneFloats load(const float* lanes)
+    {
+        LaneFloats v;
+        std::memcpy(&v, lanes, sizeof(v));
+        return v;
     }
 
     alignas(32) float a[kLanes];

@@ -9,6 +9,7 @@
 #include "render/octree/LOctree.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace Scene {
 
@@ -37,7 +38,8 @@ constexpr int32_t kLargestQueue = 2048;
 struct Queues {
     std::array<ModelQueueItem, kTotalItems> items {};
     std::array<int32_t, ModelInst::kQueueCount> counts {};
-    std::array<uint16_t, kLargestQueue> order {};
+    // A sort key per item: the distance's bits above, the item's index below.
+    std::array<uint64_t, kLargestQueue> order {};
     VisibleQueryResult found;
     // The search's instances, each asked once.
     std::array<ModelInst*, VisibleQueryResult::kCapacity> instances {};
@@ -200,8 +202,7 @@ void ModelInst::findVisible(const CBaseCamera* camera, const VisibiltyMgr* visib
         q.instances[static_cast<size_t>(i)] = instance;
         if (instance != nullptr) {
             __builtin_prefetch(&instance->renderPosition);
-            __builtin_prefetch(&instance->m_model);
-            __builtin_prefetch(&instance->m_boneCount);
+            __builtin_prefetch(&instance->referenceObject);
         }
     }
     std::array<bool, kQueueCount> overflowing {};
@@ -227,9 +228,14 @@ void ModelInst::findVisible(const CBaseCamera* camera, const VisibiltyMgr* visib
                 overflowing[static_cast<size_t>(queue)] = true;
                 continue;
             }
-            q.items[static_cast<size_t>(kStarts[static_cast<size_t>(queue)] + count++)]
-                = ModelQueueItem { reference, const_cast<GeometryBinding*>(&subset.geometry),
-                      &instance->m_materialRefs[s], 0.0f };
+            // Field by field: a whole item built aside and copied in stalls
+            // on reading back its own fresh stores.
+            ModelQueueItem& item
+                = q.items[static_cast<size_t>(kStarts[static_cast<size_t>(queue)] + count++)];
+            item.referencePosition = reference;
+            item.geometry = const_cast<GeometryBinding*>(&subset.geometry);
+            item.material = &instance->m_materialRefs[s];
+            item.distanceSquared = 0.0f;
         }
     }
     for (int32_t queue = 0; queue < kQueueCount; ++queue) {
@@ -255,20 +261,20 @@ void ModelInst::collectQueue(int32_t queue, int32_t mode)
         }
         return;
     }
+    // A squared distance is never negative, so its bits order as the
+    // distances do; the sort then compares plain integers side by side
+    // instead of reaching into the items. Equal distances keep queue order.
+    const bool farthestFirst = mode == FarthestFirst;
+    uint64_t* order = q.order.data();
     for (int32_t i = 0; i < count; ++i) {
-        items[i].distanceSquared = (items[i].referencePosition - q.cameraPosition).lengthSquared();
-        q.order[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
+        const float distanceSquared = (items[i].referencePosition - q.cameraPosition).lengthSquared();
+        items[i].distanceSquared = distanceSquared;
+        const uint32_t bits = std::bit_cast<uint32_t>(distanceSquared);
+        order[i] = (static_cast<uint64_t>(farthestFirst ? ~bits : bits) << 32) | static_cast<uint32_t>(i);
     }
-    uint16_t* order = q.order.data();
-    if (mode == NearestFirst) {
-        std::sort(order, order + count,
-            [items](uint16_t a, uint16_t b) { return items[a].distanceSquared < items[b].distanceSquared; });
-    } else {
-        std::sort(order, order + count,
-            [items](uint16_t a, uint16_t b) { return items[a].distanceSquared > items[b].distanceSquared; });
-    }
+    std::sort(order, order + count);
     for (int32_t i = 0; i < count; ++i) {
-        const ModelQueueItem& item = items[order[i]];
+        const ModelQueueItem& item = items[static_cast<uint32_t>(order[i])];
         queueDraw(item.geometry, item.material);
     }
 }

@@ -101,8 +101,11 @@ public:
     EffectMaterialRef& getMaterialRef(size_t subset) { return m_materialRefs[subset]; }
 
     // An instance with bones is queued at this object's position (its
-    // animated owner); not owned.
-    const Renderable* referenceObject = nullptr;
+    // animated owner); not owned. It and the fields after it up to the bone
+    // count are what a frame's search reads of every instance it finds: they
+    // start a cache line together, so the search loads that line and the
+    // entry's first one, never a third.
+    alignas(64) const Renderable* referenceObject = nullptr;
     // 20: each subset goes to its material's queue; any other value is the
     // queue of every subset (values outside 0..19 queue nothing).
     int32_t queueOverride = kNoQueueOverride;
@@ -110,7 +113,7 @@ public:
 private:
     void bindMaterials();
 
-    // Beside the public fields above: what a frame's search reads together.
+    // In the search's line with the public fields above.
     SharedPtr<Model> m_model;
     uint32_t m_boneCount = 0;
     std::array<EffectMaterialRef, Model::kMaxSubsets> m_materialRefs {};

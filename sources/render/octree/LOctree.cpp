@@ -5,6 +5,7 @@
 #include "foundation/profiler/Profiler.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -100,25 +101,82 @@ LOctreeNode::LOctreeNode(LOctreeNode* parentNode, const BoxRanges& tightBox, uin
         tight.y1 + halfSize.y, tight.z0 - halfSize.z, tight.z1 + halfSize.z };
 }
 
+static_assert(offsetof(LOctreeNode, children) == 64, "a visit of a node without children reads one line");
+
+LOctreeNode::~LOctreeNode()
+{
+    delete[] slots;
+}
+
 void LOctreeNode::add(Scene::Visible* entry)
 {
-    entries[static_cast<size_t>(entry->category)].push_back(Slot { entry->centre, entry->radius, entry });
+    constexpr int32_t kLast = Scene::Visible::kCategoryCount - 1;
+    if (slotEnds[kLast] == slotCapacity) {
+        const uint32_t capacity = std::max(4u, slotCapacity * 2);
+        Slot* grown = new Slot[capacity];
+        std::copy(slots, slots + slotEnds[kLast], grown);
+        delete[] slots;
+        slots = grown;
+        slotCapacity = capacity;
+    }
+    // A place at the end of the entry's category: the first slot of every
+    // later category moves to that category's end.
+    const int32_t category = entry->category;
+    for (int32_t k = kLast; k > category; --k) {
+        uint32_t& end = slotEnds[static_cast<size_t>(k)];
+        if (end != slotBegin(k)) {
+            slots[end] = slots[slotBegin(k)];
+        }
+        ++end;
+    }
+    slots[slotEnds[static_cast<size_t>(category)]++] = Slot { entry->centre, entry->radius, entry };
     entry->node = this;
-    count(entry->category, 1);
+    count(category, 1);
+}
+
+bool LOctreeNode::take(const Scene::Visible& entry, int32_t category)
+{
+    const uint32_t end = slotEnds[static_cast<size_t>(category)];
+    Slot* found = std::find_if(slots + slotBegin(category), slots + end,
+        [&entry](const Slot& slot) { return slot.entry == &entry; });
+    if (found == slots + end) {
+        return false;
+    }
+    // The category's last slot fills the hole; then the last slot of every
+    // later category moves into the place left before it.
+    *found = slots[end - 1];
+    uint32_t hole = --slotEnds[static_cast<size_t>(category)];
+    for (int32_t k = category + 1; k < Scene::Visible::kCategoryCount; ++k) {
+        const uint32_t last = slotEnds[static_cast<size_t>(k)] - 1;
+        if (last != hole) {
+            slots[hole] = slots[last];
+        }
+        hole = last;
+        slotEnds[static_cast<size_t>(k)] = last;
+    }
+    count(category, -1);
+    return true;
 }
 
 bool LOctreeNode::refresh(const Scene::Visible& entry)
 {
-    for (std::vector<Slot>& list : entries) {
-        for (Slot& slot : list) {
-            if (slot.entry == &entry) {
-                slot.centre = entry.centre;
-                slot.radius = entry.radius;
-                return true;
-            }
+    for (Slot* slot = slots; slot != slots + slotEnds.back(); ++slot) {
+        if (slot->entry == &entry) {
+            slot->centre = entry.centre;
+            slot->radius = entry.radius;
+            return true;
         }
     }
     return false;
+}
+
+void LOctreeNode::dropAll()
+{
+    for (Slot* slot = slots; slot != slots + slotEnds.back(); ++slot) {
+        slot->entry->node = nullptr;
+    }
+    slotEnds.fill(0);
+    subtreeCounts.fill(0);
 }
 
 void LOctreeNode::count(int32_t category, int32_t delta)
@@ -211,13 +269,7 @@ void LOctree::detach(Visible* entry)
         std::swap(order[0], order[entry->category]);
     }
     for (int32_t category : order) {
-        std::vector<LOctreeNode::Slot>& list = node->entries[static_cast<size_t>(category)];
-        auto found = std::find_if(
-            list.begin(), list.end(), [entry](const LOctreeNode::Slot& slot) { return slot.entry == entry; });
-        if (found != list.end()) {
-            *found = list.back();
-            list.pop_back();
-            node->count(category, -1);
+        if (node->take(*entry, category)) {
             return;
         }
     }
@@ -255,8 +307,8 @@ void LOctree::walk(const LOctreeNode& node, bool inside, uint32_t mask, const Vo
     // The caller saw that the subtree holds something of the mask.
     // The entries load while the node's box is classified.
     for (int32_t c = 0; c < Visible::kCategoryCount; ++c) {
-        if ((mask & (1u << c)) != 0 && !node.entries[static_cast<size_t>(c)].empty()) {
-            __builtin_prefetch(node.entries[static_cast<size_t>(c)].data());
+        if ((mask & (1u << c)) != 0 && node.slotEnds[static_cast<size_t>(c)] != node.slotBegin(c)) {
+            __builtin_prefetch(node.slots + node.slotBegin(c));
         }
     }
     if (!inside) {
@@ -266,24 +318,33 @@ void LOctree::walk(const LOctreeNode& node, bool inside, uint32_t mask, const Vo
         }
         inside = where == 1;
     }
-    // The children's first lines load while this node's entries are read.
-    for (const LOctreeNode* child : node.children) {
-        if (child != nullptr) {
-            __builtin_prefetch(child);
-            __builtin_prefetch(reinterpret_cast<const char*>(child) + 64);
+    // A node whose own entries are all its subtree holds of the mask is
+    // left without reading its children. Else the children's first lines
+    // load while this node's entries are read.
+    const bool below = node.holdsBelow(mask);
+    if (below) {
+        for (const LOctreeNode* child : node.children) {
+            if (child != nullptr) {
+                __builtin_prefetch(child);
+                __builtin_prefetch(reinterpret_cast<const char*>(child) + 64);
+            }
         }
     }
     for (int32_t c = 0; c < Visible::kCategoryCount; ++c) {
         if ((mask & (1u << c)) == 0) {
             continue;
         }
-        for (const LOctreeNode::Slot& slot : node.entries[static_cast<size_t>(c)]) {
-            if (inside || volume.test(slot)) {
+        const LOctreeNode::Slot* end = node.slots + node.slotEnds[static_cast<size_t>(c)];
+        for (const LOctreeNode::Slot* slot = node.slots + node.slotBegin(c); slot != end; ++slot) {
+            if (inside || volume.test(*slot)) {
                 // The caller reads what it finds: the entry loads while the walk goes on.
-                __builtin_prefetch(slot.entry);
-                result.append(slot.entry);
+                __builtin_prefetch(slot->entry);
+                result.append(slot->entry);
             }
         }
+    }
+    if (!below) {
+        return;
     }
     for (int k : kVisitOrder) {
         const LOctreeNode* child = node.children[static_cast<size_t>(k)];
@@ -327,13 +388,7 @@ void LOctree::queryAll(VisibleQueryResult& result) const
 void LOctree::clear()
 {
     for (LOctreeNode& node : m_nodes) {
-        for (std::vector<LOctreeNode::Slot>& list : node.entries) {
-            for (LOctreeNode::Slot& slot : list) {
-                slot.entry->node = nullptr;
-            }
-            list.clear();
-        }
-        node.subtreeCounts.fill(0);
+        node.dropAll();
     }
 }
 

@@ -24,7 +24,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <vector>
 
 namespace Scene {
 
@@ -57,8 +56,9 @@ public:
 
 } // namespace Scene
 
-// A node of the tree. The fields a query reads come first and the node
-// starts a cache line, so a visit touches its first two lines only.
+// A node of the tree. Its first cache line holds all a visit of a node
+// without children reads (its counts, its loose box and where its entries
+// are); the children and what only inserts and updates read follow.
 class alignas(64) LOctreeNode {
 public:
     // An entry with its bounding sphere as of its last insert or update.
@@ -69,22 +69,51 @@ public:
     };
 
     LOctreeNode(LOctreeNode* parentNode, const BoxRanges& tightBox, uint32_t nodeDepth);
+    ~LOctreeNode();
+    LOctreeNode(const LOctreeNode&) = delete;
+    LOctreeNode& operator=(const LOctreeNode&) = delete;
 
-    // Appends the entry to the list of its category and counts it here and above.
+    // Appends the entry to the slots of its category and counts it here and above.
     void add(Scene::Visible* entry);
+    // Takes the entry out of the category's slots and the counts; false
+    // when the category's slots do not hold it.
+    bool take(const Scene::Visible& entry, int32_t category);
     // Copies the entry's current sphere beside it; false when it is not held here.
     bool refresh(const Scene::Visible& entry);
+    // Every entry out (each entry's node becomes null), the counts of this node zero.
+    void dropAll();
     // Adds `delta` to the category's count of this node and every ancestor.
     void count(int32_t category, int32_t delta);
 
+    // The slots of a category: [slotBegin, slotEnds[category]).
+    uint32_t slotBegin(int32_t category) const
+    {
+        return category == 0 ? 0u : slotEnds[static_cast<size_t>(category - 1)];
+    }
+    // Whether the nodes below hold anything of the masked categories.
+    bool holdsBelow(uint32_t mask) const
+    {
+        for (int32_t c = 0; c < Scene::Visible::kCategoryCount; ++c) {
+            const uint32_t own = slotEnds[static_cast<size_t>(c)] - slotBegin(c);
+            if ((mask & (1u << c)) != 0
+                && static_cast<uint32_t>(subtreeCounts[static_cast<size_t>(c)]) != own) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Entries of each category in this node and all below it.
     std::array<int32_t, Scene::Visible::kCategoryCount> subtreeCounts {};
+    // The tight box grown by half its extent on every side.
+    BoxRanges loose;
+    // This node's entries, category by category; owned.
+    Slot* slots = nullptr;
+    std::array<uint32_t, Scene::Visible::kCategoryCount> slotEnds {};
     // Child k covers the octant with x bit k / 4, y bit (k / 2) % 2, z bit
     // k % 2 (1: upper half); made on demand, owned by the tree.
     std::array<LOctreeNode*, 8> children {};
-    // The tight box grown by half its extent on every side.
-    BoxRanges loose;
-    std::array<std::vector<Slot>, Scene::Visible::kCategoryCount> entries;
+    uint32_t slotCapacity = 0;
     LOctreeNode* parent;
     BoxRanges tight;
     Vector3 halfSize;

@@ -48,6 +48,16 @@ std::vector<Scene::Visible*> bruteForce(
     return list;
 }
 
+// The entries a node holds of one category, in the node's order.
+std::vector<Scene::Visible*> slotsOf(const LOctreeNode& node, int32_t category)
+{
+    std::vector<Scene::Visible*> list;
+    for (uint32_t i = node.slotBegin(category); i < node.slotEnds[static_cast<size_t>(category)]; ++i) {
+        list.push_back(node.slots[i].entry);
+    }
+    return list;
+}
+
 // A camera over the map looking down at an angle, seeing about a tenth of it.
 Frustum viewOverTheMap()
 {
@@ -161,12 +171,47 @@ TEST(LOctree, RemoveKeepsTheOthersInSwappedOrder)
     EXPECT_EQ(octree.getRoot().subtreeCounts[0], 3);
     octree.remove(&first);
     EXPECT_EQ(first.node, nullptr);
-    std::vector<Scene::Visible*> left;
-    for (const LOctreeNode::Slot& slot : octree.getRoot().entries[0]) {
-        left.push_back(slot.entry);
-    }
-    EXPECT_EQ(left, (std::vector<Scene::Visible*> { &third, &second }));
+    EXPECT_EQ(slotsOf(octree.getRoot(), 0), (std::vector<Scene::Visible*> { &third, &second }));
     EXPECT_EQ(octree.getRoot().subtreeCounts[0], 2);
+}
+
+// One node holds the entries of every category in one array, category by
+// category: inserts and removes in any order keep each category's run exact.
+TEST(LOctree, ANodeKeepsEachCategorysEntriesApart)
+{
+    Scene::LOctree octree(kMap, 0);
+    std::vector<std::unique_ptr<Entry>> entries;
+    const int32_t kinds[] = { 3, 1, 3, 0, 2, 1, 0, 3, 2, 2, 1, 0, 3, 3, 1 };
+    for (int32_t kind : kinds) {
+        entries.push_back(std::make_unique<Entry>(Vector3(10, 10, 10), 1, kind));
+        octree.insert(entries.back().get());
+    }
+    // From the first category, a middle one, the last and one emptied.
+    for (size_t index : { 3u, 1u, 12u, 4u, 8u, 9u, 0u }) {
+        octree.remove(entries[index].get());
+    }
+    const LOctreeNode& root = octree.getRoot();
+    for (int32_t c = 0; c < Scene::Visible::kCategoryCount; ++c) {
+        SCOPED_TRACE(c);
+        std::vector<Scene::Visible*> expected;
+        for (const std::unique_ptr<Entry>& e : entries) {
+            if (e->isInserted() && e->category == c) {
+                expected.push_back(e.get());
+            }
+        }
+        std::vector<Scene::Visible*> held = slotsOf(root, c);
+        std::sort(expected.begin(), expected.end());
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, expected);
+        EXPECT_EQ(root.subtreeCounts[static_cast<size_t>(c)], static_cast<int32_t>(expected.size()));
+    }
+    // The emptied category finds nothing where all the others are.
+    const BoxRanges around { 0, 20, 0, 20, 0, 20 };
+    Scene::VisibleQueryResult result;
+    octree.queryBox(around, 4, result);
+    EXPECT_EQ(result.count, 0);
+    octree.queryBox(around, 15, result);
+    EXPECT_EQ(result.count, 8);
 }
 
 TEST(LOctree, CategoryChangedWhileInsertedLeavesTrueCounts)
