@@ -12,6 +12,8 @@
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/SLControlState.h"
+#include "StrategicLevel/core/SLFishInfoPanel.h"
+#include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/SLPathRO.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
@@ -22,6 +24,7 @@
 #include "app/CTorvane.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "frontend/MainMenu.h"
+#include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/events/GuiEvent.h"
 #include "gui_elements/overlays/OverlayManager.h"
 #include "render/scene/CSceneManager.h"
@@ -30,6 +33,7 @@
 #include "scenery/trees/CTreeManager.h"
 
 #include "support/GameFolderSupport.h"
+#include "support/SavedCVar.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +104,9 @@ protected:
         EXPECT_TRUE(level->getStrategicMap()->pickMapPoint(x, y, point));
         SLPlayer* me = level->getMyPlayer();
         SLPerson* person = level->getPersonManager()->addPerson(me->getId());
-        person->setPos(point);
+        // Placed, not walked: the middle of the screen may be a foreign
+        // land, where a walking person would stop.
+        person->SLMovableGameObject::setPos(point);
         me->personIds.push_back(person->getId());
         return person;
     }
@@ -235,6 +241,62 @@ TEST_F(StrategicInputRun, EscapeClosesTheSciencePanelAndInfoKeysSwitchThePanels)
     EXPECT_NE(getInfoPanelSwitches() & 2, switches & 2);
     key(SLKEY_N, gui_elements::ME_BTN_CTRL | gui_elements::ME_BTN_SHIFT);
     EXPECT_EQ(getInfoPanelSwitches() & 8, switches & 8) << "Ctrl with Shift is no switch";
+}
+
+TEST_F(StrategicInputRun, InfoPanelsHangOverTheirFiguresWhileTheirKeysLeaveThemOn)
+{
+    testing_support::SavedCVar personSwitch(cv_sl_IsPersonInfoVisible);
+    cv_sl_IsPersonInfoVisible->setBool(true);
+    setInfoPanelSwitch(1, true);
+    SLPlayer* me = level->getMyPlayer();
+    SLPerson* general = nullptr;
+    for (const auto& person : level->getPersonManager()->getAll()) {
+        if (person->getTableRow() && !person->isInGame()) {
+            general = person.get();
+            break;
+        }
+    }
+    ASSERT_NE(general, nullptr);
+    Vector3 point;
+    ASSERT_TRUE(level->getStrategicMap()->pickMapPoint(screenWidth() * 0.5f, screenHeight() * 0.5f, point));
+    general->setPlayer(me);
+    me->personIds.push_back(general->getId());
+    general->SLMovableGameObject::setPos(point);
+    general->getFish();
+    application->Tick();
+
+    SLFishInfoPanelManager* panels = level->getInfoPanels();
+    ASSERT_NE(panels, nullptr);
+    SLFishInfoPanel* panel = panels->findPersonPanel(general->getId());
+    ASSERT_NE(panel, nullptr);
+    gui_elements::GuiElement* element = panel->getElement();
+    ASSERT_NE(element, nullptr);
+    EXPECT_TRUE(element->isVisible());
+    EXPECT_EQ(element->getCaption().substr(0, general->getNameW().size()), general->getNameW());
+    // Its bottom edge on the projection of the point over the figure, its middle above it.
+    const Vector3 top = general->getFish()->getPos() + Vector3(0.0f, 20.0f, 0.0f);
+    const Vector3 screen = application->strategicSceneManager->worldToScreen(top);
+    EXPECT_NEAR(element->getLeft() + element->getWidth() * 0.5f, screen.x, 1.0f);
+    EXPECT_NEAR(element->getTop() + element->getHeight(), screen.y, 1.0f);
+
+    // Every city has its panel; the capital's shows its name.
+    EXPECT_EQ(panels->getPanels(SLFishInfoPanelManager::Cities).size(),
+        static_cast<size_t>(level->getCityManager()->getCitiesCount()));
+    const SLCity* capital = me->getCapital();
+    ASSERT_NE(capital, nullptr);
+    SLFishInfoPanel* cityPanel = panels->findCityPanel(capital->getId());
+    ASSERT_NE(cityPanel, nullptr);
+    ASSERT_NE(cityPanel->getElement(), nullptr);
+    EXPECT_TRUE(cityPanel->getElement()->isVisible());
+    EXPECT_EQ(
+        cityPanel->getElement()->getCaption().substr(0, capital->getNameW().size()), capital->getNameW());
+
+    // I and N put them away.
+    key(SLKEY_I);
+    key(SLKEY_N);
+    application->Tick();
+    EXPECT_FALSE(element->isVisible());
+    EXPECT_FALSE(cityPanel->getElement()->isVisible());
 }
 
 TEST_F(StrategicInputRun, HeldAltShowsTheOtherPersonsPathsUntilItIsLetGo)
