@@ -36,10 +36,12 @@ void fillPanel(SLFishInfoPanel& panel, bool shown, const WString& caption)
     }
 }
 
-// Above a figure: its position raised by the figure's height.
-Vector3 overFigure(const Vector3& pos, float height)
+// Over a figure: its position raised by the figure's height and moved
+// north by its half depth, so that seen from straight above as well the
+// panel hangs over the figure rather than on it.
+Vector3 overFigure(const Vector3& pos, float height, float halfDepth)
 {
-    return Vector3(pos.x, pos.y + height, pos.z);
+    return Vector3(pos.x, pos.y + height, pos.z + halfDepth);
 }
 
 constexpr float kPersonPanelHeight = 20.0f;
@@ -86,7 +88,7 @@ void SLPersonInfo::updatePosition()
     SLPerson* person = findPerson();
     const SLMovableFish* figure = person != nullptr ? person->SLMovableGameObject::getFish() : nullptr;
     if (figure != nullptr) {
-        placeAbove(overFigure(figure->getPos(), kPersonPanelHeight));
+        placeAbove(overFigure(figure->getPos(), kPersonPanelHeight, figure->radius));
     }
 }
 
@@ -116,7 +118,7 @@ void SLCityInfoPanel::updatePosition()
     const SLCity* city = findCity();
     const SLCityFish* figure = city != nullptr ? city->getFish() : nullptr;
     if (figure != nullptr) {
-        placeAbove(overFigure(figure->getPos(), figure->getSize().y));
+        placeAbove(overFigure(figure->getPos(), figure->getSize().y, figure->getSize().z * 0.5f));
     }
 }
 
@@ -155,6 +157,7 @@ void SLFortificationInfo::updatePosition()
         return;
     }
     const SLCityFish* figure = fortification->getFish();
-    placeAbove(
-        figure != nullptr ? overFigure(figure->getPos(), figure->getSize().y) : fortification->getFishPos());
+    placeAbove(figure != nullptr
+            ? overFigure(figure->getPos(), figure->getSize().y, figure->getSize().z * 0.5f)
+            : fortification->getFishPos());
 }

@@ -2,11 +2,13 @@
 // from the main menu: the mini-map in its corner, the windows made and
 // deleted in their order, a drag over the map that selects an own person,
 // the speed keys on the numpad and the other keys of the map.
+#include "StrategicLevel/actors/SLBudget.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/construction/SLLocalConstructionStack.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/control/SLMapInput.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
@@ -15,6 +17,7 @@
 #include "StrategicLevel/core/SLFishInfoPanel.h"
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/SLPathRO.h"
+#include "StrategicLevel/core/SLSkyFogLayers.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/hud/CSLMainBar.h"
@@ -26,6 +29,7 @@
 #include "frontend/MainMenu.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/events/GuiEvent.h"
+#include "gui_elements/overlays/Overlay.h"
 #include "gui_elements/overlays/OverlayManager.h"
 #include "render/scene/CSceneManager.h"
 #include "scenery/trees/CTacticTree.h"
@@ -274,7 +278,8 @@ TEST_F(StrategicInputRun, InfoPanelsHangOverTheirFiguresWhileTheirKeysLeaveThemO
     EXPECT_TRUE(element->isVisible());
     EXPECT_EQ(element->getCaption().substr(0, general->getNameW().size()), general->getNameW());
     // Its bottom edge on the projection of the point over the figure, its middle above it.
-    const Vector3 top = general->getFish()->getPos() + Vector3(0.0f, 20.0f, 0.0f);
+    const SLMovableFish* figure = general->getFish();
+    const Vector3 top = figure->getPos() + Vector3(0.0f, 20.0f, figure->radius);
     const Vector3 screen = application->strategicSceneManager->worldToScreen(top);
     EXPECT_NEAR(element->getLeft() + element->getWidth() * 0.5f, screen.x, 1.0f);
     EXPECT_NEAR(element->getTop() + element->getHeight(), screen.y, 1.0f);
@@ -297,6 +302,53 @@ TEST_F(StrategicInputRun, InfoPanelsHangOverTheirFiguresWhileTheirKeysLeaveThemO
     application->Tick();
     EXPECT_FALSE(element->isVisible());
     EXPECT_FALSE(cityPanel->getElement()->isVisible());
+}
+
+TEST_F(StrategicInputRun, CheatKeysRunTheirWorkOnlyWithTheirSwitches)
+{
+    SLSkyFogLayers* layers = level->getStrategicMap()->getSkyFogLayers();
+    ASSERT_NE(layers, nullptr);
+    SLPlayer* me = level->getMyPlayer();
+    SLCity* capital = me->getCapital();
+    ASSERT_NE(capital, nullptr);
+    SLLocalConstructionStack* stack = capital->getConstructionStack();
+    ASSERT_NE(stack, nullptr);
+    me->addResource(0, 0, 1.0e6f);
+    me->addResource(0, 1, 1.0e6f);
+    const auto order = [&] {
+        stack->squadQueries.clear();
+        return stack->orderSquad(stack, "Infantry_" + me->getNation(), false) && !stack->squadQueries.empty();
+    };
+
+    // Without the switches nothing happens.
+    const bool fog = layers->isEnabled();
+    key(SLKEY_C, gui_elements::ME_BTN_CTRL);
+    EXPECT_EQ(layers->isEnabled(), fog);
+    ASSERT_TRUE(order());
+    key(SLKEY_Q);
+    EXPECT_FALSE(stack->squadQueries.empty());
+
+    application->setFlag(APP_HACK_HOTKEYS, true);
+    key(SLKEY_C, gui_elements::ME_BTN_CTRL);
+    EXPECT_NE(layers->isEnabled(), fog) << "Ctrl+C switches the map layers";
+    key(SLKEY_C, gui_elements::ME_BTN_CTRL);
+    EXPECT_EQ(layers->isEnabled(), fog);
+    // Q runs the queues a thousand days: the squad is done.
+    key(SLKEY_Q);
+    EXPECT_TRUE(stack->squadQueries.empty());
+    // The thousand days may leave news boxes open, which hold the keys.
+    gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
+    for (int i = 0; i < 20 && overlays->getModalOverlay() != nullptr; ++i) {
+        overlays->getModalOverlay()->hide();
+    }
+    ASSERT_EQ(overlays->getModalOverlay(), nullptr);
+    // F6 fills the budget, then runs the queues the same way.
+    ASSERT_TRUE(order());
+    const float industry = me->getBudget()->getResource(0, 0);
+    key(SLKEY_F6);
+    EXPECT_TRUE(stack->squadQueries.empty());
+    EXPECT_GT(me->getBudget()->getResource(0, 0), industry);
+    application->setFlag(APP_HACK_HOTKEYS, false);
 }
 
 TEST_F(StrategicInputRun, HeldAltShowsTheOtherPersonsPathsUntilItIsLetGo)
