@@ -16,7 +16,9 @@
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/GameDate.h"
+#include "StrategicLevel/core/SLFishInfoPanel.h"
 #include "StrategicLevel/core/SLFishManager.h"
+#include "StrategicLevel/core/SLPersonFish.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/core/SLUnitRadius.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
@@ -149,10 +151,12 @@ void SLPerson::setPlayer(SLPlayer* player)
     m_inGame = player != nullptr;
     m_player = player;
     m_playerId = player != nullptr ? player->getId() : -1;
-    if (player != nullptr && SLMovableGameObject::getFish() != nullptr) {
-        std::string chip;
-        player->getPersonChip(chip);
-        (void)chip; // the figure's chip is drawn with the map figures
+    // A captured person carries its new nation's flag.
+    auto* figure = dynamic_cast<SLPersonFish*>(SLMovableGameObject::getFish());
+    if (player != nullptr && figure != nullptr && figure->getPerson() == this) {
+        const CTorvane* application = CTorvane::getInstance();
+        figure->setFlagModel(SLPersonFish::flagModelOf(
+            application != nullptr ? application->gameParams : Attr::nullAttribute(), player->getNation()));
     }
     if (army) {
         army->setPlayer(m_playerId);
@@ -358,8 +362,13 @@ float SLPerson::getSpeed()
 SLMovableFish* SLPerson::getFish()
 {
     if (SLMovableGameObject::getFish() == nullptr) {
-        setFish(std::make_unique<SLMovableFish>());
-        SLMovableGameObject::getFish()->setPos(pos);
+        auto fish = std::make_unique<SLPersonFish>();
+        fish->attach(this, SLSaveNodes::getString(m_row, "FishType"));
+        setFish(std::move(fish));
+        SLFishInfoPanelManager* panels = SLFishInfoPanelManager::getInstance();
+        if (panels != nullptr && panels->findPersonPanel(m_id) == nullptr) {
+            panels->createPersonPanel(this);
+        }
         normalRenderGroup = SLMovableGameObject::getFish()->getRenderGroup().empty()
             ? normalRenderGroup
             : SLMovableGameObject::getFish()->getRenderGroup();

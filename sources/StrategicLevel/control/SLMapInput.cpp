@@ -7,6 +7,9 @@
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/construction/SLConstructionStacks.h"
+#include "StrategicLevel/construction/SLLocalConstructionStack.h"
+#include "StrategicLevel/construction/SLScience.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/control/SLPersonSelectedState.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
@@ -14,6 +17,7 @@
 #include "StrategicLevel/core/CStrategicPassabilityMap.h"
 #include "StrategicLevel/core/SLControlState.h"
 #include "StrategicLevel/core/SLPathRO.h"
+#include "StrategicLevel/core/SLSkyFogLayers.h"
 #include "StrategicLevel/core/SLUnitRadius.h"
 #include "StrategicLevel/core/SLZoneBorders.h"
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
@@ -338,6 +342,46 @@ void toggleBorders(CStrategicLevel* level)
     }
 }
 
+// The human player's construction queues run kCheatRepeats times: the
+// nation's waiting queries, then each of its cities' own queue.
+void runConstructionPasses(CStrategicLevel* level)
+{
+    SLPlayer* me = level->getMyPlayer();
+    const SLCityManager* cities = level->getCityManager();
+    if (me == nullptr || cities == nullptr) {
+        return;
+    }
+    std::vector<SLCity*> mine;
+    cities->getCitiesOfPlayer(mine, me->getId());
+    for (int32_t pass = 0; pass < kCheatRepeats; ++pass) {
+        if (GlobalConstructionStack* queue = me->getConstructionStack()) {
+            queue->processWaitingQueue();
+        }
+        for (SLCity* city : mine) {
+            if (SLLocalConstructionStack* stack = city->getConstructionStack()) {
+                stack->dailyUpdate();
+            }
+        }
+    }
+}
+
+void runResearch(SLPlayer* me)
+{
+    if (SLScience* science = me->getScience()) {
+        for (int32_t pass = 0; pass < kCheatRepeats; ++pass) {
+            science->update(static_cast<int32_t>(kCheatResearchStep));
+        }
+    }
+}
+
+void toggleMapLayers(CStrategicLevel* level)
+{
+    const CStrategicMap* map = level->getStrategicMap();
+    if (SLSkyFogLayers* layers = map != nullptr ? map->getSkyFogLayers() : nullptr) {
+        layers->setEnabled(!layers->isEnabled());
+    }
+}
+
 void addBothResources(SLPlayer* me, float amount)
 {
     me->addResource(0, 0, amount);
@@ -450,6 +494,13 @@ bool handleReleasedKey(CStrategicLevel* level, gui_elements::KeyEvent* event)
             if (CSLSelectHelper* selection = getMySelectHelper()) {
                 selection->cycleSelection(CSLSelectHelper::Current);
             }
+        } else if (hack && modifiers == kCtrl) {
+            toggleMapLayers(level);
+        }
+        return true;
+    case SLKEY_Q:
+        if (cheats) {
+            runConstructionPasses(level);
         }
         return true;
     case SLKEY_B:
@@ -471,6 +522,8 @@ bool handleReleasedKey(CStrategicLevel* level, gui_elements::KeyEvent* event)
         if (hack) {
             if (SLPlayer* me = level->getMyPlayer()) {
                 addBothResources(me, kCheatBudget);
+                runResearch(me);
+                runConstructionPasses(level);
             }
         }
         return true;

@@ -11,12 +11,13 @@
 #include "StrategicLevel/core/GameDate.h"
 #include "StrategicLevel/core/SLControlState.h"
 #include "StrategicLevel/core/SLFastPathFinder.h"
+#include "StrategicLevel/core/SLFishInfoPanel.h"
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/core/SLZoneBorders.h"
 #include "StrategicLevel/core/WeatherManager.h"
-#include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/dialogs/SLMessageManager.h"
+#include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/diplomacy/SLWorldPolicy.h"
@@ -91,6 +92,7 @@ CStrategicLevel::CStrategicLevel()
     m_fogColor = colorToARGB(Color(cv_sl_globalFogColor->floatValue(0), cv_sl_globalFogColor->floatValue(1),
         cv_sl_globalFogColor->floatValue(2), cv_sl_globalFogColor->floatValue(3)));
     m_fogDensity = cv_sl_globalFogDensity->floatValue();
+    m_infoPanels = std::make_unique<SLFishInfoPanelManager>();
     m_hintManager = std::make_unique<SLHintManager>("templ_game_tooltip", CSLMainBar::kOverlayName);
     m_messageManager = std::make_unique<SLMessageManager>();
     hookTreeVariables();
@@ -115,6 +117,7 @@ CStrategicLevel::~CStrategicLevel()
     clearForLoad();
     deleteWindows();
     deleteManagers();
+    m_infoPanels.reset();
     m_messageManager.reset();
     m_hintManager.reset();
     if (GameTimerManager* timers = GameTimerManager::getInstance()) {
@@ -223,9 +226,15 @@ void CStrategicLevel::oneCadrUpdate(float)
     if (m_frameCounter % 100 == 0 && applicationPaused() && m_questManager && m_questManager->isTutorial()) {
         m_questManager->dailyUpdate();
     }
+    if (m_infoPanels) {
+        m_infoPanels->update();
+    }
     updateGameObjectsHints();
     if (m_hintManager) {
         m_hintManager->update();
+    }
+    if (m_infoPanels) {
+        m_infoPanels->updatePosition();
     }
     if (SLMiniMap* miniMap = m_strategicMap ? m_strategicMap->getMiniMap() : nullptr) {
         miniMap->prepare();

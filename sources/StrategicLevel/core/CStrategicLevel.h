@@ -46,6 +46,7 @@ class SLControlState;
 class SLEventManager;
 class SLMessageManager;
 class SLFishManager;
+class SLFishInfoPanelManager;
 class SLPersonManager;
 class SLPlayer;
 class SLPlayersManager;
@@ -161,6 +162,7 @@ public:
     // Freezes the map, asks for the main menu and plays the outro video.
     void exitWithVictory();
     SLHintManager* getHintManager() const { return m_hintManager.get(); }
+    SLFishInfoPanelManager* getInfoPanels() const { return m_infoPanels.get(); }
 
     // --- The game's managers and windows ---
     // Makes every manager of a game, deleting those of a game before; the
@@ -313,6 +315,7 @@ private:
     // read over this game without building another.
     bool m_freshGame = false;
     std::unique_ptr<SLHintManager> m_hintManager;
+    std::unique_ptr<SLFishInfoPanelManager> m_infoPanels;
     std::unique_ptr<WeatherManager> m_weatherManager;
     TreesRenderObject* m_treesRenderObject = nullptr;
     // The scale "d_SlTreesScale" the trees were last scaled by.

@@ -5,8 +5,8 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
-#include "StrategicLevel/control/SLMapInput.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
+#include "StrategicLevel/control/SLMapInput.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/GameDate.h"
@@ -109,11 +109,12 @@ WString objectHintUnderCursor()
 {
     CStringTable& texts = CStringTable::instance();
     if (const SLPerson* person = CSLSelectHelper::getPersonUnderCursor(nullptr, false)) {
-        // Persons carry no faction yet: the neutral one.
-        WString text = texts.getText("IDS_Person_" + CPoliticSystem::getFactionName(-1));
+        WString text = person->getNameText(false);
+        text += u", ";
+        text += texts.getText("IDS_Person_" + CPoliticSystem::getFactionName(person->getPoliticType()));
         const SLPlayersManager* players = SLPlayersManager::getInstance();
         const SLPlayer* owner = players != nullptr ? players->getPlayer(person->getPlayerId()) : nullptr;
-        if (owner != nullptr && owner->getNation() != "Rebel") {
+        if (owner != nullptr && person->getNation() != "Rebel") {
             text += u", ";
             text += owner->getNationW();
         }

@@ -12,9 +12,11 @@
 #include "StrategicLevel/core/CStrategicPassabilityMap.h"
 #include "StrategicLevel/core/SLCamera.h"
 #include "StrategicLevel/core/SLFastPathFinder.h"
+#include "StrategicLevel/core/SLFishInfoPanel.h"
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/SLHeightMap.h"
 #include "StrategicLevel/core/WeatherManager.h"
+#include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/diplomacy/SLWorldPolicy.h"
@@ -326,6 +328,12 @@ void CStrategicLevel::start()
         }
     }
     battleReturn = false;
+    // 9. The info panels' switches (persons and fortifications read theirs
+    // from their variables), and a panel for every city and fortification.
+    setInfoPanelSwitch(1, cv_sl_IsCityInfoVisible->boolValue());
+    if (m_infoPanels) {
+        m_infoPanels->createMissingPanels();
+    }
     // 10. The camera as it was before a battle.
     if (cameraSettings) {
         if (SLCamera* camera = getCamera()) {

@@ -102,9 +102,18 @@ TEST_F(PersonsCampaignRun, GeneralHiredAtParisWalksAsksAndSails)
     ASSERT_TRUE(joffre->getArmy()->addSquads("Infantry_France|4"));
     EXPECT_EQ(joffre->getZoneCity(), city("Paris"));
 
-    // To Lyon along his route dots.
+    // To Lyon.
     ASSERT_TRUE(joffre->findPath(city("Lyon")->getFishPos(), false));
-    EXPECT_FALSE(joffre->getPathRender()->getDots().empty());
+    // The land grid's route goes cell by cell, every step shorter than the
+    // dot spacing; a step that short gets no dot, so a grid route shows
+    // none.
+    ASSERT_FALSE(joffre->getPath().empty());
+    Vector3 previous = joffre->getPos();
+    for (const Vector3& point : joffre->getPath()) {
+        EXPECT_LT((point - previous).length(), SLMovableGameObject::kPathDotSpacing);
+        previous = point;
+    }
+    EXPECT_TRUE(joffre->getPathRender()->getDots().empty());
     runWhileMoving(joffre, 20000);
     EXPECT_EQ(joffre->getZoneCity(), city("Lyon"));
     EXPECT_EQ(getControlBoxCount(), 0);

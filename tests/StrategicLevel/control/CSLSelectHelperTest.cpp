@@ -145,14 +145,21 @@ TEST_F(SelectHelperTest, HoverKeepsItsPersonWhileTheMouseIsOverTheInterface)
 
 TEST_F(SelectHelperTest, PicksFindTheFirstVisibleFigureInReach)
 {
-    SLPerson* near = addPerson(kBorsk, Vector3(200.0f, 0.0f, -100.0f));
+    // Figures keep apart, but a hidden one takes no room: the two stand
+    // on one spot once the first is shown again.
     SLPerson* hiddenOne = addPerson(kArland, Vector3(200.0f, 0.0f, -100.0f));
-    const Vector3 probe = near->getPos() + Vector3(50.0f, 0.0f, 0.0f);
+    hiddenOne->getFish()->visible = false;
+    SLPerson* near = addPerson(kBorsk, Vector3(200.0f, 0.0f, -100.0f));
+    ASSERT_EQ(near->getFish()->getPos(), hiddenOne->getFish()->getPos());
+    hiddenOne->getFish()->visible = true;
+    const float reach = near->getFish()->radius;
+    ASSERT_GT(reach, 0.0f);
+    const Vector3 probe = near->getPos() + Vector3(reach * 0.5f, 0.0f, 0.0f);
     // Players in id order: Arland's person comes first.
     EXPECT_EQ(CSLSelectHelper::getPersonUnderCursor(&probe, false), hiddenOne);
     hiddenOne->getFish()->visible = false;
     EXPECT_EQ(CSLSelectHelper::getPersonUnderCursor(&probe, false), near);
-    const Vector3 far = near->getPos() + Vector3(150.0f, 0.0f, 0.0f);
+    const Vector3 far = near->getPos() + Vector3(reach * 1.5f, 0.0f, 0.0f);
     EXPECT_EQ(CSLSelectHelper::getPersonUnderCursor(&far, false), nullptr);
     // A pick with a point leaves the frame's cache alone.
     EXPECT_EQ(CSLSelectHelper::getPersonUnderCursor(nullptr, false), nullptr);

@@ -2,17 +2,22 @@
 // from the main menu: the mini-map in its corner, the windows made and
 // deleted in their order, a drag over the map that selects an own person,
 // the speed keys on the numpad and the other keys of the map.
+#include "StrategicLevel/actors/SLBudget.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/construction/SLLocalConstructionStack.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/control/SLMapInput.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/SLControlState.h"
+#include "StrategicLevel/core/SLFishInfoPanel.h"
+#include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/SLPathRO.h"
+#include "StrategicLevel/core/SLSkyFogLayers.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/hud/CSLMainBar.h"
@@ -22,7 +27,9 @@
 #include "app/CTorvane.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "frontend/MainMenu.h"
+#include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/events/GuiEvent.h"
+#include "gui_elements/overlays/Overlay.h"
 #include "gui_elements/overlays/OverlayManager.h"
 #include "render/scene/CSceneManager.h"
 #include "scenery/trees/CTacticTree.h"
@@ -30,6 +37,7 @@
 #include "scenery/trees/CTreeManager.h"
 
 #include "support/GameFolderSupport.h"
+#include "support/SavedCVar.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +108,9 @@ protected:
         EXPECT_TRUE(level->getStrategicMap()->pickMapPoint(x, y, point));
         SLPlayer* me = level->getMyPlayer();
         SLPerson* person = level->getPersonManager()->addPerson(me->getId());
-        person->setPos(point);
+        // Placed, not walked: the middle of the screen may be a foreign
+        // land, where a walking person would stop.
+        person->SLMovableGameObject::setPos(point);
         me->personIds.push_back(person->getId());
         return person;
     }
@@ -235,6 +245,110 @@ TEST_F(StrategicInputRun, EscapeClosesTheSciencePanelAndInfoKeysSwitchThePanels)
     EXPECT_NE(getInfoPanelSwitches() & 2, switches & 2);
     key(SLKEY_N, gui_elements::ME_BTN_CTRL | gui_elements::ME_BTN_SHIFT);
     EXPECT_EQ(getInfoPanelSwitches() & 8, switches & 8) << "Ctrl with Shift is no switch";
+}
+
+TEST_F(StrategicInputRun, InfoPanelsHangOverTheirFiguresWhileTheirKeysLeaveThemOn)
+{
+    testing_support::SavedCVar personSwitch(cv_sl_IsPersonInfoVisible);
+    cv_sl_IsPersonInfoVisible->setBool(true);
+    setInfoPanelSwitch(1, true);
+    SLPlayer* me = level->getMyPlayer();
+    SLPerson* general = nullptr;
+    for (const auto& person : level->getPersonManager()->getAll()) {
+        if (person->getTableRow() && !person->isInGame()) {
+            general = person.get();
+            break;
+        }
+    }
+    ASSERT_NE(general, nullptr);
+    Vector3 point;
+    ASSERT_TRUE(level->getStrategicMap()->pickMapPoint(screenWidth() * 0.5f, screenHeight() * 0.5f, point));
+    general->setPlayer(me);
+    me->personIds.push_back(general->getId());
+    general->SLMovableGameObject::setPos(point);
+    general->getFish();
+    application->Tick();
+
+    SLFishInfoPanelManager* panels = level->getInfoPanels();
+    ASSERT_NE(panels, nullptr);
+    SLFishInfoPanel* panel = panels->findPersonPanel(general->getId());
+    ASSERT_NE(panel, nullptr);
+    gui_elements::GuiElement* element = panel->getElement();
+    ASSERT_NE(element, nullptr);
+    EXPECT_TRUE(element->isVisible());
+    EXPECT_EQ(element->getCaption().substr(0, general->getNameW().size()), general->getNameW());
+    // Its bottom edge on the projection of the point over the figure, its middle above it.
+    const SLMovableFish* figure = general->getFish();
+    const Vector3 top = figure->getPos() + Vector3(0.0f, 20.0f, figure->radius);
+    const Vector3 screen = application->strategicSceneManager->worldToScreen(top);
+    EXPECT_NEAR(element->getLeft() + element->getWidth() * 0.5f, screen.x, 1.0f);
+    EXPECT_NEAR(element->getTop() + element->getHeight(), screen.y, 1.0f);
+
+    // Every city has its panel; the capital's shows its name.
+    EXPECT_EQ(panels->getPanels(SLFishInfoPanelManager::Cities).size(),
+        static_cast<size_t>(level->getCityManager()->getCitiesCount()));
+    const SLCity* capital = me->getCapital();
+    ASSERT_NE(capital, nullptr);
+    SLFishInfoPanel* cityPanel = panels->findCityPanel(capital->getId());
+    ASSERT_NE(cityPanel, nullptr);
+    ASSERT_NE(cityPanel->getElement(), nullptr);
+    EXPECT_TRUE(cityPanel->getElement()->isVisible());
+    EXPECT_EQ(
+        cityPanel->getElement()->getCaption().substr(0, capital->getNameW().size()), capital->getNameW());
+
+    // I and N put them away.
+    key(SLKEY_I);
+    key(SLKEY_N);
+    application->Tick();
+    EXPECT_FALSE(element->isVisible());
+    EXPECT_FALSE(cityPanel->getElement()->isVisible());
+}
+
+TEST_F(StrategicInputRun, CheatKeysRunTheirWorkOnlyWithTheirSwitches)
+{
+    SLSkyFogLayers* layers = level->getStrategicMap()->getSkyFogLayers();
+    ASSERT_NE(layers, nullptr);
+    SLPlayer* me = level->getMyPlayer();
+    SLCity* capital = me->getCapital();
+    ASSERT_NE(capital, nullptr);
+    SLLocalConstructionStack* stack = capital->getConstructionStack();
+    ASSERT_NE(stack, nullptr);
+    me->addResource(0, 0, 1.0e6f);
+    me->addResource(0, 1, 1.0e6f);
+    const auto order = [&] {
+        stack->squadQueries.clear();
+        return stack->orderSquad(stack, "Infantry_" + me->getNation(), false) && !stack->squadQueries.empty();
+    };
+
+    // Without the switches nothing happens.
+    const bool fog = layers->isEnabled();
+    key(SLKEY_C, gui_elements::ME_BTN_CTRL);
+    EXPECT_EQ(layers->isEnabled(), fog);
+    ASSERT_TRUE(order());
+    key(SLKEY_Q);
+    EXPECT_FALSE(stack->squadQueries.empty());
+
+    application->setFlag(APP_HACK_HOTKEYS, true);
+    key(SLKEY_C, gui_elements::ME_BTN_CTRL);
+    EXPECT_NE(layers->isEnabled(), fog) << "Ctrl+C switches the map layers";
+    key(SLKEY_C, gui_elements::ME_BTN_CTRL);
+    EXPECT_EQ(layers->isEnabled(), fog);
+    // Q runs the queues a thousand days: the squad is done.
+    key(SLKEY_Q);
+    EXPECT_TRUE(stack->squadQueries.empty());
+    // The thousand days may leave news boxes open, which hold the keys.
+    gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
+    for (int i = 0; i < 20 && overlays->getModalOverlay() != nullptr; ++i) {
+        overlays->getModalOverlay()->hide();
+    }
+    ASSERT_EQ(overlays->getModalOverlay(), nullptr);
+    // F6 fills the budget, then runs the queues the same way.
+    ASSERT_TRUE(order());
+    const float industry = me->getBudget()->getResource(0, 0);
+    key(SLKEY_F6);
+    EXPECT_TRUE(stack->squadQueries.empty());
+    EXPECT_GT(me->getBudget()->getResource(0, 0), industry);
+    application->setFlag(APP_HACK_HOTKEYS, false);
 }
 
 TEST_F(StrategicInputRun, HeldAltShowsTheOtherPersonsPathsUntilItIsLetGo)

@@ -1,6 +1,8 @@
 // The strategic game in the running application on the null back end: the
 // start straight into the strategic level, a game played, saved, played on
 // and loaded again, and the keys that save and load.
+#include "StrategicLevel/actors/SLPersonManager.h"
+#include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
@@ -10,7 +12,9 @@
 #include "StrategicLevel/core/GameDate.h"
 #include "StrategicLevel/core/SLCamera.h"
 #include "StrategicLevel/core/SLFastPathFinder.h"
+#include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/dialogs/SLMessageManager.h"
+#include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/hud/CSLMainBar.h"
 #include "StrategicLevel/hud/SLHintManager.h"
@@ -254,6 +258,38 @@ TEST_F(StrategicGameRun, TheHintNamesTheCityUnderTheCursorAndNothingOverThePanel
     input->mouse.CurPos = Vector3(application->screenSize[0] * 0.5f, 2.0f, 0.0f);
     level->updateGameObjectsHints();
     EXPECT_FALSE(level->getHintManager()->isShown());
+}
+
+TEST_F(StrategicGameRun, TheHintNamesThePersonUnderTheCursorWithFactionAndNation)
+{
+    application->Tick();
+    SLPerson* general = nullptr;
+    for (const auto& person : level->getPersonManager()->getAll()) {
+        if (person->getTableRow() && !person->isInGame() && person->getNation() != "Rebel") {
+            general = person.get();
+            break;
+        }
+    }
+    ASSERT_NE(general, nullptr);
+    SLPlayer* me = level->getMyPlayer();
+    general->setPlayer(me);
+    me->personIds.push_back(general->getId());
+    const SLCity* paris = level->getCityManager()->getCity("Paris");
+    ASSERT_NE(paris, nullptr);
+    general->SLMovableGameObject::setPos(paris->getFishPos() + Vector3(0.0f, 0.0f, -90.0f));
+    g_lastPickedMapPoint = general->getFish()->getPos();
+    ASSERT_EQ(CSLSelectHelper::getPersonUnderCursor(nullptr, true), general);
+    CStringTable& texts = CStringTable::instance();
+    const WString expected = general->getNameText(false) + u", "
+        + texts.getText("IDS_Person_" + CPoliticSystem::getFactionName(general->getPoliticType())) + u", "
+        + me->getNationW();
+
+    CDirectInput8* input = CDirectInput8::getInstance();
+    ASSERT_NE(input, nullptr);
+    input->mouse.CurPos = Vector3(application->screenSize[0] * 0.5f, application->screenSize[1] * 0.6f, 0.0f);
+    level->updateGameObjectsHints();
+    EXPECT_TRUE(level->getHintManager()->isShown());
+    EXPECT_EQ(level->getHintManager()->getText(), expected);
 }
 
 TEST_F(StrategicGameRun, F9AsksFirstAndYesLoadsTheQuickSave)

@@ -161,6 +161,10 @@ private:
     SavedCVar m_zones { cv_ai_slZoneMap };
     SavedCVar m_zoneImage { cv_ai_slZoneMapTex };
     SavedCVar m_meshName { cv_ai_slMapMesh };
+    // Person figures pick and keep apart as the shipped configuration has
+    // them (the variable's empty default gives them no radius).
+    SavedCVar m_personRadius { cv_ai_slPersonFishBradius };
+    bool m_personRadiusSet = (cv_ai_slPersonFishBradius->setFromString("12"), true);
 };
 
 } // namespace testing_support
