@@ -6,6 +6,7 @@
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
 #include "StrategicLevel/control/SLMapInput.h"
+#include "StrategicLevel/core/CStrategicLevelPersons.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/CStrategicPassabilityMap.h"
 #include "StrategicLevel/core/GameDate.h"
@@ -15,8 +16,8 @@
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/core/SLZoneBorders.h"
 #include "StrategicLevel/core/WeatherManager.h"
-#include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/dialogs/SLMessageManager.h"
+#include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/diplomacy/SLWorldPolicy.h"
@@ -94,6 +95,7 @@ CStrategicLevel::CStrategicLevel()
     m_hintManager = std::make_unique<SLHintManager>("templ_game_tooltip", CSLMainBar::kOverlayName);
     m_messageManager = std::make_unique<SLMessageManager>();
     hookTreeVariables();
+    strategic_persons::installPersonServices();
 
     ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
     if (scripts == nullptr) {
@@ -115,6 +117,7 @@ CStrategicLevel::~CStrategicLevel()
     clearForLoad();
     deleteWindows();
     deleteManagers();
+    strategic_persons::removePersonServices();
     m_messageManager.reset();
     m_hintManager.reset();
     if (GameTimerManager* timers = GameTimerManager::getInstance()) {

@@ -2,6 +2,7 @@
 
 #include "StrategicLevel/actors/SLBudget.h"
 #include "StrategicLevel/actors/SLFactors.h"
+#include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "foundation/script/ScriptManager.h"
 
@@ -25,6 +26,7 @@ CStrategicPlayerSC::CStrategicPlayerSC()
     registerMethod("add_life_quality_bonus", this, &CStrategicPlayerSC::addLifeQualityBonus);
     registerMethod("add_production_speed", this, &CStrategicPlayerSC::addProductionSpeed);
     registerMethod("add_epidemic_bonus", this, &CStrategicPlayerSC::addEpidemicBonus);
+    registerMethod("add_person", this, &CStrategicPlayerSC::addPerson);
 }
 
 LuaPlus::LuaObject CStrategicPlayerSC::getResources(LuaPlus::LuaObject self)
@@ -146,4 +148,15 @@ void CStrategicPlayerSC::addProductionSpeed(LuaPlus::LuaObject self, double valu
 void CStrategicPlayerSC::addEpidemicBonus(LuaPlus::LuaObject self, double value)
 {
     addToCities(self, &CCityFactors::bonus_epidemic, value);
+}
+
+void CStrategicPlayerSC::addPerson(LuaPlus::LuaObject self, LuaPlus::LuaObject person)
+{
+    SLPlayer* player = getObject(self);
+    SLPerson* hired = ScriptMgr::ScriptClass<SLPerson>::getObject(person);
+    const SLPersonManager* persons = SLPersonManager::getInstance();
+    if (player != nullptr && hired != nullptr && persons != nullptr
+        && persons->isPersonAvailableForHire(hired->getId())) {
+        player->hirePerson(hired, Vector3());
+    }
 }

@@ -43,4 +43,6 @@ private:
     void addEpidemicBonus(LuaPlus::LuaObject self, double value);
     void addToCities(const LuaPlus::LuaObject& self, float CCityFactors::*field, double value);
     void makeDead(LuaPlus::LuaObject self);
+    // Hired by the nation (at the origin) when the person may be hired.
+    void addPerson(LuaPlus::LuaObject self, LuaPlus::LuaObject person);
 };
