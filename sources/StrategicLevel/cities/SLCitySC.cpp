@@ -49,6 +49,7 @@ SLCitySC::SLCitySC()
     registerMethod("get_fort_pos", this, &SLCitySC::getFortPos);
     registerMethod("get_army", this, &SLCitySC::getArmy);
     registerMethod("get_pos", this, &SLCitySC::getPos);
+    registerMethod("get_player_id", this, &SLCitySC::getPlayerId);
 }
 
 void SLCitySC::addAgent(LuaPlus::LuaObject self, int playerId)
@@ -232,6 +233,12 @@ void SLCitySC::setPlayerId(LuaPlus::LuaObject self, int playerId)
     if (SLCity* city = getObject(self)) {
         city->setPlayer(playerId, SLCity::kCapture);
     }
+}
+
+int SLCitySC::getPlayerId(LuaPlus::LuaObject self)
+{
+    const SLCity* city = getObject(self);
+    return city != nullptr ? city->getPlayerId() : -1;
 }
 
 LuaPlus::LuaObject SLCitySC::getPos(LuaPlus::LuaObject self)

@@ -27,6 +27,7 @@ CStrategicPlayerSC::CStrategicPlayerSC()
     registerMethod("add_production_speed", this, &CStrategicPlayerSC::addProductionSpeed);
     registerMethod("add_epidemic_bonus", this, &CStrategicPlayerSC::addEpidemicBonus);
     registerMethod("add_person", this, &CStrategicPlayerSC::addPerson);
+    registerMethod("get_id", this, &CStrategicPlayerSC::getId);
 }
 
 LuaPlus::LuaObject CStrategicPlayerSC::getResources(LuaPlus::LuaObject self)
@@ -148,6 +149,12 @@ void CStrategicPlayerSC::addProductionSpeed(LuaPlus::LuaObject self, double valu
 void CStrategicPlayerSC::addEpidemicBonus(LuaPlus::LuaObject self, double value)
 {
     addToCities(self, &CCityFactors::bonus_epidemic, value);
+}
+
+int CStrategicPlayerSC::getId(LuaPlus::LuaObject self)
+{
+    const SLPlayer* player = getObject(self);
+    return player != nullptr ? player->getId() : -1;
 }
 
 void CStrategicPlayerSC::addPerson(LuaPlus::LuaObject self, LuaPlus::LuaObject person)
