@@ -4,6 +4,7 @@
 #include "StrategicLevel/actors/SLFactors.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/script/SLScienceSC.h"
 #include "foundation/script/ScriptManager.h"
 
 CStrategicPlayerSC::CStrategicPlayerSC()
@@ -28,6 +29,7 @@ CStrategicPlayerSC::CStrategicPlayerSC()
     registerMethod("add_epidemic_bonus", this, &CStrategicPlayerSC::addEpidemicBonus);
     registerMethod("add_person", this, &CStrategicPlayerSC::addPerson);
     registerMethod("get_id", this, &CStrategicPlayerSC::getId);
+    registerMethod("get_science", this, &CStrategicPlayerSC::getScience);
 }
 
 LuaPlus::LuaObject CStrategicPlayerSC::getResources(LuaPlus::LuaObject self)
@@ -149,6 +151,16 @@ void CStrategicPlayerSC::addProductionSpeed(LuaPlus::LuaObject self, double valu
 void CStrategicPlayerSC::addEpidemicBonus(LuaPlus::LuaObject self, double value)
 {
     addToCities(self, &CCityFactors::bonus_epidemic, value);
+}
+
+LuaPlus::LuaObject CStrategicPlayerSC::getScience(LuaPlus::LuaObject self)
+{
+    const SLPlayer* player = getObject(self);
+    SLScienceSC* sciences = SLScienceSC::getInstance();
+    if (player == nullptr || player->getScience() == nullptr || sciences == nullptr) {
+        return ScriptMgr::ScriptManager::getInstance()->newNil();
+    }
+    return sciences->createScriptObject(player->getScience());
 }
 
 int CStrategicPlayerSC::getId(LuaPlus::LuaObject self)
