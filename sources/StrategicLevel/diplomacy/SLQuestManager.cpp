@@ -317,6 +317,8 @@ void SLQuestManager::dailyUpdate()
 
 void SLQuestManager::dailyUpdate(const SYSTEMTIME& today)
 {
+    // The level's daily chain is checked step by step through this record.
+    SLStandInCalls::record("SLQuestManager::dailyUpdate");
     m_today = today;
     PROFILE_SCOPE("SLQuestManager::dailyUpdate");
     const SLPlayersManager* players = SLPlayersManager::getInstance();
