@@ -685,7 +685,7 @@ def start_script(t):
     out = ["-- The 1914 campaign's start, made by tools/make_campaign.py from tools/campaign: do not edit.",
            "-- The strategic start script reads it: the start date, the historic events' table, the",
            "-- squads of every city's garrison (\"type|count\" items for the army's add_squads) and the",
-           "-- commanders who take the field at the start, each in a city of its nation with its army.",
+           "-- commanders who take the field at the start, each hired by its nation in a city with its army.",
            "sl_campaign_start = {",
            "    date = { day = %d, month = %d, year = %d }," % (day, month, year),
            "    events = %s," % lua_string(HISTORIC_TABLE),
@@ -697,8 +697,9 @@ def start_script(t):
     out += ["    },", "    armies = {"]
     for a in t["armies"]:
         squads = squads_text(a["squads"], nation_of[a["person"]])
-        out.append("        { person = %s, city = %s, squads = %s }," % (
-            lua_string(a["person"]), lua_string(a["city"]), lua_string(squads)))
+        out.append("        { person = %s, nation = %s, city = %s, squads = %s }," % (
+            lua_string(a["person"]), lua_string(nation_of[a["person"]]), lua_string(a["city"]),
+            lua_string(squads)))
     out += ["    },", "}", ""]
     return "\n".join(out)
 

@@ -86,7 +86,8 @@ def lua_start_table(folder):
     with open(os.path.join(folder, "Data", "StrategicMap", make_campaign.START_SCRIPT), encoding="utf-8") as f:
         text = f.read()
     garrisons = dict(re.findall(r'^        \["(\w+)"\] = "([^"]*)",$', text, re.M))
-    armies = re.findall(r'^        \{ person = "(\w+)", city = "(\w+)", squads = "([^"]*)" \},$', text, re.M)
+    armies = re.findall(
+        r'^        \{ person = "(\w+)", nation = "(\w+)", city = "(\w+)", squads = "([^"]*)" \},$', text, re.M)
     return text, garrisons, armies
 
 
@@ -517,9 +518,10 @@ class CampaignAdditionsTest(unittest.TestCase):
         self.assertGreater(len(armies), 15)
         places = [(c, cities[c]["Nation"], squads) for c, squads in garrisons.items()]
         relations = rows_of("RelationsCampaignDefault")
-        for person, city, squads in armies:
+        for person, hiring, city, squads in armies:
             nation, owner = persons[person]["Nation"], cities[city]["Nation"]
-            with self.subTest(person=person):  # in a city of its own nation or of an ally
+            with self.subTest(person=person):  # hired by its nation, in a city of its own or of an ally
+                self.assertEqual(hiring, nation)
                 self.assertTrue(owner == nation or relations[nation].get(owner) == "Allies", (nation, owner))
                 self.assertIn("General", persons[person]["Professions"].split(";")[0::2])
             places.append((city, persons[person]["Nation"], squads))
@@ -532,7 +534,7 @@ class CampaignAdditionsTest(unittest.TestCase):
                     self.assertEqual(units[kind]["TechStage"], "0")
                     total += int(count)
                 self.assertLessEqual(total, 50)  # an army holds at most 50 squads
-        self.assertEqual(len({p for p, _, _ in armies}), len(armies))
+        self.assertEqual(len({p for p, _, _, _ in armies}), len(armies))
 
     def test_political_relations_split_the_other_six_into_three_blocs(self):
         root = ET.parse(os.path.join(ROOT, "Data", "XmlFiles", "PoliticalRelations.xml")).getroot()
@@ -627,7 +629,7 @@ class CampaignAdditionsTest(unittest.TestCase):
         units = rows_of("Units", data)
         self.assertEqual(set(garrisons), set(cities))
         self.assertTrue(armies)
-        for _, city, squads in armies + [(None, c, s) for c, s in garrisons.items()]:
+        for city, squads in [(c, s) for _, _, c, s in armies] + list(garrisons.items()):
             self.assertIn(city, cities)
             self.assertTrue(all(item.split("|")[0] in units for item in squads.split()), squads)
         tables = text_tables(os.path.join(FIXTURE, "Data", "Texts"))

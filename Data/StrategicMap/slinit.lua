@@ -27,6 +27,29 @@ local function sl_start_garrisons(garrisons)
     end
 end
 
+-- Every commander of the table is hired by its nation, stands at its city
+-- and takes the field with its squads. The cities have no owners yet at this
+-- point of a new game, so each row names its nation. A row whose person,
+-- nation or city is unknown is passed over.
+local function sl_start_commanders(armies)
+    if armies == nil then
+        return
+    end
+    for _, row in ipairs(armies) do
+        local person = SLPersMan:get_person_by_name(row.person)
+        local nation = sl_get_player_by_nation(row.nation)
+        local city = sl_get_city(row.city)
+        if person ~= nil and nation ~= nil and city ~= nil then
+            nation:add_person(person)
+            person:set_pos(city:get_pos())
+            local army = person:get_army()
+            if army ~= nil and row.squads ~= nil then
+                army:add_squads(row.squads)
+            end
+        end
+    end
+end
+
 function sl_after_create_game(my_player_id)
     if my_player_id ~= nil and my_player_id >= 0 then
         SL:set_my_player_num(my_player_id)
@@ -38,4 +61,5 @@ function sl_after_create_game(my_player_id)
         sl_set_events(start.events)
     end
     sl_start_garrisons(start.garrisons)
+    sl_start_commanders(start.armies)
 end

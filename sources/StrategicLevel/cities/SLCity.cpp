@@ -69,6 +69,26 @@ float clampPopulation(float value)
 
 } // namespace
 
+namespace {
+
+// The city's influences answer for the city's timers.
+class SLCityInfluences : public SLGameObject {
+public:
+    explicit SLCityInfluences(const SLCity* city)
+        : m_city(city)
+    {
+    }
+    SLTimerCmd* findTimer(const std::string& name, int32_t authorId) override
+    {
+        return m_city->findTimer(name, authorId);
+    }
+
+private:
+    const SLCity* m_city;
+};
+
+} // namespace
+
 SLCity::SLCity(int32_t index, const Attr::AttributeHandle& startRow, const SLCityMapObject* mapObject)
     : m_index(index)
     , m_paramsNode(startRow)
@@ -104,6 +124,7 @@ void SLCity::init()
 {
     m_nameW = CStringTable::instance().getText("IDS_" + m_id);
     m_politics = std::make_unique<SLCityPolitics>(m_paramsNode);
+    m_influences = std::make_unique<SLCityInfluences>(this);
     m_dailyQueue = std::make_unique<DailyQueue>(this);
     m_factors = std::make_unique<CCityFactors>();
     army.create(this);

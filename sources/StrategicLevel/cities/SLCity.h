@@ -10,6 +10,7 @@
 #include "StrategicLevel/actors/SLArmy.h"
 #include "StrategicLevel/actors/SLDailyProcessesQueue.h"
 #include "StrategicLevel/cities/CCityFactors.h"
+#include "StrategicLevel/objects/SLGameObject.h"
 #include "foundation/FlagObject.h"
 #include "foundation/attr/Attribute.h"
 #include "foundation/math/Vector3.h"
@@ -195,6 +196,8 @@ public:
     SLArmy* getArmy() const { return army.get(); }
     SLArmyHandle army;
     SLCityPolitics* getPolitics() const { return m_politics.get(); }
+    // The skill influences scripts put on the city (saved with it).
+    SLGameObject* getSkillInfluences() const { return m_influences.get(); }
     // The built buildings, and the production queues of buildings and squads.
     SLCityBuildings* getBuildings() const { return m_buildings.get(); }
     SLLocalConstructionStack* getConstructionStack() const { return m_constructionStack.get(); }
@@ -261,6 +264,7 @@ private:
     bool m_selected = false;
     Vector3 m_position;
     std::unique_ptr<SLCityPolitics> m_politics;
+    std::unique_ptr<SLGameObject> m_influences;
     std::unique_ptr<SLCityFish> m_fish;
     std::unique_ptr<DailyQueue> m_dailyQueue;
     bool m_flashing = false;

@@ -48,6 +48,8 @@ SLCitySC::SLCitySC()
     registerMethod("set_player_id", this, &SLCitySC::setPlayerId);
     registerMethod("get_fort_pos", this, &SLCitySC::getFortPos);
     registerMethod("get_army", this, &SLCitySC::getArmy);
+    registerMethod("get_pos", this, &SLCitySC::getPos);
+    registerMethod("get_player_id", this, &SLCitySC::getPlayerId);
 }
 
 void SLCitySC::addAgent(LuaPlus::LuaObject self, int playerId)
@@ -231,6 +233,27 @@ void SLCitySC::setPlayerId(LuaPlus::LuaObject self, int playerId)
     if (SLCity* city = getObject(self)) {
         city->setPlayer(playerId, SLCity::kCapture);
     }
+}
+
+int SLCitySC::getPlayerId(LuaPlus::LuaObject self)
+{
+    const SLCity* city = getObject(self);
+    return city != nullptr ? city->getPlayerId() : -1;
+}
+
+LuaPlus::LuaObject SLCitySC::getPos(LuaPlus::LuaObject self)
+{
+    const SLCity* city = getObject(self);
+    ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
+    if (scripts == nullptr) {
+        return LuaPlus::LuaObject();
+    }
+    const Vector3 point = city != nullptr ? city->getFishPos() : Vector3(-111.0f, -111.0f, -111.0f);
+    LuaPlus::LuaObject position = scripts->newTable();
+    position.setNumber("x", point.x);
+    position.setNumber("y", point.y);
+    position.setNumber("z", point.z);
+    return position;
 }
 
 LuaPlus::LuaObject SLCitySC::getFortPos(LuaPlus::LuaObject self)

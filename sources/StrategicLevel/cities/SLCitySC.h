@@ -48,6 +48,10 @@ private:
     void setPlayerId(LuaPlus::LuaObject self, int playerId);
     // {x, y, z} of the fortification's figure; nil without one.
     LuaPlus::LuaObject getFortPos(LuaPlus::LuaObject self);
+    // The owner; -1 for no city.
+    int getPlayerId(LuaPlus::LuaObject self);
+    // The figure's point; -111 in every part for no city.
+    LuaPlus::LuaObject getPos(LuaPlus::LuaObject self);
     // The garrison's table; nil without a city.
     LuaPlus::LuaObject getArmy(LuaPlus::LuaObject self);
 };

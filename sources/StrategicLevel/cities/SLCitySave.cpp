@@ -102,11 +102,13 @@ void SLCity::store(const Attr::AttributeHandle& node)
         return;
     }
     bindAttributes(false, node);
+    m_influences->store(node);
     m_factors->bindAttributes(node, false);
     if (army) {
         army->store(true, node);
     }
     m_constructionStack->store(node);
+    m_politics->save(node);
     m_buildings->store(node);
     if (m_fortification) {
         m_fortification->store(node);
@@ -127,12 +129,14 @@ bool SLCity::restore(const Attr::AttributeHandle& node)
     }
     m_selected = false;
     bindAttributes(true, node);
+    m_influences->restore(node);
     m_factors->bindAttributes(node, true);
     if (army) {
         army->restore(node, true);
         army->setPlayer(m_playerId);
     }
     m_constructionStack->restore(node);
+    m_politics->load(node);
     m_buildings->restore(node);
     if (m_fortification) {
         m_fortification->restore(node);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "foundation/attr/Attribute.h"
+#include "foundation/script/ScriptBound.h"
 
 #include <cstdint>
 #include <list>
@@ -38,7 +39,7 @@ struct TechDesc {
     void bindAttributes(const Attr::AttributeHandle& node, bool loading);
 };
 
-class SLScience {
+class SLScience : public ScriptMgr::ScriptBound {
 public:
     enum Result { kStarted = 0, kQueued = 1, kAlreadyDone = 2, kNoMoney = 3, kUnknown = 4 };
 

@@ -6,6 +6,7 @@
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
 #include "StrategicLevel/control/SLMapInput.h"
+#include "StrategicLevel/core/CStrategicLevelPersons.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/CStrategicPassabilityMap.h"
 #include "StrategicLevel/core/GameDate.h"
@@ -96,6 +97,7 @@ CStrategicLevel::CStrategicLevel()
     m_hintManager = std::make_unique<SLHintManager>("templ_game_tooltip", CSLMainBar::kOverlayName);
     m_messageManager = std::make_unique<SLMessageManager>();
     hookTreeVariables();
+    strategic_persons::installPersonServices();
 
     ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
     if (scripts == nullptr) {
@@ -118,6 +120,7 @@ CStrategicLevel::~CStrategicLevel()
     deleteWindows();
     deleteManagers();
     m_infoPanels.reset();
+    strategic_persons::removePersonServices();
     m_messageManager.reset();
     m_hintManager.reset();
     if (GameTimerManager* timers = GameTimerManager::getInstance()) {

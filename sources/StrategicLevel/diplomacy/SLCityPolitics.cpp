@@ -1,8 +1,11 @@
 #include "StrategicLevel/diplomacy/SLCityPolitics.h"
 
+#include "StrategicLevel/actors/SLSquad.h"
+#include "StrategicLevel/core/ScriptValues.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/log/Log.h"
 #include "foundation/text/StringUtils.h"
 #include "foundation/text/ValueConversions.h"
 
@@ -97,4 +100,34 @@ int32_t SLCityPolitics::getDissentStage(int32_t ownerPolitics) const
         return getDissentStageByName(stages[stages.size() - 4]);
     }
     return getDissentStageByName(stages[stages.size() - 2]);
+}
+
+void SLCityPolitics::save(const Attr::AttributeHandle& cityNode) const
+{
+    const Attr::AttributeHandle node = SLSaveNodes::freshChild(cityNode, "SLCityPolitics", Attr::TYPE_OBJECT);
+    SLSaveNodes::setFloat(node, "DissentLevel", m_dissentLevel);
+    SLSaveNodes::setString(node, "FactionPercent",
+        floatsToString(std::vector<float>(m_factions.begin(), m_factions.end()), " "));
+}
+
+bool SLCityPolitics::load(const Attr::AttributeHandle& cityNode)
+{
+    const Attr::AttributeHandle& node = Attr::findChild(cityNode, "SLCityPolitics");
+    if (!node) {
+        return false;
+    }
+    m_dissentLevel = SLSaveNodes::getFloat(node, "DissentLevel", m_dissentLevel);
+    std::vector<float> shares;
+    stringToFloats(SLSaveNodes::getString(node, "FactionPercent"), " ", shares);
+    if (shares.empty()) {
+        return true;
+    }
+    if (shares.size() > m_factions.size()) {
+        logWarning("SLCityPolitics: %zu faction shares saved for %zu factions; the rest is ignored",
+            shares.size(), m_factions.size());
+    }
+    for (size_t i = 0; i < m_factions.size(); ++i) {
+        m_factions[i] = i < shares.size() ? shares[i] : 0.0f;
+    }
+    return true;
 }

@@ -35,6 +35,14 @@ public:
     // The stage of a name ("dsNormal" 0 .. "dsRebelion" 4), else 5.
     static int32_t getDissentStageByName(const std::string& name);
 
+    // The node "SLCityPolitics" of the city's node: "DissentLevel" and the
+    // faction shares "FactionPercent" (numbers separated by blanks).
+    void save(const Attr::AttributeHandle& cityNode) const;
+    // False, nothing changed, without the node; an empty or missing list
+    // keeps the shares, numbers past the factions are ignored with a log
+    // line and missing ones read 0.
+    bool load(const Attr::AttributeHandle& cityNode);
+
 private:
     std::array<float, kFactions> m_factions {};
     float m_dissentLevel = 0.0f;

@@ -1,17 +1,28 @@
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 
 #include "StrategicLevel/actors/SLPlayer.h"
+#include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLSquad.h"
+#include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/GameDate.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/core/ScriptValues.h"
+#include "StrategicLevel/dialogs/SLMessageManager.h"
 #include "app/CTorvane.h"
+#include "app/media/MediaCenter.h"
 #include "foundation/attr/AttributeTree.h"
+#include "foundation/cvars/CVar.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
 #include "foundation/math/CRandom.h"
+#include "foundation/profiler/Profiler.h"
+#include "foundation/script/ScriptFunctions.h"
 #include "foundation/script/ScriptManager.h"
+#include "foundation/text/LuaQuote.h"
 #include "foundation/text/StringUtils.h"
+#include "gamegui/MsgBox.h"
+#include "gamegui/texts/CStringTable.h"
+#include "gamegui/texts/LongTextTable.h"
 
 #include <algorithm>
 #include <climits>
@@ -212,6 +223,13 @@ SLQuestManager::SLQuestManager(
             application->gameMode = GAME_MODE_TRAINING;
         }
     }
+    if (ScriptMgr::ScriptManager::getInstance() != nullptr) {
+        m_scriptFunctions = std::make_unique<ScriptMgr::ScriptFunctionSet>();
+        m_scriptFunctions->registerFunction(
+            "sl_complete_quick_quest", this, &SLQuestManager::completeQuickQuest);
+        m_scriptFunctions->registerFunction("sl_update_historic_quests", this,
+            static_cast<bool (SLQuestManager::*)()>(&SLQuestManager::updateHistoricQuests));
+    }
 }
 
 SLQuestManager::~SLQuestManager()
@@ -228,9 +246,373 @@ void SLQuestManager::clear()
     tutorialQuests.clear();
 }
 
+// --- The daily quest logic -----------------------------------------------------
+
+namespace {
+
+// The level's date; year 0 without a level.
+SYSTEMTIME questGameDate()
+{
+    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    return level != nullptr ? level->getDate() : SYSTEMTIME {};
+}
+
+bool questCheatFlags()
+{
+    return cv_g_GameCheatCodes->boolValue() || cv_g_GameHackHotkeys->boolValue();
+}
+
+// The cheat variable's quest, or empty outside cheat mode.
+std::string questCheatText(const CVar* variable)
+{
+    return questCheatFlags() ? variable->text : std::string();
+}
+
+void clearQuestCheat(CVar* variable)
+{
+    if (!variable->text.empty()) {
+        variable->setString("", 0);
+    }
+}
+
+void runQuestCode(const std::string& code)
+{
+    ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
+    if (!code.empty() && scripts != nullptr && scripts->doString(code) != 0) {
+        logWarning("quests: a quest's code failed to run");
+    }
+}
+
+bool sameDay(const SYSTEMTIME& a, const SYSTEMTIME& b)
+{
+    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay;
+}
+
+WString questTitle(const SLQuest& quest)
+{
+    return g_longTextTable.getTitle(quest.getField("Desc"));
+}
+
+// The long text of the field's key with the quest's parameters put in.
+WString questParamText(const SLQuest& quest, const std::string& field)
+{
+    const std::string key = quest.getField(field);
+    if (key.empty()) {
+        return WString();
+    }
+    WString text = g_longTextTable.getText(key);
+    const std::string params = quest.getField("Params");
+    if (!params.empty()) {
+        text = stringToWide(substituteArgs(wideToString(text), params));
+    }
+    return text;
+}
+
+} // namespace
+
 void SLQuestManager::dailyUpdate()
 {
+    dailyUpdate(questGameDate());
+}
+
+void SLQuestManager::dailyUpdate(const SYSTEMTIME& today)
+{
+    // The level's daily chain is checked step by step through this record.
     SLStandInCalls::record("SLQuestManager::dailyUpdate");
+    m_today = today;
+    PROFILE_SCOPE("SLQuestManager::dailyUpdate");
+    const SLPlayersManager* players = SLPlayersManager::getInstance();
+    if (!m_isEnabled || (players != nullptr && players->isMyPlayerAIEnabled())) {
+        return;
+    }
+    // No quest begins on a day one ended.
+    if (updateActiveQuests()) {
+        return;
+    }
+    if (m_tutorialMode) {
+        updateTutorialQuests();
+    } else if (!updateHistoricQuests(today)) {
+        generateRandomQuest();
+    }
+}
+
+bool SLQuestManager::updateActiveQuests()
+{
+    bool ended = false;
+    for (size_t i = 0; i < activeQuests.size();) {
+        SLQuest* quest = activeQuests[i].get();
+        if (quest->dailyCheck()) {
+            ++i;
+            continue;
+        }
+        ended = true;
+        applyQuestResult(quest);
+        retireQuest(quest);
+    }
+    return ended;
+}
+
+void SLQuestManager::retireQuest(SLQuest* quest)
+{
+    const auto found = std::find_if(
+        activeQuests.begin(), activeQuests.end(), [&](const auto& held) { return held.get() == quest; });
+    if (found == activeQuests.end()) {
+        return;
+    }
+    std::unique_ptr<SLQuest> owned = std::move(*found);
+    activeQuests.erase(found);
+    if (owned->getClassName() == "SLRandomQuest") {
+        owned->status = QUEST_INACTIVE;
+        owned->resetTime();
+        randomQuests.push_back(std::move(owned));
+    } else {
+        completedQuests.push_back(std::move(owned));
+    }
+}
+
+bool SLQuestManager::ancestorsHold(const std::string& ancestor, bool tutorial) const
+{
+    const std::vector<std::string> tokens = split(ancestor, " ");
+    if (tutorial && tokens.size() % 2 != 0) {
+        return false;
+    }
+    for (size_t i = 0; i + 1 < tokens.size(); i += 2) {
+        const SLQuest* named = findQuest(tokens[i], completedQuests);
+        if (named == nullptr) {
+            return false;
+        }
+        const std::string& word = tokens[i + 1];
+        if (tutorial) {
+            if (named->status == QUEST_SKIPPED && word == "fulfilment") {
+                return false;
+            }
+            continue;
+        }
+        if (named->status == QUEST_SKIPPED || (named->status == QUEST_FULFILLED && word == "failure")
+            || (named->status == QUEST_FAILED && word == "fulfilment")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SLQuestManager::updateHistoricQuests()
+{
+    return updateHistoricQuests(questGameDate());
+}
+
+bool SLQuestManager::updateHistoricQuests(const SYSTEMTIME& today)
+{
+    m_today = today;
+    const std::string cheat = questCheatText(cv_sl_cheatGenerateHistoricQuest);
+    for (size_t i = 0; i < historicQuests.size();) {
+        auto* quest = static_cast<SLHistoricQuest*>(historicQuests[i].get());
+        // The chain runs once on each game day: the quest's day is its date.
+        const bool due
+            = cheat.empty() ? today.wYear != 0 && sameDay(quest->date, today) : quest->getId() == cheat;
+        if (!due || (cheat.empty() && !ancestorsHold(quest->getField("Ancestor"), false))) {
+            ++i;
+            continue;
+        }
+        if (!cheat.empty()) {
+            if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
+                level->getDate() = quest->date;
+            }
+            m_today = quest->date;
+        }
+        if (!quest->isAvailable()) {
+            quest->status = QUEST_SKIPPED;
+            completedQuests.push_back(std::move(historicQuests[i]));
+            historicQuests.erase(historicQuests.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        std::unique_ptr<SLQuest> owned = std::move(historicQuests[i]);
+        historicQuests.erase(historicQuests.begin() + static_cast<std::ptrdiff_t>(i));
+        clearQuestCheat(cv_sl_cheatGenerateHistoricQuest);
+        activateQuest(std::move(owned));
+        return true;
+    }
+    return false;
+}
+
+bool SLQuestManager::generateRandomQuest()
+{
+    const std::string cheat = questCheatText(cv_sl_cheatGenerateRandomQuest);
+    if (cheat.empty()) {
+        const CVar* option = findCVar("OptionsGameplay_RandomTasks_Check");
+        if (option != nullptr && !option->boolValue()) {
+            return false;
+        }
+    }
+    ++daysSinceRandomQuest;
+    if (cheat.empty() && (daysSinceRandomQuest < randomQuestPeriod || randomQuests.empty())) {
+        return false;
+    }
+    std::vector<SLQuest*> candidates;
+    for (const auto& quest : randomQuests) {
+        candidates.push_back(quest.get());
+    }
+    while (!candidates.empty()) {
+        const size_t pick = static_cast<size_t>(crtRand()) % candidates.size();
+        SLQuest* quest = candidates[pick];
+        quest->resetScriptParams();
+        if (!quest->isAvailable() || (!cheat.empty() && quest->getId() != cheat)) {
+            candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(pick));
+            continue;
+        }
+        const auto found = std::find_if(
+            randomQuests.begin(), randomQuests.end(), [&](const auto& held) { return held.get() == quest; });
+        std::unique_ptr<SLQuest> owned = std::move(*found);
+        randomQuests.erase(found);
+        activateQuest(std::move(owned));
+        daysSinceRandomQuest = 0;
+        clearQuestCheat(cv_sl_cheatGenerateRandomQuest);
+        randomQuestPeriod = cv_sl_RandomQuestBasePeriod->intValue() + crtRand() % 15;
+        return true;
+    }
+    return false;
+}
+
+bool SLQuestManager::updateTutorialQuests()
+{
+    if (!activeQuests.empty()) {
+        return false;
+    }
+    for (size_t i = 0; i < tutorialQuests.size(); ++i) {
+        const std::string ancestor = tutorialQuests[i]->getField("Ancestor");
+        if (ancestor.find("fulfilment") != std::string::npos && !ancestorsHold(ancestor, true)) {
+            continue;
+        }
+        std::unique_ptr<SLQuest> owned = std::move(tutorialQuests[i]);
+        tutorialQuests.erase(tutorialQuests.begin() + static_cast<std::ptrdiff_t>(i));
+        activateQuest(std::move(owned));
+        if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
+            level->UpdateMainBar();
+        }
+        return true;
+    }
+    // The tutorial is over.
+    MsgBox::show(0, g_longTextTable.getText("IDS_QUEST_DESC_Tutorial1_18"), "MsgBox/OK|show_main_menu()");
+    return false;
+}
+
+void SLQuestManager::activateQuest(std::unique_ptr<SLQuest> quest)
+{
+    SLQuest* active = quest.get();
+    activeQuests.push_back(std::move(quest));
+    active->status = QUEST_ACTIVE;
+    if (m_today.wYear != 0) {
+        active->endDate = m_today;
+        addDaysToDate(active->endDate, active->time);
+    }
+    runQuestCode(active->substitutedField("OnActivation"));
+    showQuestBox(active);
+}
+
+void SLQuestManager::showQuestBox(SLQuest* quest)
+{
+    const bool historic = quest->getClassName() == "SLHistoricQuest";
+    const bool random = quest->getClassName() == "SLRandomQuest";
+    const WString caption = historic ? CStringTable::instance().getText("IDS_HistoricalQuest")
+        : random                     ? CStringTable::instance().getText("IDS_RandomQuest")
+                                     : WString();
+    // Each answer calls back with the quest's id as a quoted Lua string.
+    const std::string call = "sl_complete_quick_quest(" + luaQuote(quest->getId());
+    const std::string accept = call + ", true)";
+    const std::string refuse = call + ", false)";
+    int32_t kind = 0;
+    std::string actions;
+    std::string labels;
+    std::string enabledWhileMet;
+    if (m_tutorialMode) {
+        if (quest->isQuick()) {
+            actions = "OK|" + accept;
+            labels = "IDS_OK";
+        } else {
+            kind = 1;
+            actions = "Yes|" + accept + "|No|" + refuse;
+            labels = "IDS_SKIP,IDS_OK";
+        }
+    } else if (quest->isQuick()) {
+        if (quest->time < 1) {
+            kind = 1;
+            actions = "Yes|" + accept + "|No|" + refuse;
+            labels = "IDS_Fulfil,IDS_Deny";
+            enabledWhileMet = "Yes";
+        } else {
+            kind = 2;
+            actions = "Button1|" + accept + "|Button2|" + refuse;
+            labels = "IDS_Fulfil,IDS_Deny,IDS_Postpone";
+            enabledWhileMet = "Button1";
+        }
+    }
+    MsgBoxHT& boxes = MsgBoxHT::instance();
+    boxes.show(questParamText(*quest, "Desc"), WString(), 1, kind, caption, actions, labels);
+    if (!enabledWhileMet.empty()) {
+        boxes.setChildEnabled(enabledWhileMet, quest->checkConditions());
+    }
+}
+
+void SLQuestManager::completeQuickQuest(std::string id, bool accept)
+{
+    SLQuest* quest = findQuest(id, activeQuests);
+    if (quest == nullptr) {
+        return;
+    }
+    if (accept) {
+        runQuestCode(quest->substitutedField("Fulfilment"));
+        if (m_tutorialMode && tutorialQuests.empty()) {
+            return;
+        }
+    }
+    if (!m_tutorialMode) {
+        quest->status = accept ? QUEST_FULFILLED : QUEST_FAILED;
+    } else if (!accept) {
+        return;
+    } else {
+        quest->status
+            = quest->getField("Conditions") == "sl_quests_check_condition = function() return false end"
+            ? QUEST_FULFILLED
+            : QUEST_SKIPPED;
+    }
+    applyQuestResult(quest);
+    const bool tutorial = quest->getClassName() == "SLTutorialQuest";
+    retireQuest(quest);
+    if (tutorial) {
+        dailyUpdate();
+    }
+}
+
+void SLQuestManager::applyQuestResult(SLQuest* quest)
+{
+    const bool failed = quest->status == QUEST_FAILED || (m_tutorialMode && quest->status == QUEST_SKIPPED);
+    const std::string kind = failed ? "Penalty" : "Bonus";
+    std::string code = quest->getField(kind);
+    const WString note = questParamText(*quest, kind + "Desc");
+    const bool both = !code.empty() && !note.empty();
+    const std::string key
+        = std::string(failed ? "IDS_MSG_OnQuestFailed_" : "IDS_MSG_OnQuestFulfil_") + (both ? "1" : "2");
+    if (!code.empty()) {
+        code = quest->substitutedField(kind);
+    }
+    const WString title = questTitle(*quest);
+    WString text = CStringTable::formatSpecString(key, u"\"" + title + u"\"", WString(), WString());
+    if (both) {
+        text += u"\n" + note;
+    }
+    if (!m_tutorialMode) {
+        MsgBox::show(0, text, "MsgBox/OK|" + code + " sl_update_historic_quests()");
+    } else {
+        runQuestCode(quest->substitutedField("Fulfilment"));
+        runQuestCode(code);
+    }
+    if (SLMessage* message
+        = postGameMessage(7, failed ? "IDS_MSG_OnQuestFailure" : "IDS_MSG_OnQuestFulfilment")) {
+        message->addArgument("quest", title, std::string());
+    }
+    if (MediaCenter* media = MediaCenter::getInstance()) {
+        media->playResultSound(quest->getId(), !failed);
+    }
 }
 
 void SLQuestManager::onBuildingConstructed(const std::string&, SLCity*)

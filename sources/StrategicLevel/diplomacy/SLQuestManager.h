@@ -5,9 +5,12 @@
 // with the game: per quest its remaining days, status, end date and script
 // parameters, the rest comes from the table again.
 //
-// The daily quest logic (activation, results, boxes) comes with the
-// quests' own work: dailyUpdate only notes its call (SLStandInCalls) so far.
-// Main thread only.
+// Each game day the active quests are checked (fulfilled, out of time), and
+// on a day none ended a historic quest of that date is activated, else the
+// random pool may give one; the tutorial activates its next step. Quests
+// are announced in a hypertext box and their results in a box, the game's
+// log and a sound. The quests panel and the tutorial's lighting come with
+// the quests' interface. Main thread only.
 #pragma once
 
 #include "foundation/Singleton.h"
@@ -23,6 +26,9 @@
 
 class SLCity;
 class SLPlayer;
+namespace ScriptMgr {
+class ScriptFunctionSet;
+}
 
 enum SLQuestStatus : int32_t {
     QUEST_INACTIVE = 0,
@@ -68,10 +74,11 @@ public:
     std::string conditionsText;
     LuaPlus::LuaObject scriptParams;
 
-protected:
-    explicit SLQuest(const Attr::AttributeHandle& entry);
     // The code field with the entry's parameters put in.
     std::string substitutedField(const std::string& name) const;
+
+protected:
+    explicit SLQuest(const Attr::AttributeHandle& entry);
     virtual bool isTutorial() const { return false; }
 
 private:
@@ -120,11 +127,21 @@ public:
 
     // Drops every quest.
     void clear();
+    // On the level's date.
     void dailyUpdate();
+    // On that date (a game without a level, tools and tests).
+    void dailyUpdate(const SYSTEMTIME& today);
     // The active quests check their building and squad conditions (noted
     // in SLStandInCalls until the quests' daily logic comes).
     void onBuildingConstructed(const std::string& building, SLCity* city);
     void onSquadConstructed(const std::string& type, const std::string& cityId);
+
+    // The quick quest's box answered: accepted or refused.
+    void completeQuickQuest(std::string id, bool accept);
+    // One historic quest due today activated; false when none.
+    bool updateHistoricQuests();
+    bool updateHistoricQuests(const SYSTEMTIME& today);
+    bool isQuestActive(const std::string& id) const { return findQuest(id, activeQuests) != nullptr; }
 
     bool isTutorial() const { return m_tutorialMode; }
     bool isEnabled() const { return m_isEnabled; }
@@ -147,6 +164,18 @@ public:
     int32_t randomQuestPeriod = 0;
 
 private:
+    // True when a quest ended today.
+    bool updateActiveQuests();
+    bool generateRandomQuest();
+    bool updateTutorialQuests();
+    void activateQuest(std::unique_ptr<SLQuest> quest);
+    void showQuestBox(SLQuest* quest);
+    void applyQuestResult(SLQuest* quest);
+    // The ended quest leaves the active ones: to the completed, or back to the pool.
+    void retireQuest(SLQuest* quest);
+    // The "Ancestor" pairs (quest, word) hold among the completed quests.
+    bool ancestorsHold(const std::string& ancestor, bool tutorial) const;
+
     // One saved list back; false for a missing table or an unknown "Type".
     bool loadList(const Attr::AttributeHandle& node, SLQuestList& list) const;
     // A new quest of the class over the table's entry; null for neither.
@@ -156,4 +185,7 @@ private:
     bool m_isEnabled = true;
     bool m_tutorialMode = false;
     LuaPlus::LuaObject m_globalParams;
+    // The day the quests run on; year 0 without one.
+    SYSTEMTIME m_today {};
+    std::unique_ptr<ScriptMgr::ScriptFunctionSet> m_scriptFunctions;
 };

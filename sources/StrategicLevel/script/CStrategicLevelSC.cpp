@@ -2,6 +2,7 @@
 
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/GameDate.h"
+#include "StrategicLevel/script/SLScienceSC.h"
 #include "foundation/script/ScriptManager.h"
 
 namespace {
@@ -18,6 +19,7 @@ LuaPlus::LuaObject dateTable(const SYSTEMTIME& date)
 } // namespace
 
 CStrategicLevelSC::CStrategicLevelSC()
+    : m_scienceClass(std::make_unique<SLScienceSC>())
 {
     registerMethod("get_range_random", this, &CStrategicLevelSC::getRangeRandom);
     registerMethod("get_range_random_int", this, &CStrategicLevelSC::getRangeRandomInt);
@@ -31,6 +33,8 @@ CStrategicLevelSC::CStrategicLevelSC()
     registerMethod("quick_load", this, &CStrategicLevelSC::quickLoad);
     registerMethod("set_my_player_num", this, &CStrategicLevelSC::setMyPlayerNum);
 }
+
+CStrategicLevelSC::~CStrategicLevelSC() = default;
 
 void CStrategicLevelSC::setMyPlayerNum(LuaPlus::LuaObject self, int player)
 {

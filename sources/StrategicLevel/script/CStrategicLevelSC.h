@@ -6,11 +6,15 @@
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "foundation/script/ScriptClass.h"
 
+#include <memory>
 #include <string>
+
+class SLScienceSC;
 
 class CStrategicLevelSC : public ScriptMgr::ScriptClass<CStrategicLevel> {
 public:
     CStrategicLevelSC();
+    ~CStrategicLevelSC() override;
 
 private:
     // Every method answers nil, 0 or nothing for a table that is no live level.
@@ -30,4 +34,6 @@ private:
     void setMyPlayerNum(LuaPlus::LuaObject self, int player);
     // The quick save read back (after the player said yes).
     void quickLoad(LuaPlus::LuaObject self);
+
+    std::unique_ptr<SLScienceSC> m_scienceClass;
 };

@@ -2,7 +2,9 @@
 
 #include "StrategicLevel/actors/SLBudget.h"
 #include "StrategicLevel/actors/SLFactors.h"
+#include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/script/SLScienceSC.h"
 #include "foundation/script/ScriptManager.h"
 
 CStrategicPlayerSC::CStrategicPlayerSC()
@@ -25,6 +27,9 @@ CStrategicPlayerSC::CStrategicPlayerSC()
     registerMethod("add_life_quality_bonus", this, &CStrategicPlayerSC::addLifeQualityBonus);
     registerMethod("add_production_speed", this, &CStrategicPlayerSC::addProductionSpeed);
     registerMethod("add_epidemic_bonus", this, &CStrategicPlayerSC::addEpidemicBonus);
+    registerMethod("add_person", this, &CStrategicPlayerSC::addPerson);
+    registerMethod("get_id", this, &CStrategicPlayerSC::getId);
+    registerMethod("get_science", this, &CStrategicPlayerSC::getScience);
 }
 
 LuaPlus::LuaObject CStrategicPlayerSC::getResources(LuaPlus::LuaObject self)
@@ -146,4 +151,31 @@ void CStrategicPlayerSC::addProductionSpeed(LuaPlus::LuaObject self, double valu
 void CStrategicPlayerSC::addEpidemicBonus(LuaPlus::LuaObject self, double value)
 {
     addToCities(self, &CCityFactors::bonus_epidemic, value);
+}
+
+LuaPlus::LuaObject CStrategicPlayerSC::getScience(LuaPlus::LuaObject self)
+{
+    const SLPlayer* player = getObject(self);
+    SLScienceSC* sciences = SLScienceSC::getInstance();
+    if (player == nullptr || player->getScience() == nullptr || sciences == nullptr) {
+        return ScriptMgr::ScriptManager::getInstance()->newNil();
+    }
+    return sciences->createScriptObject(player->getScience());
+}
+
+int CStrategicPlayerSC::getId(LuaPlus::LuaObject self)
+{
+    const SLPlayer* player = getObject(self);
+    return player != nullptr ? player->getId() : -1;
+}
+
+void CStrategicPlayerSC::addPerson(LuaPlus::LuaObject self, LuaPlus::LuaObject person)
+{
+    SLPlayer* player = getObject(self);
+    SLPerson* hired = ScriptMgr::ScriptClass<SLPerson>::getObject(person);
+    const SLPersonManager* persons = SLPersonManager::getInstance();
+    if (player != nullptr && hired != nullptr && persons != nullptr
+        && persons->isPersonAvailableForHire(hired->getId())) {
+        player->hirePerson(hired, Vector3());
+    }
 }

@@ -43,4 +43,10 @@ private:
     void addEpidemicBonus(LuaPlus::LuaObject self, double value);
     void addToCities(const LuaPlus::LuaObject& self, float CCityFactors::*field, double value);
     void makeDead(LuaPlus::LuaObject self);
+    // The science's table (nil without one or without its script class).
+    LuaPlus::LuaObject getScience(LuaPlus::LuaObject self);
+    // The nation's id; -1 for no nation.
+    int getId(LuaPlus::LuaObject self);
+    // Hired by the nation (at the origin) when the person may be hired.
+    void addPerson(LuaPlus::LuaObject self, LuaPlus::LuaObject person);
 };

@@ -4,8 +4,10 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/core/ScriptValues.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "foundation/script/ScriptManager.h"
 
@@ -33,6 +35,8 @@ SLPersonSC::SLPersonSC()
     registerMethod("set_antikiller_factor", this, &SLPersonSC::setAntikillerFactor);
     registerMethod("get_antikiller_factor", this, &SLPersonSC::getAntikillerFactor);
     registerAbilityMethods();
+    registerMethod("get_army", this, &SLPersonSC::getArmy);
+    registerMethod("set_pos", this, &SLPersonSC::setPos);
 }
 
 void SLPersonSC::setFlagBit(LuaPlus::LuaObject self, bool on, uint32_t bit)
@@ -192,6 +196,24 @@ double SLPersonSC::getAntikillerFactor(LuaPlus::LuaObject self)
 {
     const SLPerson* person = getObject(self);
     return person != nullptr ? person->antiKillerFactor : 0.0;
+}
+
+LuaPlus::LuaObject SLPersonSC::getArmy(LuaPlus::LuaObject self)
+{
+    const SLPerson* person = getObject(self);
+    SLSquadManager* squads = SLSquadManager::getInstance();
+    ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
+    if (person == nullptr || person->getArmy() == nullptr || squads == nullptr) {
+        return scripts != nullptr ? scripts->newNil() : LuaPlus::LuaObject();
+    }
+    return squads->createArmyScriptObject(person->getArmy());
+}
+
+void SLPersonSC::setPos(LuaPlus::LuaObject self, LuaPlus::LuaObject position)
+{
+    if (SLPerson* person = getObject(self)) {
+        person->setPos(luaTableToVector3(position, Vector3()));
+    }
 }
 
 SLPersonManagerSC::SLPersonManagerSC()

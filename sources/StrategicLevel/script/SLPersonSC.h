@@ -46,6 +46,10 @@ private:
     void updateRadius(LuaPlus::LuaObject self, std::string profession);
     int getProfessionLevel(LuaPlus::LuaObject self, std::string profession);
     void setAntikillerFactor(LuaPlus::LuaObject self, double factor);
+    // The army's table; nil without an army.
+    LuaPlus::LuaObject getArmy(LuaPlus::LuaObject self);
+    // Placed at the table's point ({x, y, z}, missing parts 0).
+    void setPos(LuaPlus::LuaObject self, LuaPlus::LuaObject position);
     double getAntikillerFactor(LuaPlus::LuaObject self);
 
     // The abilities' methods (SLPersonAbilitiesSC.cpp). Those naming a

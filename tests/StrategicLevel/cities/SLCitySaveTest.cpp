@@ -1,9 +1,11 @@
-// A city's save: the block "SLCity" field by field, its parts, the older
-// named attributes, and a load that sets the owner as saved.
+// A city's save: the block "SLCity" field by field, its parts (politics and
+// skill influences included), the older named attributes, and a load that
+// sets the owner as saved.
 #include "StrategicLevel/construction/ConstructionTestSupport.h"
 
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/cities/CCityFactors.h"
+#include "StrategicLevel/diplomacy/SLCityPolitics.h"
 #include "foundation/data/DataChunk.h"
 #include "foundation/log/Log.h"
 
@@ -46,10 +48,14 @@ TEST_F(ConstructionTest, CityLoadSetsTheSavedOwnerWithoutAChangeOfOwner)
     amiens->EpidemicStartTime = 40;
     amiens->getFactors()->population = 555.0f;
     amiens->setFlag(SLCITY_INSTANT_BUILDING, true);
+    amiens->getPolitics()->setDissentLevel(37.5f);
+    amiens->getPolitics()->addFactionPercent(6, 12.0f);
+    const float socialists = amiens->getPolitics()->getFactionPercent(6);
+    amiens->getSkillInfluences()->setSkillInfluence("Propaganda", kGermany, 3, true);
     const Attr::AttributeHandle node = cityNode();
     amiens->store(node);
-    for (const char* child : { "SLCity", "CityFactors", "Army", "SLLocalConstructionStack", "Buildings",
-             "Flags", "SLDailyProcessesQueue" }) {
+    for (const char* child : { "SLCity", "SkillsInfluences", "CityFactors", "Army",
+             "SLLocalConstructionStack", "SLCityPolitics", "Buildings", "Flags", "SLDailyProcessesQueue" }) {
         EXPECT_TRUE(Attr::findChild(node, child)) << child;
     }
 
@@ -69,6 +75,9 @@ TEST_F(ConstructionTest, CityLoadSetsTheSavedOwnerWithoutAChangeOfOwner)
     EXPECT_EQ(fresh->getBuildings()->getBuilt(), std::vector<std::string>({ "Hospital" }));
     EXPECT_EQ(fresh->getConstructionStack()->buildingQueries.size(), 1u);
     EXPECT_EQ(fresh->getConstructionStack()->squadQueries.size(), 1u);
+    EXPECT_FLOAT_EQ(fresh->getPolitics()->getDissentLevel(), 37.5f);
+    EXPECT_FLOAT_EQ(fresh->getPolitics()->getFactionPercent(6), socialists);
+    EXPECT_TRUE(fresh->getSkillInfluences()->hasSkillInfluence("Propaganda", kGermany, 3));
     EXPECT_FALSE(fresh->restore(Attr::AttributeHandle()));
 }
 
@@ -107,6 +116,39 @@ TEST_F(ConstructionTest, CutCityBlockKeepsTheFieldsAfterTheCut)
     EXPECT_EQ(amiens->getPlayerId(), kGermany);
     EXPECT_EQ(amiens->GameState, 9);
     EXPECT_TRUE(log.contains("ends inside a field"));
+}
+
+TEST_F(ConstructionTest, SavedFactionSharesFillTheFactionsInOrder)
+{
+    struct Case {
+        const char* name;
+        const char* shares;
+        float first;
+        float last;
+    };
+    const Case cases[] = {
+        { "all eight", "1 2 3 4 5 6 7 8", 1.0f, 8.0f },
+        { "too few: the rest read 0", "9 8 7", 9.0f, 0.0f },
+        { "too many: the rest ignored", "1 1 1 1 1 1 1 5 6 7", 1.0f, 5.0f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Attr::AttributeHandle node = cityNode();
+        const Attr::AttributeHandle politics = Attr::createChild(node, Attr::TYPE_OBJECT, "SLCityPolitics");
+        Attr::createChild(politics, Attr::TYPE_STRING, "FactionPercent")->setValueString(c.shares);
+        SLCityPolitics* target = city(kAmiens)->getPolitics();
+        ASSERT_TRUE(target->load(node));
+        EXPECT_FLOAT_EQ(target->getFactionPercent(0), c.first);
+        EXPECT_FLOAT_EQ(target->getFactionPercent(SLCityPolitics::kFactions - 1), c.last);
+    }
+    // An empty list keeps the shares; no node changes nothing.
+    SLCityPolitics* target = city(kAmiens)->getPolitics();
+    const float kept = target->getFactionPercent(0);
+    const Attr::AttributeHandle empty = cityNode();
+    Attr::createChild(empty, Attr::TYPE_OBJECT, "SLCityPolitics");
+    EXPECT_TRUE(target->load(empty));
+    EXPECT_FLOAT_EQ(target->getFactionPercent(0), kept);
+    EXPECT_FALSE(target->load(cityNode()));
 }
 
 } // namespace construction_test

@@ -230,6 +230,34 @@ TEST_F(StrategicGameOfRussia, ALoadBringsBackTheQuestsEventsAndMessagesOfTheSave
     EXPECT_EQ(last.arguments[0]->script, "sl_game_msg_log_on_city_click('Liege')");
 }
 
+TEST_F(StrategicGameOfRussia, AHistoricQuestOf1914StartsOnItsDate)
+{
+    SLQuestManager* quests = level->getQuestManager();
+    ASSERT_NE(quests, nullptr);
+    ASSERT_FALSE(quests->historicQuests.empty());
+    ASSERT_EQ(quests->historicQuests.front()->getId(), "Russia_Koenigsberg");
+    const auto playUntil = [&](const std::string& date) {
+        for (int i = 0; i < 200000 && formatDate(level->getDate(), "%d.%d.%d") != date; ++i) {
+            // The historic events' boxes stop the clock: read and closed.
+            if (isModalBlocking()) {
+                MsgBox::closeWith("MsgBox/OK");
+            }
+            application->Tick();
+        }
+        return formatDate(level->getDate(), "%d.%d.%d");
+    };
+    // The 16th of August passes with the quest waiting.
+    ASSERT_EQ(playUntil("16.8.1914"), "16.8.1914");
+    EXPECT_FALSE(quests->isQuestActive("Russia_Koenigsberg"));
+    ASSERT_EQ(playUntil("17.8.1914"), "17.8.1914");
+    ASSERT_TRUE(quests->isQuestActive("Russia_Koenigsberg"));
+    const SLQuest& quest = *quests->findQuest("Russia_Koenigsberg", quests->activeQuests);
+    EXPECT_EQ(quest.status, QUEST_ACTIVE);
+    EXPECT_EQ(formatDate(quest.endDate, "%d.%d.%d"), "16.9.1914");
+    // Announced in a box of its own.
+    EXPECT_TRUE(MsgBoxHT::instance().isShown());
+}
+
 TEST_F(StrategicGameRun, TheHintNamesTheCityUnderTheCursorAndNothingOverThePanels)
 {
     application->Tick();

@@ -1,11 +1,15 @@
 // Quests: the manager's lists from the quest table, a quest's conditions
-// and days, and the lists through a save.
+// and days, the lists through a save, and the daily logic that activates
+// and ends them.
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/core/GameDate.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/attr/AttributeXml.h"
+#include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/script/ScriptManager.h"
+
+#include "support/MessageStoreSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +170,172 @@ TEST_F(SLQuestManagerTest, OlderFormsAndDamagedListsLoadWhatTheyCan)
     // An unknown type stops its list.
     EXPECT_EQ(ids(quests->randomQuests), (std::vector<std::string> { "Pool_Gold" }));
     EXPECT_TRUE(quests->historicQuests.empty());
+}
+
+// The daily logic: a table whose quests end as the script says (the
+// quests after the first never end by their conditions).
+const char* const kDailyTable = R"(<?xml version="1.0" ?>
+<root><object name="Params">
+  <object name="Quests">
+    <object name="Russia_First">
+      <string name="Type" value="Historic" /><string name="Date" value="1914.08.17" /><integer name="Time" value="3" />
+      <string name="Conditions" value="sl_quests_check_condition = function() return first_done == true end" />
+      <string name="OnActivation" value="first_started = (first_started or 0) + 1" />
+    </object>
+    <object name="Russia_Second">
+      <string name="Type" value="Historic" /><string name="Date" value="1914.08.17" />
+      <string name="Conditions" value="sl_quests_check_condition = function() return false end" />
+    </object>
+    <object name="Russia_AfterFailure">
+      <string name="Type" value="Historic" /><string name="Date" value="1914.08.25" />
+      <string name="Ancestor" value="Russia_First failure" />
+      <string name="Conditions" value="sl_quests_check_condition = function() return false end" />
+    </object>
+    <object name="Russia_AfterFulfilment">
+      <string name="Type" value="Historic" /><string name="Date" value="1914.08.25" />
+      <string name="Ancestor" value="Russia_First fulfilment" />
+      <string name="Conditions" value="sl_quests_check_condition = function() return false end" />
+    </object>
+    <object name="Russia_Unavailable">
+      <string name="Type" value="Historic" /><string name="Date" value="1914.08.26" />
+      <string name="AvailableCondition" value="sl_quests_check_condition = function() return false end" />
+    </object>
+    <object name="Pool_Quick">
+      <string name="Type" value="Random" /><integer name="Time" value="0" /><boolean name="IsQuick" value="true" />
+      <string name="Bonus" value="quick_bonus = true" />
+    </object>
+  </object>
+</object></root>)";
+
+class SLQuestDailyTest : public SLQuestManagerTest {
+protected:
+    void SetUp() override
+    {
+        SLQuestManagerTest::SetUp();
+        gameParams = Attr::parseAttributeXml(kDailyTable);
+        ASSERT_TRUE(gameParams);
+        testing_support::messageStore().clear();
+        quests = questsOf("Russia", "");
+        // Only the historic quests unless a case opens the pool.
+        quests->randomQuestPeriod = 1000;
+    }
+
+    static SYSTEMTIME day(int32_t dayOfMonth)
+    {
+        SYSTEMTIME date {};
+        date.wYear = 1914;
+        date.wMonth = 8;
+        date.wDay = static_cast<uint16_t>(dayOfMonth);
+        return date;
+    }
+
+    std::unique_ptr<SLQuestManager> quests;
+};
+
+TEST_F(SLQuestDailyTest, AHistoricQuestStartsOnItsDayAndOneADay)
+{
+    quests->dailyUpdate(day(16));
+    EXPECT_TRUE(quests->activeQuests.empty());
+    quests->dailyUpdate(day(17));
+    ASSERT_EQ(ids(quests->activeQuests), (std::vector<std::string> { "Russia_First" }));
+    const SLQuest& first = *quests->activeQuests[0];
+    EXPECT_EQ(first.status, QUEST_ACTIVE);
+    EXPECT_EQ(formatDate(first.endDate, "%d.%d.%d"), "20.8.1914");
+    EXPECT_EQ(scripts->getGlobal("first_started").getInteger(), 1);
+    // The second of the same day comes only with a further call that day.
+    EXPECT_NE(quests->findQuest("Russia_Second", quests->historicQuests), nullptr);
+    EXPECT_TRUE(quests->updateHistoricQuests(day(17)));
+    EXPECT_TRUE(quests->isQuestActive("Russia_Second"));
+    // Its day gone, nothing else is due.
+    EXPECT_FALSE(quests->updateHistoricQuests(day(18)));
+}
+
+TEST_F(SLQuestDailyTest, AnActiveQuestEndsByItsConditionsOrItsDaysAndNothingStartsThatDay)
+{
+    struct Case {
+        const char* name;
+        bool done;
+        int32_t endDay;
+        int32_t status;
+        const char* logKey;
+    };
+    const Case cases[] = {
+        { "fulfilled on the next day", true, 18, QUEST_FULFILLED, "IDS_MSG_OnQuestFulfilment" },
+        { "out of its three days", false, 20, QUEST_FAILED, "IDS_MSG_OnQuestFailure" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::messageStore().clear();
+        quests = questsOf("Russia", "");
+        quests->randomQuestPeriod = 1000;
+        scripts->doString(c.done ? "first_done = true" : "first_done = false");
+        quests->dailyUpdate(day(17));
+        quests->updateHistoricQuests(day(17));
+        ASSERT_EQ(quests->activeQuests.size(), 2u);
+        for (int32_t d = 18; d < c.endDay; ++d) {
+            quests->dailyUpdate(day(d));
+            EXPECT_EQ(quests->findQuest("Russia_First", quests->completedQuests), nullptr) << d;
+        }
+        quests->dailyUpdate(day(c.endDay));
+        const SLQuest* first = quests->findQuest("Russia_First", quests->completedQuests);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->status, c.status);
+        EXPECT_EQ(testing_support::messageStore().count(c.logKey), 1);
+    }
+}
+
+TEST_F(SLQuestDailyTest, AncestorsAndAvailabilityDecideWhichQuestFollows)
+{
+    scripts->doString("first_done = true");
+    quests->dailyUpdate(day(17));
+    quests->updateHistoricQuests(day(17));
+    quests->dailyUpdate(day(18));
+    ASSERT_EQ(quests->findQuest("Russia_First", quests->completedQuests)->status, QUEST_FULFILLED);
+    for (int32_t d = 19; d <= 26; ++d) {
+        quests->dailyUpdate(day(d));
+        quests->updateHistoricQuests(day(d));
+    }
+    // The quest after a failure never came; the one after the fulfilment did.
+    EXPECT_TRUE(quests->isQuestActive("Russia_AfterFulfilment"));
+    EXPECT_FALSE(quests->isQuestActive("Russia_AfterFailure"));
+    EXPECT_NE(quests->findQuest("Russia_AfterFailure", quests->historicQuests), nullptr);
+    // Not available on its day: skipped.
+    const SLQuest* unavailable = quests->findQuest("Russia_Unavailable", quests->completedQuests);
+    ASSERT_NE(unavailable, nullptr);
+    EXPECT_EQ(unavailable->status, QUEST_SKIPPED);
+}
+
+TEST_F(SLQuestDailyTest, AQuickRandomQuestIsDrawnAnsweredThroughLuaAndReturnsToThePool)
+{
+    quests->historicQuests.clear();
+    quests->randomQuestPeriod = 3;
+    quests->dailyUpdate(day(1));
+    quests->dailyUpdate(day(2));
+    EXPECT_TRUE(quests->activeQuests.empty());
+    quests->dailyUpdate(day(3));
+    ASSERT_TRUE(quests->isQuestActive("Pool_Quick"));
+    EXPECT_TRUE(quests->randomQuests.empty());
+    EXPECT_EQ(quests->daysSinceRandomQuest, 0);
+
+    ASSERT_EQ(scripts->doString("sl_complete_quick_quest('Pool_Quick', true)"), 0);
+    EXPECT_TRUE(quests->activeQuests.empty());
+    ASSERT_EQ(ids(quests->randomQuests), (std::vector<std::string> { "Pool_Quick" }));
+    EXPECT_EQ(quests->randomQuests[0]->status, QUEST_INACTIVE);
+    EXPECT_TRUE(quests->completedQuests.empty());
+    EXPECT_EQ(testing_support::messageStore().count("IDS_MSG_OnQuestFulfilment"), 1);
+    // A name that is not active changes nothing.
+    EXPECT_EQ(scripts->doString("sl_complete_quick_quest('Pool_Quick', false)"), 0);
+    EXPECT_EQ(testing_support::messageStore().count("IDS_MSG_OnQuestFailure"), 0);
+}
+
+TEST_F(SLQuestDailyTest, DisabledQuestsNeitherStartNorCount)
+{
+    cv_sl_quest_disable->setBool(true);
+    quests = questsOf("Russia", "");
+    cv_sl_quest_disable->setBool(false);
+    quests->dailyUpdate(day(17));
+    EXPECT_TRUE(quests->activeQuests.empty());
+    EXPECT_EQ(quests->daysSinceRandomQuest, 0);
 }
 
 } // namespace
