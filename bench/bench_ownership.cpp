@@ -75,6 +75,7 @@ struct Map {
     SLPlayersManager players { "CampaignDefault", Attr::createAttribute("GameParams", Attr::TYPE_OBJECT) };
     SLPersonManager persons;
     SLCityManager cities;
+    SLMessageManager messages; // the news a game posts costs as in a game
 };
 
 double timePasses(Map& map, int32_t passes)
@@ -103,7 +104,6 @@ void BM_EpidemicPassTwoHundredCitiesFiftySick(benchmark::State& state)
             city->startEpidemic(0);
         }
         sick = timePasses(plague, kPasses);
-        SLMessageManager::instance().clear();
     }
     state.counters["us/pass"] = sick * 1e6;
     state.counters["of a tick"] = sick / kTickSeconds;
@@ -119,7 +119,7 @@ double timeCaptures(Map& map, int32_t captures)
         city->setPlayer(1 - city->getPlayerId(), SLCity::kCapture);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    SLMessageManager::instance().clear();
+    map.messages.clear();
     return seconds / captures;
 }
 
