@@ -1,5 +1,6 @@
 #include "StrategicLevel/actors/SLPerson.h"
 
+#include "StrategicLevel/actors/SLEspionage.h"
 #include "StrategicLevel/actors/SLFactors.h"
 #include "StrategicLevel/actors/SLPersonAbilities.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
@@ -259,6 +260,9 @@ void SLPerson::update()
             stop();
             return;
         }
+        if (SLSpyAbility* spy = m_abilities->getSpyAbility()) {
+            spy->updateAntiSpyWatchers();
+        }
     }
     if (!m_inGame || m_dead) {
         stop();
@@ -293,6 +297,9 @@ void SLPerson::dailyUpdate(int32_t day)
             coefficient * static_cast<float>(persons != nullptr ? persons->getWeeklyExperience() : 0));
         // Experience and levels come with the abilities; the amount is what they get.
         (void)amount;
+    }
+    if (SLSpyAbility* spy = m_abilities->getSpyAbility()) {
+        spy->searchForSpies();
     }
     m_dailyQueue->update();
     if (m_player != nullptr && !m_player->isMyPlayer()) {

@@ -1,5 +1,6 @@
 #include "StrategicLevel/actors/SLPersonAbilities.h"
 
+#include "StrategicLevel/actors/SLEspionage.h"
 #include "StrategicLevel/actors/SLFactors.h"
 #include "StrategicLevel/actors/SLPerson.h"
 #include "StrategicLevel/actors/SLPlayer.h"
@@ -68,6 +69,8 @@ SLPersonAbilities::SLPersonAbilities(SLPerson* owner)
     }
 }
 
+SLPersonAbilities::~SLPersonAbilities() = default;
+
 bool SLPersonAbilities::canAddProfession(const std::string& name) const
 {
     const uint32_t most = static_cast<uint32_t>(cv_ai_slPersonMaxProfessions->intValue());
@@ -90,6 +93,7 @@ void SLPersonAbilities::addProfession(const std::string& name)
     addProfessionRadius(name);
     if (name == "Spy") {
         m_hasSpy = true;
+        m_spy = std::make_unique<SLSpyAbility>(this);
     }
 }
 

@@ -11,11 +11,13 @@
 #include "platform/SystemTime.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class PtrArray;
 class SLPerson;
+class SLSpyAbility;
 
 struct SLProfession {
     std::string name;
@@ -34,6 +36,10 @@ public:
     // The professions of the person's row ("Professions": name;level;...).
     // A person without row or with a negative id gets none.
     explicit SLPersonAbilities(SLPerson* owner);
+    ~SLPersonAbilities();
+    SLPersonAbilities(const SLPersonAbilities&) = delete;
+    SLPersonAbilities& operator=(const SLPersonAbilities&) = delete;
+    SLPerson* getOwner() const { return m_owner; }
 
     // Below "ai_slPersonMaxProfessions" and not held yet.
     bool canAddProfession(const std::string& name) const;
@@ -64,6 +70,8 @@ public:
 
     // A spy ability comes with the profession "Spy".
     bool hasSpyAbility() const { return m_hasSpy; }
+    // Null for a person without the profession "Spy".
+    SLSpyAbility* getSpyAbility() const { return m_spy.get(); }
     float getLargestRadius() const { return m_largestRadius; }
     std::vector<SLProfession>& getProfessions() { return m_professions; }
     const std::vector<SLProfession>& getProfessions() const { return m_professions; }
@@ -80,6 +88,7 @@ private:
     std::vector<int32_t> m_circles;
     float m_largestRadius = 0.0f;
     bool m_hasSpy = false;
+    std::unique_ptr<SLSpyAbility> m_spy;
 };
 
 // Strict comparisons through the file times: every field counts.

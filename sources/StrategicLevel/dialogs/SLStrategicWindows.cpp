@@ -5,6 +5,7 @@
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/hud/SLLeftPanel.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
+#include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "render/texture/CTexture.h"
 
@@ -22,6 +23,7 @@ constexpr uint8_t kCityInfoSwitch = 0x1;
 
 uint8_t g_infoPanelSwitches = 0;
 std::unique_ptr<SLMsgBox> g_msgBox;
+std::function<void(const SLMsgBoxMessage&)> g_msgBoxWatcher;
 
 // Makes the window when missing, noting it (a literal, for the journal).
 template <typename T, typename... Args>
@@ -88,6 +90,38 @@ SLMsgBox* SLMsgBox::create()
 void SLMsgBox::destroy()
 {
     g_msgBox.reset();
+}
+
+void SLMsgBox::setWatcher(std::function<void(const SLMsgBoxMessage&)> watcher)
+{
+    g_msgBoxWatcher = std::move(watcher);
+}
+
+void SLMsgBox::showMessage(const WString& caption1, const WString& caption2, const WString& text,
+    const WString& textAttributes, const std::string& background)
+{
+    SLMsgBoxMessage message { caption1, caption2, text, textAttributes, background };
+    if (g_msgBoxWatcher) {
+        g_msgBoxWatcher(message);
+    }
+    SLMsgBox* box = g_msgBox.get();
+    if (box == nullptr) {
+        return;
+    }
+    box->m_message = std::move(message);
+    if (gui_elements::GuiManager* gui = gui_elements::GuiManager::getInstance()) {
+        const std::pair<const char*, const WString*> captions[] = { { kCaption1, &box->m_message.caption1 },
+            { kCaption2, &box->m_message.caption2 }, { kText, &box->m_message.text } };
+        for (const auto& [name, value] : captions) {
+            if (gui_elements::GuiElement* element = gui->findElement(name)) {
+                element->setCaption(*value);
+            }
+        }
+        if (gui_elements::GuiElement* element = gui->findElement(kBackground)) {
+            element->setMaterialName(box->m_message.background);
+        }
+    }
+    box->show();
 }
 
 const char* const SLStrategicWindows::kInterfaceTextures[11]
