@@ -1,5 +1,6 @@
 #include "StrategicLevel/script/SLPersonSC.h"
 
+#include "StrategicLevel/actors/SLEspionage.h"
 #include "StrategicLevel/actors/SLPersonAbilities.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
@@ -27,6 +28,38 @@ SLPersonSC::SLPersonSC()
     registerMethod("get_profession_level", this, &SLPersonSC::getProfessionLevel);
     registerMethod("set_antikiller_factor", this, &SLPersonSC::setAntikillerFactor);
     registerMethod("get_antikiller_factor", this, &SLPersonSC::getAntikillerFactor);
+    registerMethod("set_spy_search_enabled", this, &SLPersonSC::setSpySearchEnabled);
+    registerMethod("add_spy_secretiveness", this, &SLPersonSC::addSpySecretiveness);
+    registerMethod("try_assassinate_person", this, &SLPersonSC::tryAssassinatePerson);
+}
+
+namespace {
+
+SLSpyAbility* spyAbilityOf(SLPerson* person)
+{
+    return person != nullptr ? person->getAbilities()->getSpyAbility() : nullptr;
+}
+
+} // namespace
+
+void SLPersonSC::setSpySearchEnabled(LuaPlus::LuaObject self, bool on)
+{
+    if (SLSpyAbility* spy = spyAbilityOf(getObject(self))) {
+        spy->searchEnabled = on;
+    }
+}
+
+void SLPersonSC::addSpySecretiveness(LuaPlus::LuaObject self, double delta)
+{
+    if (SLSpyAbility* spy = spyAbilityOf(getObject(self))) {
+        spy->addSecretiveness(static_cast<float>(delta));
+    }
+}
+
+bool SLPersonSC::tryAssassinatePerson(LuaPlus::LuaObject self, LuaPlus::LuaObject target, double bonus)
+{
+    SLSpyAbility* spy = spyAbilityOf(getObject(self));
+    return spy != nullptr && spy->tryAssassinate(getObject(target), static_cast<float>(bonus));
 }
 
 void SLPersonSC::setFlagBit(LuaPlus::LuaObject self, bool on, uint32_t bit)

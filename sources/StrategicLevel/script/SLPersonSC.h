@@ -42,6 +42,11 @@ private:
     int getProfessionLevel(LuaPlus::LuaObject self, std::string profession);
     void setAntikillerFactor(LuaPlus::LuaObject self, double factor);
     double getAntikillerFactor(LuaPlus::LuaObject self);
+    // The spy's search, secretiveness and assassination; nothing (false)
+    // for a person without the profession "Spy".
+    void setSpySearchEnabled(LuaPlus::LuaObject self, bool on);
+    void addSpySecretiveness(LuaPlus::LuaObject self, double delta);
+    bool tryAssassinatePerson(LuaPlus::LuaObject self, LuaPlus::LuaObject target, double bonus);
 };
 
 class SLPersonManagerSC : public ScriptMgr::ScriptClass<SLPersonManager> {
