@@ -9,6 +9,7 @@
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/control/SLPersonSelectedState.h"
+#include "StrategicLevel/control/SLSkillTargetStates.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/CStrategicPassabilityMap.h"
