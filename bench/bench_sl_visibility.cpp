@@ -82,7 +82,8 @@ struct VisibilityWorld {
             relations->setRelationType(0, ally, rtAllies);
             relations->setRelationType(ally, 0, rtAllies);
         }
-        map = std::make_unique<CStrategicMap>(nullptr, Attr::loadFromXmlFile("Data/StrategicMap/GameParams.xml"));
+        map = std::make_unique<CStrategicMap>(
+            nullptr, Attr::loadFromXmlFile("Data/StrategicMap/GameParams.xml"));
         map->getCityManager()->applyStartParams();
         map->load();
         params = Attr::parseAttributeXml(kProfessions);
@@ -129,7 +130,8 @@ struct VisibilityWorld {
         for (int i = 0; i < kSpies; ++i) {
             const int nation = i % 2;
             SLPerson* spy = persons->addPerson(nation);
-            spy->setPos(esta + Vector3(static_cast<float>(i % 5) - 2.0f, 0.0f, static_cast<float>(i / 5) - 4.0f));
+            spy->setPos(
+                esta + Vector3(static_cast<float>(i % 5) - 2.0f, 0.0f, static_cast<float>(i / 5) - 4.0f));
             players->getPlayer(nation)->personIds.push_back(spy->getId());
             spy->getAbilities()->addProfession("Spy");
             spy->getAbilities()->setProfessionLevel("Spy", 2);
