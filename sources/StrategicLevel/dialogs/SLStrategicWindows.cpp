@@ -9,6 +9,7 @@
 #include "gui_elements/manager/GuiManager.h"
 #include "render/texture/CTexture.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -33,6 +34,36 @@ void makeMissing(std::unique_ptr<T>& window, const char* note, Args&&... args)
         window = std::make_unique<T>(std::forward<Args>(args)...);
         SLStandInCalls::record(note);
     }
+}
+
+// Text areas do not wrap: the box's text is broken at blanks into lines of
+// about as many characters as the area's width holds (a character
+// of its small font, 7 pixels with room).
+WString wrapBoxText(const WString& text, float pixelWidth)
+{
+    const size_t perLine = std::max<size_t>(8, static_cast<size_t>(pixelWidth / 7.0f));
+    WString out;
+    size_t lineLength = 0;
+    size_t lastBlank = WString::npos;
+    for (const char16_t c : text) {
+        if (c == u'\n') {
+            out += c;
+            lineLength = 0;
+            lastBlank = WString::npos;
+            continue;
+        }
+        if (c == u' ') {
+            lastBlank = out.size();
+        }
+        out += c;
+        ++lineLength;
+        if (lineLength > perLine && lastBlank != WString::npos) {
+            out[lastBlank] = u'\n';
+            lineLength = out.size() - lastBlank - 1;
+            lastBlank = WString::npos;
+        }
+    }
+    return out;
 }
 
 template <typename T> void drop(std::unique_ptr<T>& window, const char* note)
@@ -114,7 +145,7 @@ void SLMsgBox::showMessage(const WString& caption1, const WString& caption2, con
             { kCaption2, &box->m_message.caption2 }, { kText, &box->m_message.text } };
         for (const auto& [name, value] : captions) {
             if (gui_elements::GuiElement* element = gui->findElement(name)) {
-                element->setCaption(*value);
+                element->setCaption(name == kText ? wrapBoxText(*value, element->getPixelWidth()) : *value);
             }
         }
         if (gui_elements::GuiElement* element = gui->findElement(kBackground)) {
