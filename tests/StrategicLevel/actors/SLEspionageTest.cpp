@@ -8,6 +8,8 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
+#include "StrategicLevel/cities/CCityFactors.h"
+#include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/core/StrategicMapFixture.h"
 #include "app/AppHooks.h"
 #include "foundation/cvars/CVarCatalogue.h"
@@ -268,6 +270,28 @@ TEST_F(SLEspionageTest, AssassinationSucceedsWhenLevelBonusAndDefenceBeatTheDraw
         EXPECT_EQ(std::find(ids.begin(), ids.end(), target->getId()) == ids.end(), c.success);
     }
     EXPECT_FALSE(spyOf(spy)->tryAssassinate(nullptr, 50.0f));
+}
+
+TEST_F(SLEspionageTest, AMainPersonIsGuardedByItsZoneCitysDefenceAndOutsideEveryZoneByNone)
+{
+    city("Cora")->getFactors()->main_person_defence = 2.0f;
+    SLPerson* spy = addPerson(kArland, pos("Alba"), { { "Spy", 4 } });
+    struct Case {
+        const char* name;
+        Vector3 at;
+        bool success;
+    };
+    // 4 x 25 x 0.01 = 1.0 against the draw 0.6; halved in Cora.
+    const Case cases[] = { { "in Cora's zone", pos("Cora"), false },
+        { "outside every zone", Vector3(-50000.0f, 0.0f, 50000.0f), true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SLPerson* target = addPerson(kBorsk, c.at, { { "Leader", 1 } });
+        players->getPlayer(kBorsk)->MainPersonId = target->getId();
+        ASSERT_TRUE(target->isMainPerson());
+        nextDraw(0.6f);
+        EXPECT_EQ(spyOf(spy)->tryAssassinate(target, 25.0f), c.success);
+    }
 }
 
 TEST_F(SLEspionageTest, ScriptsSwitchTheSearchAndChangeSecretivenessOfSpiesOnly)
