@@ -64,6 +64,10 @@ WINDOW_MATERIALS = {
     "sl_win_portrait_min": "ST_Portrait_min.tga",
     "sl_win_mainbar": "SL_MainBar.tga",
     "sl_win_minimap": "sl_minimap.tga",
+    # The strategic message box: its ground, and the grounds of bonus and historic events.
+    "sl_msg_box_small_background": "panel_paper.tga",
+    "sl_msg_box_small_background_bonus": "panel_paper.tga",
+    "sl_msg_box_small_background_history": "panel_paper.tga",
 }
 
 

@@ -272,6 +272,15 @@ def quests_events_messages():
     )
 
 
+def events_save(table, historic, bonus):
+    return (
+        b'<?xml version="1.0" ?><root><object name="SLEventManager"><boolean name="IsEnabled" value="true"/>'
+        b'<string name="TableName" value="%s"/><string name="Events" value="%s"/></object>'
+        b'<object name="SLBonusEventsManager"><string name="Events" value="%s"/></object></root>'
+        % (table, historic, bonus)
+    )
+
+
 def nation(index, persons=b"12_7_30", factors=b"0 0 0 0 0 0 0 0 0 0 0 0 1 1 1", budget=None, processes=b""):
     rows = b"".join(b'<string name="%d" value="%d.5 %d"/>' % (i, 10 * i, i) for i in range(7))
     if budget is None:
@@ -829,6 +838,13 @@ def seeds(repository):
                 + person_row(b"Text", b'<string name="Key" value="x"/>', b"0.0.0", b"", b"Leader;x;Spy")
                 + person_row(b"Twin", b'<integer name="Key" value="2"/>', b"99.99.99999", b"1.1.1", b";;;")
                 + person_row(b"Twin2", b'<integer name="Key" value="2"/>', b"-1.-1.-1", b"1.13.1900", b"General;-5")),
+        },
+        "sl_events_save": {
+            "both.xml": events_save(b"FuzzEvents", b"Late Blank Early ", b"France_Later|France_Gift|"),
+            "unknown_names.xml": events_save(b"FuzzEvents", b"Ghost  Late Late", b"Ghost|France_Later||"),
+            "no_table.xml": events_save(b"NoSuchTable", b"Early", b""),
+            "empty.xml": b'<?xml version="1.0" ?><root><object name="SLEventManager"/>'
+            b'<object name="SLBonusEventsManager"><integer name="Events" value="7"/></object></root>',
         },
         "sl_nation_save": {
             "whole.xml": nation_save(

@@ -1,5 +1,6 @@
 #include "StrategicLevel/actors/SLPerson.h"
 
+#include "StrategicLevel/actors/SLEspionage.h"
 #include "StrategicLevel/actors/SLFactors.h"
 #include "StrategicLevel/actors/SLPersonAbilities.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
@@ -263,6 +264,9 @@ void SLPerson::update()
             stop();
             return;
         }
+        if (SLSpyAbility* spy = m_abilities->getSpyAbility()) {
+            spy->updateAntiSpyWatchers();
+        }
     }
     if (!m_inGame || m_dead) {
         stop();
@@ -298,6 +302,9 @@ void SLPerson::dailyUpdate(int32_t day)
         m_abilities->addExperience(amount, std::string());
     }
     m_abilities->dailyUpdate();
+    if (SLSpyAbility* spy = m_abilities->getSpyAbility()) {
+        spy->searchForSpies();
+    }
     m_dailyQueue->update();
     if (m_player != nullptr && !m_player->isMyPlayer()) {
         goToHome();

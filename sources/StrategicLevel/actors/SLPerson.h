@@ -34,6 +34,7 @@ class SLPersonSeaRoute;
 class SLPlayer;
 class SLAttackPersonActionCmd;
 class SLWarAITask;
+class SLSpyAbility;
 
 // Bits of a person's flag word.
 enum : uint32_t {
@@ -201,6 +202,13 @@ public:
     void clearCitiesInRadiuses();
     bool addBattleArmies(SLArmySquads& lists);
     const std::map<std::string, PtrArray>& getCitiesInRadius() const { return m_citiesInRadius; }
+
+    // --- Visibility and espionage (SLPersonVisibility.cpp, SLEspionage.cpp) ---
+    // Whether the nation (-1: none) sees the person on the map; `forced`
+    // ignores the debug mode.
+    bool isVisibleForPlayer(int32_t playerId, bool forced);
+    // The spy stands within this person's "Spy" radius.
+    bool isInSpyRadius(const SLSpyAbility& spy) const;
 
     // --- Sea ---
     bool isAtSea() const;

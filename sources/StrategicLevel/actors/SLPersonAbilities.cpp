@@ -1,5 +1,6 @@
 #include "StrategicLevel/actors/SLPersonAbilities.h"
 
+#include "StrategicLevel/actors/SLEspionage.h"
 #include "StrategicLevel/actors/SLFactors.h"
 #include "StrategicLevel/actors/SLPerson.h"
 #include "StrategicLevel/actors/SLPersonManager.h"

@@ -23,6 +23,7 @@
 class PtrArray;
 class SLCity;
 class SLPerson;
+class SLSpyAbility;
 
 struct SLProfession {
     std::string name;

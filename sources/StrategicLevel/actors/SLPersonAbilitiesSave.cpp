@@ -134,8 +134,8 @@ void SLSkill::bindAttributes(bool loading, const Attr::AttributeHandle& node)
 
 void SLSpyAbility::bindAttributes(const Attr::AttributeHandle& node, bool loading)
 {
-    Save::bind(node, "IsSpySearchEnabled", IsSpySearchEnabled, loading);
-    Save::bind(node, "SecretivenessFactor", SecretivenessFactor, loading);
+    Save::bind(node, "IsSpySearchEnabled", searchEnabled, loading);
+    Save::bind(node, "SecretivenessFactor", secretiveness, loading);
 }
 
 void SLSpyAbility::store(const Attr::AttributeHandle& node)

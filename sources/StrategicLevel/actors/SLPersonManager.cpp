@@ -291,11 +291,16 @@ void SLPersonManager::update()
 void SLPersonManager::updateVisibilityForMyPlayer()
 {
     PROFILE_SCOPE("updateVisibilityForMyPlayer");
-    // Who sees whom comes with the espionage rules: until then every hired
-    // person's figure shows.
+    const SLPlayersManager* players = SLPlayersManager::getInstance();
+    const int32_t me
+        = players != nullptr && players->getMyPlayer() != nullptr ? players->getMyPlayerId() : -1;
     for (const auto& person : m_persons) {
-        if (person->getPlayer() != nullptr && person->SLMovableGameObject::getFish() != nullptr) {
-            person->SLMovableGameObject::getFish()->visible = true;
+        if (person->getPlayer() == nullptr) {
+            continue;
+        }
+        const bool visible = person->isVisibleForPlayer(me, false);
+        if (SLMovableFish* fish = person->SLMovableGameObject::getFish()) {
+            fish->visible = visible;
         }
     }
 }

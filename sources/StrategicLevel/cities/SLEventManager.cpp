@@ -1,14 +1,15 @@
 #include "StrategicLevel/cities/SLEventManager.h"
 
+#include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/GameDate.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
+#include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "foundation/attr/AttributeTree.h"
-#include "foundation/cvars/CVar.h"
+#include "foundation/log/Log.h"
 #include "foundation/script/ScriptFunctions.h"
 #include "foundation/script/ScriptManager.h"
 #include "foundation/text/StringUtils.h"
-#include "gamegui/MsgBox.h"
 #include "gamegui/texts/CStringTable.h"
 #include "gamegui/texts/LongTextTable.h"
 
@@ -25,13 +26,6 @@ int compareEventDates(const SYSTEMTIME& a, const SYSTEMTIME& b)
     SystemTimeToFileTime(&a, &first);
     SystemTimeToFileTime(&b, &second);
     return CompareFileTime(&first, &second);
-}
-
-// The gameplay option; a game without it tells the events.
-bool historicalMessagesOn()
-{
-    const CVar* option = findCVar("OptionsGameplay_HistoricalMessages_Check");
-    return option == nullptr || option->boolValue();
 }
 
 } // namespace
@@ -107,14 +101,10 @@ void SLEventManager::dailyUpdate(const SYSTEMTIME& date)
     if (desc.empty()) {
         return;
     }
-    if (historicalMessagesOn()) {
-        // The box has one text: the caption, the event's title, its body.
-        WString text = CStringTable::instance().getText("IDS_HistoricalEvent");
-        text += u"\n";
-        text += g_longTextTable.getTitle(desc);
-        text += u"\n";
-        text += g_longTextTable.getText(desc);
-        MsgBox::show(0, text, std::string());
+    if (isOptionEnabled("OptionsGameplay_HistoricalMessages_Check")) {
+        SLMsgBox::showMessage(CStringTable::instance().getText("IDS_HistoricalEvent"),
+            g_longTextTable.getTitle(desc), g_longTextTable.getText(desc), WString(),
+            "sl_msg_box_small_background_history");
     }
     m_events.erase(m_events.begin());
 }
@@ -152,14 +142,20 @@ bool SLEventManager::restore(const Attr::AttributeHandle& module)
     }
     bindAttributes(node, true);
     const std::string names = Attr::getStringValue(Attr::findChild(node, "Events"), "");
+    if (names.empty()) {
+        return true;
+    }
     const Attr::AttributeHandle& table = Attr::findChild(m_gameParams, m_tableName);
+    if (!table) {
+        logWarning("historic events: the saved table \"%s\" is not in the game parameters; no event waits",
+            m_tableName.c_str());
+        return true;
+    }
     for (const std::string& name : split(names, " ")) {
-        addEvent(Attr::findChild(table, name));
+        if (!addEvent(Attr::findChild(table, name))) {
+            logWarning("historic events: the saved event \"%s\" is no dated event of \"%s\"; skipped",
+                name.c_str(), m_tableName.c_str());
+        }
     }
     return true;
-}
-
-void SLBonusEventsManager::update()
-{
-    SLStandInCalls::record("SLBonusEventsManager::update");
 }

@@ -3,9 +3,6 @@
 // order and, once a game day, the first one whose day has come is told to
 // the player in a message box. Which events still wait is saved with the
 // game; a save names them, the table gives their dates again.
-//
-// SLBonusEventsManager: the bonus events, a stand-in so far that notes the
-// daily calls of the level's chain (SLStandInCalls).
 #pragma once
 
 #include "foundation/Singleton.h"
@@ -70,11 +67,4 @@ private:
     bool m_checkDate = true;
     SYSTEMTIME m_lastDate {};
     std::unique_ptr<ScriptMgr::ScriptFunctionSet> m_scriptFunctions;
-};
-
-class SLBonusEventsManager {
-public:
-    SLBonusEventsManager() = default;
-    // Daily.
-    void update();
 };

@@ -12,6 +12,7 @@
 #include "StrategicLevel/construction/SLScience.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/control/SLPersonSelectedState.h"
+#include "StrategicLevel/control/SLSkillTargetStates.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/CStrategicPassabilityMap.h"

@@ -88,6 +88,11 @@ void setControlModifiers(uint32_t modifiers)
     g_controlModifiers = modifiers;
 }
 
+bool isControlShiftHeld()
+{
+    return shiftHeld();
+}
+
 void setSelectedPersonState(SLPerson* person)
 {
     if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
@@ -415,29 +420,4 @@ void SLPersonSelectedState::onPointClick(const Vector3& point)
     ObjectCmdQueue<SLPerson>* queue = person->getActionQueue();
     queue->insertCommand(new SLGoToPointActionCmd(point, person, 5, "SLPersonSelectedState::onPointClick"));
     queue->update();
-}
-
-// --- The skill states ---
-
-SLSelectPersonForSkillState::SLSelectPersonForSkillState(
-    SLPerson* person, std::string skill, const std::string& nations, int32_t value)
-    : SLBasePersonSelectedState(person)
-    , skillName(std::move(skill))
-    , value(value)
-{
-    const SLPlayersManager* players = SLPlayersManager::getInstance();
-    for (const std::string& nation : split(nations, "|")) {
-        const int32_t id = players != nullptr ? players->getPlayerIdByNation(nation) : -1;
-        if (id >= 0) {
-            targetPlayers.push_back(id);
-        }
-    }
-}
-
-SLControlState* SLSelectPersonForSkillState::activate()
-{
-    if (CSLSelectHelper* helper = getMySelectHelper()) {
-        helper->selectPerson(person, false);
-    }
-    return nullptr;
 }

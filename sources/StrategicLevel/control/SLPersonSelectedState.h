@@ -1,6 +1,7 @@
 // The map control states that act for one selected person of the player:
 // SLPersonSelectedState turns clicks into move, attack and exchange orders,
-// and the skill states wait for the target of one of the person's skills.
+// and the skill states (SLSkillTargetStates.h) wait for the target of
+// one of the person's skills.
 // Destroying such a state unselects its person. Main thread only.
 #pragma once
 
@@ -49,32 +50,9 @@ public:
     void onPointClick(const Vector3& point) override;
 };
 
-// The skill states: the targets are the players of the "|"-separated nations.
-class SLSelectPersonForSkillState : public SLBasePersonSelectedState {
-public:
-    SLSelectPersonForSkillState(
-        SLPerson* person, std::string skill, const std::string& nations, int32_t value);
-    SLControlState* activate() override;
-    std::string getName() const override { return "SelectPersonForSkill"; }
-
-    std::string skillName;
-    std::vector<int32_t> targetPlayers;
-    int32_t value;
-};
-
-class SLSelectCityForSkillState : public SLSelectPersonForSkillState {
-public:
-    using SLSelectPersonForSkillState::SLSelectPersonForSkillState;
-    std::string getName() const override { return "SelectCityForSkill"; }
-};
-
-class SLSelectCityOrPersonForSkillState : public SLSelectCityForSkillState {
-public:
-    using SLSelectCityForSkillState::SLSelectCityForSkillState;
-    std::string getName() const override { return "SelectCityOrPersonForSkill"; }
-};
-
 // Makes a new person state (no mode) for the person the current state, at once.
 void setSelectedPersonState(SLPerson* person);
 // The modifier word of the mouse event being handled (1 Shift).
 void setControlModifiers(uint32_t modifiers);
+// Shift in the event being handled, or either Shift key down.
+bool isControlShiftHeld();

@@ -3,6 +3,7 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/battles/CBattleManager.h"
+#include "StrategicLevel/cities/SLBonusEventsManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
 #include "StrategicLevel/control/SLMapInput.h"
@@ -148,7 +149,7 @@ void CStrategicLevel::createManagers(const Attr::AttributeHandle& gameParams)
     m_eventManager = std::make_unique<SLEventManager>(gameParams);
     m_fishManager = std::make_unique<SLFishManager>();
     m_questManager = std::make_unique<SLQuestManager>(getMyPlayer(), cv_Tutorial->text, gameParams);
-    m_bonusEventsManager = std::make_unique<SLBonusEventsManager>();
+    m_bonusEventsManager = std::make_unique<SLBonusEventsManager>(gameParams);
     m_worldPolicy = std::make_unique<SLWorldPolicy>();
     m_strategicMap = std::make_unique<CStrategicMap>(this);
     m_battleManager = std::make_unique<CBattleManager>();

@@ -10,6 +10,7 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
+#include "StrategicLevel/cities/SLBonusEventsManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
@@ -146,6 +147,9 @@ bool CStrategicLevel::store(const Attr::AttributeHandle& root)
         ->setValueString(std::to_string(application != nullptr ? application->gameSpeed : 1));
     if (const SLCamera* camera = getCamera()) {
         camera->store(module);
+    }
+    if (m_bonusEventsManager) {
+        m_bonusEventsManager->store(module);
     }
     if (m_messageManager) {
         m_messageManager->save(module);
@@ -317,6 +321,9 @@ void CStrategicLevel::restoreManagers(const Attr::AttributeHandle& module)
     }
     if (m_eventManager) {
         m_eventManager->restore(module);
+    }
+    if (m_bonusEventsManager) {
+        m_bonusEventsManager->restore(module);
     }
     if (m_worldPolicy) {
         m_worldPolicy->dailyUpdate();

@@ -5,6 +5,7 @@
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/battles/CBattleManager.h"
+#include "StrategicLevel/cities/SLBonusEventsManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
@@ -218,7 +219,7 @@ bool CStrategicLevel::newGame(const Attr::AttributeHandle& gameParams)
     }
     m_questManager = std::make_unique<SLQuestManager>(getMyPlayer(), questSet, gameParams);
     // 8.
-    m_bonusEventsManager = std::make_unique<SLBonusEventsManager>();
+    m_bonusEventsManager = std::make_unique<SLBonusEventsManager>(gameParams);
     // 9. Every manager exists: the cities' first owners and buildings, the
     // nations' first start, world policy, sea routes.
     if (SLCityManager* cities = getCityManager()) {

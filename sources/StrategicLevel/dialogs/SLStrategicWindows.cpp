@@ -5,9 +5,11 @@
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/hud/SLLeftPanel.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
+#include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "render/texture/CTexture.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -22,6 +24,7 @@ constexpr uint8_t kCityInfoSwitch = 0x1;
 
 uint8_t g_infoPanelSwitches = 0;
 std::unique_ptr<SLMsgBox> g_msgBox;
+std::function<void(const SLMsgBoxMessage&)> g_msgBoxWatcher;
 
 // Makes the window when missing, noting it (a literal, for the journal).
 template <typename T, typename... Args>
@@ -31,6 +34,36 @@ void makeMissing(std::unique_ptr<T>& window, const char* note, Args&&... args)
         window = std::make_unique<T>(std::forward<Args>(args)...);
         SLStandInCalls::record(note);
     }
+}
+
+// Text areas do not wrap: the box's text is broken at blanks into lines of
+// about as many characters as the area's width holds (a character
+// of its small font, 7 pixels with room).
+WString wrapBoxText(const WString& text, float pixelWidth)
+{
+    const size_t perLine = std::max<size_t>(8, static_cast<size_t>(pixelWidth / 7.0f));
+    WString out;
+    size_t lineLength = 0;
+    size_t lastBlank = WString::npos;
+    for (const char16_t c : text) {
+        if (c == u'\n') {
+            out += c;
+            lineLength = 0;
+            lastBlank = WString::npos;
+            continue;
+        }
+        if (c == u' ') {
+            lastBlank = out.size();
+        }
+        out += c;
+        ++lineLength;
+        if (lineLength > perLine && lastBlank != WString::npos) {
+            out[lastBlank] = u'\n';
+            lineLength = out.size() - lastBlank - 1;
+            lastBlank = WString::npos;
+        }
+    }
+    return out;
 }
 
 template <typename T> void drop(std::unique_ptr<T>& window, const char* note)
@@ -88,6 +121,38 @@ SLMsgBox* SLMsgBox::create()
 void SLMsgBox::destroy()
 {
     g_msgBox.reset();
+}
+
+void SLMsgBox::setWatcher(std::function<void(const SLMsgBoxMessage&)> watcher)
+{
+    g_msgBoxWatcher = std::move(watcher);
+}
+
+void SLMsgBox::showMessage(const WString& caption1, const WString& caption2, const WString& text,
+    const WString& textAttributes, const std::string& background)
+{
+    SLMsgBoxMessage message { caption1, caption2, text, textAttributes, background };
+    if (g_msgBoxWatcher) {
+        g_msgBoxWatcher(message);
+    }
+    SLMsgBox* box = g_msgBox.get();
+    if (box == nullptr) {
+        return;
+    }
+    box->m_message = std::move(message);
+    if (gui_elements::GuiManager* gui = gui_elements::GuiManager::getInstance()) {
+        const std::pair<const char*, const WString*> captions[] = { { kCaption1, &box->m_message.caption1 },
+            { kCaption2, &box->m_message.caption2 }, { kText, &box->m_message.text } };
+        for (const auto& [name, value] : captions) {
+            if (gui_elements::GuiElement* element = gui->findElement(name)) {
+                element->setCaption(name == kText ? wrapBoxText(*value, element->getPixelWidth()) : *value);
+            }
+        }
+        if (gui_elements::GuiElement* element = gui->findElement(kBackground)) {
+            element->setMaterialName(box->m_message.background);
+        }
+    }
+    box->show();
 }
 
 const char* const SLStrategicWindows::kInterfaceTextures[11]

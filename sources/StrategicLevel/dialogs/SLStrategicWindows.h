@@ -10,7 +10,10 @@
 #include "foundation/Singleton.h"
 #include "platform/CodePage.h"
 
+#include "platform/CodePage.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -135,10 +138,25 @@ public:
     void update() { }
 };
 
+// What the strategic message box is asked to show.
+struct SLMsgBoxMessage {
+    WString caption1;
+    WString caption2;
+    WString text;
+    WString textAttributes;
+    std::string background;
+};
+
 // The strategic message box: each windows set-up makes a new one, held by
 // its own singleton rather than by the level.
 class SLMsgBox : public SLEmptyWindow, public QCC::Singleton<SLMsgBox> {
 public:
+    // The box's elements in "SL_Windows.overlay".
+    static constexpr const char* kCaption1 = "sl_msg_box_caption_1";
+    static constexpr const char* kCaption2 = "sl_msg_box_caption_2";
+    static constexpr const char* kText = "sl_msg_box_text";
+    static constexpr const char* kBackground = "sl_msg_box_small_background";
+
     SLMsgBox()
         : SLEmptyWindow("SL_MsgBoxOvl")
     {
@@ -147,6 +165,19 @@ public:
     static SLMsgBox* create();
     // Deletes the box of the process.
     static void destroy();
+
+    // Fills the box of the process (its captions, text and background
+    // material, each element when present) and shows it; without a box
+    // only the watcher hears of it.
+    static void showMessage(const WString& caption1, const WString& caption2, const WString& text,
+        const WString& textAttributes, const std::string& background);
+    // Told of every message before it is shown (tests, automatic runs);
+    // an empty function removes the watcher.
+    static void setWatcher(std::function<void(const SLMsgBoxMessage&)> watcher);
+    const SLMsgBoxMessage& getMessage() const { return m_message; }
+
+private:
+    SLMsgBoxMessage m_message;
 };
 
 class SLStrategicWindows {

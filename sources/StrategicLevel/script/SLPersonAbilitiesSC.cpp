@@ -46,8 +46,6 @@ void SLPersonSC::registerAbilityMethods()
         "create_apply_skill_bonus_action_for_city", this, &SLPersonSC::createApplySkillBonusActionForCity);
     registerMethod("create_apply_skill_bonus_action_for_person", this,
         &SLPersonSC::createApplySkillBonusActionForPerson);
-    registerMethod("set_spy_search_enabled", this, &SLPersonSC::setSpySearchEnabled);
-    registerMethod("add_spy_secretiveness", this, &SLPersonSC::addSpySecretiveness);
 }
 
 bool SLPersonSC::canAddProfession(LuaPlus::LuaObject self, std::string profession)
@@ -185,20 +183,4 @@ bool SLPersonSC::createApplySkillBonusActionForPerson(
     SLPersonAbilities* abilities = abilitiesOf(getObject(self));
     SLPerson* other = target.isTable() ? getObject(target) : nullptr;
     return abilities != nullptr && abilities->createApplySkillBonusActionForPerson(other, skill, function);
-}
-
-void SLPersonSC::setSpySearchEnabled(LuaPlus::LuaObject self, bool on)
-{
-    SLPersonAbilities* abilities = abilitiesOf(getObject(self));
-    if (SLSpyAbility* spy = abilities != nullptr ? abilities->getSpyAbility() : nullptr) {
-        spy->IsSpySearchEnabled = on;
-    }
-}
-
-void SLPersonSC::addSpySecretiveness(LuaPlus::LuaObject self, double amount)
-{
-    SLPersonAbilities* abilities = abilitiesOf(getObject(self));
-    if (SLSpyAbility* spy = abilities != nullptr ? abilities->getSpyAbility() : nullptr) {
-        spy->SecretivenessFactor = std::max(0.0f, spy->SecretivenessFactor + static_cast<float>(amount));
-    }
 }

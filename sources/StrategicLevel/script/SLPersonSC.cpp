@@ -1,5 +1,6 @@
 #include "StrategicLevel/script/SLPersonSC.h"
 
+#include "StrategicLevel/actors/SLEspionage.h"
 #include "StrategicLevel/actors/SLPersonAbilities.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
@@ -7,6 +8,8 @@
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/control/SLSkillTargetStates.h"
+#include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/ScriptValues.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "foundation/script/ScriptManager.h"
@@ -37,6 +40,93 @@ SLPersonSC::SLPersonSC()
     registerAbilityMethods();
     registerMethod("get_army", this, &SLPersonSC::getArmy);
     registerMethod("set_pos", this, &SLPersonSC::setPos);
+    registerMethod("set_spy_search_enabled", this, &SLPersonSC::setSpySearchEnabled);
+    registerMethod("add_spy_secretiveness", this, &SLPersonSC::addSpySecretiveness);
+    registerMethod("try_assassinate_person", this, &SLPersonSC::tryAssassinatePerson);
+    registerMethod("set_select_person_for_skill_state", this, &SLPersonSC::setSelectPersonForSkillState);
+    registerMethod("set_select_city_for_skill_state", this, &SLPersonSC::setSelectCityForSkillState);
+    registerMethod(
+        "set_select_city_or_person_for_skill_state", this, &SLPersonSC::setSelectCityOrPersonForSkillState);
+}
+
+namespace {
+
+SLSpyAbility* spyAbilityOf(SLPerson* person)
+{
+    return person != nullptr ? person->getAbilities()->getSpyAbility() : nullptr;
+}
+
+// Makes the state current; it is deleted when replaced.
+void makeSkillStateCurrent(SLControlState* state)
+{
+    CStrategicLevel* level = CStrategicLevel::getInstance();
+    if (level == nullptr) {
+        delete state;
+        return;
+    }
+    level->setControlState(state, false);
+}
+
+bool optionIsTrue(const LuaPlus::LuaObject& options, const char* key)
+{
+    if (!options.isTable()) {
+        return false;
+    }
+    const LuaPlus::LuaObject value = options.getByName(key);
+    return value.isBoolean() && value.getBoolean();
+}
+
+} // namespace
+
+void SLPersonSC::setSpySearchEnabled(LuaPlus::LuaObject self, bool on)
+{
+    if (SLSpyAbility* spy = spyAbilityOf(getObject(self))) {
+        spy->searchEnabled = on;
+    }
+}
+
+void SLPersonSC::addSpySecretiveness(LuaPlus::LuaObject self, double delta)
+{
+    if (SLSpyAbility* spy = spyAbilityOf(getObject(self))) {
+        spy->addSecretiveness(static_cast<float>(delta));
+    }
+}
+
+void SLPersonSC::setSelectPersonForSkillState(
+    LuaPlus::LuaObject self, std::string skill, std::string nations, bool inRadius)
+{
+    if (SLPerson* person = getObject(self)) {
+        makeSkillStateCurrent(new SLSelectPersonForSkillState(person, std::move(skill), nations, inRadius));
+    }
+}
+
+void SLPersonSC::setSelectCityForSkillState(
+    LuaPlus::LuaObject self, std::string skill, LuaPlus::LuaObject options)
+{
+    SLPerson* person = getObject(self);
+    if (person == nullptr) {
+        return;
+    }
+    const LuaPlus::LuaObject nations
+        = options.isTable() ? options.getByName("nations") : LuaPlus::LuaObject();
+    makeSkillStateCurrent(new SLSelectCityForSkillState(person, std::move(skill),
+        nations.isString() ? nations.getString() : std::string(), optionIsTrue(options, "inProfRadius"),
+        optionIsTrue(options, "isOnlyCapital")));
+}
+
+void SLPersonSC::setSelectCityOrPersonForSkillState(
+    LuaPlus::LuaObject self, std::string skill, std::string nations, bool inRadius, bool onlyCapital)
+{
+    if (SLPerson* person = getObject(self)) {
+        makeSkillStateCurrent(
+            new SLSelectCityOrPersonForSkillState(person, std::move(skill), nations, inRadius, onlyCapital));
+    }
+}
+
+bool SLPersonSC::tryAssassinatePerson(LuaPlus::LuaObject self, LuaPlus::LuaObject target, double bonus)
+{
+    SLSpyAbility* spy = spyAbilityOf(getObject(self));
+    return spy != nullptr && spy->tryAssassinate(getObject(target), static_cast<float>(bonus));
 }
 
 void SLPersonSC::setFlagBit(LuaPlus::LuaObject self, bool on, uint32_t bit)

@@ -76,8 +76,18 @@ private:
         LuaPlus::LuaObject self, LuaPlus::LuaObject city, std::string skill, std::string function);
     bool createApplySkillBonusActionForPerson(
         LuaPlus::LuaObject self, LuaPlus::LuaObject target, std::string skill, std::string function);
+    // The spy's search, secretiveness and assassination; nothing (false)
+    // for a person without the profession "Spy".
     void setSpySearchEnabled(LuaPlus::LuaObject self, bool on);
-    void addSpySecretiveness(LuaPlus::LuaObject self, double amount);
+    void addSpySecretiveness(LuaPlus::LuaObject self, double delta);
+    bool tryAssassinatePerson(LuaPlus::LuaObject self, LuaPlus::LuaObject target, double bonus);
+    // The map waits for the target of the person's skill.
+    void setSelectPersonForSkillState(
+        LuaPlus::LuaObject self, std::string skill, std::string nations, bool inRadius);
+    // Options "nations" (text), "inProfRadius" and "isOnlyCapital" (true only as the boolean true).
+    void setSelectCityForSkillState(LuaPlus::LuaObject self, std::string skill, LuaPlus::LuaObject options);
+    void setSelectCityOrPersonForSkillState(
+        LuaPlus::LuaObject self, std::string skill, std::string nations, bool inRadius, bool onlyCapital);
 };
 
 class SLPersonManagerSC : public ScriptMgr::ScriptClass<SLPersonManager> {

@@ -487,7 +487,7 @@ TEST_F(SLPersonAbilitiesTest, ScriptMethodsReachTheAbilities)
         EXPECT_EQ(run(me + text).getNumber(), expected) << text;
     }
     EXPECT_FALSE(spy->getAbilities()->hasSkill("Rally"));
-    EXPECT_FLOAT_EQ(spy->getAbilities()->getSpyAbility()->SecretivenessFactor, 0.0f);
+    EXPECT_FLOAT_EQ(spy->getAbilities()->getSpyAbility()->secretiveness, 0.0f);
     EXPECT_EQ(spy->getAbilities()->getSkillsCount(), 0);
     run(me + "p:add_skill('Rally') p:init_skill_reloading('Rally')");
     EXPECT_EQ(spy->getAbilities()->getSkill("Rally")->ReloadingTime, 2);
@@ -559,7 +559,7 @@ TEST_F(SLPersonAbilitiesTest, AbilitiesRoundTripThroughASave)
     abilities->getSkill("Rally")->params.setNumber("bonus", 3);
     abilities->setMainProfession("Leader");
     abilities->getSpyAbility()->watchers = { 12, 7, 30 };
-    abilities->getSpyAbility()->SecretivenessFactor = 0.25f;
+    abilities->getSpyAbility()->secretiveness = 0.25f;
 
     const Attr::AttributeHandle saved = Attr::createAttribute("Person_0", Attr::TYPE_OBJECT);
     abilities->store(saved);
@@ -581,7 +581,7 @@ TEST_F(SLPersonAbilitiesTest, AbilitiesRoundTripThroughASave)
     EXPECT_EQ(loaded->getSkill("Rally")->params.getByName("bonus").getNumber(), 3);
     ASSERT_TRUE(loaded->hasSpyAbility());
     EXPECT_EQ(loaded->getSpyAbility()->watchers, (std::vector<int32_t> { 12, 7, 30 }));
-    EXPECT_FLOAT_EQ(loaded->getSpyAbility()->SecretivenessFactor, 0.25f);
+    EXPECT_FLOAT_EQ(loaded->getSpyAbility()->secretiveness, 0.25f);
 
     // A bare person saves only its two values, and loading it takes the spy away.
     const Attr::AttributeHandle bare = Attr::createAttribute("Person_1", Attr::TYPE_OBJECT);
