@@ -10,6 +10,7 @@
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/control/SLPersonSelectedState.h"
+#include "StrategicLevel/control/SLSkillTargetStates.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "foundation/log/Log.h"

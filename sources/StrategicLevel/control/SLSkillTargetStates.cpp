@@ -15,7 +15,25 @@
 
 namespace {
 
-SLSkillTargetAccess g_skillAccess;
+// The persons' own skills.
+SLSkillTargetAccess abilitiesAccess()
+{
+    SLSkillTargetAccess access;
+    access.skillProfession = [](const SLPerson& person, const std::string& skill) {
+        const SLSkill* entry = person.getAbilities()->getSkill(skill);
+        return entry != nullptr ? entry->ProfId : std::string();
+    };
+    access.skillState = [](const SLPerson& person, const std::string& skill) {
+        const SLSkill* entry = person.getAbilities()->getSkill(skill);
+        return entry != nullptr && entry->State ? 1 : 0;
+    };
+    access.setSkillState = [](SLPerson& person, const std::string& skill, int32_t state) {
+        person.getAbilities()->setSkillState(skill, state != 0);
+    };
+    return access;
+}
+
+SLSkillTargetAccess g_skillAccess = abilitiesAccess();
 
 LuaPlus::LuaObject personObject(SLPerson* person)
 {
@@ -57,7 +75,7 @@ std::string hookName(const std::string& skill)
 
 void setSkillTargetAccess(SLSkillTargetAccess access)
 {
-    g_skillAccess = std::move(access);
+    g_skillAccess = access.skillProfession ? std::move(access) : abilitiesAccess();
 }
 
 // --- A target person ---

@@ -17,7 +17,8 @@ class SLPerson;
 
 // What the states need of a person's skills: the profession of a skill the
 // person has (empty without it), its state and the state setter that runs
-// the skill's cancel hook. Set by the abilities; unset, no person has a skill.
+// the skill's cancel hook. By default the persons' own abilities; tests may
+// put their own, and an empty access brings the abilities back.
 struct SLSkillTargetAccess {
     std::function<std::string(const SLPerson& person, const std::string& skill)> skillProfession;
     std::function<int32_t(const SLPerson& person, const std::string& skill)> skillState;
