@@ -23,16 +23,6 @@
 
 namespace {
 
-CVar* spyTransferRelation()
-{
-    static CVar* variable = registerCVar("ai_slRelationDValueOnSpyTransfer", CVAR_FLOAT, "0", CVAR_TUNING,
-        "Relation change between allies when one captures a spy the other found");
-    return variable;
-}
-
-// Registered with the other variables at start-up, not on first use.
-[[maybe_unused]] CVar* const g_spyTransferRelation = spyTransferRelation();
-
 SLPlayer* territoryOwner(SLPerson* person)
 {
     CStrategicMap* map = CStrategicMap::getInstance();
@@ -176,7 +166,8 @@ void SLSpyAbility::onSpyFound(SLPerson* spy)
             return;
         }
         if (CRelationsManager* relations = CRelationsManager::getInstance()) {
-            relations->addRelationValueMutual(nation, groundId, spyTransferRelation()->floatValue());
+            relations->addRelationValueMutual(
+                nation, groundId, cv_ai_slRelationDValueOnSpyTransfer->floatValue());
         }
         if (human == nullptr || (human->getId() != groundId && human->getId() != nation)) {
             return;
@@ -262,10 +253,10 @@ bool SLSpyAbility::tryAssassinate(SLPerson* target, float bonus)
         }
     }
     if (!players->isMyPlayerAIEnabled()) {
-        const std::string key
-            = std::string(targetNation == players->getMyPlayerId() ? "IDS_MSG_OnMyPersonAssassination"
-                                                                   : "IDS_MSG_OnAssassination")
-            + (success ? "Ok" : "Failed");
+        const bool mine = targetNation == players->getMyPlayerId();
+        const char* key = mine
+            ? (success ? "IDS_MSG_OnMyPersonAssassinationOk" : "IDS_MSG_OnMyPersonAssassinationFailed")
+            : (success ? "IDS_MSG_OnAssassinationOk" : "IDS_MSG_OnAssassinationFailed");
         if (CTorvane* app = CTorvane::getInstance()) {
             app->showMsgBoxHT(key, u"spy|" + spy->getNameW() + u"|target|" + target->getNameW(), WString());
         }

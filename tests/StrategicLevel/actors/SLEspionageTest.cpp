@@ -33,6 +33,8 @@ const char* kProfessions = "<root><object name=\"GameParams\">"
                            "<object name=\"General\"><boolean name=\"IsArmy\" value=\"true\" /></object>"
                            "<object name=\"Leader\"><boolean name=\"IsArmy\" value=\"false\" /></object>"
                            "<object name=\"Spy\"><boolean name=\"IsArmy\" value=\"false\" /></object>"
+                           "</object><object name=\"ProfessionLevels\">"
+                           "<object name=\"1\"><integer name=\"DExp\" value=\"100\" /></object>"
                            "</object></object></root>";
 
 class SLEspionageTest : public testing_support::StrategicMapFixture {
@@ -40,6 +42,7 @@ protected:
     void SetUp() override
     {
         cv_ai_slPersonMaxProfessions->setFromString("3");
+        cv_ai_slPersonMaxLevel->setFromString("10"); // the levels the cases give
         cv_ai_slPersonProfessionZeroRad->setFromString("0");
         cv_ai_slPersonProfessionKRad->setFromString("10");
         useSmallMap();
@@ -141,6 +144,7 @@ protected:
     std::vector<Box> boxes;
     std::vector<std::pair<std::string, WString>> widgets;
     uint16_t savedCursor = 0;
+    testing_support::SavedCVar savedMaxLevel { cv_ai_slPersonMaxLevel };
     float savedDraw = 0.0f;
     testing_support::SavedCVar maxProfessions { cv_ai_slPersonMaxProfessions };
     testing_support::SavedCVar zeroRadius { cv_ai_slPersonProfessionZeroRad };
