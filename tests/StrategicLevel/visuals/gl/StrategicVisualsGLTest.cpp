@@ -1,7 +1,8 @@
 // The strategic map as a new campaign shows it, drawn by the GL back end
 // under a virtual display: the map of Europe with the zone borders in their
 // owners' colours, the cities' figures, a commander with his nation's flag,
-// and a second one displaced beside him with its pin and dotted link.
+// and a second one displaced beside him with its pin and dotted link; a
+// selected city lit up.
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/core/SLCityFish.h"
 #include "StrategicLevel/core/SLFishManager.h"
@@ -43,6 +44,12 @@ int channelDistance(uint32_t a, uint32_t b)
         sum += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
     }
     return sum;
+}
+
+int brightness(uint32_t colour)
+{
+    return static_cast<int>((colour >> 16) & 0xFF) + static_cast<int>((colour >> 8) & 0xFF)
+        + static_cast<int>(colour & 0xFF);
 }
 
 } // namespace
@@ -147,6 +154,17 @@ TEST_F(StrategicVisualsGL, BordersCitiesAndCommandersStandOnTheMap)
             drawn.push_back(
                 backBufferPixel(gl.device, static_cast<int>(screen.x), static_cast<int>(screen.y)));
         }
+
+        // A selected city is lit: its figure draws brighter than before.
+        city("Nancy")->select();
+        scene.beginRender(true);
+        scene.renderScene();
+        scene.endRender();
+        saveScreenshot(gl.device, "strategic_city_selected");
+        const Vector3 nancy = scene.worldToScreen(city("Nancy")->getFishPos());
+        const uint32_t lit = backBufferPixel(gl.device, static_cast<int>(nancy.x), static_cast<int>(nancy.y));
+        EXPECT_GT(brightness(lit), brightness(drawn[0]) + 30) << std::hex << lit << " " << drawn[0];
+        city("Nancy")->unselect();
 
         // The same view with the figures and borders switched off.
         borders->setVisible(false);
