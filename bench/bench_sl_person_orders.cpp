@@ -5,6 +5,7 @@
 //   counter runs on, so the gated steps come as in a game), per person;
 // - save plus load of one person with its orders;
 // - as the baseline, 300 queues each starting and ending one order a step.
+#include "SmallMapFolder.h"
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPersonOrders.h"
@@ -19,19 +20,14 @@
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/script/ScriptManager.h"
-#include "foundation/vfs/VFSManager.h"
 #include "top/catalogue/Catalogue.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kPersons = 300;
 // Steps of one game day at the normal speed.
@@ -41,25 +37,8 @@ constexpr int kDays = 1000;
 struct OrdersWorld {
     OrdersWorld()
     {
-        char pattern[] = "/tmp/kelmo-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        const fs::path source = fs::path(KELMO_DATA_DIR) / ".." / "tests" / "fixtures" / "StrategicSmall";
-        fs::create_directories(folder / "Data" / "StrategicMap");
-        for (const auto& entry : fs::directory_iterator(source)) {
-            fs::copy_file(entry.path(), folder / "Data" / "StrategicMap" / entry.path().filename());
-        }
-        previous = fs::current_path();
-        fs::current_path(folder);
-        const std::pair<CVar*, const char*> files[] = { { cv_ai_slMapName, "Heights.hmap" },
-            { cv_ai_slPassShipName, "PassShip.bin" }, { cv_ai_slPassNonShipName, "PassLand.bin" },
-            { cv_ai_slZoneMap, "Zones.bin" }, { cv_ai_slZoneMapTex, "Zones.tga" } };
-        for (const auto& [variable, name] : files) {
-            variable->setFromString((std::string("Data\\StrategicMap\\") + name).c_str());
-        }
         runRegistrationCatalogue();
         scripts = std::make_unique<ScriptMgr::ScriptManager>();
-        vfs = std::make_unique<VFS::VFSManager>();
-        VFS::mountFolderTree("Data\\StrategicMap", "");
         relations = std::make_unique<CRelationsManager>();
         players = std::make_unique<SLPlayersManager>();
         players->addPlayer("Arland");
@@ -92,8 +71,6 @@ struct OrdersWorld {
         persons.reset();
         finder.reset();
         map.reset();
-        fs::current_path(previous);
-        fs::remove_all(folder);
     }
 
     // A march to Bria or back to Alba, watched, then an attack.
@@ -105,11 +82,9 @@ struct OrdersWorld {
             target->getPlayerId(), new SLAttackCityActionCmd(person, target));
     }
 
-    fs::path folder;
-    fs::path previous;
+    SmallMapFolder folder;
     Vector3 start;
     std::unique_ptr<ScriptMgr::ScriptManager> scripts;
-    std::unique_ptr<VFS::VFSManager> vfs;
     std::unique_ptr<CRelationsManager> relations;
     std::unique_ptr<SLPlayersManager> players;
     std::unique_ptr<CStrategicMap> map;

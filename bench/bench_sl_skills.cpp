@@ -4,6 +4,7 @@
 //   a radius of 400, eight rings), per call,
 // - against one path query of the same person (SLPerson::hasFastPath).
 #include "PairRatios.h"
+#include "SmallMapFolder.h"
 
 #include "StrategicLevel/actors/SLPersonAbilities.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
@@ -18,17 +19,12 @@
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/script/ScriptManager.h"
-#include "foundation/vfs/VFSManager.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* kSkills
     = "<root><object name=\"GameParams\"><object name=\"PersonProfessions\">"
@@ -38,27 +34,10 @@ const char* kSkills
 struct SkillWorld {
     SkillWorld()
     {
-        char pattern[] = "/tmp/kelmo-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        const fs::path source = fs::path(KELMO_DATA_DIR) / ".." / "tests" / "fixtures" / "StrategicSmall";
-        fs::create_directories(folder / "Data" / "StrategicMap");
-        for (const auto& entry : fs::directory_iterator(source)) {
-            fs::copy_file(entry.path(), folder / "Data" / "StrategicMap" / entry.path().filename());
-        }
-        previous = fs::current_path();
-        fs::current_path(folder);
-        const std::pair<CVar*, const char*> files[] = { { cv_ai_slMapName, "Heights.hmap" },
-            { cv_ai_slPassShipName, "PassShip.bin" }, { cv_ai_slPassNonShipName, "PassLand.bin" },
-            { cv_ai_slZoneMap, "Zones.bin" }, { cv_ai_slZoneMapTex, "Zones.tga" } };
-        for (const auto& [variable, name] : files) {
-            variable->setFromString((std::string("Data\\StrategicMap\\") + name).c_str());
-        }
         cv_ai_slPersonMaxProfessions->setFromString("3");
         cv_ai_slPersonSkillMax->setFromString("3");
         cv_ai_slPersonProfessionZeroRad->setFromString("400");
         scripts = std::make_unique<ScriptMgr::ScriptManager>();
-        vfs = std::make_unique<VFS::VFSManager>();
-        VFS::mountFolderTree("Data\\StrategicMap", "");
         relations = std::make_unique<CRelationsManager>();
         players = std::make_unique<SLPlayersManager>();
         players->addPlayer("Arland");
@@ -89,14 +68,10 @@ struct SkillWorld {
         SLPersonAbilities::setGameParams(Attr::nullAttribute());
         finder.reset();
         map.reset();
-        fs::current_path(previous);
-        fs::remove_all(folder);
     }
 
-    fs::path folder;
-    fs::path previous;
+    SmallMapFolder folder;
     std::unique_ptr<ScriptMgr::ScriptManager> scripts;
-    std::unique_ptr<VFS::VFSManager> vfs;
     std::unique_ptr<CRelationsManager> relations;
     std::unique_ptr<SLPlayersManager> players;
     std::unique_ptr<CStrategicMap> map;

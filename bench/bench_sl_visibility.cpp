@@ -6,6 +6,7 @@
 // - the daily search of 40 spies, half of each of two nations, standing on
 //   neutral ground inside each other's radius.
 #include "PairRatios.h"
+#include "SmallMapFolder.h"
 
 #include "StrategicLevel/actors/SLEspionage.h"
 #include "StrategicLevel/actors/SLPersonAbilities.h"
@@ -19,18 +20,13 @@
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/script/ScriptManager.h"
-#include "foundation/vfs/VFSManager.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kNations = 14;
 constexpr int kSpies = 40;
@@ -44,27 +40,10 @@ const char* kProfessions = "<root><object name=\"GameParams\"><object name=\"Per
 struct VisibilityWorld {
     VisibilityWorld()
     {
-        char pattern[] = "/tmp/kelmo-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        const fs::path source = fs::path(KELMO_DATA_DIR) / ".." / "tests" / "fixtures" / "StrategicSmall";
-        fs::create_directories(folder / "Data" / "StrategicMap");
-        for (const auto& entry : fs::directory_iterator(source)) {
-            fs::copy_file(entry.path(), folder / "Data" / "StrategicMap" / entry.path().filename());
-        }
-        previous = fs::current_path();
-        fs::current_path(folder);
-        const std::pair<CVar*, const char*> files[] = { { cv_ai_slMapName, "Heights.hmap" },
-            { cv_ai_slPassShipName, "PassShip.bin" }, { cv_ai_slPassNonShipName, "PassLand.bin" },
-            { cv_ai_slZoneMap, "Zones.bin" }, { cv_ai_slZoneMapTex, "Zones.tga" } };
-        for (const auto& [variable, name] : files) {
-            variable->setFromString((std::string("Data\\StrategicMap\\") + name).c_str());
-        }
         cv_ai_slPersonMaxProfessions->setFromString("3");
         cv_ai_slPersonProfessionZeroRad->setFromString("20");
         cv_ai_slPersonProfessionKRad->setFromString("10");
         scripts = std::make_unique<ScriptMgr::ScriptManager>();
-        vfs = std::make_unique<VFS::VFSManager>();
-        VFS::mountFolderTree("Data\\StrategicMap", "");
         relations = std::make_unique<CRelationsManager>();
         players = std::make_unique<SLPlayersManager>();
         for (const char* nation : { "Arland", "Borsk", "Neutral" }) {
@@ -94,8 +73,6 @@ struct VisibilityWorld {
         persons.reset();
         SLPersonAbilities::setGameParams(Attr::nullAttribute());
         map.reset();
-        fs::current_path(previous);
-        fs::remove_all(folder);
     }
 
     // `count` persons over the map, nation by turn; every seventh is a
@@ -139,10 +116,8 @@ struct VisibilityWorld {
         }
     }
 
-    fs::path folder;
-    fs::path previous;
+    SmallMapFolder folder;
     std::unique_ptr<ScriptMgr::ScriptManager> scripts;
-    std::unique_ptr<VFS::VFSManager> vfs;
     std::unique_ptr<CRelationsManager> relations;
     std::unique_ptr<SLPlayersManager> players;
     std::unique_ptr<CStrategicMap> map;
