@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A game folder: the game's Data linked in (with an init script of the
-// test's own when one is given), the shipped configuration copied, and the
+// test's own in place of the game's when one is given), the shipped configuration copied, and the
 // given lines added to "config.own".
 void prepareGameFolder(
     const fs::path& folder, const std::string& ownLines, const std::string& initScript = "")
@@ -44,6 +44,13 @@ void prepareGameFolder(
         for (const fs::directory_entry& part : fs::directory_iterator(data)) {
             if (part.path().filename() != "LuaScripts") {
                 fs::create_directory_symlink(part.path(), folder / "Data" / part.path().filename());
+            }
+        }
+        // The other scripts stay the game's own.
+        fs::create_directories(folder / "Data" / "LuaScripts");
+        for (const fs::directory_entry& script : fs::directory_iterator(data / "LuaScripts")) {
+            if (script.path().filename() != "init_common.lua") {
+                fs::create_symlink(script.path(), folder / "Data" / "LuaScripts" / script.path().filename());
             }
         }
         writeFileBytes(folder / "Data" / "LuaScripts" / "init_common.lua", initScript);
