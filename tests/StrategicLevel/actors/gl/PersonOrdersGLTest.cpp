@@ -17,36 +17,17 @@
 #include "render/device/CD3DDevice.h"
 
 #include "support/GLTestEnvironment.h"
-#include "support/GameFolderSupport.h"
+#include "support/GameGLTestSupport.h"
 #include "support/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <vector>
 
 namespace {
 
-// Kept loaded for the program: see the scenery GL tests.
-void* const g_softwareDriver = dlopen("swrast_dri.so", RTLD_NOW | RTLD_NODELETE) != nullptr
-    ? nullptr
-    : dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-
-class PersonOrdersGL : public testing_support::GameFolderTest {
+class PersonOrdersGL : public testing_support::GameGLTest {
 protected:
-    void SetUp() override
-    {
-        if (!testing_support::GLTestEnvironment::ready()) {
-            GTEST_SKIP() << "no virtual display";
-        }
-    }
-    void TearDown() override
-    {
-        GameFolderTest::TearDown();
-        cv_d_grPerf->setBool(false);
-        cv_d_existHackHotKey->setBool(false);
-    }
-
     // The camera over the person, then the frame.
     std::vector<uint32_t> frameOver(SLPerson* person, const char* name)
     {
@@ -54,17 +35,6 @@ protected:
         application->Tick();
         return frame(name);
     }
-
-    std::vector<uint32_t> frame(const char* name)
-    {
-        application->Render();
-        application->Render();
-        testing_support::saveScreenshot(renderDevice, name);
-        return testing_support::readBackBuffer(renderDevice, width, height);
-    }
-
-    int width = 0;
-    int height = 0;
 };
 
 int differingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)

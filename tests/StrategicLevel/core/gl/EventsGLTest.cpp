@@ -28,47 +28,16 @@
 #include "render/device/CD3DDevice.h"
 
 #include "support/GLTestEnvironment.h"
-#include "support/GameFolderSupport.h"
+#include "support/GameGLTestSupport.h"
 #include "support/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <vector>
 
 namespace {
 
-// Kept loaded for the program: see the scenery GL tests.
-void* const g_eventsSoftwareDriver = dlopen("swrast_dri.so", RTLD_NOW | RTLD_NODELETE) != nullptr
-    ? nullptr
-    : dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-
-class StrategicEventsGL : public testing_support::GameFolderTest {
-protected:
-    void SetUp() override
-    {
-        if (!testing_support::GLTestEnvironment::ready()) {
-            GTEST_SKIP() << "no virtual display";
-        }
-    }
-    void TearDown() override
-    {
-        GameFolderTest::TearDown();
-        cv_d_grPerf->setBool(false);
-        cv_d_existHackHotKey->setBool(false);
-    }
-
-    std::vector<uint32_t> frame(const char* name)
-    {
-        application->Render();
-        application->Render();
-        testing_support::saveScreenshot(renderDevice, name);
-        return testing_support::readBackBuffer(renderDevice, width, height);
-    }
-
-    int width = 0;
-    int height = 0;
-};
+class StrategicEventsGL : public testing_support::GameGLTest { };
 
 // Pixels that differ inside the centred box of that size.
 int differingInCentre(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, int height,

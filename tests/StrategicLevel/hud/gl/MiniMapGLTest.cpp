@@ -12,47 +12,26 @@
 #include "render/device/CD3DDevice.h"
 
 #include "support/GLTestEnvironment.h"
-#include "support/GameFolderSupport.h"
+#include "support/GameGLTestSupport.h"
 #include "support/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <set>
 #include <vector>
 
 namespace {
 
-// Kept loaded for the program: see the scenery GL tests.
-void* const g_softwareDriver = dlopen("swrast_dri.so", RTLD_NOW | RTLD_NODELETE) != nullptr
-    ? nullptr
-    : dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-
-class MiniMapGL : public testing_support::GameFolderTest {
+class MiniMapGL : public testing_support::GameGLTest {
 protected:
     void SetUp() override
     {
-        if (!testing_support::GLTestEnvironment::ready()) {
-            GTEST_SKIP() << "no virtual display";
+        GameGLTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
         makeGame("startUpVideo\tfalse\nfadeIn\tfalse\nd_existHackHotKey\tfalse\n");
     }
-    void TearDown() override
-    {
-        GameFolderTest::TearDown();
-        cv_d_grPerf->setBool(false);
-    }
-
-    std::vector<uint32_t> frame(const char* name)
-    {
-        application->Render();
-        application->Render();
-        testing_support::saveScreenshot(renderDevice, name);
-        return testing_support::readBackBuffer(renderDevice, width, height);
-    }
-
-    int width = 0;
-    int height = 0;
 };
 
 TEST_F(MiniMapGL, NewCampaignShowsTheMiniMapWithItsNationsAndCities)

@@ -22,43 +22,23 @@
 #include "scenery/objects/SkinnedRenderObject.h"
 
 #include "support/GLTestEnvironment.h"
-#include "support/GameFolderSupport.h"
+#include "support/GameGLTestSupport.h"
 #include "support/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <vector>
 
 namespace {
 
-// Kept loaded for the program, as the other real-game GL tests do.
-void* const g_panelsSoftwareDriver = dlopen("swrast_dri.so", RTLD_NOW | RTLD_NODELETE) != nullptr
-    ? nullptr
-    : dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-
-class InfoPanelsGL : public testing_support::GameFolderTest {
+class InfoPanelsGL : public testing_support::GameGLTest {
 protected:
-    void SetUp() override
-    {
-        if (!testing_support::GLTestEnvironment::ready()) {
-            GTEST_SKIP() << "no virtual display";
-        }
-    }
-    void TearDown() override
-    {
-        GameFolderTest::TearDown();
-        cv_d_grPerf->setBool(false);
-    }
-
+    // One step of the game first: the panels follow their figures.
     std::vector<uint32_t> frame(const char* name)
     {
         application->Tick();
-        application->Render();
-        application->Render();
-        testing_support::saveScreenshot(renderDevice, name);
-        return testing_support::readBackBuffer(renderDevice, width, height);
+        return GameGLTest::frame(name);
     }
 
     // Pixels inside the element's rectangle that differ between the frames.
@@ -78,9 +58,6 @@ protected:
         }
         return count;
     }
-
-    int width = 0;
-    int height = 0;
 };
 
 TEST_F(InfoPanelsGL, ANewCampaignHangsPanelsOverAGeneralAndHisCapital)
