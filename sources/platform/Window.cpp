@@ -363,10 +363,56 @@ bool takeMessage(MSG* message, HWND window, bool remove)
 
 } // namespace
 
+namespace {
+
+bool environmentNames(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The window systems a named display is reached by. Left to itself, SDL
+// takes its offscreen driver when the display refuses the connection, and
+// the game runs on with a window nobody sees and a display it never hears
+// from again. A driver named in SDL_VIDEODRIVER is the user's and stands.
+bool limitToWindowSystems()
+{
+    if (environmentNames("SDL_VIDEODRIVER")) {
+        return false;
+    }
+    const bool x11 = environmentNames("DISPLAY");
+    const bool wayland = environmentNames("WAYLAND_DISPLAY");
+    if (!x11 && !wayland) {
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : (x11 ? "x11" : "wayland"));
+    return true;
+}
+
+// A busy display server refuses connections now and then (its queue of
+// waiting connections is full): a few tries over about three seconds.
+bool initSdlVideo()
+{
+    const bool named = limitToWindowSystems();
+    constexpr int kTries = 5;
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            return true;
+        }
+        if (!named || attempt == kTries) {
+            return false;
+        }
+        platform::logWarning("window: the display refused the connection (%s); trying again", SDL_GetError());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 << attempt));
+    }
+}
+
+} // namespace
+
 bool holdSdlVideo()
 {
     auto& s = windowSystem();
-    if (s.sdlVideoHolds == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (s.sdlVideoHolds == 0 && !initSdlVideo()) {
         if (!s.sdlFailureLogged) {
             platform::logError("window: no window system (%s)", SDL_GetError());
             s.sdlFailureLogged = true;

@@ -347,6 +347,19 @@ TEST(KelmoProcess, NoWindowForTheScreenEndsWithElevenAfterAFullShutdown)
     EXPECT_EQ(process.wait(std::chrono::seconds(60)), 11);
 }
 
+TEST(KelmoProcess, ADisplayThatCannotBeReachedIsNoScreenNotAnUnseenWindow)
+{
+    // Nobody serves this display. The window system's offscreen stand-in
+    // would start the game without a window anyone sees, a display it
+    // never hears from, and no way for a player to know.
+    TempDir game;
+    prepareGameFolder(game.path(), "");
+    GameProcess process(game.path(), {},
+        { "KELMO_RENDER_BACKEND=gl", "DISPLAY=:8765", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+            "KELMO_NO_MESSAGE_BOX=1" });
+    EXPECT_EQ(process.wait(std::chrono::seconds(60)), 11);
+}
+
 TEST(KelmoProcess, TheTitlePictureShowsWhileTheRestLoads)
 {
     if (sharedDisplay().display().empty()) {
@@ -375,7 +388,8 @@ TEST(KelmoProcess, TheTitlePictureShowsWhileTheRestLoads)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     // The log says whether the picture loaded and the window was made.
-    EXPECT_GT(letter[0], 180) << "the K of the title\n" << readFileBytes(game.path() / "KelmoLog.log");
+    EXPECT_GT(letter[0], 180) << "the K of the title\n"
+                              << readFileBytes(game.path() / "KelmoLog.log") << windowTree();
     EXPECT_GT(letter[1], 150);
     EXPECT_LT(sky[0], 80) << "the dusk sky above it";
     EXPECT_LT(sky[2], 100);
