@@ -255,13 +255,14 @@ LoopSummary loopSummary(const std::string& log)
 TEST(KelmoProcess, TenSecondsOfTicksThenTheCloseEventEndsTheGameCleanly)
 {
     TempDir game;
-    prepareGameFolder(game.path(), "");
+    // The init script is start-up's last step: the loop runs from then on.
+    // (The memory report comes early in start-up, which takes seconds on a
+    // busy machine.)
+    prepareGameFolder(game.path(), "", "local f = io.open('started', 'w') f:write('yes') f:close()\n");
     // Written anew at exit, with every option.
     writeFileBytes(game.path() / "config.options", "wndModeScreen\tfalse\n");
     GameProcess process(game.path(), {});
-    // The loop runs once start-up has written its memory report.
-    ASSERT_TRUE(waitForFileText(
-        game.path() / "KelmoLog.log", "state of memory on start application", std::chrono::seconds(60)));
+    ASSERT_TRUE(waitForFileText(game.path() / "started", "yes", std::chrono::seconds(60)));
     // At the main menu, between ticks, the loop sleeps: one core is busy
     // for well under half of the time.
     std::this_thread::sleep_for(std::chrono::seconds(4));
