@@ -10,6 +10,7 @@
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/cities/CCityFactors.h"
 #include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/StrategicMapFixture.h"
 #include "app/AppHooks.h"
@@ -398,6 +399,40 @@ TEST_F(SLEspionageTest, TheHumanNationsViewIsPassedToEachFiguresSetter)
     persons->updateVisibilityForMyPlayer();
     EXPECT_EQ(figures[1]->told, (std::vector<bool> { false, true }));
     EXPECT_TRUE(figures[1]->visible);
+}
+
+TEST_F(SLEspionageTest, AForeignPersonsMoveShowsOrHidesItsFigureAndDropsOurSelectionOfIt)
+{
+    SLPerson* general = addPerson(kArland, pos("Esta") + Vector3(0.0f, 0.0f, 20.0f), { { "Leader", 2 } });
+    SLPerson* army = addPerson(kBorsk, pos("Cora"), { { "Leader", 1 } });
+    giveSquads(army);
+    auto ownFigure = std::make_unique<RecordingFish>();
+    auto armyFigure = std::make_unique<RecordingFish>();
+    RecordingFish* ours = ownFigure.get();
+    RecordingFish* theirs = armyFigure.get();
+    general->setFish(std::move(ownFigure));
+    army->setFish(std::move(armyFigure));
+    CSLSelectHelper* selection = players->getPlayer(kArland)->getSelectHelper();
+    selection->selectPerson(army, true);
+    ASSERT_TRUE(army->isSelected());
+
+    // On its own ground far from our people: hidden, and no longer ours to
+    // look at.
+    army->setPos(pos("Cora") + Vector3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(theirs->told, std::vector<bool> { false });
+    EXPECT_FALSE(army->isSelected());
+    EXPECT_EQ(selection->getSelectedPerson(), nullptr);
+
+    // Our general's own moves leave his figure alone.
+    general->setPos(pos("Alba"));
+    EXPECT_EQ(general->getPos(), pos("Alba"));
+    EXPECT_TRUE(ours->told.empty());
+    general->SLMovableGameObject::setPos(pos("Cora") + Vector3(0.0f, 0.0f, 10.0f));
+
+    // Within his view the army's next step brings its figure back.
+    army->setPos(pos("Cora"));
+    EXPECT_EQ(theirs->told, (std::vector<bool> { false, true }));
+    EXPECT_TRUE(theirs->visible);
 }
 
 } // namespace espionage_test
