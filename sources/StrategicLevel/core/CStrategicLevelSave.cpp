@@ -331,6 +331,11 @@ void CStrategicLevel::restoreManagers(const Attr::AttributeHandle& module)
     if (m_playersManager) {
         m_playersManager->initPlayers(true);
     }
+    // Once the persons know their nations again: a paused loaded game shows
+    // only what the human nation sees.
+    if (m_personManager) {
+        m_personManager->updateVisibilityForMyPlayer();
+    }
 }
 
 void CStrategicLevel::clearForLoad()
