@@ -383,6 +383,13 @@ void toggleMapLayers(CStrategicLevel* level)
     }
 }
 
+void toggleCityFigures(CStrategicLevel* level)
+{
+    if (SLCityManager* cities = level->getCityManager()) {
+        cities->setFiguresVisible(!cities->areFiguresVisible());
+    }
+}
+
 void addBothResources(SLPlayer* me, float amount)
 {
     me->addResource(0, 0, amount);
@@ -497,6 +504,8 @@ bool handleReleasedKey(CStrategicLevel* level, gui_elements::KeyEvent* event)
             }
         } else if (hack && modifiers == kCtrl) {
             toggleMapLayers(level);
+        } else if (hack && modifiers == kShift) {
+            toggleCityFigures(level);
         }
         return true;
     case SLKEY_Q:
@@ -554,6 +563,11 @@ bool handleReleasedKey(CStrategicLevel* level, gui_elements::KeyEvent* event)
             addDebugSquads();
         }
         return true;
+    case SLKEY_F11:
+        if (inDebugMode() && modifiers == kCtrl) {
+            openTestBrowser();
+        }
+        return true;
     case SLKEY_HOME:
         lookAtCapital(level);
         return true;
@@ -563,6 +577,25 @@ bool handleReleasedKey(CStrategicLevel* level, gui_elements::KeyEvent* event)
 }
 
 } // namespace
+
+namespace {
+TestBrowserOpener s_testBrowserOpener = nullptr;
+} // namespace
+
+void setTestBrowserOpener(TestBrowserOpener opener)
+{
+    s_testBrowserOpener = opener;
+}
+
+bool openTestBrowser()
+{
+    if (s_testBrowserOpener == nullptr) {
+        logWarning("map keys: no test browser in this build");
+        return false;
+    }
+    s_testBrowserOpener();
+    return true;
+}
 
 void dispatchMapMouseEvent(CStrategicLevel* level, gui_elements::MouseEvent* event)
 {

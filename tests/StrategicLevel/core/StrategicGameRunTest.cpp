@@ -1,9 +1,11 @@
 // The strategic game in the running application on the null back end: the
 // start straight into the strategic level, a game played, saved, played on
 // and loaded again, and the keys that save and load.
+#include "StrategicLevel/actors/SLArmy.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/ai/SLPlayerAI.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
@@ -318,6 +320,54 @@ TEST_F(StrategicGameRun, TheHintNamesThePersonUnderTheCursorWithFactionAndNation
     level->updateGameObjectsHints();
     EXPECT_TRUE(level->getHintManager()->isShown());
     EXPECT_EQ(level->getHintManager()->getText(), expected);
+}
+
+// In debug mode the person's hint goes on with what the AI reckons of him:
+// his army's force and, while he has one, his war task.
+TEST_F(StrategicGameRun, InDebugModeThePersonHintAddsHisArmysPowerAndHisWarTask)
+{
+    application->Tick();
+    SLPerson* general = nullptr;
+    for (const auto& person : level->getPersonManager()->getAll()) {
+        if (person->getTableRow() && !person->isInGame() && person->getNation() != "Rebel") {
+            general = person.get();
+            break;
+        }
+    }
+    ASSERT_NE(general, nullptr);
+    SLPlayer* me = level->getMyPlayer();
+    general->setPlayer(me);
+    me->personIds.push_back(general->getId());
+    ASSERT_NE(general->getArmy(), nullptr);
+    ASSERT_TRUE(general->getArmy()->addSquads("Infantry_" + me->getNation() + "|3"));
+    const SLCity* paris = level->getCityManager()->getCity("Paris");
+    ASSERT_NE(paris, nullptr);
+    general->SLMovableGameObject::setPos(paris->getFishPos() + Vector3(0.0f, 0.0f, -90.0f));
+    g_lastPickedMapPoint = general->getFish()->getPos();
+    ASSERT_EQ(CSLSelectHelper::getPersonUnderCursor(nullptr, true), general);
+    CDirectInput8* input = CDirectInput8::getInstance();
+    ASSERT_NE(input, nullptr);
+    input->mouse.CurPos = Vector3(application->screenSize[0] * 0.5f, application->screenSize[1] * 0.6f, 0.0f);
+    const auto hint = [&] {
+        level->updateGameObjectsHints();
+        return wideToString(level->getHintManager()->getText());
+    };
+    const std::string plain = hint();
+    ASSERT_EQ(plain.find("Power"), std::string::npos) << "no debug lines outside debug mode";
+
+    float cost = 0.0f;
+    general->getArmy()->getApparentCountAndCost(me->getId(), &cost);
+    ASSERT_GT(cost, 0.0f);
+    const std::string power = "\nPower: " + std::to_string(static_cast<int64_t>(cost));
+    application->debugMode = true;
+    EXPECT_EQ(hint(), plain + power) << "without a task, no task line";
+
+    SLWarAI* war = me->getAI()->getWarAI();
+    SLWarAITask* task = war->createTask(ttFort, "Paris");
+    general->setTaskAI(task);
+    EXPECT_EQ(hint(), plain + power + "\nTask: ttFort Paris");
+    general->setTaskAI(nullptr);
+    application->debugMode = false;
 }
 
 TEST_F(StrategicGameRun, F9AsksFirstAndYesLoadsTheQuickSave)
