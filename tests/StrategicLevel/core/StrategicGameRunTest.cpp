@@ -290,6 +290,42 @@ TEST_F(StrategicGameRun, TheHintNamesTheCityUnderTheCursorAndNothingOverThePanel
     EXPECT_FALSE(level->getHintManager()->isShown());
 }
 
+// The hint is made in pixels: it stands below and right of the cursor in
+// pixels of the screen, and at the right and bottom edges it opens the
+// other way.
+TEST_F(StrategicGameRun, TheHintStandsBesideTheCursorAndStaysOnTheScreen)
+{
+    application->Tick();
+    SLHintManager* hints = level->getHintManager();
+    gui_elements::GuiElement* element = hints->getElement();
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(element->getMetricsMode(), gui_elements::GMM_PIXELS);
+    CDirectInput8* input = CDirectInput8::getInstance();
+    ASSERT_NE(input, nullptr);
+    const float w = static_cast<float>(application->screenSize[0]);
+    const float h = static_cast<float>(application->screenSize[1]);
+    ASSERT_GT(w, element->getWidth());
+    struct Case {
+        const char* where;
+        float x, y;
+        float left, top;
+    };
+    const Case cases[] = {
+        { "middle", 0.5f * w, 0.5f * h, 0.5f * w + 0.015f * w, 0.5f * h + 0.03f * h },
+        { "right edge", w - 2.0f, 0.5f * h, w - element->getWidth(), 0.5f * h + 0.03f * h },
+        { "bottom", 0.5f * w, 0.95f * h, 0.5f * w + 0.015f * w, 0.95f * h - 0.06f * h },
+        { "top left", 0.0f, 0.0f, 0.015f * w, 0.03f * h },
+    };
+    for (const Case& c : cases) {
+        input->mouse.CurPos = Vector3(c.x, c.y, 0.0f);
+        hints->showHint(u"Paris");
+        hints->update();
+        EXPECT_TRUE(element->isVisible()) << c.where;
+        EXPECT_NEAR(element->getLeft(), c.left, 1.0f) << c.where;
+        EXPECT_NEAR(element->getTop(), c.top, 1.0f) << c.where;
+    }
+}
+
 TEST_F(StrategicGameRun, TheHintNamesThePersonUnderTheCursorWithFactionAndNation)
 {
     application->Tick();
