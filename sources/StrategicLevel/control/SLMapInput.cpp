@@ -22,6 +22,7 @@
 #include "StrategicLevel/core/SLUnitRadius.h"
 #include "StrategicLevel/core/SLZoneBorders.h"
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
+#include "StrategicLevel/hud/SLMiddlePanel.h"
 #include "app/CTorvane.h"
 #include "app/cursors/CMouseCursorFactory.h"
 #include "app/messages/TMessage.h"
@@ -244,6 +245,12 @@ void onEscape(CStrategicLevel* level, gui_elements::KeyEvent* event)
     if (SLStrategicWindows* windows = level->getWindows()) {
         if (windows->getSciencePanel() != nullptr && windows->getSciencePanel()->isShown()) {
             windows->getSciencePanel()->hide();
+            event->consumed = true;
+        }
+        // The diplomacy window stands in for the middle panel's page.
+        if (windows->getDiplomacy() != nullptr && windows->getDiplomacy()->isShown()) {
+            windows->getDiplomacy()->hide();
+            SLMiddlePanel::showPage(SLMiddlePanel::getPage(), SLMiddlePanel::isReadOnly());
             event->consumed = true;
         }
         if (windows->getStatistics() != nullptr && windows->getStatistics()->isShown()) {

@@ -254,6 +254,31 @@ TEST_F(StrategicInputRun, EscapeClosesTheSciencePanelAndInfoKeysSwitchThePanels)
     EXPECT_EQ(getInfoPanelSwitches() & 8, switches & 8) << "Ctrl with Shift is no switch";
 }
 
+// Esc over the diplomacy window puts the middle panel's page back as it was
+// (the page and its read-only flag) and takes the key.
+TEST_F(StrategicInputRun, EscapeOverTheDiplomacyWindowShowsTheMiddlePanelsPageAgain)
+{
+    SLDiplomacyWindow* diplomacy = level->getWindows()->getDiplomacy();
+    ASSERT_NE(diplomacy, nullptr);
+    SLMiddlePanel::showPage(SLMiddlePanel::PageCity, true);
+    diplomacy->show();
+    gui_elements::KeyEvent escape;
+    escape.id = gui_elements::KE_RELEASED;
+    escape.keyCode = SLKEY_ESCAPE;
+    level->onKeyEvent(&escape);
+    EXPECT_TRUE(escape.consumed);
+    EXPECT_FALSE(diplomacy->isShown());
+    EXPECT_EQ(SLMiddlePanel::getPage(), SLMiddlePanel::PageCity);
+    EXPECT_TRUE(SLMiddlePanel::isReadOnly());
+
+    gui_elements::KeyEvent again;
+    again.id = gui_elements::KE_RELEASED;
+    again.keyCode = SLKEY_ESCAPE;
+    level->onKeyEvent(&again);
+    EXPECT_FALSE(again.consumed) << "nothing left to close";
+    SLMiddlePanel::showPage(SLMiddlePanel::PageNone, false);
+}
+
 TEST_F(StrategicInputRun, InfoPanelsHangOverTheirFiguresWhileTheirKeysLeaveThemOn)
 {
     testing_support::SavedCVar personSwitch(cv_sl_IsPersonInfoVisible);
