@@ -47,6 +47,13 @@ void SLWarAI::attackCity(SLPerson* person, SLCity* city)
         city->getPlayerId(), new SLAttackCityActionCmd(person, city));
 }
 
+const char* taskTypeName(int32_t type)
+{
+    static const char* const kNames[ttInvalid] = { "ttAttackCity", "ttAttackPerson", "ttDissentChange",
+        "ttFort", "ttApplySkill", "ttForcesRedeployment", "ttReinforcement", "ttAgitation", "ttMinister" };
+    return type >= 0 && type < ttInvalid ? kNames[type] : "ttInvalid";
+}
+
 SLWarAITask* SLWarAI::createTask(int32_t type, const std::string& name)
 {
     m_tasks.push_back(std::make_unique<SLWarAITask>(type, name, this));

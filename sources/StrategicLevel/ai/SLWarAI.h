@@ -35,6 +35,10 @@ enum SLWarTaskType : int32_t {
     ttInvalid = 9,
 };
 
+// The type's name as the map's debug hints show it; "ttInvalid" for any
+// type out of range.
+const char* taskTypeName(int32_t type);
+
 class SLWarAITask {
 public:
     SLWarAITask(int32_t type, std::string name, SLWarAI* ai)

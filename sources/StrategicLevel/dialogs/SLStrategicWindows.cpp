@@ -182,6 +182,10 @@ void SLStrategicWindows::create(bool battleReturn)
     makeMissing(m_myCountry, "new SLMyCountryGUI");
     makeMissing(m_captives, "new SLCaptivePersonsGUI");
     makeMissing(m_defeat, "new SLPlayerDefeatGUI");
+    // Made with the other dialogs, outside the recorded order of the windows.
+    if (!m_diplomacy) {
+        m_diplomacy = std::make_unique<SLDiplomacyWindow>();
+    }
     SLMsgBox::create();
     SLStandInCalls::record("new SLMsgBox");
     if (!battleReturn) {
@@ -218,6 +222,7 @@ void SLStrategicWindows::destroy()
     drop(m_statistics, "delete SLStatisticsGUI");
     drop(m_myCountry, "delete SLMyCountryGUI");
     drop(m_defeat, "delete SLPlayerDefeatGUI");
+    m_diplomacy.reset();
     if (gui_elements::GuiManager* elements = gui_elements::GuiManager::getInstance()) {
         elements->destroyPendingElements();
     }

@@ -88,6 +88,16 @@ public:
     }
 };
 
+// The diplomacy window, shown over the middle panel's page; Esc puts the
+// page back.
+class SLDiplomacyWindow : public SLEmptyWindow {
+public:
+    SLDiplomacyWindow()
+        : SLEmptyWindow("SL_DiplomacyOvl")
+    {
+    }
+};
+
 class SLMyCountryGUI : public SLEmptyWindow {
 public:
     SLMyCountryGUI()
@@ -215,6 +225,7 @@ public:
     SLPlayerDefeatGUI* getDefeatPanel() const { return m_defeat.get(); }
     SLBattleStatsDlg* getBattleStats() const { return m_battleStats.get(); }
     SLPersonFastSelectionGUI* getPersonFastSelection() const { return m_fastSelection.get(); }
+    SLDiplomacyWindow* getDiplomacy() const { return m_diplomacy.get(); }
 
     // The interface textures loaded by the set-up, in its order.
     static const char* const kInterfaceTextures[11];
@@ -232,6 +243,7 @@ private:
     std::unique_ptr<SLPlayerDefeatGUI> m_defeat;
     std::unique_ptr<SLBattleStatsDlg> m_battleStats;
     std::unique_ptr<SLPersonFastSelectionGUI> m_fastSelection;
+    std::unique_ptr<SLDiplomacyWindow> m_diplomacy;
 };
 
 // The switches of the floating info panels (bit 1 city info, 2 and 8 the
