@@ -2,6 +2,7 @@
 
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLCityPolitics.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
@@ -129,16 +130,39 @@ int32_t CPoliticSystem::getBlocByName(const std::string& name)
     return name == "Opportunists" ? pbOpportunists : pbDissidents;
 }
 
-void CPoliticSystem::setCurrentPolitics(int32_t type, bool)
+void CPoliticSystem::setCurrentPolitics(int32_t type, bool announce)
 {
     if (type < 1 || type > 7) {
         logWarning("CPoliticSystem: %d is no political system; \"%s\" keeps %d", type,
             m_player != nullptr ? m_player->getNation().c_str() : "", m_type);
         return;
     }
+    const bool changed = type != m_type;
     m_type = type;
     rebuildBlocs();
+    if (announce && changed) {
+        answerChange();
+    }
     applyPoliticalBonus();
+}
+
+void CPoliticSystem::answerChange() const
+{
+    const SLPlayersManager* players = SLPlayersManager::getInstance();
+    CRelationsManager* relations = CRelationsManager::getInstance();
+    if (m_player == nullptr || !m_player->started || players == nullptr || relations == nullptr) {
+        return;
+    }
+    // Nations whose system welcomes the new one draw nearer; the others,
+    // those of the same system too, draw away.
+    for (int32_t id = 0; id < players->getPlayersCount(); ++id) {
+        const SLPlayer* other = players->getPlayerAt(id);
+        if (other == nullptr || other == m_player || other->isRebel() || other->isNeutral()) {
+            continue;
+        }
+        const bool welcomes = other->getPoliticSystem()->isConformistType(m_type);
+        relations->addRelationValueMutual(other->getId(), m_player->getId(), welcomes ? 20.0f : -10.0f);
+    }
 }
 
 void CPoliticSystem::applyPoliticalBonus()

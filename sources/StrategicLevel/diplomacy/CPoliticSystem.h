@@ -1,9 +1,9 @@
 // CPoliticSystem: a nation's political system. It keeps the current system
 // and the three blocs the current system puts the others into (from
-// "Data/xmlfiles/PoliticalRelations.xml", read once for the process),
-// applies its bonus through the scripts and saves it in the nation's node
-// "CPoliticSystem"; the relations' answer to a change, factions and dissent
-// come with the politics.
+// "Data/xmlfiles/PoliticalRelations.xml", read once for the process), lets
+// the other nations answer an announced change, applies its bonus through
+// the scripts and saves it in the nation's node "CPoliticSystem"; the news
+// of a change, factions and dissent come with the politics.
 #pragma once
 
 #include "foundation/attr/Attribute.h"
@@ -41,9 +41,11 @@ public:
     CPoliticSystem(SLPlayer* player, int32_t type);
 
     int32_t getCurrentPolitics() const { return m_type; }
-    // A new system (1 .. 7; others refused, logged), its bonus applied.
-    // The announcement, the blocs and the relations' answer come with the
-    // politics.
+    // A new system (1 .. 7; others refused, logged): its blocs rebuilt;
+    // announced by a started nation, every other nation but "Rebel" and
+    // "Neutral" gains 20 of relation both ways when the new system is one of
+    // its conformists, else loses 10; then its bonus applied. The news of
+    // it comes with the politics.
     void setCurrentPolitics(int32_t type, bool announce);
     // Runs "sl_set_political_bonus_" + the system's name with the nation
     // when that global exists.
@@ -81,6 +83,8 @@ public:
 private:
     // The three sets of the current system.
     void rebuildBlocs();
+    // The other nations' answer to an announced change.
+    void answerChange() const;
 
     SLPlayer* m_player;
     int32_t m_type;

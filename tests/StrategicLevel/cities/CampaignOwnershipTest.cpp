@@ -316,3 +316,46 @@ TEST_F(CampaignOwnershipTest, ANationTakesNoDissidentOfItsSystemNorAnotherNation
         EXPECT_EQ(SLPersonHooks::get().checkNationRestriction(nation, &person), test.takes) << test.what;
     }
 }
+
+TEST_F(CampaignOwnershipTest, AnAnnouncedChangeOfSystemDrawsItsConformistsNearerAndTheOthersAway)
+{
+    ASSERT_TRUE(CPoliticSystem::isBlocTableLoaded());
+    SLPlayer* nation = players->getPlayer(germany);
+    CPoliticSystem* politics = nation->getPoliticSystem();
+    politics->setCurrentPolitics(ptMonarchism, false);
+    const auto valuesNow = [&]() {
+        std::vector<std::pair<float, float>> values;
+        for (int32_t id = 0; id < players->getPlayersCount(); ++id) {
+            const SLRelation* to = relations->getRelation(id, germany);
+            const SLRelation* from = relations->getRelation(germany, id);
+            values.emplace_back(to != nullptr ? to->value : 0.0f, from != nullptr ? from->value : 0.0f);
+        }
+        return values;
+    };
+    // Not started, or not announced: nobody answers.
+    auto before = valuesNow();
+    politics->setCurrentPolitics(ptFascism, true);
+    nation->started = true;
+    politics->setCurrentPolitics(ptOligarchism, false);
+    EXPECT_EQ(valuesNow(), before);
+
+    politics->setCurrentPolitics(ptFascism, true);
+    const auto after = valuesNow();
+    int32_t nearer = 0;
+    int32_t away = 0;
+    for (int32_t id = 0; id < players->getPlayersCount(); ++id) {
+        const SLPlayer* other = players->getPlayer(id);
+        SCOPED_TRACE(other->getNation());
+        float delta = 0.0f;
+        if (id != germany && !other->isRebel() && !other->isNeutral()) {
+            delta = other->getPoliticSystem()->isConformistType(ptFascism) ? 20.0f : -10.0f;
+            (delta > 0.0f ? nearer : away) += 1;
+        }
+        EXPECT_FLOAT_EQ(after[id].first - before[id].first, delta);
+        EXPECT_FLOAT_EQ(after[id].second - before[id].second, delta);
+    }
+    EXPECT_GT(away, 0);
+    // The same system again changes nothing.
+    politics->setCurrentPolitics(ptFascism, true);
+    EXPECT_EQ(valuesNow(), after);
+}
