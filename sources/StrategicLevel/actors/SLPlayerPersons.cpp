@@ -19,6 +19,7 @@
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/hud/SLMiddlePanel.h"
 #include "app/MsgBoxBridge.h"
 #include "app/media/MediaCenter.h"
 #include "foundation/attr/AttributeTree.h"
@@ -564,6 +565,8 @@ void SLPlayer::makeDead()
         selection->unselectAllPersons();
         selection->unselectCity();
         selection->unselectFortification();
+        SLMiddlePanel::showPage(SLMiddlePanel::PageNone, false);
+        SLRightPanel::setMode(SLRightPanel::ModeEmpty);
     } else {
         if (MediaCenter* media = MediaCenter::getInstance()) {
             media->playGuiSound(m_nation + "_defeat", false, 1.0f);

@@ -14,6 +14,7 @@
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/dialogs/SLPlayerDefeatGUI.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
+#include "StrategicLevel/hud/SLMiddlePanel.h"
 #include "app/CTorvane.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "gamegui/texts/CStringTable.h"
@@ -209,10 +210,14 @@ TEST_F(PrisonersRun, ADeadNationsDefeatIsShownAndClosingTheHumansSendsThePlayerT
     EXPECT_FALSE(defeat->isShown());
     EXPECT_FALSE(application->testFlag(APP_SHOW_MAIN_MENU));
 
-    // The human nation's.
+    // The human nation's: its panels close.
+    SLMiddlePanel::showPage(SLMiddlePanel::PageCity, false);
+    SLRightPanel::setMode(SLRightPanel::ModeCity);
     russia->IsAlive = false;
     russia->makeDead();
     ASSERT_TRUE(defeat->isShown());
+    EXPECT_EQ(SLMiddlePanel::getPage(), SLMiddlePanel::PageNone);
+    EXPECT_EQ(SLRightPanel::getMode(), SLRightPanel::ModeEmpty);
     EXPECT_EQ(element(SLPlayerDefeatGUI::kPanel)->getMaterialName(), "sl_defeat_dead_Russia");
     EXPECT_TRUE(russia->personIds.empty());
     press(defeat, SLPlayerDefeatGUI::kCloseButtons[0]);
