@@ -11,8 +11,6 @@
 #include "foundation/xml/XmlValues.h"
 #include "platform/FileOS.h"
 
-#include <tinyxml.h>
-
 #include <array>
 
 namespace {
@@ -53,14 +51,14 @@ bool CPoliticSystem::loadBlocTable(const std::string& fileName)
     }
     XmlDescription document;
     const TiXmlElement* all = document.load(fileName);
-    const TiXmlElement* relations = all != nullptr ? all->FirstChildElement("PoliticalRelations") : nullptr;
+    const TiXmlElement* relations = xmlFindChild(all, "PoliticalRelations");
     if (relations == nullptr) {
         return false;
     }
     BlocTable& table = blocTable();
     table.cells = {};
-    for (const TiXmlElement* row = relations->FirstChildElement("PoliticalSystem"); row != nullptr;
-         row = row->NextSiblingElement("PoliticalSystem")) {
+    for (const TiXmlElement* row = xmlFindChild(relations, "PoliticalSystem"); row != nullptr;
+         row = xmlNextSibling(row, "PoliticalSystem")) {
         const int32_t politics = getPoliticsId(xmlReadChildString(row, "PoliticalSystem", std::string()));
         if (politics == 0) {
             logWarning("CPoliticSystem: %s names a row of no political system", fileName.c_str());
