@@ -105,12 +105,6 @@ void SLEmptyWindow::hide()
     m_shown = false;
 }
 
-void SLPlayerDefeatGUI::show(const SLPlayer* player)
-{
-    m_player = player;
-    SLEmptyWindow::show();
-}
-
 SLMsgBox* SLMsgBox::create()
 {
     g_msgBox.reset();

@@ -7,6 +7,8 @@
 // order. Main thread only.
 #pragma once
 
+#include "StrategicLevel/dialogs/SLCaptivePersonsGUI.h"
+#include "StrategicLevel/dialogs/SLPlayerDefeatGUI.h"
 #include "foundation/Singleton.h"
 #include "platform/CodePage.h"
 
@@ -104,28 +106,6 @@ public:
         : SLEmptyWindow("SL_MyCountryOvl")
     {
     }
-};
-
-class SLCaptivePersonsGUI : public SLEmptyWindow {
-public:
-    SLCaptivePersonsGUI()
-        : SLEmptyWindow("SL_CaptivePersonsOvl")
-    {
-    }
-};
-
-class SLPlayerDefeatGUI : public SLEmptyWindow {
-public:
-    SLPlayerDefeatGUI()
-        : SLEmptyWindow("SL_DefeatOvl")
-    {
-    }
-    // The panel for the defeated player.
-    void show(const SLPlayer* player);
-    const SLPlayer* getPlayer() const { return m_player; }
-
-private:
-    const SLPlayer* m_player = nullptr;
 };
 
 // The statistics of a battle just fought.
