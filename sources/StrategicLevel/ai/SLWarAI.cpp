@@ -3,8 +3,8 @@
 #include "StrategicLevel/actors/SLAIActionCmds.h"
 #include "StrategicLevel/actors/SLArmy.h"
 #include "StrategicLevel/actors/SLPerson.h"
+#include "StrategicLevel/actors/SLPersonActionCmds.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
-#include "StrategicLevel/actors/SLPersonOrders.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLSquad.h"
 #include "StrategicLevel/ai/SLPlayerAI.h"
@@ -12,9 +12,13 @@
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
+#include "StrategicLevel/core/SLCheckCityPlayerCmd.h"
 #include "StrategicLevel/core/SLFastPathFinder.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "commands/blocks/CommandBlock.h"
+#include "commands/blocks/CommandIF.h"
+#include "commands/blocks/LastCmdExitCode.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
@@ -38,6 +42,18 @@ SLPlayer* SLWarAI::getPlayer() const
     return m_ai != nullptr ? m_ai->getPlayer() : nullptr;
 }
 
+namespace {
+
+// IF the last exit code before it is not 1: then the block.
+CommandIF* unlessLastFailed(AbstractCommand* then)
+{
+    auto* condition = new CommandBlockSerial();
+    condition->add(new LastCmdExitCode());
+    return new CommandIF(condition, then, nullptr);
+}
+
+} // namespace
+
 void SLWarAI::attackCity(SLPerson* person, SLCity* city)
 {
     if (person == nullptr || city == nullptr) {
@@ -51,11 +67,27 @@ void SLWarAI::attackCity(SLPerson* person, SLCity* city)
     if (SLWarAITask* task = addTask(ttAttackCity, city->getName())) {
         person->setTaskAI(task);
     }
-    AbstractCmdQueue* queue = person->getActionQueue();
-    queue->insertCommand(new SLCollectSquadsBeforeAttackForAIActionCmd(person, city));
-    SLPersonOrders::appendApproach(queue,
-        new SLGoToPointForAIActionCmd(city->getFishPos(), person, radius, "SLWarAI::attackCity"), city,
-        city->getPlayerId(), new SLAttackCityActionCmd(person, city));
+    // The plan ends after 60 days, when the city changes hands, or done;
+    // however it ends, its task removal goes with it.
+    auto* plan = new CommandBlockOR();
+    auto* deadline = new SLCheckDayCounterCmd();
+    SLCheckDayCounterCmd::init(deadline, kAttackPlanDays, getPlayer() != nullptr ? getPlayer()->getId() : -1);
+    plan->add(deadline);
+    plan->add(new SLCheckCityPlayerCmd(city, city->getPlayerId()));
+    auto* attack = new CommandBlockSerial();
+    attack->add(new SLAttackCityActionCmd(person, city))
+        .add(new SLRemoveTaskAICmd(person))
+        .add(new SLRemoveEscortActionCmd(person));
+    auto* march = new CommandBlockSerial();
+    march->add(new SLGoToPointForAIActionCmd(city->getFishPos(), person, radius, "SLWarAI::attackCity"))
+        .add(unlessLastFailed(attack));
+    auto* steps = new CommandBlockSerial();
+    steps->add(new SLCollectSquadsBeforeAttackForAIActionCmd(person, city))
+        .add(new SLGetReinforcementForAIActionCmd(person, city))
+        .add(unlessLastFailed(march));
+    plan->add(steps);
+    person->getActionQueue()->insertCommand(plan);
+    person->getActionQueue()->update();
 }
 
 namespace {

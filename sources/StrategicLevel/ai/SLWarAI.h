@@ -70,7 +70,11 @@ public:
     // A foreign person stands in one of the nation's city zones (noted in
     // SLStandInCalls until the war AI plans its answer).
     void onForeignPersonInZone(SLPerson* person);
-    // A computer-run attack: the person gathers squads, marches and attacks.
+    // The days an attack plan lives.
+    static constexpr int32_t kAttackPlanDays = 60;
+    // A computer-run attack: the person gathers squads, calls for
+    // reinforcement, marches and attacks; the plan ends after 60 days or
+    // when the city changes hands, and its end drops the person's task.
     void attackCity(SLPerson* person, SLCity* city);
 
     // --- Tasks ---

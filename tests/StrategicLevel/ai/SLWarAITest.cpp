@@ -309,4 +309,33 @@ TEST_F(SLWarAITest, TheForcesProviderKeepsHalfAGarrisonsLimitAndGivesHalfItsSqua
     EXPECT_EQ(garrison->getCount(), 4);
 }
 
+TEST_F(SLWarAITest, AComputerAttackPlanMarchesAttacksAndDropsItsTaskHoweverItEnds)
+{
+    setRelation(kArland, kBorsk, rtOpponents);
+    emptyGarrisons();
+    fill(city("Alba")->getArmy(), 1);
+    SLPerson* general = commander(kBorsk, pos("Dova"), 6);
+    ASSERT_FALSE(general->isHumanControlled());
+    ASSERT_TRUE(general->addAttackCityAction(city("Alba")));
+    SLWarAITask* task = general->getTaskAI();
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->type, ttAttackCity);
+    EXPECT_EQ(task->name, "Alba");
+    runUntilIdle(general, 40000);
+    EXPECT_TRUE(general->getActionQueue()->isEmpty());
+    EXPECT_EQ(battles->lastCity, city("Alba"));
+    EXPECT_EQ(battles->lastAttacker, general);
+    EXPECT_EQ(general->getTaskAI(), nullptr);
+    EXPECT_EQ(warAI(kBorsk)->getTaskCount(), 0u);
+
+    // A plan called off on the way leaves no task behind either.
+    SLPerson* second = commander(kBorsk, pos("Dova"), 6);
+    ASSERT_TRUE(second->addAttackCityAction(city("Bria")));
+    ASSERT_NE(second->getTaskAI(), nullptr);
+    runUntilIdle(second, 50);
+    second->stop();
+    EXPECT_EQ(second->getTaskAI(), nullptr);
+    EXPECT_EQ(warAI(kBorsk)->getTaskCount(), 0u);
+}
+
 } // namespace person_orders_test
