@@ -3,6 +3,7 @@
 #include "StrategicLevel/actors/SLAIActionCmds.h"
 #include "StrategicLevel/actors/SLArmy.h"
 #include "StrategicLevel/actors/SLPerson.h"
+#include "StrategicLevel/actors/SLPersonAbilities.h"
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
@@ -26,10 +27,56 @@
 #include <algorithm>
 #include <cmath>
 
-// The war AI's own plans come with the computer player; until then a rebel
-// city is left to itself.
-void SLWarAI::putDownRebellion(SLCity*)
+void SLWarAI::putDownRebellion(SLCity* city)
 {
+    const SLPlayer* player = getPlayer();
+    if (city == nullptr || player == nullptr || player->isMyPlayer()
+        || hasTask(ttAttackCity, city->getName())) {
+        return;
+    }
+    SLPerson* general = findNearestGeneral(city->getFishPos(), false);
+    if (general == nullptr) {
+        return;
+    }
+    general->getActionQueue()->clear(false, false);
+    general->addAttackCityAction(city);
+}
+
+SLPerson* SLWarAI::findNearestGeneral(const Vector3& position, bool skipMainPerson) const
+{
+    const SLPlayer* player = getPlayer();
+    const SLPersonManager* persons = SLPersonManager::getInstance();
+    if (player == nullptr || persons == nullptr) {
+        return nullptr;
+    }
+    float best = 1000000.0f;
+    SLPerson* chosen = nullptr;
+    SLPerson* fallback = nullptr;
+    for (const int32_t id : player->personIds) {
+        SLPerson* person = persons->getPerson(id);
+        const SLArmy* army = person != nullptr ? person->getArmy() : nullptr;
+        if (army == nullptr || army->getSquadLists().getListCount(SLArmySquads::kGround) < 1) {
+            continue;
+        }
+        const bool main = id == player->MainPersonId;
+        if ((skipMainPerson && main) || person->getAbilities() == nullptr
+            || !person->getAbilities()->hasProfession("General")
+            || !isPersonFreeForTask(person, ttAttackCity)) {
+            continue;
+        }
+        const float length = person->getPathLength(position);
+        if (length < 0.0f || length >= best) {
+            continue;
+        }
+        // The leader goes only when no other general can.
+        if (main) {
+            fallback = person;
+        } else {
+            chosen = person;
+            best = length;
+        }
+    }
+    return chosen != nullptr ? chosen : fallback;
 }
 
 void SLWarAI::onForeignPersonInZone(SLPerson*)

@@ -65,8 +65,13 @@ public:
     static const char* taskTypeName(int32_t type);
 
     explicit SLWarAI(SLPlayerAI* ai);
-    // Plans forces against a rebel city the nation held.
+    // A computer nation sends its nearest free general against a rebel
+    // city it held, unless one is on the way.
     void putDownRebellion(SLCity* city);
+    // The free general with ground squads and the shortest path to the
+    // position; the main person only when no other qualifies (never with
+    // skipMainPerson).
+    SLPerson* findNearestGeneral(const Vector3& position, bool skipMainPerson) const;
     // A foreign person stands in one of the nation's city zones (noted in
     // SLStandInCalls until the war AI plans its answer).
     void onForeignPersonInZone(SLPerson* person);

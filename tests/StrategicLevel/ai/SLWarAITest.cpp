@@ -338,4 +338,44 @@ TEST_F(SLWarAITest, AComputerAttackPlanMarchesAttacksAndDropsItsTaskHoweverItEnd
     EXPECT_EQ(warAI(kBorsk)->getTaskCount(), 0u);
 }
 
+TEST_F(SLWarAITest, ARebellionBringsTheNearestFreeGeneralTheLeaderOnlyAsALastResort)
+{
+    emptyGarrisons();
+    // A general of Borsk at Dova and one farther off at Cora; Dova's rebels.
+    auto general = [this](const char* at) {
+        SLPerson* person = commander(kBorsk, pos(at), 2);
+        person->getAbilities()->addProfession("General");
+        return person;
+    };
+    SLPerson* near = general("Dova");
+    SLPerson* far = general("Cora");
+    SLPerson* clerk = commander(kBorsk, pos("Dova"), 2); // no profession
+    ASSERT_GE(near->getPathLength(pos("Dova")), 0.0f);
+    ASSERT_LT(near->getPathLength(pos("Dova")), far->getPathLength(pos("Dova")));
+    SLWarAI* war = warAI(kBorsk);
+    EXPECT_EQ(war->findNearestGeneral(pos("Dova"), false), near);
+    players->getPlayer(kBorsk)->MainPersonId = near->getId();
+    EXPECT_EQ(war->findNearestGeneral(pos("Dova"), false), far) << "the leader stays while another can go";
+    EXPECT_EQ(war->findNearestGeneral(pos("Dova"), true), far);
+    far->setFlag(SLPERSON_QUEST_LOCK, true);
+    EXPECT_EQ(war->findNearestGeneral(pos("Dova"), false), near) << "the leader as the last resort";
+    EXPECT_EQ(war->findNearestGeneral(pos("Dova"), true), nullptr);
+    (void)clerk;
+
+    // Off the gathering step, so the plan waits at its start.
+    SLPersonManager::setStepCounter(1);
+    war->putDownRebellion(city("Dova"));
+    ASSERT_NE(near->getTaskAI(), nullptr);
+    EXPECT_EQ(near->getTaskAI()->name, "Dova");
+    EXPECT_FALSE(near->getActionQueue()->isEmpty());
+    // One on the way is enough; the human nation plans nothing.
+    far->setFlag(SLPERSON_QUEST_LOCK, false);
+    war->putDownRebellion(city("Dova"));
+    EXPECT_EQ(far->getTaskAI(), nullptr);
+    SLPerson* arland = commander(kArland, pos("Alba"), 2);
+    arland->getAbilities()->addProfession("General");
+    warAI(kArland)->putDownRebellion(city("Alba"));
+    EXPECT_EQ(arland->getTaskAI(), nullptr);
+}
+
 } // namespace person_orders_test
