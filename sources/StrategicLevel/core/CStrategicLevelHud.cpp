@@ -115,7 +115,7 @@ void appendPersonAIValues(const SLPerson& person, WString& text)
     }
     text += stringToWide("\nPower: " + std::to_string(static_cast<int64_t>(power)));
     if (const SLWarAITask* task = person.getTaskAI()) {
-        text += stringToWide(std::string("\nTask: ") + taskTypeName(task->type) + " ");
+        text += stringToWide(std::string("\nTask: ") + SLWarAI::taskTypeName(task->type) + " ");
         text += stringToWide(task->name);
     }
 }

@@ -18,8 +18,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class SLArmy;
+class SLSquad;
 class SLLeftPanel;
 class SLMiddlePanel;
 class SLPlayer;
@@ -44,10 +46,13 @@ private:
     bool m_shown = false;
 };
 
+// The exchange of squads between two armies: the other army (a commander
+// met, a city's garrison or a fortification's army) above, the acting
+// commander's below. Squads pass at once; there is no undo.
 class CSLSwapArmiesDlg : public SLEmptyWindow {
 public:
     CSLSwapArmiesDlg()
-        : SLEmptyWindow("SL_SwapArmiesOvl")
+        : SLEmptyWindow("ST_ArmiesSwapOvl")
     {
     }
     // Shows the two armies side by side under their names.
@@ -59,6 +64,18 @@ public:
         ownArmyName = ownName;
         show();
     }
+    // Passes the chosen squads of one side (the first squad when none is
+    // chosen) to the other, as many as the receiver has free places; a
+    // squad the receiver refuses goes back. A commander who may not empty
+    // his army keeps all when all were chosen ("IDS_CanNotGiveAllSquads").
+    // The number moved.
+    int32_t passSquads(bool toOther, std::vector<SLSquad*> chosen);
+    // A commander may hand over his whole army as a spy, or on the ground
+    // of his own or an allied nation.
+    static bool mayEmptyArmy(const SLArmy* army);
+    // A garrison's free slots (its build queue counted), else the army's
+    // limit (at most 50) less its squads.
+    static int32_t freePlaces(const SLArmy* army);
 
     SLArmy* otherArmy = nullptr;
     WString otherArmyName;

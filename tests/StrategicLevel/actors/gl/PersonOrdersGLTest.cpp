@@ -28,11 +28,16 @@ namespace {
 
 class PersonOrdersGL : public testing_support::GameGLTest {
 protected:
-    // The camera over the person, then the frame.
+    // The camera over the person, then the frame: the ground at the centre
+    // of the view is where the person stands.
     std::vector<uint32_t> frameOver(SLPerson* person, const char* name)
     {
-        CStrategicLevel::getCamera()->lookAt(person->getPos());
+        SLCamera* camera = CStrategicLevel::getCamera();
+        camera->lookAt(person->getPos());
         application->Tick();
+        const Vector3 centre = camera->getViewGroundPoint();
+        EXPECT_NEAR(centre.x, person->getPos().x, 20.0f) << name;
+        EXPECT_NEAR(centre.z, person->getPos().z, 20.0f) << name;
         return frame(name);
     }
 };
