@@ -5,6 +5,7 @@
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/hud/SLLeftPanel.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
+#include "StrategicLevel/hud/SLPersonFastSelectionGUI.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "render/texture/CTexture.h"

@@ -20,6 +20,7 @@
 class SLArmy;
 class SLLeftPanel;
 class SLMiddlePanel;
+class SLPersonFastSelectionGUI;
 class SLPlayer;
 class SLRightPanel;
 
@@ -125,17 +126,6 @@ public:
         : SLEmptyWindow("SL_BattleStatsOvl")
     {
     }
-};
-
-// The quick person selection window.
-class SLPersonFastSelectionGUI : public SLEmptyWindow {
-public:
-    SLPersonFastSelectionGUI()
-        : SLEmptyWindow("SL_PersonFastSelectionOvl")
-    {
-    }
-    // Once per rendered frame; nothing to refresh yet.
-    void update() { }
 };
 
 // What the strategic message box is asked to show.
