@@ -9,6 +9,7 @@ Gui/Textures/Strategic:
   first frame: paper panels with a brass rim (left, middle, right panels,
   main bar, message bar, city info), portrait frames, and the mini-map's
   frame "sl_minimap.tga" with a clear 172 x 172 window;
+- the fast selection's selection and flash rims over a small portrait;
 - "politic_mm.tga", the mini-map's 256 x 256 underlay, all "no owner"
   (0x7F1F1F1F) until the game paints it;
 - "sl_skill_influence.tga", the 16 x 16 icon of a skill influence on the
@@ -53,6 +54,8 @@ PANELS = {
     "SL_MsgBar.tga": (512, 48, 8),
 }
 PORTRAITS = {"ST_Portrait.tga": (64, 80), "ST_Portrait_min.tga": (32, 40)}
+# The fast selection's frames around a small portrait: name, colour, rim.
+PORTRAIT_RIMS = {"SL_PersSelection.tga": ((70, 200, 90), 2), "SL_PersFlash.tga": ((255, 214, 60), 4)}
 
 # The strategic windows that are still empty panels: material, picture.
 WINDOW_MATERIALS = {
@@ -66,6 +69,8 @@ WINDOW_MATERIALS = {
     "sl_win_portrait": "ST_Portrait.tga",
     "sl_win_portrait_min": "ST_Portrait_min.tga",
     "sl_win_mainbar": "SL_MainBar.tga",
+    "sl_pers_selection_frame": "SL_PersSelection.tga",
+    "sl_pers_flash_frame": "SL_PersFlash.tga",
     "sl_win_minimap": "sl_minimap.tga",
     # The strategic message box: its ground, and the grounds of bonus and historic events.
     "sl_msg_box_small_background": "panel_paper.tga",
@@ -106,6 +111,18 @@ def portrait_frame(width, height):
                 row.append((clamp(shade), clamp(shade * 0.9), clamp(shade * 0.7), 255))
             else:
                 row.append(band[y % 16][x % 16])
+        rows.append(row)
+    return rows
+
+
+def portrait_rim(width, height, colour, rim):
+    """A coloured rim, clear inside, laid over a small portrait."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            edge = min(x, y, width - 1 - x, height - 1 - y)
+            row.append(colour + (255,) if edge < rim else (0, 0, 0, 0))
         rows.append(row)
     return rows
 
@@ -204,6 +221,9 @@ def main():
         write_tga(os.path.join(textures, name), width, height, framed_paper(width, height, seed))
     for name, (width, height) in PORTRAITS.items():
         write_tga(os.path.join(textures, name), width, height, portrait_frame(width, height))
+    width, height = PORTRAITS["ST_Portrait_min.tga"]
+    for name, (colour, rim) in PORTRAIT_RIMS.items():
+        write_tga(os.path.join(textures, name), width, height, portrait_rim(width, height, colour, rim))
     write_tga(os.path.join(textures, "sl_minimap.tga"), FRAME, FRAME, minimap_frame())
     write_tga(os.path.join(textures, "sl_skill_influence.tga"), SKILL_ICON, SKILL_ICON, skill_icon())
     write_tga(os.path.join(textures, "politic_mm.tga"), 256, 256, [[NO_OWNER] * 256 for _ in range(256)])

@@ -22,10 +22,13 @@
 #include "StrategicLevel/core/SLPersonFish.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/core/SLUnitRadius.h"
+#include "StrategicLevel/dialogs/SLPersonGUI.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "app/CTorvane.h"
+#include "app/GameTimerManager.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/cvars/StaticTexts.h"
 #include "foundation/log/Log.h"
 #include "foundation/profiler/Profiler.h"
 #include "foundation/script/ScriptManager.h"
@@ -306,6 +309,9 @@ void SLPerson::dailyUpdate(int32_t day)
         spy->searchForSpies();
     }
     m_dailyQueue->update();
+    if (SLPersonGUI* page = SLPersonGUI::getInstance()) {
+        page->Update();
+    }
     if (m_player != nullptr && !m_player->isMyPlayer()) {
         goToHome();
     }
@@ -409,13 +415,57 @@ SLTimerCmd* SLPerson::findTimer(const std::string& name, int32_t authorId)
     m_dailyQueue->findCommands("SLPersonTimerCmd", timers);
     for (AbstractCommand* command : timers) {
         auto* timer = dynamic_cast<SLPersonTimerCmd*>(command);
-        // Person timers carry no author yet: any author matches.
-        (void)authorId;
-        if (timer != nullptr && timer->getTimerName() == name) {
+        // The author is the nation the timer was set for; -1 asks for any.
+        if (timer != nullptr && timer->getTimerName() == name
+            && (authorId == -1 || timer->getPlayerId() == authorId)) {
             return timer;
         }
     }
     return nullptr;
+}
+
+void SLPerson::startCastEffect()
+{
+    startFigureEffect(kPersonCastName, SLPERSON_NO_HILITE_2, &SLPerson::onCastEffectEnd);
+}
+
+void SLPerson::startLevelUpEffect()
+{
+    startFigureEffect(kPersonLevelUpName, SLPERSON_NO_HILITE, &SLPerson::onLevelUpEffectEnd);
+}
+
+void SLPerson::onCastEffectEnd()
+{
+    endFigureEffect(SLPERSON_NO_HILITE_2);
+}
+
+void SLPerson::onLevelUpEffectEnd()
+{
+    endFigureEffect(SLPERSON_NO_HILITE);
+}
+
+void SLPerson::startFigureEffect(const char* effect, uint32_t flag, void (SLPerson::*onEnd)())
+{
+    SLMovableFish* figure = SLMovableGameObject::getFish();
+    if (hasFlag(flag) || figure == nullptr || figure->getFigure() == nullptr) {
+        return;
+    }
+    figure->setRenderGroup(effect);
+    setFlag(flag, true);
+    if (GameTimerManager* timers = GameTimerManager::getInstance()) {
+        timers->addTimer(new OwnedGameTimer<SLPerson>(this, onEnd, kFigureEffectSeconds,
+            OwnedGameTimer<SLPerson>::kRunning | OwnedGameTimer<SLPerson>::kDeleteWhenDone, m_alive));
+    }
+}
+
+void SLPerson::endFigureEffect(uint32_t flag)
+{
+    SLMovableFish* figure = SLMovableGameObject::getFish();
+    if (!hasFlag(flag) || figure == nullptr || figure->getFigure() == nullptr) {
+        return;
+    }
+    figure->setRenderGroup(isSelected() ? hiliteRenderGroup : normalRenderGroup);
+    setFlag(flag, false);
 }
 
 void SLPerson::removeFromGame()

@@ -13,6 +13,7 @@
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/hud/SLLeftPanel.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
+#include "StrategicLevel/hud/SLPersonFastSelectionGUI.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "render/texture/CTexture.h"

@@ -24,6 +24,7 @@ class SLArmy;
 class SLSquad;
 class SLLeftPanel;
 class SLMiddlePanel;
+class SLPersonFastSelectionGUI;
 class SLPlayer;
 class SLRightPanel;
 
@@ -132,17 +133,6 @@ public:
         : SLEmptyWindow("SL_BattleStatsOvl")
     {
     }
-};
-
-// The quick person selection window.
-class SLPersonFastSelectionGUI : public SLEmptyWindow {
-public:
-    SLPersonFastSelectionGUI()
-        : SLEmptyWindow("SL_PersonFastSelectionOvl")
-    {
-    }
-    // Once per rendered frame; nothing to refresh yet.
-    void update() { }
 };
 
 // What the strategic message box is asked to show.
