@@ -73,6 +73,49 @@ TEST(CPathFindMap, FindsAWayAroundClosedCellsEndingAtTheGoalCell)
     }
 }
 
+TEST(CPathFindMap, KeepsOnlyTheCornersWithOpenStraightLegsBetweenThem)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        int fromColumn, fromRow, toColumn, toRow;
+        size_t fewest, most;
+    };
+    const Case cases[] = {
+        { "an open field is one leg", { ".......", ".......", "......." }, 0, 2, 6, 0, 1, 1 },
+        { "round the end of a wall", { ".......", "...#...", "...#...", "...#..." }, 0, 3, 6, 3, 2, 3 },
+        { "through a winding corridor", { "..#....", "..#.##.", "....#..", "###.#.#", "......." }, 0, 0, 5, 2,
+            3, 6 },
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> cells = gridOf(c.rows);
+        const int32_t width = static_cast<int32_t>(c.rows[0].size());
+        CPathFindMap map;
+        map.init(cells.data(), 2.0f, 3.0f, CPathFindMap::kDefaultNodeLimit, width,
+            static_cast<int32_t>(c.rows.size()), 1);
+        std::vector<Vector3> path;
+        ASSERT_EQ(
+            map.find(cellCentre(c.fromColumn, c.fromRow), cellCentre(c.toColumn, c.toRow), path, true), 0)
+            << c.what;
+        EXPECT_GE(path.size(), c.fewest) << c.what;
+        EXPECT_LE(path.size(), c.most) << c.what;
+        EXPECT_EQ(path.back(), cellCentre(c.toColumn, c.toRow)) << c.what;
+        // Every leg, walked finely, stays on open cells.
+        Vector3 from = cellCentre(c.fromColumn, c.fromRow);
+        for (const Vector3& to : path) {
+            for (int i = 1; i < 97; ++i) {
+                const Vector3 at = from + (to - from) * (static_cast<float>(i) / 97.0f);
+                int32_t column = 0;
+                int32_t row = 0;
+                ASSERT_TRUE(map.nodeAt(at, column, row)) << c.what;
+                EXPECT_EQ(cells[static_cast<size_t>(column + row * width)], 0)
+                    << c.what << ": " << column << "," << row;
+            }
+            from = to;
+        }
+    }
+}
+
 TEST(CPathFindMap, FailsWithoutAWayOutsideTheMapOrPastTheNodeLimit)
 {
     const std::vector<uint8_t> walled = gridOf({ "..#..", "..#..", "..#.." });
