@@ -12,7 +12,9 @@
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/control/SLConfirmations.h"
+#include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/CStrategicPassabilityMap.h"
 #include "StrategicLevel/core/SLCheckCityPlayerCmd.h"
@@ -260,9 +262,21 @@ void SLPerson::setPos(const Vector3& point)
     SLMovableGameObject::setPos(point);
     updateCitiesInRadiuses();
     if (own != nullptr && !own->isMyPlayer() && SLMovableGameObject::getFish() != nullptr) {
-        // Visibility for the human nation comes with the espionage rules:
-        // until then a foreign person is seen where it stands.
-        SLMovableGameObject::getFish()->visible = true;
+        SLPlayersManager* players = SLPlayersManager::getInstance();
+        const bool visible = isVisibleForPlayer(players != nullptr ? players->getMyPlayerId() : -1, false);
+        // A foreign person walking out of sight takes the human's selection with him.
+        if (!visible && isSelected()) {
+            if (SLPlayer* human = players != nullptr ? players->getMyPlayer() : nullptr) {
+                CSLSelectHelper* selection = human->getSelectHelper();
+                selection->unselectAllPersons();
+                selection->unselectCity();
+                selection->unselectFortification();
+            }
+            if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
+                level->resetObjectPanels();
+            }
+        }
+        SLMovableGameObject::getFish()->setVisible(visible);
     }
 }
 

@@ -9,8 +9,10 @@
 #include "StrategicLevel/actors/SLPersonSeaRoute.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/construction/SLCityBuildings.h"
+#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/control/SLConfirmations.h"
 #include "StrategicLevel/core/SLCheckCityPlayerCmd.h"
+#include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/SLPathRO.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/core/StrategicMapFixture.h"
@@ -186,6 +188,31 @@ TEST_F(SLPersonTest, AComputerPersonWithSquadsStopsAtAPeacefulBorderAndADiplomat
     diplomat->setFlag(SLPERSON_DIPLOMATIC_IMMUNITY, true);
     diplomat->setPos(pos("Bria"));
     EXPECT_EQ(diplomat->getPos().x, pos("Bria").x);
+}
+
+TEST_F(SLPersonTest, AForeignPersonWalkingOutOfSightLeavesTheHumansSelection)
+{
+    setRelation(kArland, kBorsk, rtOpponents);
+    CSLSelectHelper* selection = players->getPlayer(kArland)->getSelectHelper();
+    SLPerson* general = addPerson(kBorsk, pos("Dova"));
+    giveSquads(general, 2);
+    ASSERT_NE(general->getFish(), nullptr);
+    general->getFish()->setVisible(false);
+    selection->selectPerson(general, true);
+    // On the human's own land he is seen and stays selected.
+    general->setPos(pos("Bria"));
+    EXPECT_TRUE(general->getFish()->visible);
+    EXPECT_EQ(selection->getSelectedPerson(), general);
+    // Back home, far from every person of the human's: out of sight.
+    general->setPos(pos("Cora"));
+    EXPECT_FALSE(general->getFish()->visible);
+    EXPECT_FALSE(general->isSelected());
+    EXPECT_TRUE(selection->getSelectedPersons().empty());
+    // The human's own persons are never hidden by their steps.
+    SLPerson* own = addPerson(kArland, pos("Alba"));
+    ASSERT_NE(own->getFish(), nullptr);
+    own->setPos(pos("Bria"));
+    EXPECT_TRUE(own->getFish()->visible);
 }
 
 TEST_F(SLPersonTest, AHumanArmyEnteringNeutralLandIsAskedOnceAndYesResumes)
