@@ -372,6 +372,9 @@ SLMovableFish* SLPerson::getFish()
         auto fish = std::make_unique<SLPersonFish>();
         fish->attach(this, SLSaveNodes::getString(m_row, "FishType"));
         setFish(std::move(fish));
+        // Whoever takes a figure registers the route display with it: without
+        // it in its layer the route's dots are never drawn.
+        initRender();
         SLFishInfoPanelManager* panels = SLFishInfoPanelManager::getInstance();
         if (panels != nullptr && panels->findPersonPanel(m_id) == nullptr) {
             panels->createPersonPanel(this);
