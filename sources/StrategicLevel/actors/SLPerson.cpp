@@ -25,6 +25,7 @@
 #include "StrategicLevel/core/SLUnitRadius.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "app/CTorvane.h"
+#include "app/GameTimerManager.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
@@ -69,6 +70,35 @@ bool readDatePart(const std::string& text, size_t& at, int& value)
     at = end == std::string::npos ? text.size() + 1 : end + 1;
     return true;
 }
+
+// A figure's look for a while: the person is looked up by id when the time
+// is up, as he may be gone by then.
+class SLPersonEffectTimer : public GameTimer {
+public:
+    SLPersonEffectTimer(int32_t personId, void (SLPerson::*callback)())
+        : m_personId(personId)
+        , m_callback(callback)
+    {
+    }
+
+    bool update(float timeStep) override
+    {
+        m_remaining -= timeStep;
+        if (m_remaining > 0.0f) {
+            return false;
+        }
+        const SLPersonManager* persons = SLPersonManager::getInstance();
+        if (SLPerson* person = persons != nullptr ? persons->getPerson(m_personId) : nullptr) {
+            (person->*m_callback)();
+        }
+        return true;
+    }
+
+private:
+    int32_t m_personId;
+    void (SLPerson::*m_callback)();
+    float m_remaining = SLPerson::kFigureEffectSeconds;
+};
 
 const WString& faithfulForces()
 {
@@ -457,6 +487,45 @@ void SLPerson::removeFromGame()
         }
     }
     clearCitiesInRadiuses();
+}
+
+void SLPerson::startCastEffect()
+{
+    SLMovableFish* figure = SLMovableGameObject::getFish();
+    if (hasFlag(SLPERSON_NO_HILITE_2) || figure == nullptr) {
+        return;
+    }
+    figure->setRenderGroup("PersonCast");
+    setFlag(SLPERSON_NO_HILITE_2, true);
+    startFigureEffectTimer(&SLPerson::onCastEffectEnd);
+}
+
+void SLPerson::onCastEffectEnd()
+{
+    endFigureEffect(SLPERSON_NO_HILITE_2);
+}
+
+void SLPerson::onLevelUpEffectEnd()
+{
+    endFigureEffect(SLPERSON_NO_HILITE);
+}
+
+void SLPerson::endFigureEffect(uint32_t flag)
+{
+    SLMovableFish* figure = SLMovableGameObject::getFish();
+    if (!hasFlag(flag) || figure == nullptr) {
+        return;
+    }
+    figure->setRenderGroup(isSelected() ? hiliteRenderGroup : normalRenderGroup);
+    setFlag(flag, false);
+}
+
+void SLPerson::startFigureEffectTimer(void (SLPerson::*callback)())
+{
+    GameTimerManager* timers = GameTimerManager::getInstance();
+    if (timers != nullptr) {
+        timers->addTimer(new SLPersonEffectTimer(m_id, callback));
+    }
 }
 
 SLArmy* SLPerson::createArmy()

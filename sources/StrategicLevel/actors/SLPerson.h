@@ -122,6 +122,19 @@ public:
     // Out of the game: skills, fortification, figure, squads and radius lists go.
     void removeFromGame();
 
+    // --- Looks of the figure for a while ---
+    static constexpr float kFigureEffectSeconds = 3.0f;
+    // "PersonCast" for three seconds (a skill used on the map); nothing while
+    // it shows or without a figure.
+    void startCastEffect();
+    // The ordinary or selected look back when the cast effect still shows.
+    void onCastEffectEnd();
+    // The same for the level-up look that the fast-selection panel gives.
+    void onLevelUpEffectEnd();
+    // Three seconds of game time from now the callback runs, when the person
+    // still exists; nothing without the game's timer manager.
+    void startFigureEffectTimer(void (SLPerson::*callback)());
+
     // --- Army ---
     SLArmy* getArmy() const { return army.get(); }
     SLArmy* createArmy();
@@ -232,6 +245,7 @@ public:
     float antiKillerFactor = 1.0f;
 
 private:
+    void endFigureEffect(uint32_t flag);
     // A script hook with the person's object; a script error is logged and
     // the caller goes on.
     void callHook(const char* name);

@@ -33,11 +33,11 @@ void reportSkillFailure(const std::string& function, const LuaPlus::LuaCallResul
     }
 }
 
-// The figure's cast effect waits for the figures' effects; noted meanwhile.
 void startCast(SLPerson* person)
 {
-    (void)person;
-    SLStandInCalls::record("SLPerson::startCastEffect");
+    if (person != nullptr) {
+        person->startCastEffect();
+    }
 }
 
 // Leaves picking a skill target for the selected person, when it was that.
