@@ -1,5 +1,7 @@
 #include "tactical/units/CPathFindMap.h"
 
+#include "foundation/cvars/CVarCatalogue.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -245,16 +247,25 @@ int32_t CPathFindMap::find(const Vector3& from, const Vector3& to, std::vector<V
         return 1;
     }
     // Only the corners of the way are kept: from the goal back, a node is
-    // a corner when the straight line from the last corner past it is blocked.
+    // a corner when the straight line from the last corner past it is
+    // blocked or, with path costs on, dearer than the way the search found
+    // (a straight leg must not cut across land the search went round).
+    const bool usePathCost = cv_d_usePathCost->boolValue();
     m_trace.clear();
     int32_t anchor = goal;
     m_trace.push_back(anchor);
     int32_t candidate = m_parent[static_cast<size_t>(goal)];
+    float walked = nodeCost(candidate) + nodeCost(anchor);
     for (int32_t next = m_parent[static_cast<size_t>(candidate)]; next != -1;
          next = m_parent[static_cast<size_t>(next)]) {
-        if (!isLineOpen(anchor, next)) {
+        const float chain = walked + nodeCost(next);
+        float line = 0.0f;
+        if (!isLineOpen(anchor, next, line) || (usePathCost && chain < line)) {
             anchor = candidate;
             m_trace.push_back(anchor);
+            walked = nodeCost(next) + nodeCost(anchor);
+        } else {
+            walked = line;
         }
         candidate = next;
     }
@@ -264,8 +275,16 @@ int32_t CPathFindMap::find(const Vector3& from, const Vector3& to, std::vector<V
     return 0;
 }
 
-bool CPathFindMap::isLineOpen(int32_t from, int32_t to)
+float CPathFindMap::nodeCost(int32_t index)
 {
+    float extra = 0.0f;
+    (void)nodeRule(index, extra);
+    return extra;
+}
+
+bool CPathFindMap::isLineOpen(int32_t from, int32_t to, float& cost)
+{
+    cost = nodeCost(from);
     int32_t column = from % m_width;
     int32_t row = from / m_width;
     const int32_t toColumn = to % m_width;
@@ -291,6 +310,7 @@ bool CPathFindMap::isLineOpen(int32_t from, int32_t to)
             }
             column = nextColumn;
             row = nextRow;
+            cost += nodeCost(column + row * m_width);
             error += 2 * (minor - major);
             continue;
         }
@@ -299,9 +319,11 @@ bool CPathFindMap::isLineOpen(int32_t from, int32_t to)
         } else {
             column += columnStep;
         }
-        if (!nodeRule(column + row * m_width, ignored)) {
+        float extra = 0.0f;
+        if (!nodeRule(column + row * m_width, extra)) {
             return false;
         }
+        cost += extra;
         error += 2 * minor;
     }
     return true;

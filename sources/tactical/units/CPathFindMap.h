@@ -95,8 +95,11 @@ private:
     // Passability and extra cost of a node, asked of the rules once a search.
     bool nodeRule(int32_t index, float& extra);
     float estimate(int32_t index, int32_t goalColumn, int32_t goalRow) const;
-    // The straight walk between two nodes, cell by cell, meets no closed node.
-    bool isLineOpen(int32_t from, int32_t to);
+    // The straight walk between two nodes, cell by cell, meets no closed
+    // node; `cost` sums the first node's and every entered node's price.
+    bool isLineOpen(int32_t from, int32_t to, float& cost);
+    // A node's price from the rules (asked once a search).
+    float nodeCost(int32_t index);
 
     std::vector<PathNode> m_nodes;
     int32_t m_width = 0;

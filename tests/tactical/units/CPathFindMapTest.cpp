@@ -1,7 +1,11 @@
 #include "tactical/units/CPathFindMap.h"
 
+#include "foundation/cvars/CVarCatalogue.h"
+#include "support/SavedCVar.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -114,6 +118,43 @@ TEST(CPathFindMap, KeepsOnlyTheCornersWithOpenStraightLegsBetweenThem)
             from = to;
         }
     }
+}
+
+TEST(CPathFindMap, AStraightLegNeverCutsAcrossCellsTheSearchWentRound)
+{
+    // Column 3 is dear except in the last row: the way goes round below it.
+    struct DearColumn : PFNodeSubscriber {
+        bool isPassable(const CPathFindMap&, int32_t, int32_t) override { return true; }
+        int32_t getCost(const CPathFindMap&, int32_t c, int32_t r) override
+        {
+            return c == 3 && r < 4 ? 1000 : 0;
+        }
+    };
+    const std::vector<uint8_t> open(7 * 5, 0);
+    CPathFindMap map;
+    map.init(open.data(), 2.0f, 3.0f, CPathFindMap::kDefaultNodeLimit, 7, 5, 1);
+    map.addSubscriber(new DearColumn(), true);
+    testing_support::SavedCVar usePathCost(cv_d_usePathCost);
+    std::vector<Vector3> path;
+    ASSERT_EQ(map.find(cellCentre(0, 0), cellCentre(6, 0), path, true), 0);
+    EXPECT_GE(path.size(), 2u);
+    // Every leg passes the dear column's middle (x = 7) in the last row.
+    Vector3 from = cellCentre(0, 0);
+    for (const Vector3& to : path) {
+        if (std::min(from.x, to.x) <= 7.0f && std::max(from.x, to.x) >= 7.0f) {
+            const float t = from.x == to.x ? 0.0f : (7.0f - from.x) / (to.x - from.x);
+            int32_t column = 0;
+            int32_t row = 0;
+            ASSERT_TRUE(map.nodeAt(from + (to - from) * t, column, row));
+            EXPECT_EQ(row, 4) << from.x << "," << from.z << " -> " << to.x << "," << to.z;
+        }
+        from = to;
+    }
+    // Without path costs only blocked lines make corners: one straight leg.
+    cv_d_usePathCost->setBool(false);
+    path.clear();
+    ASSERT_EQ(map.find(cellCentre(0, 0), cellCentre(6, 0), path, true), 0);
+    EXPECT_EQ(path.size(), 1u);
 }
 
 TEST(CPathFindMap, FailsWithoutAWayOutsideTheMapOrPastTheNodeLimit)
