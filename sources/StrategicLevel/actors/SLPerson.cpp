@@ -14,6 +14,7 @@
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
+#include "StrategicLevel/control/SLPersonSelectedState.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/GameDate.h"
@@ -152,6 +153,10 @@ SLPerson::~SLPerson()
 
 void SLPerson::setPlayer(SLPlayer* player)
 {
+    // Hired afresh: no skill of an earlier service is still under way.
+    if (m_player == nullptr) {
+        m_abilities->resetSkillStates();
+    }
     m_inGame = player != nullptr;
     m_player = player;
     m_playerId = player != nullptr ? player->getId() : -1;
@@ -378,6 +383,9 @@ SLMovableFish* SLPerson::getFish()
         auto fish = std::make_unique<SLPersonFish>();
         fish->attach(this, SLSaveNodes::getString(m_row, "FishType"));
         setFish(std::move(fish));
+        // Whoever takes a figure registers the route display with it: without
+        // it in its layer the route's dots are never drawn.
+        initRender();
         SLFishInfoPanelManager* panels = SLFishInfoPanelManager::getInstance();
         if (panels != nullptr && panels->findPersonPanel(m_id) == nullptr) {
             panels->createPersonPanel(this);
@@ -406,7 +414,13 @@ void SLPerson::unselect()
     }
     m_seaRoute->setVisible(false);
     SLMovableGameObject::unselect();
-    getFish()->setRenderGroup(normalRenderGroup);
+    // A person taken out of the game has given his figure back: none is made for this.
+    if (SLMovableFish* figure = SLMovableGameObject::getFish()) {
+        figure->setRenderGroup(normalRenderGroup);
+    }
+    if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
+        level->resetObjectPanels();
+    }
 }
 
 SLTimerCmd* SLPerson::findTimer(const std::string& name, int32_t authorId)
@@ -474,6 +488,7 @@ void SLPerson::removeFromGame()
         return;
     }
     callHook("sl_skills_on_person_remove_from_game");
+    m_abilities->resetSkillStates();
     stopFortification();
     m_factors->reset();
     m_inGame = false;
@@ -483,6 +498,13 @@ void SLPerson::removeFromGame()
     setFish(nullptr);
     if (army) {
         army->removeAllSquads();
+    }
+    if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
+        const auto* state = dynamic_cast<const SLBasePersonSelectedState*>(level->getControlState());
+        if (state != nullptr && state->person == this) {
+            // Deferred: the state leaving may be the very caller.
+            level->setControlState(new SLCommonControlState(), true);
+        }
     }
     clearCitiesInRadiuses();
 }

@@ -390,6 +390,18 @@ TEST_F(SLPersonAbilitiesTest, SkillStatesCallTheirHooks)
     EXPECT_EQ(seen(), (std::vector<std::string> { "select Rally", "cancel Rally" }));
 }
 
+TEST_F(SLPersonAbilitiesTest, LeavingTheGameEndsTheSkillsUnderWay)
+{
+    SLPerson* leader = person({ "Leader" });
+    ASSERT_TRUE(leader->isInGame());
+    leader->getAbilities()->addSkill("Leader", "Rally");
+    leader->getAbilities()->setSkillState("Rally", true);
+    forget();
+    leader->removeFromGame();
+    EXPECT_FALSE(leader->getAbilities()->getSkill("Rally")->State);
+    EXPECT_EQ(seen(), (std::vector<std::string> { "cancel Rally" }));
+}
+
 TEST_F(SLPersonAbilitiesTest, ASkillOrderOnAPersonCallsItsFunctionAndEndsTheSkillState)
 {
     SLPerson* leader = person({ "Leader" });
