@@ -153,6 +153,8 @@ SLPerson::~SLPerson()
 
 void SLPerson::setPlayer(SLPlayer* player)
 {
+    // The task was the old nation's war AI's: it goes back there.
+    setTaskAI(nullptr);
     // Hired afresh: no skill of an earlier service is still under way.
     if (m_player == nullptr) {
         m_abilities->resetSkillStates();

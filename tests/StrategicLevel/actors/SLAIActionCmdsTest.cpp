@@ -154,6 +154,17 @@ TEST_F(SLAIActionCmdsTest, ReachingTheTaskDropAndTheEscortRemovalEndTheirWork)
     EXPECT_TRUE(escort->getActionQueue()->isEmpty());
 }
 
+TEST_F(SLAIActionCmdsTest, APersonChangingNationLeavesHisTaskWithTheOldNationsWarAI)
+{
+    SLPerson* leader = commander(kBorsk, pos("Dova"), 1);
+    leader->setTaskAI(warAI(kBorsk)->createTask(ttAttackCity, "x"));
+    ASSERT_EQ(warAI(kBorsk)->getTaskCount(), 1u);
+    leader->setPlayer(players->getPlayer(kArland));
+    EXPECT_EQ(leader->getTaskAI(), nullptr);
+    EXPECT_EQ(warAI(kBorsk)->getTaskCount(), 0u);
+    EXPECT_EQ(warAI(kArland)->getTaskCount(), 0u);
+}
+
 TEST_F(SLAIActionCmdsTest, TransfersGiveHalfOrTakeTheSpareAndWaitOnNeutralGround)
 {
     SLPerson* actor = commander(kArland, pos("Alba"), 6);

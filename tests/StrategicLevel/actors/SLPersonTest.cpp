@@ -19,6 +19,7 @@
 #include "app/GameTimerManager.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/script/ScriptManager.h"
+#include "support/MessageStoreSupport.h"
 #include "support/SavedCVar.h"
 
 #include <gtest/gtest.h>
@@ -318,9 +319,14 @@ TEST_F(SLPersonTest, AHumanArmyAtAPeacefulBorderIsAskedToDeclareWar)
     general->setPos(pos("Dova"));
     EXPECT_EQ(general->getPos().x, pos("Bria").x);
     EXPECT_NE(getLastControlBox().actions.find(":declare_war(\"Borsk\")"), std::string::npos);
+    SLMessageManager& store = testing_support::messageStore();
+    const size_t newsBefore = store.getMessages().size();
     ASSERT_EQ(
         scripts->doString("function set_pause(on) end SLPersMan:get_person(0):declare_war(\"Borsk\")"), 0);
     EXPECT_EQ(relations->getRelation(kArland, kBorsk)->type, rtOpponents);
+    EXPECT_EQ(relations->getRelation(kBorsk, kArland)->type, rtOpponents);
+    ASSERT_EQ(store.getMessages().size(), newsBefore + 1) << "the declaration comes with its news";
+    EXPECT_EQ(store.getMessages().back()->getKey().rfind("IDS_MSG_OnWarDeclaration_", 0), 0u);
     general->setPos(pos("Dova"));
     EXPECT_EQ(general->getPos().x, pos("Dova").x);
 }
