@@ -9,8 +9,11 @@ Gui/Textures/Strategic:
   first frame: paper panels with a brass rim (left, middle, right panels,
   main bar, message bar, city info), portrait frames, and the mini-map's
   frame "sl_minimap.tga" with a clear 172 x 172 window;
+- the fast selection's selection and flash rims over a small portrait;
 - "politic_mm.tga", the mini-map's 256 x 256 underlay, all "no owner"
   (0x7F1F1F1F) until the game paints it;
+- "sl_skill_influence.tga", the 16 x 16 icon of a skill influence on the
+  floating info panels: a brass medallion with a dark star;
 - "sl_minimap_icons.tga", the atlas of the mini-map's symbols: a 9 x 8 city
   icon per nation in its colour (tools/campaign/nations.csv) and the 6 x 9
   green and red person flags;
@@ -20,6 +23,7 @@ the atlas, and Gui/Materials/sl_windows.mat, the strategic windows' panels.
 Deterministic: the noise is seeded, so every run makes the same bytes.
 """
 import csv
+import math
 import os
 import sys
 
@@ -50,6 +54,8 @@ PANELS = {
     "SL_MsgBar.tga": (512, 48, 8),
 }
 PORTRAITS = {"ST_Portrait.tga": (64, 80), "ST_Portrait_min.tga": (32, 40)}
+# The fast selection's frames around a small portrait: name, colour, rim.
+PORTRAIT_RIMS = {"SL_PersSelection.tga": ((70, 200, 90), 2), "SL_PersFlash.tga": ((255, 214, 60), 4)}
 
 # The strategic windows that are still empty panels: material, picture.
 WINDOW_MATERIALS = {
@@ -63,12 +69,17 @@ WINDOW_MATERIALS = {
     "sl_win_portrait": "ST_Portrait.tga",
     "sl_win_portrait_min": "ST_Portrait_min.tga",
     "sl_win_mainbar": "SL_MainBar.tga",
+    "sl_pers_selection_frame": "SL_PersSelection.tga",
+    "sl_pers_flash_frame": "SL_PersFlash.tga",
     "sl_win_minimap": "sl_minimap.tga",
     # The strategic message box: its ground, and the grounds of bonus and historic events.
     "sl_msg_box_small_background": "panel_paper.tga",
     "sl_msg_box_small_background_bonus": "panel_paper.tga",
     "sl_msg_box_small_background_history": "panel_paper.tga",
+    # A skill influence's icon on the floating info panels.
+    "sl_info_skill_icon": "sl_skill_influence.tga",
 }
+SKILL_ICON = 16
 
 
 def framed_paper(width, height, seed, rim=3):
@@ -104,6 +115,18 @@ def portrait_frame(width, height):
     return rows
 
 
+def portrait_rim(width, height, colour, rim):
+    """A coloured rim, clear inside, laid over a small portrait."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            edge = min(x, y, width - 1 - x, height - 1 - y)
+            row.append(colour + (255,) if edge < rim else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
 def minimap_frame():
     """A brass frame around a clear window of the mini-map's size."""
     band = brass_band(16, 91)
@@ -114,6 +137,30 @@ def minimap_frame():
         for x in range(FRAME):
             inside = margin <= x < margin + MINIMAP and margin <= y < margin + MINIMAP
             row.append((0, 0, 0, 0) if inside else band[y % 16][x % 16])
+        rows.append(row)
+    return rows
+
+
+def skill_icon():
+    """A brass medallion with a dark five-pointed star, clear around it."""
+    band = brass_band(16, 55)
+    c = (SKILL_ICON - 1) / 2.0
+    rows = []
+    for y in range(SKILL_ICON):
+        row = []
+        for x in range(SKILL_ICON):
+            dx, dy = x - c, y - c
+            r = math.hypot(dx, dy)
+            if r > c + 0.5:
+                row.append((0, 0, 0, 0))
+                continue
+            if r > c - 1.0:
+                row.append((70, 45, 20, 255))
+                continue
+            # The star: its radius swings between the points and the notches.
+            angle = math.atan2(dx, -dy)
+            reach = 2.6 + 3.6 * abs(math.cos(angle * 2.5))
+            row.append((60, 30, 20, 255) if r < reach else band[y][x])
         rows.append(row)
     return rows
 
@@ -174,7 +221,11 @@ def main():
         write_tga(os.path.join(textures, name), width, height, framed_paper(width, height, seed))
     for name, (width, height) in PORTRAITS.items():
         write_tga(os.path.join(textures, name), width, height, portrait_frame(width, height))
+    width, height = PORTRAITS["ST_Portrait_min.tga"]
+    for name, (colour, rim) in PORTRAIT_RIMS.items():
+        write_tga(os.path.join(textures, name), width, height, portrait_rim(width, height, colour, rim))
     write_tga(os.path.join(textures, "sl_minimap.tga"), FRAME, FRAME, minimap_frame())
+    write_tga(os.path.join(textures, "sl_skill_influence.tga"), SKILL_ICON, SKILL_ICON, skill_icon())
     write_tga(os.path.join(textures, "politic_mm.tga"), 256, 256, [[NO_OWNER] * 256 for _ in range(256)])
     pixels, frames = atlas(read_nations())
     write_tga(os.path.join(textures, "sl_minimap_icons.tga"), ATLAS_W, ATLAS_H, pixels)

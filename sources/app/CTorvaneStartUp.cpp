@@ -585,6 +585,11 @@ bool CTorvane::setMouseRange()
     input->mouse.PosRangeMax.y = static_cast<float>(application->getClientHeight());
     input->mouse.CurPos = Vector3(input->mouse.PosRangeMax.x * 0.5f, input->mouse.PosRangeMax.y * 0.5f,
         (input->mouse.PosRangeMax.z - input->mouse.PosRangeMin.z) * 0.5f);
+    // The drawn cursor starts where the mouse does, not at the corner until
+    // the first poll.
+    if (cursorFactory != nullptr) {
+        cursorFactory->setMousePosition(input->mouse.CurPos);
+    }
     return true;
 }
 

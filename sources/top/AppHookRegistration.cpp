@@ -1,6 +1,7 @@
 #include "top/AppHookRegistration.h"
 
 #include "StrategicLevel/actors/SLSquadManager.h"
+#include "StrategicLevel/control/SLMapInput.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/SLCamera.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
@@ -10,6 +11,7 @@
 #include "app/media/MediaHost.h"
 #include "app/media/SoundFXManager.h"
 #include "autotests/AutoTestRunner.h"
+#include "autotests/GUITestRunner.h"
 #include "autotests/visualizers/DebugVisualizerManager.h"
 #include "editor/CEditor.h"
 #include "foundation/text/StringUtils.h"
@@ -118,6 +120,7 @@ void registerLevels(AppHooks& hooks)
 void registerDeveloperTools(AppHooks& hooks)
 {
     hooks.runAutoTests = runRegisteredAutoTests;
+    setTestBrowserOpener([] { openGUITestRunner(); });
     hooks.startDebugPipeServer = [] {
         DebugVisualizerManager* manager = DebugVisualizerManager::getInstance();
         if (manager == nullptr) {

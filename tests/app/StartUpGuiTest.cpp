@@ -4,6 +4,8 @@
 #include "app/AppHooks.h"
 #include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"
+#include "app/cursors/CMouseCursorFactory.h"
+#include "app/input/CDirectInput8.h"
 #include "app/messages/TMessage.h"
 #include "app/messages/TextDrawing.h"
 #include "foundation/cvars/CVarCatalogue.h"
@@ -174,4 +176,22 @@ TEST_F(StartUpGui, TheGameFontsAreLoadedAndMessagesAreDrawnWithTheirGlyphPages)
     }
     EXPECT_EQ(textDraws, 1u);
     EXPECT_EQ(TMessage::getInstance()->getMessage(0).remaining, 59);
+}
+
+// The mouse the input reads and the cursor drawn for it start together in
+// the middle of the screen, and stay together through the first tick.
+TEST_F(StartUpGui, TheMouseAndItsDrawnCursorStartTogetherInTheMiddle)
+{
+    ASSERT_TRUE(application->StartUp(""));
+    const CDirectInput8* input = CDirectInput8::getInstance();
+    const CMouseCursorFactory* cursors = CMouseCursorFactory::getInstance();
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(cursors, nullptr);
+    for (const char* when : { "after the start-up", "after the first tick" }) {
+        EXPECT_FLOAT_EQ(input->mouse.CurPos.x, 512.0f) << when;
+        EXPECT_FLOAT_EQ(input->mouse.CurPos.y, 384.0f) << when;
+        EXPECT_FLOAT_EQ(cursors->getMousePosition().x, input->mouse.CurPos.x) << when;
+        EXPECT_FLOAT_EQ(cursors->getMousePosition().y, input->mouse.CurPos.y) << when;
+        application->Tick();
+    }
 }

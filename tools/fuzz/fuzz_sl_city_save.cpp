@@ -1,12 +1,13 @@
 // libFuzzer target for a city's node of a save: the input is a tree's XML
 // whose top node is the city's. A fixed campaign of two nations and two
-// cities with a small building table and one squad type reads it into
-// Paris, runs the construction for a few days, saves the city and reads it
-// back.
+// cities (each with a fortification) with a small building table and one
+// squad type reads it into Paris, runs the construction and the fort for a
+// few days, saves the city and reads it back.
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/construction/SLConstructionStacks.h"
 #include "StrategicLevel/construction/SLLocalConstructionStack.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
@@ -66,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SLCityManager cities(g_campaign, "no-such-cities-file.xml");
     cities.applyStartParams();
     SLCity* paris = cities.getCity("Paris");
+    for (const char* name : { "Paris", "Amiens" }) {
+        SLCity* city = cities.getCity(name);
+        city->setFortification(std::make_unique<SLFortification>(city, city->getPos()));
+    }
     if (!paris->restore(node)) {
         return 0;
     }

@@ -465,6 +465,17 @@ def city_save(block=None, buildings=b"", squads=b"", built=b"", flags=b"4", extr
     return b'<?xml version="1.0" ?><root><object name="0">%s%s</object></root>' % (b"".join(parts), extra)
 
 
+def fortification(payload=None, flags=b"2", extra=b""):
+    """A city's "SLFortification" child: the 21-byte block (builder, timer,
+    time, strikes, picture, guard) or, given, other bytes as its payload."""
+    if payload is None:
+        payload = struct.pack("<iiifiB", 7, 12, 29, 1.5, 3, 1)
+    blob = base64.b64encode(struct.pack("<BH", 0, len(payload)) + payload)
+    return (b'<object name="SLFortification"><binary name="SLFortification" value="%s"/>'
+            b'<string name="Flags" value="%s"/><boolean name="IsVisible" value="true"/>%s</object>'
+            % (blob, flags, extra))
+
+
 def building_query(index, blob, building=b"Depot", remained=2):
     return (
         b'<object name="%s"><string name="QueryType" value=""/><binary name="BaseConstrQuery" value="%s"/>'
@@ -807,6 +818,14 @@ def seeds(repository):
             ),
         },
         "sl_city_save": {
+            "fort.xml": city_save(city_blob(), extra=fortification()),
+            "fort_short.xml": city_save(city_blob(), extra=fortification(struct.pack("<ii", 7, 12), flags=b"x2")),
+            "fort_older.xml": city_save(
+                city_blob(),
+                extra=b'<object name="SLFortification"><integer name="BuilderId" value="-1"/>'
+                b'<integer name="BuildingTimer" value="0"/><float name="ArtStrikesCount" value="2.5"/>'
+                b'<string name="Flags" value="4"/></object>',
+            ),
             "whole.xml": city_save(
                 city_blob(),
                 buildings=building_query(b"0", query_blob()) + building_query(b"1", query_blob(name="Works"), b"Works"),

@@ -161,16 +161,17 @@ bool SLCollectSquadsForAIActionCmd::setCollectionTask(SLPerson* person, Abstract
     if (war == nullptr || queue == nullptr) {
         return false;
     }
-    for (const auto& [city, score] : war->getCityScores()) {
-        (void)score;
-        int32_t spare = SLForcesProvider::getSpareSquads(city->getArmy());
+    const int32_t viewer = person->getPlayerId();
+    for (const auto& [threat, city] : war->getCitiesByThreat()) {
+        (void)threat;
+        int32_t spare = SLForcesProvider::getSquadSurplus(city->getArmy(), viewer);
         bool fromFortification = false;
         if (spare < 1) {
             const SLFortification* fortification = city->getFortification();
             if (fortification == nullptr || !fortification->isBuilt()) {
                 continue;
             }
-            spare = SLForcesProvider::getSpareSquads(fortification->getArmy());
+            spare = SLForcesProvider::getSquadSurplus(fortification->getArmy(), viewer);
             if (spare < 1) {
                 continue;
             }
@@ -240,7 +241,8 @@ int32_t SLCollectSquadsBeforeAttackForAIActionCmd::update()
     if (owner == nullptr || !(player->isEnemy(owner->getId()) || owner->isRebel() || owner->isNeutral())) {
         return CMD_UPDATE_FINISHED;
     }
-    if (SLWarAI::isStrongEnough(m_actor->getArmy(), enemy, 0)) {
+    const SLWarAI* war = warAIOf(m_actor);
+    if (war == nullptr || war->isSuperior(m_actor->getArmy(), enemy, false)) {
         return CMD_UPDATE_FINISHED;
     }
     AbstractCmdQueue* gathering = getSubQueue(true);
@@ -378,7 +380,8 @@ int32_t SLGetReinforcementForAIActionCmd::update()
     if (enemy == nullptr || m_actor->getName() == "REBEL_GENERAL") {
         return CMD_UPDATE_FINISHED;
     }
-    if (SLWarAI::isStrongEnough(m_actor->getArmy(), enemy, 1)) {
+    SLWarAI* war = warAIOf(m_actor);
+    if (war == nullptr || war->isSuperior(m_actor->getArmy(), enemy, true)) {
         return CMD_UPDATE_FINISHED;
     }
     if (m_reinforcingId > 0) {
@@ -392,17 +395,15 @@ int32_t SLGetReinforcementForAIActionCmd::update()
         m_reinforcingId = -1;
         return CMD_UPDATE_RUNNING;
     }
-    SLWarAI* war = warAIOf(m_actor);
-    if (war == nullptr) {
-        return CMD_UPDATE_FINISHED;
-    }
-    for (SLPerson* candidate : war->getCandidates(ttReinforcement)) {
+    for (SLPerson* candidate : war->collectFreeArmyPersons(ttReinforcement)) {
         if (candidate == m_actor
             || !hasRoute(candidate, candidate->getPos(), m_actor->getPos(), SLFastPathFinder::LandAndSea)) {
             continue;
         }
         candidate->stop();
-        candidate->setTaskAI(war->createTask(ttReinforcement, taskName(candidate, m_actor)));
+        if (SLWarAITask* task = war->addTask(ttReinforcement, taskName(candidate, m_actor))) {
+            candidate->setTaskAI(task);
+        }
         candidate->getActionQueue()->insertCommand(new SLCollectSquadsForAIActionCmd(candidate));
         candidate->getActionQueue()->insertCommand(new SLEscortActionCmd(candidate, m_actor->getId()));
         m_reinforcingId = candidate->getId();

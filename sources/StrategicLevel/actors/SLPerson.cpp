@@ -14,6 +14,7 @@
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
+#include "StrategicLevel/control/SLPersonSelectedState.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/GameDate.h"
@@ -22,10 +23,13 @@
 #include "StrategicLevel/core/SLPersonFish.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/core/SLUnitRadius.h"
+#include "StrategicLevel/dialogs/SLPersonGUI.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "app/CTorvane.h"
+#include "app/GameTimerManager.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/cvars/StaticTexts.h"
 #include "foundation/log/Log.h"
 #include "foundation/profiler/Profiler.h"
 #include "foundation/script/ScriptManager.h"
@@ -149,6 +153,12 @@ SLPerson::~SLPerson()
 
 void SLPerson::setPlayer(SLPlayer* player)
 {
+    // The task was the old nation's war AI's: it goes back there.
+    setTaskAI(nullptr);
+    // Hired afresh: no skill of an earlier service is still under way.
+    if (m_player == nullptr) {
+        m_abilities->resetSkillStates();
+    }
     m_inGame = player != nullptr;
     m_player = player;
     m_playerId = player != nullptr ? player->getId() : -1;
@@ -306,6 +316,9 @@ void SLPerson::dailyUpdate(int32_t day)
         spy->searchForSpies();
     }
     m_dailyQueue->update();
+    if (SLPersonGUI* page = SLPersonGUI::getInstance()) {
+        page->Update();
+    }
     if (m_player != nullptr && !m_player->isMyPlayer()) {
         goToHome();
     }
@@ -372,6 +385,9 @@ SLMovableFish* SLPerson::getFish()
         auto fish = std::make_unique<SLPersonFish>();
         fish->attach(this, SLSaveNodes::getString(m_row, "FishType"));
         setFish(std::move(fish));
+        // Whoever takes a figure registers the route display with it: without
+        // it in its layer the route's dots are never drawn.
+        initRender();
         SLFishInfoPanelManager* panels = SLFishInfoPanelManager::getInstance();
         if (panels != nullptr && panels->findPersonPanel(m_id) == nullptr) {
             panels->createPersonPanel(this);
@@ -400,7 +416,13 @@ void SLPerson::unselect()
     }
     m_seaRoute->setVisible(false);
     SLMovableGameObject::unselect();
-    getFish()->setRenderGroup(normalRenderGroup);
+    // A person taken out of the game has given his figure back: none is made for this.
+    if (SLMovableFish* figure = SLMovableGameObject::getFish()) {
+        figure->setRenderGroup(normalRenderGroup);
+    }
+    if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
+        level->resetObjectPanels();
+    }
 }
 
 SLTimerCmd* SLPerson::findTimer(const std::string& name, int32_t authorId)
@@ -409,13 +431,57 @@ SLTimerCmd* SLPerson::findTimer(const std::string& name, int32_t authorId)
     m_dailyQueue->findCommands("SLPersonTimerCmd", timers);
     for (AbstractCommand* command : timers) {
         auto* timer = dynamic_cast<SLPersonTimerCmd*>(command);
-        // Person timers carry no author yet: any author matches.
-        (void)authorId;
-        if (timer != nullptr && timer->getTimerName() == name) {
+        // The author is the nation the timer was set for; -1 asks for any.
+        if (timer != nullptr && timer->getTimerName() == name
+            && (authorId == -1 || timer->getPlayerId() == authorId)) {
             return timer;
         }
     }
     return nullptr;
+}
+
+void SLPerson::startCastEffect()
+{
+    startFigureEffect(kPersonCastName, SLPERSON_NO_HILITE_2, &SLPerson::onCastEffectEnd);
+}
+
+void SLPerson::startLevelUpEffect()
+{
+    startFigureEffect(kPersonLevelUpName, SLPERSON_NO_HILITE, &SLPerson::onLevelUpEffectEnd);
+}
+
+void SLPerson::onCastEffectEnd()
+{
+    endFigureEffect(SLPERSON_NO_HILITE_2);
+}
+
+void SLPerson::onLevelUpEffectEnd()
+{
+    endFigureEffect(SLPERSON_NO_HILITE);
+}
+
+void SLPerson::startFigureEffect(const char* effect, uint32_t flag, void (SLPerson::*onEnd)())
+{
+    SLMovableFish* figure = SLMovableGameObject::getFish();
+    if (hasFlag(flag) || figure == nullptr || figure->getFigure() == nullptr) {
+        return;
+    }
+    figure->setRenderGroup(effect);
+    setFlag(flag, true);
+    if (GameTimerManager* timers = GameTimerManager::getInstance()) {
+        timers->addTimer(new OwnedGameTimer<SLPerson>(this, onEnd, kFigureEffectSeconds,
+            OwnedGameTimer<SLPerson>::kRunning | OwnedGameTimer<SLPerson>::kDeleteWhenDone, m_alive));
+    }
+}
+
+void SLPerson::endFigureEffect(uint32_t flag)
+{
+    SLMovableFish* figure = SLMovableGameObject::getFish();
+    if (!hasFlag(flag) || figure == nullptr || figure->getFigure() == nullptr) {
+        return;
+    }
+    figure->setRenderGroup(isSelected() ? hiliteRenderGroup : normalRenderGroup);
+    setFlag(flag, false);
 }
 
 void SLPerson::removeFromGame()
@@ -424,6 +490,7 @@ void SLPerson::removeFromGame()
         return;
     }
     callHook("sl_skills_on_person_remove_from_game");
+    m_abilities->resetSkillStates();
     stopFortification();
     m_factors->reset();
     m_inGame = false;
@@ -433,6 +500,13 @@ void SLPerson::removeFromGame()
     setFish(nullptr);
     if (army) {
         army->removeAllSquads();
+    }
+    if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
+        const auto* state = dynamic_cast<const SLBasePersonSelectedState*>(level->getControlState());
+        if (state != nullptr && state->person == this) {
+            // Deferred: the state leaving may be the very caller.
+            level->setControlState(new SLCommonControlState(), true);
+        }
     }
     clearCitiesInRadiuses();
 }

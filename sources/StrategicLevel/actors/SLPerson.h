@@ -117,6 +117,17 @@ public:
     void select() override;
     void unselect() override;
     SLTimerCmd* findTimer(const std::string& name, int32_t authorId) override;
+
+    // --- Timed figure effects ---
+    // The figure shows "PersonCast" for 3 seconds; nothing while it does or
+    // without a drawn figure.
+    void startCastEffect();
+    // The fast-selection panel's 3-second "PersonLevelUp" look, the same way.
+    void startLevelUpEffect();
+    // The timers' ends: the figure's selected or plain look comes back.
+    void onCastEffectEnd();
+    void onLevelUpEffectEnd();
+    static constexpr float kFigureEffectSeconds = 3.0f;
     // Takes ownership: a timer or agent joins the person's daily processes.
     void addDailyProcess(AbstractCommand* process) { m_dailyQueue->addProcess(process); }
     // Out of the game: skills, fortification, figure, squads and radius lists go.
@@ -237,6 +248,8 @@ private:
     void callHook(const char* name);
     bool armyHasSquads() const;
     void stopForRefusedStep();
+    void startFigureEffect(const char* effect, uint32_t flag, void (SLPerson::*onEnd)());
+    void endFigureEffect(uint32_t flag);
 
     int32_t m_id;
     Attr::AttributeHandle m_row;
@@ -271,6 +284,8 @@ private:
     std::unique_ptr<SLDailyProcessesQueue<SLPerson, AbstractCommand>> m_dailyQueue;
     std::unique_ptr<SLPersonSeaRoute> m_seaRoute;
     SLWarAITask* m_taskAI = nullptr;
+    // Dropped with the person: its figure-effect timers then end quietly.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 // Reads a person date, "day.month.year"; false, with `date` left zero, for

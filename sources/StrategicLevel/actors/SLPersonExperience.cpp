@@ -6,6 +6,7 @@
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLSquad.h"
 #include "StrategicLevel/construction/SLConstructionNotices.h"
+#include "StrategicLevel/hud/SLPersonFastSelectionGUI.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"
 
@@ -152,7 +153,11 @@ void SLPersonAbilities::addExperience(int32_t amount, const std::string& profess
             updateProfessionRadius(name);
             if (SLSaveNodes::getBoolean(entry, "IsNewSkill") && getSkillsCount() < maxSkills()) {
                 m_professions[index].SkillsCount += 1;
-                // The icon flash of the fast-selection panel waits for that panel.
+                const SLPlayer* player = m_owner->getPlayer();
+                SLPersonFastSelectionGUI* panel = SLPersonFastSelectionGUI::getInstance();
+                if (m_owner->isInGame() && player != nullptr && player->isMyPlayer() && panel != nullptr) {
+                    panel->startPersonFlash(m_owner);
+                }
             }
             onAfterChangeProfessionLevel(name);
             if (getLevelsSum() >= most) {

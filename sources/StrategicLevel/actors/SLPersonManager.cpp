@@ -300,7 +300,7 @@ void SLPersonManager::updateVisibilityForMyPlayer()
         }
         const bool visible = person->isVisibleForPlayer(me, false);
         if (SLMovableFish* fish = person->SLMovableGameObject::getFish()) {
-            fish->visible = visible;
+            fish->setVisible(visible);
         }
     }
 }

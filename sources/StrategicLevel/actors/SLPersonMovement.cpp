@@ -2,6 +2,7 @@
 // path may cross, what happens the moment it steps into foreign land, its
 // routes to cities by land or through ports, the return home of computer
 // persons and the jump into a city.
+#include "StrategicLevel/actors/SLEspionage.h"
 #include "StrategicLevel/actors/SLPerson.h"
 
 #include "StrategicLevel/actors/SLPersonAbilities.h"
@@ -259,11 +260,7 @@ void SLPerson::setPos(const Vector3& point)
     setFlag(SLPERSON_NEUTRAL_CROSSING, false);
     SLMovableGameObject::setPos(point);
     updateCitiesInRadiuses();
-    if (own != nullptr && !own->isMyPlayer() && SLMovableGameObject::getFish() != nullptr) {
-        // Visibility for the human nation comes with the espionage rules:
-        // until then a foreign person is seen where it stands.
-        SLMovableGameObject::getFish()->visible = true;
-    }
+    showMovedFigureToHumanNation(*this);
 }
 
 void SLPerson::onMove()

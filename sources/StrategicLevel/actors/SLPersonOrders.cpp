@@ -15,6 +15,7 @@
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/SLCheckCityPlayerCmd.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/diplomacy/SLDiplomacy.h"
 #include "commands/blocks/CommandBlock.h"
 #include "commands/blocks/CommandIF.h"
 #include "commands/blocks/LastCmdExitCode.h"
@@ -59,14 +60,13 @@ int32_t relationOf(int32_t a, int32_t b)
     return relation != nullptr ? relation->type : -1;
 }
 
-void declareWar(int32_t attacker, int32_t target)
+// Through the attacker's diplomacy, so both blocs go to war and the news
+// tells of it.
+void declareWar(SLPlayer* attacker, int32_t target)
 {
-    CRelationsManager* relations = CRelationsManager::getInstance();
-    if (relations == nullptr) {
-        return;
+    if (attacker != nullptr && attacker->getDiplomacy() != nullptr) {
+        attacker->getDiplomacy()->changeRelationWithNews(target, SLDiplomacy::kWarDeclaration);
     }
-    relations->setRelationType(attacker, target, rtOpponents);
-    relations->setRelationType(target, attacker, rtOpponents);
 }
 
 } // namespace
@@ -99,11 +99,11 @@ void SLPerson::prepareWarAgainst(SLPlayer* target)
         for (const int32_t ally : relations->getNationsByRelations(mine, rtAllies)) {
             relations->setRelationTypeMutual(mine, ally, rtNeutral, 0.0f);
         }
-        declareWar(mine, theirs);
+        declareWar(m_player, theirs);
         return;
     }
     if (human) {
-        declareWar(mine, theirs);
+        declareWar(m_player, theirs);
     }
 }
 

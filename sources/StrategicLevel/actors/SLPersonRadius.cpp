@@ -181,14 +181,14 @@ bool SLPerson::addBattleArmies(SLArmySquads& lists)
         if ((city->getFishPos() - pos).length() < radius && city->getArmy() != nullptr) {
             lists.append(city->getArmy()->getSquadLists());
         }
-        for (SLFortification* fortification : SLFortification::getAll()) {
-            if (fortification->getCity() != city || !fortification->isBuilt()
-                || fortification->getArmy() == nullptr) {
-                continue;
-            }
-            if ((fortification->getFishPos() - pos).length() < radius) {
-                lists.append(fortification->getArmy()->getSquadLists());
-            }
+        // A built fortification fights when he is within reach of it or it within reach of him.
+        const SLFortification* fortification = city->getFortification();
+        if (fortification == nullptr || !fortification->isBuilt() || fortification->getArmy() == nullptr) {
+            continue;
+        }
+        const float away = (fortification->getFishPos() - pos).length();
+        if (away < radius || away <= fortification->getBattleRadius()) {
+            lists.append(fortification->getArmy()->getSquadLists());
         }
     }
     const SLPersonManager* persons = SLPersonManager::getInstance();

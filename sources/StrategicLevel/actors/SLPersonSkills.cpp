@@ -7,6 +7,7 @@
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
 #include "StrategicLevel/actors/SLSkillActionCmds.h"
 #include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/dialogs/SLPersonGUI.h"
 #include "commands/blocks/CommandBlock.h"
 #include "commands/blocks/CommandIF.h"
 #include "commands/blocks/LastCmdExitCode.h"
@@ -111,7 +112,9 @@ void SLPersonAbilities::setSkillStateByIndex(int32_t index, bool state)
     skill->State = state;
     const std::string name = skill->name;
     callHook((state ? "sl_on_select_person_skill_" : "sl_on_cancel_person_skill_") + name);
-    // The person panel refreshes itself once it exists.
+    if (SLPersonGUI* page = SLPersonGUI::getInstance()) {
+        page->Update();
+    }
 }
 
 void SLPersonAbilities::setSkillState(const std::string& skill, bool state)

@@ -7,7 +7,10 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/control/CSLSelectHelper.h"
+#include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
+#include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "app/CTorvane.h"
 #include "foundation/profiler/Profiler.h"
@@ -70,4 +73,28 @@ bool SLPerson::isVisibleForPlayer(int32_t playerId, bool forced)
         }
     }
     return false;
+}
+
+void showMovedFigureToHumanNation(SLPerson& person)
+{
+    SLMovableFish* fish = person.SLMovableGameObject::getFish();
+    const SLPlayer* own = person.getPlayer();
+    if (fish == nullptr || own == nullptr || own->isMyPlayer()) {
+        return;
+    }
+    const SLPlayersManager* players = SLPlayersManager::getInstance();
+    SLPlayer* me = players != nullptr ? players->getMyPlayer() : nullptr;
+    const bool visible = person.isVisibleForPlayer(me != nullptr ? me->getId() : -1, false);
+    if (!visible && person.isSelected()) {
+        if (me != nullptr) {
+            CSLSelectHelper* selection = me->getSelectHelper();
+            selection->unselectAllPersons();
+            selection->unselectCity();
+            selection->unselectFortification();
+        }
+        if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
+            level->resetObjectPanels();
+        }
+    }
+    fish->setVisible(visible);
 }

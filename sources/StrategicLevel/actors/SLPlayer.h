@@ -149,6 +149,9 @@ public:
     void hireCaptive(SLPerson* person);
     // Joins the nation at the position (the message unless "Rebel" or loading).
     void hirePerson(SLPerson* person, const Vector3& position);
+    // The first waiting hiring query of the person in another nation's
+    // waiting queue (by nation id) goes.
+    void removeFromOtherHiringQueues(const SLPerson* person);
     void watchCaptive(SLPerson* person);
     // The captive escapes into a refuge city (true) with 0.04 x its levels.
     bool tryRunAwayFromFate(SLPerson* person);

@@ -8,14 +8,18 @@
 #include "StrategicLevel/ai/SLPlayerAI.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLPersonHooks.h"
+#include "StrategicLevel/construction/SLConstructionQuery.h"
+#include "StrategicLevel/construction/SLConstructionStacks.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/GameDate.h"
 #include "StrategicLevel/core/SLZoneBorders.h"
 #include "StrategicLevel/dialogs/SLMessageManager.h"
+#include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/hud/SLMiddlePanel.h"
 #include "app/MsgBoxBridge.h"
 #include "app/media/MediaCenter.h"
 #include "foundation/attr/AttributeTree.h"
@@ -76,6 +80,23 @@ bool canEnterForeignTerritory(const SLPerson* person)
 {
     const SLPersonHooks& hooks = SLPersonHooks::get();
     return hooks.canEnterForeignTerritory == nullptr || hooks.canEnterForeignTerritory(person);
+}
+
+// The human player decides in the prisoners panel, unless the battle's
+// result or a hypertext box is on screen.
+void openCaptivesPanel(SLPlayer* captor)
+{
+    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLStrategicWindows* windows = level != nullptr ? level->getWindows() : nullptr;
+    if (windows != nullptr && windows->getBattleStats() != nullptr && windows->getBattleStats()->isShown()) {
+        return;
+    }
+    if (MsgBoxHT::instance().isShown()) {
+        return;
+    }
+    if (SLCaptivePersonsGUI* panel = SLCaptivePersonsGUI::getInstance()) {
+        panel->open(captor);
+    }
 }
 
 template <class... Args> void callNationHook(const char* name, const Args&... args)
@@ -311,9 +332,8 @@ void SLPlayer::processCaptives()
     if (captiveIds.empty() || isRebel()) {
         return;
     }
-    // The human player decides in the prisoners panel, which comes with the
-    // strategic dialogs.
     if (!isAIDriven()) {
+        openCaptivesPanel(this);
         return;
     }
     const SLPersonHooks& hooks = SLPersonHooks::get();
@@ -466,8 +486,7 @@ void SLPlayer::hirePerson(SLPerson* person, const Vector3& position)
     if (person == nullptr) {
         return;
     }
-    // Other nations' waiting hiring queries of the person go with the
-    // nations' construction queues.
+    removeFromOtherHiringQueues(person);
     if (std::find(personIds.begin(), personIds.end(), person->getId()) == personIds.end()) {
         personIds.push_back(person->getId());
     }
@@ -487,6 +506,29 @@ void SLPlayer::hirePerson(SLPerson* person, const Vector3& position)
     }
 }
 
+void SLPlayer::removeFromOtherHiringQueues(const SLPerson* person)
+{
+    const SLPlayersManager* players = SLPlayersManager::getInstance();
+    if (person == nullptr || players == nullptr) {
+        return;
+    }
+    for (int32_t id = 0; id < players->getPlayersCount(); ++id) {
+        const SLPlayer* other = players->getPlayerAt(id);
+        GlobalConstructionStack* waiting
+            = other != nullptr && other != this ? other->getConstructionStack() : nullptr;
+        if (waiting == nullptr) {
+            continue;
+        }
+        for (CSLBaseConstructionQuery* query : waiting->getWaitingQueue()) {
+            const auto* hiring = dynamic_cast<const CSLPersonQuery*>(query);
+            if (hiring != nullptr && hiring->PersonId == person->getId()) {
+                waiting->removeAndDeleteQuery(query);
+                return;
+            }
+        }
+    }
+}
+
 // --- Death ------------------------------------------------------------------------
 
 bool SLPlayer::checkDeath()
@@ -503,7 +545,9 @@ void SLPlayer::makeDead()
     if (isRebel() || isNeutral()) {
         return;
     }
-    // The waiting construction queue empties with the nations' construction.
+    if (m_constructionTable != nullptr) {
+        m_constructionTable->clear();
+    }
     for (int32_t id : personIds) {
         // An id no person answers to is only dropped from the list.
         SLPerson* person = personById(id);
@@ -521,12 +565,19 @@ void SLPlayer::makeDead()
         selection->unselectAllPersons();
         selection->unselectCity();
         selection->unselectFortification();
+        SLMiddlePanel::showPage(SLMiddlePanel::PageNone, false);
+        SLRightPanel::setMode(SLRightPanel::ModeEmpty);
     } else {
         if (MediaCenter* media = MediaCenter::getInstance()) {
             media->playGuiSound(m_nation + "_defeat", false, 1.0f);
         }
         if (SLMessage* message = postGameMessage(6, "IDS_MSG_OnPlayerDeath")) {
             message->addArgument("nation", m_nationW, std::string());
+        }
+    }
+    if (!humanNationByAI()) {
+        if (SLPlayerDefeatGUI* defeat = SLPlayerDefeatGUI::getInstance()) {
+            defeat->show(this);
         }
     }
     logMessage("SLPlayer: \"%s\" is defeated", m_nation.c_str());

@@ -6,13 +6,13 @@
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLSquad.h"
+#include "StrategicLevel/ai/SLWarAI.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/control/SLPersonSelectedState.h"
 #include "StrategicLevel/control/SLSkillTargetStates.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/SLStandInCalls.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
 
@@ -31,13 +31,6 @@ void reportSkillFailure(const std::string& function, const LuaPlus::LuaCallResul
     if (!result.ok()) {
         logWarning("Skills: the skill function %s failed: %s", function.c_str(), result.error.c_str());
     }
-}
-
-// The figure's cast effect waits for the figures' effects; noted meanwhile.
-void startCast(SLPerson* person)
-{
-    (void)person;
-    SLStandInCalls::record("SLPerson::startCastEffect");
 }
 
 // Leaves picking a skill target for the selected person, when it was that.
@@ -78,9 +71,11 @@ SLApplySkillBonusActionCmd::~SLApplySkillBonusActionCmd()
         return;
     }
     person->getAbilities()->setSkillState(m_skillId, false);
-    // The war AI's "apply skill" task of the person ends with the order;
-    // the war AI keeps no tasks yet.
-    SLStandInCalls::record("SLWarAI::removeTask");
+    // The war AI's "apply skill" task of the person ends with the order:
+    // clearing it removes it from the nation's war AI.
+    if (const SLWarAITask* task = person->getTaskAI(); task != nullptr && task->type == ttApplySkill) {
+        person->setTaskAI(nullptr);
+    }
 }
 
 SLPerson* SLApplySkillBonusActionCmd::actor() const
@@ -131,7 +126,7 @@ int32_t SLApplySkillBonusToCityActionCmd::update()
     const LuaPlus::LuaObject city
         = cities != nullptr ? cities->createScriptObject(m_city) : m_city->getScriptObject();
     reportSkillFailure(m_function, function.call(1, persons->createScriptObject(person), city));
-    startCast(person);
+    person->startCastEffect();
     leaveTargetSelection();
     return CMD_UPDATE_FINISHED;
 }
@@ -176,7 +171,7 @@ int32_t SLApplySkillBonusToPersonActionCmd::update()
     }
     reportSkillFailure(m_function,
         function.call(1, persons->createScriptObject(person), persons->createScriptObject(target)));
-    startCast(person);
+    person->startCastEffect();
     return CMD_UPDATE_FINISHED;
 }
 

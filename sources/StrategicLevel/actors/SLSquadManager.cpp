@@ -3,9 +3,11 @@
 #include "StrategicLevel/actors/SLFactors.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/construction/SLScience.h"
 #include "StrategicLevel/script/SLArmySC.h"
 #include "app/CTorvane.h"
 #include "foundation/attr/AttributeTree.h"
+#include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
 
@@ -115,9 +117,15 @@ SLSquad* SLSquadManager::createSquadOfSLType(const std::string& slType, const st
 SLSquadParams* SLSquadManager::chooseType(
     const std::string& slType, const std::string& nation, bool stageRule)
 {
-    // The stage limit comes from the nation's science, which nations do not
-    // have yet: with the stage rule no type qualifies.
-    const int32_t stageLimit = -1;
+    // A nation without science may have no type by stage.
+    int32_t stageLimit = -1;
+    const SLPlayersManager* players = SLPlayersManager::getInstance();
+    const SLPlayer* owner = stageRule && players != nullptr ? players->getPlayerByNation(nation) : nullptr;
+    if (const SLScience* science = owner != nullptr ? owner->getScience() : nullptr) {
+        const int32_t ages = cv_ai_slScienceAgesAmount != nullptr ? cv_ai_slScienceAgesAmount->intValue()
+                                                                  : science->AgesAmount;
+        stageLimit = std::min(science->LastAge, ages);
+    }
     SLSquadParams* best = nullptr;
     for (const auto& [name, type] : m_types) {
         if (type->SLType != slType || type->Nation != nation) {

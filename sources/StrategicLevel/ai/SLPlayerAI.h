@@ -1,6 +1,7 @@
-// SLPlayerAI: the computer player of one nation, owned by it. So far it
-// keeps the human nation's manual-budget flag and saves it in the nation's
-// node "PlayerAI"; strategy, building, hiring and war come with the AI.
+// SLPlayerAI: the computer player of one nation, owned by it. It chooses the
+// nation's strategy each day, keeps the human nation's manual-budget flag and
+// saves its strategy and war tasks in the nation's node "PlayerAI"; building,
+// hiring and the war plans come with the rest of the AI.
 #pragma once
 
 #include "StrategicLevel/ai/SLWarAI.h"
@@ -12,10 +13,19 @@ class SLPlayer;
 
 class SLPlayerAI {
 public:
+    // The nation's strategy; its name keys the AI's per-strategy tables.
+    enum StrategyType : int32_t { stPeace = 0, stOffensive = 1, stDefence = 2 };
+    static const char* strategyName(int32_t type);
+
     explicit SLPlayerAI(SLPlayer* player);
 
-    // The nation's daily AI step.
+    // The nation's daily AI step: the strategy of the day first.
     void dailyUpdate(int32_t dayCount);
+    // Peace without an enemy other than "Rebel"; at war Defence when the
+    // strongest enemy's war balance is above the nation's, else Offensive.
+    void defineStrategyType();
+    int32_t getStrategyType() const { return m_strategyType; }
+    void setStrategyType(int32_t type) { m_strategyType = type; }
     // The skills the AI develops for one of its persons.
     void developPersonSkills(int32_t personId);
     // Picks a new main person among the nation's persons.
@@ -36,6 +46,7 @@ public:
 private:
     SLPlayer* m_player;
     uint8_t m_manualBudget = 0;
+    int32_t m_strategyType = stPeace;
     SLWarAI m_warAI { this };
     SLBuilderAI m_builderAI { this };
 };

@@ -51,7 +51,10 @@ bool SLEventManager::setEvents(std::string tableName)
     }
     m_tableName = tableName;
     for (auto it = Attr::childrenBegin(table); it != Attr::childrenEnd(table); ++it) {
-        addEvent(it->second);
+        if (!addEvent(it->second)) {
+            logWarning("historic events: \"%s\" of \"%s\" has no \"Date\"; skipped", it->first.c_str(),
+                m_tableName.c_str());
+        }
     }
     std::stable_sort(
         m_events.begin(), m_events.end(), [](const SLHistoricEvent& a, const SLHistoricEvent& b) {

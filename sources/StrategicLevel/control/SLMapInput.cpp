@@ -22,6 +22,7 @@
 #include "StrategicLevel/core/SLUnitRadius.h"
 #include "StrategicLevel/core/SLZoneBorders.h"
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
+#include "StrategicLevel/hud/SLMiddlePanel.h"
 #include "app/CTorvane.h"
 #include "app/cursors/CMouseCursorFactory.h"
 #include "app/messages/TMessage.h"
@@ -246,6 +247,12 @@ void onEscape(CStrategicLevel* level, gui_elements::KeyEvent* event)
             windows->getSciencePanel()->hide();
             event->consumed = true;
         }
+        // The diplomacy window stands in for the middle panel's page.
+        if (windows->getDiplomacy() != nullptr && windows->getDiplomacy()->isShown()) {
+            windows->getDiplomacy()->hide();
+            SLMiddlePanel::showPage(SLMiddlePanel::getPage(), SLMiddlePanel::isReadOnly());
+            event->consumed = true;
+        }
         if (windows->getStatistics() != nullptr && windows->getStatistics()->isShown()) {
             windows->getStatistics()->hide();
             event->consumed = true;
@@ -383,6 +390,13 @@ void toggleMapLayers(CStrategicLevel* level)
     }
 }
 
+void toggleCityFigures(CStrategicLevel* level)
+{
+    if (SLCityManager* cities = level->getCityManager()) {
+        cities->setFiguresVisible(!cities->areFiguresVisible());
+    }
+}
+
 void addBothResources(SLPlayer* me, float amount)
 {
     me->addResource(0, 0, amount);
@@ -497,6 +511,8 @@ bool handleReleasedKey(CStrategicLevel* level, gui_elements::KeyEvent* event)
             }
         } else if (hack && modifiers == kCtrl) {
             toggleMapLayers(level);
+        } else if (hack && modifiers == kShift) {
+            toggleCityFigures(level);
         }
         return true;
     case SLKEY_Q:
@@ -554,6 +570,11 @@ bool handleReleasedKey(CStrategicLevel* level, gui_elements::KeyEvent* event)
             addDebugSquads();
         }
         return true;
+    case SLKEY_F11:
+        if (inDebugMode() && modifiers == kCtrl) {
+            openTestBrowser();
+        }
+        return true;
     case SLKEY_HOME:
         lookAtCapital(level);
         return true;
@@ -563,6 +584,25 @@ bool handleReleasedKey(CStrategicLevel* level, gui_elements::KeyEvent* event)
 }
 
 } // namespace
+
+namespace {
+TestBrowserOpener s_testBrowserOpener = nullptr;
+} // namespace
+
+void setTestBrowserOpener(TestBrowserOpener opener)
+{
+    s_testBrowserOpener = opener;
+}
+
+bool openTestBrowser()
+{
+    if (s_testBrowserOpener == nullptr) {
+        logWarning("map keys: no test browser in this build");
+        return false;
+    }
+    s_testBrowserOpener();
+    return true;
+}
 
 void dispatchMapMouseEvent(CStrategicLevel* level, gui_elements::MouseEvent* event)
 {

@@ -53,6 +53,13 @@ void dispatchMapMouseEvent(CStrategicLevel* level, gui_elements::MouseEvent* eve
 bool dispatchMapKeyEvent(CStrategicLevel* level, gui_elements::KeyEvent* event);
 // The frame's mouse-over-interface flag, picks, hover and cursor.
 void updateMapControls(CStrategicLevel* level);
+// Ctrl+F11 in debug mode opens the in-game test browser. The browser lives
+// on the autotests' floor above this one, so the start-up of the game fills
+// this hook with what opens one.
+using TestBrowserOpener = void (*)();
+void setTestBrowserOpener(TestBrowserOpener opener);
+// False (one log line) while no opener is set.
+bool openTestBrowser();
 // Shows (or hides) the path display of each of the player's persons but
 // one (the nation's part until the persons show their own paths).
 void showPersonsPaths(SLPlayer* player, bool on, const SLPerson* except);

@@ -26,6 +26,7 @@
 #include "StrategicLevel/hud/CSLMainBar.h"
 #include "StrategicLevel/hud/SLHintManager.h"
 #include "StrategicLevel/hud/SLMiniMap.h"
+#include "StrategicLevel/hud/SLPersonFastSelectionGUI.h"
 #include "StrategicLevel/script/CStrategicLevelSC.h"
 #include "app/CTorvane.h"
 #include "app/GameTimerManager.h"
@@ -307,6 +308,9 @@ void CStrategicLevel::guiUpdate(float)
     PROFILE_SCOPE("CStrategicLevel::guiUpdate");
     if (m_fadedOut) {
         return;
+    }
+    if (SLPersonFastSelectionGUI* fastSelection = SLPersonFastSelectionGUI::getInstance()) {
+        fastSelection->update();
     }
     UpdateMainBar();
 }

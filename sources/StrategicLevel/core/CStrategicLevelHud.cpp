@@ -1,9 +1,11 @@
 // What the strategic level shows and hears each frame without a click (the
 // main bar's figures, the hover hint, the wind), the end of the game, and
 // the keys the level answers itself.
+#include "StrategicLevel/actors/SLArmy.h"
 #include "StrategicLevel/actors/SLBudget.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/ai/SLWarAI.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/control/SLMapInput.h"
@@ -103,6 +105,21 @@ SLPlayer* leadingPlayer(const SLPlayersManager& players)
     return leader;
 }
 
+// The debug lines of a person's hint: the force its army stands for in
+// its own nation's reckoning and, while it has one, its war task.
+void appendPersonAIValues(const SLPerson& person, WString& text)
+{
+    float power = 0.0f;
+    if (const SLArmy* army = person.getArmy()) {
+        army->getApparentCountAndCost(army->getPlayerId(), &power);
+    }
+    text += stringToWide("\nPower: " + std::to_string(static_cast<int64_t>(power)));
+    if (const SLWarAITask* task = person.getTaskAI()) {
+        text += stringToWide(std::string("\nTask: ") + SLWarAI::taskTypeName(task->type) + " ");
+        text += stringToWide(task->name);
+    }
+}
+
 // The hint of the person, city or fortification under the cursor; empty
 // with none. A person's own name comes with the persons' table.
 WString objectHintUnderCursor()
@@ -117,6 +134,10 @@ WString objectHintUnderCursor()
         if (owner != nullptr && person->getNation() != "Rebel") {
             text += u", ";
             text += owner->getNationW();
+        }
+        const CTorvane* application = CTorvane::getInstance();
+        if (application != nullptr && application->debugMode) {
+            appendPersonAIValues(*person, text);
         }
         return text;
     }

@@ -1,12 +1,16 @@
 #include "StrategicLevel/core/CStrategicLevelPersons.h"
 
 #include "StrategicLevel/actors/SLPersonAbilities.h"
+#include "StrategicLevel/actors/SLPersonActionCmds.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLSquad.h"
+#include "StrategicLevel/ai/SLPlayerAI.h"
+#include "StrategicLevel/ai/SLWarAI.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLPersonHooks.h"
 #include "StrategicLevel/construction/SLLocalConstructionStack.h"
+#include "StrategicLevel/diplomacy/CPoliticSystem.h"
 
 #include <cmath>
 
@@ -41,16 +45,43 @@ int32_t politicalTypeOf(int32_t type)
     return type >= 1 && type <= 7 ? type : -1;
 }
 
-// A hiring cost that is not negative and no other nation named by
-// "OnlyForNation". The political sets (no dissidents) come with the
-// politics' conformist and dissident sets.
+// No dissident of the nation's system, a hiring cost that is not negative
+// and no other nation named by "OnlyForNation".
 bool nationMayTake(const SLPlayer* nation, const SLPerson* person)
 {
-    if (nation == nullptr || person == nullptr || person->getHireCost(nation) < 0.0f) {
+    if (nation == nullptr || person == nullptr
+        || nation->getPoliticSystem()->isDissidentType(person->getPoliticType())
+        || person->getHireCost(nation) < 0.0f) {
         return false;
     }
     const std::string only = SLSaveNodes::getString(person->getTableRow(), "OnlyForNation");
     return only.empty() || only == nation->getNation();
+}
+
+// The person's war-AI task of kind 3 (fortify) ends with the fortification.
+void endFortTask(SLPerson* person)
+{
+    SLWarAITask* task = person->getTaskAI();
+    if (task == nullptr || task->type != ttFort) {
+        return;
+    }
+    const SLPlayer* nation = person->getPlayer();
+    if (nation != nullptr && nation->getAI() != nullptr) {
+        nation->getAI()->getWarAI()->removeTask(task);
+    }
+    person->dropTaskAI();
+}
+
+SLCity* cityOfAttack(const AbstractCommand* order)
+{
+    const auto* attack = dynamic_cast<const SLAttackCityActionCmd*>(order);
+    return attack != nullptr ? attack->getCity() : nullptr;
+}
+
+int32_t personOfAttack(const AbstractCommand* order)
+{
+    const auto* attack = dynamic_cast<const SLAttackPersonActionCmd*>(order);
+    return attack != nullptr ? attack->getTargetId() : -1;
 }
 
 void leaveGame(SLPerson* person, bool dead)
@@ -100,6 +131,9 @@ void installPersonServices()
     hooks.checkNationRestriction = &nationMayTake;
     hooks.setPlayer = [](SLPerson* person, int32_t playerId) { person->setPlayerId(playerId); };
     hooks.removeFromGame = &leaveGame;
+    hooks.endFortificationTask = &endFortTask;
+    hooks.attackedCity = &cityOfAttack;
+    hooks.attackedPersonId = &personOfAttack;
 
     SLHiringServices& hiring = hiringServices();
     hiring.canHirePerson

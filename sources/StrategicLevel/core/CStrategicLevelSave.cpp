@@ -20,6 +20,7 @@
 #include "StrategicLevel/core/SLCamera.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/core/SLZoneMap.h"
+#include "StrategicLevel/dialogs/SLCaptivePersonsGUI.h"
 #include "StrategicLevel/dialogs/SLMessageManager.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
@@ -331,10 +332,19 @@ void CStrategicLevel::restoreManagers(const Attr::AttributeHandle& module)
     if (m_playersManager) {
         m_playersManager->initPlayers(true);
     }
+    // Once the persons know their nations again: a paused loaded game shows
+    // only what the human nation sees.
+    if (m_personManager) {
+        m_personManager->updateVisibilityForMyPlayer();
+    }
 }
 
 void CStrategicLevel::clearForLoad()
 {
+    // The prisoners window shows captives of nations about to go.
+    if (SLCaptivePersonsGUI* prisoners = SLCaptivePersonsGUI::getInstance()) {
+        prisoners->hide();
+    }
     m_playersManager.reset();
     if (m_messageManager) {
         m_messageManager->clear();

@@ -101,6 +101,44 @@ void SLFishInfoPanel::placeAbove(const Vector3& point)
     element->setPosition(screen.x - element->getWidth() * 0.5f, screen.y - element->getHeight());
 }
 
+SLSkillInfluenceIconHint::~SLSkillInfluenceIconHint()
+{
+    gui_elements::GuiManager* elements = gui_elements::GuiManager::getInstance();
+    if (window == nullptr || elements == nullptr) {
+        return;
+    }
+    if (gui_elements::Overlay* holder = window->getOverlay()) {
+        holder->remove2D(window);
+    }
+    elements->destroyElement(kWindowName, gui_elements::ElementMap::Instances);
+}
+
+gui_elements::GuiElement* SLSkillInfluenceIconHint::createToolTip(gui_elements::GuiElement* icon)
+{
+    if (icon == nullptr || icon->getToolTip().empty()) {
+        return nullptr;
+    }
+    gui_elements::GuiManager* elements = gui_elements::GuiManager::getInstance();
+    if (window == nullptr && elements != nullptr) {
+        window = elements->createElementFromTemplate(kTemplate, "", kWindowName, false);
+        if (window == nullptr) {
+            logWarning("info panels: no hint window from the template \"%s\"", kTemplate);
+        }
+    }
+    if (window == nullptr) {
+        return nullptr;
+    }
+    window->setCaption(icon->getToolTip());
+    return window;
+}
+
+void SLSkillInfluenceIconHint::releaseToolTip(gui_elements::GuiElement*, gui_elements::GuiElement* shown)
+{
+    if (shown != nullptr && shown == window) {
+        window->hide();
+    }
+}
+
 SLFishInfoPanelManager::SLFishInfoPanelManager()
     : iconHint(std::make_unique<SLSkillInfluenceIconHint>())
 {

@@ -62,13 +62,33 @@ protected:
     gui_elements::GuiElement* element = nullptr;
 };
 
-// Tooltips of the skill-influence icons on the panels: the plain tooltip
-// until the strategic HUD draws its own.
+// Tooltips of the skill-influence icons on the panels, drawn like the
+// strategic HUD's hint beside the cursor: one window made from the hint's
+// template on first use, holding the icon's text (the influence's name and
+// the person who put it there). An icon without a text gets the plain
+// tooltip.
 class SLSkillInfluenceIconHint : public QCC::Singleton<SLSkillInfluenceIconHint>,
                                  public gui_elements::ToolTipListener {
 public:
-    gui_elements::GuiElement* createToolTip(gui_elements::GuiElement*) override { return nullptr; }
-    void releaseToolTip(gui_elements::GuiElement*, gui_elements::GuiElement*) override { }
+    static constexpr const char* kTemplate = "templ_game_tooltip";
+    static constexpr const char* kWindowName = "SLSkillInfluenceIconHint";
+
+    SLSkillInfluenceIconHint() = default;
+    // The window goes with the hint.
+    ~SLSkillInfluenceIconHint() override;
+    SLSkillInfluenceIconHint(const SLSkillInfluenceIconHint&) = delete;
+    SLSkillInfluenceIconHint& operator=(const SLSkillInfluenceIconHint&) = delete;
+
+    // The window with the icon's tooltip text; null for an icon without one
+    // or when the window cannot be made.
+    gui_elements::GuiElement* createToolTip(gui_elements::GuiElement* icon) override;
+    // Hides the window.
+    void releaseToolTip(gui_elements::GuiElement* icon, gui_elements::GuiElement* window) override;
+
+    gui_elements::GuiElement* getWindow() const { return window; }
+
+private:
+    gui_elements::GuiElement* window = nullptr;
 };
 
 class SLFishInfoPanelManager : public QCC::Singleton<SLFishInfoPanelManager> {

@@ -152,6 +152,15 @@ void SLPersonFish::buildFigure(const std::string& fishType, const Attr::Attribut
     container->playAnimation(stand, getStringEnum("AnimationType").indexOf("stay"), 0, 1);
     // The skinned parts bring their shadow effect with their instancing.
     container->setEffect(kFigureEffect);
+    m_renderGroup = kFigureEffect;
+}
+
+void SLPersonFish::setRenderGroup(const std::string& name)
+{
+    SLMovableFish::setRenderGroup(name);
+    if (figure != nullptr && !name.empty()) {
+        figure->setEffect(name);
+    }
 }
 
 std::string SLPersonFish::flagModelOf(const Attr::AttributeHandle& gameParams, const std::string& nation)

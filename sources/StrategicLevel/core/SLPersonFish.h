@@ -45,6 +45,9 @@ public:
     void setDisplayPos(const Vector3& point) override;
     void setAnimation(const std::string& state, const std::string& animation, int a = 0, int b = 1) override;
     void setHeading(float angle) override;
+    // The figure is drawn with the named effect from now on (selection,
+    // the timed cast and level-up looks); the name alone without a figure.
+    void setRenderGroup(const std::string& name) override;
 
     SLPerson* getPerson() const { return person; }
     SkinnedContainerRO* getContainer() const;

@@ -9,6 +9,7 @@
 #include "StrategicLevel/core/SLCityFish.h"
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
+#include "StrategicLevel/objects/SLGameObject.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/text/StringUtils.h"
 #include "gamegui/texts/CStringTable.h"
@@ -16,24 +17,76 @@
 
 namespace {
 
-// Squads of an army as the panels write them: " (n)", nothing without squads.
-WString squadsSuffix(const SLArmy* army)
+// Squads of an army as the panels write them; "0" without an army.
+WString squadsText(const SLArmy* army)
 {
-    const int32_t count = army != nullptr ? army->getCount() : 0;
-    return count > 0 ? stringToWide(" (") + intToWString(count) + stringToWide(")") : WString();
+    return intToWString(army != nullptr ? army->getCount() : 0);
 }
 
-void fillPanel(SLFishInfoPanel& panel, bool shown, const WString& caption)
+void setPartCaption(const SLFishInfoPanel& panel, const char* part, const WString& caption)
+{
+    if (gui_elements::GuiElement* element = panel.findPart(part);
+        element != nullptr && element->getCaption() != caption) {
+        element->setCaption(caption);
+    }
+}
+
+// An influence's tooltip: its name's text and, when a person put it there,
+// that person's name.
+WString influenceToolTip(const SLSkillInfluence& influence)
+{
+    WString text = CStringTable::instance().getText(influence.name);
+    const SLPersonManager* persons = SLPersonManager::getInstance();
+    if (const SLPerson* author = persons != nullptr ? persons->getPerson(influence.authorId) : nullptr) {
+        text += u"\n";
+        text += author->getNameW();
+    }
+    return text;
+}
+
+// The icons of the influences on the object, first to last, as far as the
+// panel has icons; the rest are hidden.
+void fillInfluenceIcons(const SLFishInfoPanel& panel, const SLGameObject* object)
+{
+    const SLFishInfoPanelManager* manager = SLFishInfoPanelManager::getInstance();
+    SLSkillInfluenceIconHint* hint = manager != nullptr ? manager->getIconHint() : nullptr;
+    const size_t count = object != nullptr ? object->getSkillInfluences().size() : 0;
+    for (int32_t slot = 0; slot < kInfoPanelIcons; ++slot) {
+        const std::string part = "Icon" + std::to_string(slot);
+        gui_elements::GuiElement* icon = panel.findPart(part.c_str());
+        if (icon == nullptr) {
+            continue;
+        }
+        if (static_cast<size_t>(slot) >= count) {
+            if (icon->isVisible()) {
+                icon->hide();
+            }
+            continue;
+        }
+        const WString tip = influenceToolTip(object->getSkillInfluences()[static_cast<size_t>(slot)]);
+        if (icon->getToolTip() != tip) {
+            icon->setToolTip(tip);
+        }
+        icon->setToolTipListener(hint);
+        if (!icon->isVisible()) {
+            icon->show();
+        }
+    }
+}
+
+// Shows the panel with its name, its army's squads and the object's
+// influences, or hides it.
+void fillPanel(SLFishInfoPanel& panel, bool shown, const WString& name, const SLArmy* army,
+    const SLGameObject* influences)
 {
     if (!shown) {
         panel.hide();
         return;
     }
     panel.show();
-    if (gui_elements::GuiElement* element = panel.getElement();
-        element != nullptr && element->getCaption() != caption) {
-        element->setCaption(caption);
-    }
+    setPartCaption(panel, "Name", name);
+    setPartCaption(panel, "Army", squadsText(army));
+    fillInfluenceIcons(panel, influences);
 }
 
 // Over a figure: its position raised by the figure's height and moved
@@ -80,7 +133,11 @@ void SLPersonInfo::update()
     const SLMovableFish* figure = person != nullptr ? person->SLMovableGameObject::getFish() : nullptr;
     const bool shown = isInfoPanelKindShown(SLFishInfoPanelManager::Persons) && figure != nullptr
         && figure->visible && person->isInGame() && !person->isDead();
-    fillPanel(*this, shown, shown ? person->getNameW() + squadsSuffix(person->getArmy()) : WString());
+    if (!shown) {
+        fillPanel(*this, false, WString(), nullptr, nullptr);
+        return;
+    }
+    fillPanel(*this, true, person->getNameW(), person->getArmy(), person);
 }
 
 void SLPersonInfo::updatePosition()
@@ -110,7 +167,11 @@ void SLCityInfoPanel::update()
     const SLCityFish* figure = city != nullptr ? city->getFish() : nullptr;
     const bool shown
         = isInfoPanelKindShown(SLFishInfoPanelManager::Cities) && figure != nullptr && figure->visible;
-    fillPanel(*this, shown, shown ? city->getNameW() + squadsSuffix(city->getArmy()) : WString());
+    if (!shown) {
+        fillPanel(*this, false, WString(), nullptr, nullptr);
+        return;
+    }
+    fillPanel(*this, true, city->getNameW(), city->getArmy(), city->getSkillInfluences());
 }
 
 void SLCityInfoPanel::updatePosition()
@@ -145,9 +206,13 @@ void SLFortificationInfo::update()
     const SLFortification* fortification = findFortification();
     const bool shown = isInfoPanelKindShown(SLFishInfoPanelManager::Fortifications)
         && fortification != nullptr && fortification->isVisible();
-    fillPanel(*this, shown,
-        shown ? CStringTable::instance().getText("IDS_Fortification") + squadsSuffix(fortification->getArmy())
-              : WString());
+    if (!shown) {
+        fillPanel(*this, false, WString(), nullptr, nullptr);
+        return;
+    }
+    // A fortification carries no skill influences: its icons stay hidden.
+    fillPanel(*this, true, CStringTable::instance().getText("IDS_Fortification"), fortification->getArmy(),
+        nullptr);
 }
 
 void SLFortificationInfo::updatePosition()

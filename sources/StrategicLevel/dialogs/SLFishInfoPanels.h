@@ -1,12 +1,18 @@
-// The floating info panels of the map: a person's (its short name and the
-// squads of its army), a city's (its name and its garrison's squads) and a
-// fortification's. Each keeps the id of its object and finds it again every
+// The floating info panels of the map: a person's (its short name, the
+// squads of its army and the icons of the skill influences on it), a
+// city's (its name, its garrison's squads and its influences' icons) and a
+// fortification's (its name and squads). The parts of a panel's element are
+// "Name", "Army" and "Icon0" to "Icon3"; an icon's tooltip names the
+// influence and the person who put it there. Each keeps the id of its object and finds it again every
 // frame, so a panel whose object is gone (a dead person, a game loaded over
 // this one) only hides. A panel is shown while its kind's switch is on and
 // its object's figure is shown. Main thread only.
 #pragma once
 
 #include "StrategicLevel/core/SLFishInfoPanel.h"
+
+// The icons of skill influences a panel has room for.
+constexpr int32_t kInfoPanelIcons = 4;
 
 class SLPersonInfo : public SLFishInfoPanel {
 public:

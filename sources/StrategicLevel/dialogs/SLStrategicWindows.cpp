@@ -1,10 +1,19 @@
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
 
+#include "StrategicLevel/actors/SLArmy.h"
+#include "StrategicLevel/actors/SLPerson.h"
+#include "StrategicLevel/actors/SLPersonAbilities.h"
+#include "StrategicLevel/actors/SLPlayer.h"
+#include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
+#include "StrategicLevel/control/SLConfirmations.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
+#include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
+#include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/hud/SLLeftPanel.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
+#include "StrategicLevel/hud/SLPersonFastSelectionGUI.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "render/texture/CTexture.h"
@@ -105,12 +114,6 @@ void SLEmptyWindow::hide()
     m_shown = false;
 }
 
-void SLPlayerDefeatGUI::show(const SLPlayer* player)
-{
-    m_player = player;
-    SLEmptyWindow::show();
-}
-
 SLMsgBox* SLMsgBox::create()
 {
     g_msgBox.reset();
@@ -182,6 +185,10 @@ void SLStrategicWindows::create(bool battleReturn)
     makeMissing(m_myCountry, "new SLMyCountryGUI");
     makeMissing(m_captives, "new SLCaptivePersonsGUI");
     makeMissing(m_defeat, "new SLPlayerDefeatGUI");
+    // Made with the other dialogs, outside the recorded order of the windows.
+    if (!m_diplomacy) {
+        m_diplomacy = std::make_unique<SLDiplomacyWindow>();
+    }
     SLMsgBox::create();
     SLStandInCalls::record("new SLMsgBox");
     if (!battleReturn) {
@@ -218,6 +225,7 @@ void SLStrategicWindows::destroy()
     drop(m_statistics, "delete SLStatisticsGUI");
     drop(m_myCountry, "delete SLMyCountryGUI");
     drop(m_defeat, "delete SLPlayerDefeatGUI");
+    m_diplomacy.reset();
     if (gui_elements::GuiManager* elements = gui_elements::GuiManager::getInstance()) {
         elements->destroyPendingElements();
     }
@@ -235,4 +243,73 @@ void setInfoPanelSwitch(uint8_t bit, bool on)
 {
     g_infoPanelSwitches = on ? static_cast<uint8_t>(g_infoPanelSwitches | bit)
                              : static_cast<uint8_t>(g_infoPanelSwitches & ~bit);
+}
+
+// --- CSLSwapArmiesDlg ---
+
+bool CSLSwapArmiesDlg::mayEmptyArmy(const SLArmy* army)
+{
+    const SLPerson* commander = army != nullptr ? army->getOwnerPerson() : nullptr;
+    if (commander == nullptr) {
+        return true;
+    }
+    if (commander->getAbilities() != nullptr && commander->getAbilities()->hasSpyAbility()) {
+        return true;
+    }
+    CStrategicMap* map = CStrategicMap::getInstance();
+    const SLPlayer* owner
+        = map != nullptr ? map->getPlayerOfTerritory(const_cast<SLPerson*>(commander)->getPos()) : nullptr;
+    if (owner == nullptr) {
+        return false;
+    }
+    if (owner->getId() == commander->getPlayerId()) {
+        return true;
+    }
+    const CRelationsManager* relations = CRelationsManager::getInstance();
+    const SLRelation* relation
+        = relations != nullptr ? relations->getRelation(owner->getId(), commander->getPlayerId()) : nullptr;
+    return relation != nullptr && relation->type == rtAllies;
+}
+
+int32_t CSLSwapArmiesDlg::freePlaces(const SLArmy* army)
+{
+    if (army == nullptr) {
+        return 0;
+    }
+    if (const SLCity* city = army->getOwnerCity()) {
+        return city->getFreeGarrisonSlots();
+    }
+    return std::min(army->getRoom() + army->getCount(), kArmyMaxSquads) - army->getCount();
+}
+
+int32_t CSLSwapArmiesDlg::passSquads(bool toOther, std::vector<SLSquad*> chosen)
+{
+    SLArmy* source = toOther ? ownArmy : otherArmy;
+    SLArmy* target = toOther ? otherArmy : ownArmy;
+    if (source == nullptr || target == nullptr || source == target) {
+        return 0;
+    }
+    // Only squads the source holds; none chosen means its first.
+    std::erase_if(
+        chosen, [source](const SLSquad* squad) { return !source->getSquadLists().contains(squad); });
+    if (chosen.empty() && !source->getSquads().empty()) {
+        chosen.push_back(source->getSquads().front());
+    }
+    if (source->getOwnerPerson() != nullptr && !mayEmptyArmy(source)
+        && static_cast<int32_t>(chosen.size()) == source->getCount()) {
+        showControlRefusal("IDS_CanNotGiveAllSquads");
+        return 0;
+    }
+    const int32_t count = std::min(freePlaces(target), static_cast<int32_t>(chosen.size()));
+    int32_t moved = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        SLSquad* squad = chosen[static_cast<size_t>(i)];
+        source->getSquadLists().remove(squad);
+        if (target->addSquad(squad)) {
+            ++moved;
+        } else {
+            source->addSquad(squad);
+        }
+    }
+    return moved;
 }

@@ -7,6 +7,8 @@
 // order. Main thread only.
 #pragma once
 
+#include "StrategicLevel/dialogs/SLCaptivePersonsGUI.h"
+#include "StrategicLevel/dialogs/SLPlayerDefeatGUI.h"
 #include "foundation/Singleton.h"
 #include "platform/CodePage.h"
 
@@ -16,10 +18,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class SLArmy;
+class SLSquad;
 class SLLeftPanel;
 class SLMiddlePanel;
+class SLPersonFastSelectionGUI;
 class SLPlayer;
 class SLRightPanel;
 
@@ -42,10 +47,13 @@ private:
     bool m_shown = false;
 };
 
+// The exchange of squads between two armies: the other army (a commander
+// met, a city's garrison or a fortification's army) above, the acting
+// commander's below. Squads pass at once; there is no undo.
 class CSLSwapArmiesDlg : public SLEmptyWindow {
 public:
     CSLSwapArmiesDlg()
-        : SLEmptyWindow("SL_SwapArmiesOvl")
+        : SLEmptyWindow("ST_ArmiesSwapOvl")
     {
     }
     // Shows the two armies side by side under their names.
@@ -57,6 +65,18 @@ public:
         ownArmyName = ownName;
         show();
     }
+    // Passes the chosen squads of one side (the first squad when none is
+    // chosen) to the other, as many as the receiver has free places; a
+    // squad the receiver refuses goes back. A commander who may not empty
+    // his army keeps all when all were chosen ("IDS_CanNotGiveAllSquads").
+    // The number moved.
+    int32_t passSquads(bool toOther, std::vector<SLSquad*> chosen);
+    // A commander may hand over his whole army as a spy, or on the ground
+    // of his own or an allied nation.
+    static bool mayEmptyArmy(const SLArmy* army);
+    // A garrison's free slots (its build queue counted), else the army's
+    // limit (at most 50) less its squads.
+    static int32_t freePlaces(const SLArmy* army);
 
     SLArmy* otherArmy = nullptr;
     WString otherArmyName;
@@ -88,34 +108,22 @@ public:
     }
 };
 
+// The diplomacy window, shown over the middle panel's page; Esc puts the
+// page back.
+class SLDiplomacyWindow : public SLEmptyWindow {
+public:
+    SLDiplomacyWindow()
+        : SLEmptyWindow("SL_DiplomacyOvl")
+    {
+    }
+};
+
 class SLMyCountryGUI : public SLEmptyWindow {
 public:
     SLMyCountryGUI()
         : SLEmptyWindow("SL_MyCountryOvl")
     {
     }
-};
-
-class SLCaptivePersonsGUI : public SLEmptyWindow {
-public:
-    SLCaptivePersonsGUI()
-        : SLEmptyWindow("SL_CaptivePersonsOvl")
-    {
-    }
-};
-
-class SLPlayerDefeatGUI : public SLEmptyWindow {
-public:
-    SLPlayerDefeatGUI()
-        : SLEmptyWindow("SL_DefeatOvl")
-    {
-    }
-    // The panel for the defeated player.
-    void show(const SLPlayer* player);
-    const SLPlayer* getPlayer() const { return m_player; }
-
-private:
-    const SLPlayer* m_player = nullptr;
 };
 
 // The statistics of a battle just fought.
@@ -125,17 +133,6 @@ public:
         : SLEmptyWindow("SL_BattleStatsOvl")
     {
     }
-};
-
-// The quick person selection window.
-class SLPersonFastSelectionGUI : public SLEmptyWindow {
-public:
-    SLPersonFastSelectionGUI()
-        : SLEmptyWindow("SL_PersonFastSelectionOvl")
-    {
-    }
-    // Once per rendered frame; nothing to refresh yet.
-    void update() { }
 };
 
 // What the strategic message box is asked to show.
@@ -215,6 +212,7 @@ public:
     SLPlayerDefeatGUI* getDefeatPanel() const { return m_defeat.get(); }
     SLBattleStatsDlg* getBattleStats() const { return m_battleStats.get(); }
     SLPersonFastSelectionGUI* getPersonFastSelection() const { return m_fastSelection.get(); }
+    SLDiplomacyWindow* getDiplomacy() const { return m_diplomacy.get(); }
 
     // The interface textures loaded by the set-up, in its order.
     static const char* const kInterfaceTextures[11];
@@ -232,6 +230,7 @@ private:
     std::unique_ptr<SLPlayerDefeatGUI> m_defeat;
     std::unique_ptr<SLBattleStatsDlg> m_battleStats;
     std::unique_ptr<SLPersonFastSelectionGUI> m_fastSelection;
+    std::unique_ptr<SLDiplomacyWindow> m_diplomacy;
 };
 
 // The switches of the floating info panels (bit 1 city info, 2 and 8 the

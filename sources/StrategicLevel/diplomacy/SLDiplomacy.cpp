@@ -1,11 +1,21 @@
 #include "StrategicLevel/diplomacy/SLDiplomacy.h"
 
 #include "StrategicLevel/actors/SLPlayer.h"
+#include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/core/SLListHelpers.h"
+#include "StrategicLevel/dialogs/SLMessageManager.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+// The message type of war news in the game log.
+constexpr int32_t kWarNewsType = 2;
+} // namespace
 
 SLDiplomacy::SLDiplomacy(SLPlayer* player)
     : m_player(player)
@@ -29,6 +39,53 @@ void SLDiplomacy::onCityCaptured(const SLCity* city, const SLPlayer* from, const
     const CVar* delta = city->hasBordersOn(m_player->getId()) ? cv_sl_borderNeutralCaptureDRelations
                                                               : cv_sl_notBorderNeutralCaptureDRelations;
     relations->addRelationValue(m_player->getId(), to->getId(), delta->floatValue());
+}
+
+bool SLDiplomacy::changeRelationWithNews(int32_t other, int32_t code)
+{
+    CRelationsManager* relations = CRelationsManager::getInstance();
+    const SLPlayersManager* players = SLPlayersManager::getInstance();
+    if (code != kWarDeclaration || relations == nullptr || players == nullptr || m_player == nullptr
+        || players->getPlayer(other) == nullptr || other == m_player->getId()) {
+        return false;
+    }
+    const int32_t mine = m_player->getId();
+    const SLRelation* current = relations->getRelation(mine, other);
+    if (current == nullptr || current->type == rtOpponents) {
+        return false;
+    }
+    // The two blocs: a nation allied to both sides stays out of ours.
+    std::vector<int32_t> theirs { other };
+    for (const int32_t ally : relations->getNationsByRelations(other, rtAllies)) {
+        if (ally != mine) {
+            theirs.push_back(ally);
+        }
+    }
+    std::vector<int32_t> ours { mine };
+    for (const int32_t ally : relations->getNationsByRelations(mine, rtAllies)) {
+        if (std::find(theirs.begin(), theirs.end(), ally) == theirs.end()) {
+            ours.push_back(ally);
+        }
+    }
+    for (const int32_t a : ours) {
+        for (const int32_t b : theirs) {
+            relations->setRelationTypeMutual(a, b, rtOpponents, 0.0f);
+        }
+    }
+    for (const std::vector<int32_t>* side : { &ours, &theirs }) {
+        for (const int32_t id : *side) {
+            if (SLPlayer* player = players->getPlayer(id)) {
+                player->updateRating();
+            }
+        }
+    }
+    const std::string key = std::string("IDS_MSG_OnWarDeclaration_") + (ours.size() == 1 ? "1_" : "2_")
+        + (theirs.size() == 1 ? "1" : "2");
+    if (SLMessage* message = postGameMessage(kWarNewsType, key)) {
+        message->addArgument("nation1", players->getPlayersNames(ours), "");
+        message->addArgument("nation2", players->getPlayersNames(theirs), "");
+    }
+    return true;
 }
 
 void SLDiplomacy::resizeNationTable(size_t count)

@@ -33,6 +33,15 @@ public:
     // for the taker itself, or when this nation is "Rebel" or "Neutral".
     void onCityCaptured(const SLCity* city, const SLPlayer* from, const SLPlayer* to);
 
+    // Relation changes announced in the news. Code kWarDeclaration: this
+    // nation and its allies go to war with the other nation and its allies
+    // (both ways), and "IDS_MSG_OnWarDeclaration_" + "1_"/"2_" + "1"/"2"
+    // (one nation or more on each side) is posted with "nation1" and
+    // "nation2". False, nothing changed, for another code, an unknown or the
+    // own nation, or one already at war with this one.
+    static constexpr int32_t kWarDeclaration = 1;
+    bool changeRelationWithNews(int32_t other, int32_t code);
+
     void store(const Attr::AttributeHandle& nationNode) const;
     // False without the node "Diplomacy" (the table stays).
     bool restore(const Attr::AttributeHandle& nationNode);

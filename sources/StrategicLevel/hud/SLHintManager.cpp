@@ -55,23 +55,34 @@ void SLHintManager::update()
     m_visible = m_shown;
     if (m_element != nullptr) {
         if (m_shown) {
-            float x = 0.0f;
-            float y = 0.0f;
-            const CTorvane* app = CTorvane::getInstance();
-            const CDirectInput8* input = CDirectInput8::getInstance();
-            if (app != nullptr && input != nullptr && app->screenSize[0] > 0 && app->screenSize[1] > 0) {
-                x = input->mouse.CurPos.x / static_cast<float>(app->screenSize[0]);
-                y = input->mouse.CurPos.y / static_cast<float>(app->screenSize[1]);
-            }
-            // Kept on screen: a hint at the right or bottom edge opens the other way.
-            const float left = std::min(x + kHintOffsetX, 1.0f - m_element->getWidth());
-            const float top = y + kHintOffsetY > 0.9f ? y - kHintOffsetY * 2.0f : y + kHintOffsetY;
             m_element->setCaption(m_text);
-            m_element->setPosition(std::max(0.0f, left), std::max(0.0f, top));
+            placeBesideCursor();
             m_element->show();
         } else {
             m_element->hide();
         }
     }
     m_shown = false;
+}
+
+void SLHintManager::placeBesideCursor()
+{
+    const CTorvane* app = CTorvane::getInstance();
+    const CDirectInput8* input = CDirectInput8::getInstance();
+    if (app == nullptr || input == nullptr || app->screenSize[0] <= 0 || app->screenSize[1] <= 0) {
+        m_element->setPosition(0.0f, 0.0f);
+        return;
+    }
+    // Worked out in shares of the screen; a hint made in pixels takes the
+    // result in pixels.
+    const auto screenWidth = static_cast<float>(app->screenSize[0]);
+    const auto screenHeight = static_cast<float>(app->screenSize[1]);
+    const bool inPixels = m_element->getMetricsMode() == gui_elements::GMM_PIXELS;
+    const float width = inPixels ? m_element->getWidth() / screenWidth : m_element->getWidth();
+    const float x = input->mouse.CurPos.x / screenWidth;
+    const float y = input->mouse.CurPos.y / screenHeight;
+    // Kept on screen: a hint at the right or bottom edge opens the other way.
+    const float left = std::max(0.0f, std::min(x + kHintOffsetX, 1.0f - width));
+    const float top = std::max(0.0f, y + kHintOffsetY > 0.9f ? y - kHintOffsetY * 2.0f : y + kHintOffsetY);
+    m_element->setPosition(inPixels ? left * screenWidth : left, inPixels ? top * screenHeight : top);
 }

@@ -36,6 +36,9 @@ public:
     gui_elements::GuiElement* getElement() const { return m_element; }
 
 private:
+    // Below and right of the cursor, in the element's own metrics.
+    void placeBesideCursor();
+
     gui_elements::GuiElement* m_element = nullptr;
     std::string m_elementName;
     WString m_text;

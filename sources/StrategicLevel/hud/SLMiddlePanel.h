@@ -9,9 +9,11 @@
 #include "gamegui/panels/CBaseHideShowPanel.h"
 
 #include <cstdint>
+#include <memory>
 
 class SLCity;
 class SLPerson;
+class SLPersonGUI;
 
 class SLMiddlePanel : public CBaseHideShowPanel {
 public:
@@ -38,7 +40,11 @@ public:
     static int32_t getPersonShown() { return s_personId; }
     static const SLCity* getCityShown() { return s_city; }
 
+    SLPersonGUI* getPersonPage() const { return m_personPage.get(); }
+
 private:
+    // The person page (page kind 2).
+    std::unique_ptr<SLPersonGUI> m_personPage;
     static SLMiddlePanel* s_instance;
     static int32_t s_page;
     static bool s_readOnly;

@@ -13,6 +13,7 @@
 #include "foundation/data/DataChunk.h"
 #include "foundation/log/Log.h"
 #include "foundation/profiler/Profiler.h"
+#include "foundation/text/NumberFormat.h"
 #include "foundation/text/StringUtils.h"
 #include "foundation/text/ValueConversions.h"
 
@@ -40,6 +41,15 @@ bool parseSavedPoint(const std::string& text, Vector3& out, const char*& reason)
         return false;
     }
     return true;
+}
+
+// Nine significant digits give back the very float: with six a walker just
+// short of a cell edge came back across it, on another height and perhaps
+// in another zone.
+std::string savedPointText(const Vector3& v)
+{
+    return crtFormat(
+        "%.9g %.9g %.9g", static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
 }
 
 uint8_t legacyFlagOf(const Attr::AttributeHandle& node, const std::string& name)
@@ -301,14 +311,14 @@ void SLMovableGameObject::bindAttributes(const Attr::AttributeHandle& node, bool
 void SLMovableGameObject::store(const Attr::AttributeHandle& parent)
 {
     bindAttributes(parent, false);
-    Attr::getOrCreateChild(parent, "Pos", Attr::TYPE_STRING)->setValueString(vector3ToString(pos));
+    Attr::getOrCreateChild(parent, "Pos", Attr::TYPE_STRING)->setValueString(savedPointText(pos));
     if (path.empty()) {
         return;
     }
     const Attr::AttributeHandle list = Attr::createChild(parent, Attr::TYPE_OBJECT, "Path");
     for (size_t i = 0; i < path.size(); ++i) {
         Attr::createChild(list, Attr::TYPE_STRING, std::to_string(i))
-            ->setValueString(vector3ToString(path[i]));
+            ->setValueString(savedPointText(path[i]));
     }
 }
 

@@ -194,18 +194,14 @@ void SLPersonSC::stop(LuaPlus::LuaObject self)
 
 void SLPersonSC::declareWar(LuaPlus::LuaObject self, std::string nation)
 {
-    const SLPerson* person = getObject(self);
+    // The same way to war as the person's attacks: allies, news and the
+    // human's war video come with it.
+    SLPerson* person = getObject(self);
     const SLPlayersManager* players = SLPlayersManager::getInstance();
-    CRelationsManager* relations = CRelationsManager::getInstance();
-    if (person == nullptr || players == nullptr || relations == nullptr || person->getPlayerId() < 0) {
+    if (person == nullptr || players == nullptr) {
         return;
     }
-    const int32_t other = players->getPlayerIdByNation(nation);
-    if (other < 0 || other == person->getPlayerId()) {
-        return;
-    }
-    relations->setRelationType(person->getPlayerId(), other, rtOpponents);
-    relations->setRelationType(other, person->getPlayerId(), rtOpponents);
+    person->prepareWarAgainst(players->getPlayer(players->getPlayerIdByNation(nation)));
 }
 
 namespace {

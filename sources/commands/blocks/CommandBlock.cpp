@@ -70,6 +70,19 @@ int32_t CommandBlockSerial::execute(int32_t phase)
     return CMD_RESULT_RUNNING;
 }
 
+int32_t CommandBlockSerial::update()
+{
+    const int32_t result = CommandBlock::update();
+    // The block answers for its plan: an OR or IF around it must see a failed
+    // walk inside, not a blanket success.
+    if (result == CMD_UPDATE_FINISHED) {
+        if (const AbstractCmdQueue* children = peekSubQueue()) {
+            exitCode = children->getLastExitCode();
+        }
+    }
+    return result;
+}
+
 const std::string& CommandBlockSerial::getTypeName() const
 {
     static const std::string name("CommandBlockSerial");

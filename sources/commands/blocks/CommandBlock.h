@@ -28,11 +28,12 @@ protected:
     bool updateAllChildren();
 };
 
-// Runs its children one after another; finished when the last has finished.
-// An empty block ends at once.
+// Runs its children one after another; finished when the last has finished,
+// with the exit code of the last child that ended. An empty block ends at once.
 class CommandBlockSerial : public CommandBlock {
 public:
     int32_t execute(int32_t phase) override;
+    int32_t update() override;
     const std::string& getTypeName() const override;
 };
 

@@ -1,7 +1,10 @@
 #include "tactical/units/CPathFindMap.h"
 
+#include "foundation/cvars/CVarCatalogue.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace AI::Path {
 
@@ -243,14 +246,87 @@ int32_t CPathFindMap::find(const Vector3& from, const Vector3& to, std::vector<V
     if (!found) {
         return 1;
     }
+    // Only the corners of the way are kept: from the goal back, a node is
+    // a corner when the straight line from the last corner past it is
+    // blocked or, with path costs on, dearer than the way the search found
+    // (a straight leg must not cut across land the search went round).
+    const bool usePathCost = cv_d_usePathCost->boolValue();
     m_trace.clear();
-    for (int32_t node = goal; node != start; node = m_parent[static_cast<size_t>(node)]) {
-        m_trace.push_back(node);
+    int32_t anchor = goal;
+    m_trace.push_back(anchor);
+    int32_t candidate = m_parent[static_cast<size_t>(goal)];
+    float walked = nodeCost(candidate) + nodeCost(anchor);
+    for (int32_t next = m_parent[static_cast<size_t>(candidate)]; next != -1;
+         next = m_parent[static_cast<size_t>(next)]) {
+        const float chain = walked + nodeCost(next);
+        float line = 0.0f;
+        if (!isLineOpen(anchor, next, line) || (usePathCost && chain < line)) {
+            anchor = candidate;
+            m_trace.push_back(anchor);
+            walked = nodeCost(next) + nodeCost(anchor);
+        } else {
+            walked = line;
+        }
+        candidate = next;
     }
     for (auto it = m_trace.rbegin(); it != m_trace.rend(); ++it) {
         path.push_back(nodeCentre(*it % m_width, *it / m_width));
     }
     return 0;
+}
+
+float CPathFindMap::nodeCost(int32_t index)
+{
+    float extra = 0.0f;
+    (void)nodeRule(index, extra);
+    return extra;
+}
+
+bool CPathFindMap::isLineOpen(int32_t from, int32_t to, float& cost)
+{
+    cost = nodeCost(from);
+    int32_t column = from % m_width;
+    int32_t row = from / m_width;
+    const int32_t toColumn = to % m_width;
+    const int32_t toRow = to / m_width;
+    const int32_t columnStep = toColumn > column ? 1 : -1;
+    const int32_t rowStep = toRow > row ? 1 : -1;
+    const int32_t columns = std::abs(toColumn - column);
+    const int32_t rows = std::abs(toRow - row);
+    const bool rowsMajor = columns < rows;
+    const int32_t major = rowsMajor ? rows : columns;
+    const int32_t minor = rowsMajor ? columns : rows;
+    int32_t error = 2 * minor - major;
+    float ignored = 0.0f;
+    for (int32_t i = 0; i < major; ++i) {
+        if (error >= 1) {
+            // A step of both axes never cuts past a closed corner.
+            const int32_t nextColumn = column + columnStep;
+            const int32_t nextRow = row + rowStep;
+            if (!nodeRule(nextColumn + nextRow * m_width, ignored)
+                || !nodeRule(nextColumn + row * m_width, ignored)
+                || !nodeRule(column + nextRow * m_width, ignored)) {
+                return false;
+            }
+            column = nextColumn;
+            row = nextRow;
+            cost += nodeCost(column + row * m_width);
+            error += 2 * (minor - major);
+            continue;
+        }
+        if (rowsMajor) {
+            row += rowStep;
+        } else {
+            column += columnStep;
+        }
+        float extra = 0.0f;
+        if (!nodeRule(column + row * m_width, extra)) {
+            return false;
+        }
+        cost += extra;
+        error += 2 * minor;
+    }
+    return true;
 }
 
 } // namespace AI::Path

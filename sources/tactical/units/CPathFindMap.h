@@ -55,10 +55,10 @@ public:
     void init(const uint8_t* cells, float nodeWidth, float nodeDepth, int32_t nodeLimit, int32_t width,
         int32_t height, int32_t stride);
 
-    // 0 when a path was found: `path` then holds the centres of the nodes
-    // after the start node up to the goal's (nothing more when both lie in
-    // one node). 1 otherwise (outside the map, no way, or the node limit
-    // reached), `path` untouched. With `diagonal` the eight neighbours count.
+    // 0 when a path was found: `path` then holds the centres of the corner
+    // nodes of the way after the start node, the goal's last (nothing more
+    // when both lie in one node); between two of them the way runs straight. 1 otherwise (outside the map, no
+    // way, or the node limit reached), `path` untouched. With `diagonal` the eight neighbours count.
     int32_t find(const Vector3& from, const Vector3& to, std::vector<Vector3>& path, bool diagonal);
 
     // With `owned` the map deletes the subscriber when it is removed or the
@@ -95,6 +95,11 @@ private:
     // Passability and extra cost of a node, asked of the rules once a search.
     bool nodeRule(int32_t index, float& extra);
     float estimate(int32_t index, int32_t goalColumn, int32_t goalRow) const;
+    // The straight walk between two nodes, cell by cell, meets no closed
+    // node; `cost` sums the first node's and every entered node's price.
+    bool isLineOpen(int32_t from, int32_t to, float& cost);
+    // A node's price from the rules (asked once a search).
+    float nodeCost(int32_t index);
 
     std::vector<PathNode> m_nodes;
     int32_t m_width = 0;

@@ -1,12 +1,13 @@
 // Persons over the 1914 campaign on the map of Europe: every commander of
 // the person table loads with sound dates; a general hired at Paris walks
-// to Lyon, is asked before he leads his army into Switzerland, and sails
+// to Lyon along the dots of his route, is asked before he leads his army into Switzerland, and sails
 // from Marseille to Ajaccio.
 #include "StrategicLevel/actors/SLPersonAbilities.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPersonSeaRoute.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/control/SLConfirmations.h"
+#include "StrategicLevel/core/SLGroundQuad.h"
 #include "StrategicLevel/core/SLPathRO.h"
 #include "StrategicLevel/core/StrategicMapFixture.h"
 #include "foundation/cvars/CVarCatalogue.h"
@@ -16,9 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace persons_run_test {
 
@@ -102,19 +106,63 @@ TEST_F(PersonsCampaignRun, GeneralHiredAtParisWalksAsksAndSails)
     ASSERT_TRUE(joffre->getArmy()->addSquads("Infantry_France|4"));
     EXPECT_EQ(joffre->getZoneCity(), city("Paris"));
 
-    // To Lyon.
+    // To Lyon, selected so that his route shows. The route keeps the
+    // corners of the way with straight legs between them; the dots lie on
+    // the legs every spacing, counted back from each leg's end.
+    joffre->select();
     ASSERT_TRUE(joffre->findPath(city("Lyon")->getFishPos(), false));
-    // The land grid's route goes cell by cell, every step shorter than the
-    // dot spacing; a step that short gets no dot, so a grid route shows
-    // none.
     ASSERT_FALSE(joffre->getPath().empty());
-    Vector3 previous = joffre->getPos();
-    for (const Vector3& point : joffre->getPath()) {
-        EXPECT_LT((point - previous).length(), SLMovableGameObject::kPathDotSpacing);
-        previous = point;
+    const float spacing = SLMovableGameObject::kPathDotSpacing;
+    std::vector<Vector3> route { joffre->getPos() };
+    route.insert(route.end(), joffre->getPath().begin(), joffre->getPath().end());
+    float length = 0.0f;
+    float longest = 0.0f;
+    for (size_t i = 1; i < route.size(); ++i) {
+        length += (route[i] - route[i - 1]).length();
+        longest = std::max(longest, (route[i] - route[i - 1]).length());
     }
-    EXPECT_TRUE(joffre->getPathRender()->getDots().empty());
+    EXPECT_GT(longest, 4.0f * spacing);
+    SLPathRO* display = joffre->getPathRender();
+    EXPECT_TRUE(display->isShown());
+    const std::vector<SLGroundQuad> dots = display->getDots();
+    // Each leg loses less than one spacing to its rest.
+    EXPECT_LE(static_cast<float>(dots.size()), length / spacing);
+    EXPECT_GT(static_cast<float>(dots.size()), length / spacing - static_cast<float>(route.size()));
+    for (const SLGroundQuad& dot : dots) {
+        float x = 0.0f;
+        float z = 0.0f;
+        groundQuadCentre(dot, x, z);
+        bool onALeg = false;
+        for (size_t i = 1; i < route.size() && !onALeg; ++i) {
+            const Vector3& end = route[i];
+            const Vector3 leg = route[i - 1] - end;
+            const float flat = leg.x * leg.x + leg.z * leg.z;
+            if (flat <= 0.0f) {
+                continue;
+            }
+            const float t = ((x - end.x) * leg.x + (z - end.z) * leg.z) / flat;
+            const float off = std::hypot(end.x + leg.x * t - x, end.z + leg.z * t - z);
+            const float back = t * leg.length() / spacing;
+            onALeg = t >= 0.0f && t < 1.0f && off < 0.05f && std::fabs(back - std::round(back)) < 0.01f;
+        }
+        EXPECT_TRUE(onALeg) << x << " " << z;
+    }
+    // Halfway the dots behind him are passed and no longer drawn.
+    const float away = (joffre->getPos() - city("Lyon")->getFishPos()).length();
+    for (int32_t step = 1;
+         step <= 20000 && (joffre->getPos() - city("Lyon")->getFishPos()).length() > away * 0.5f; ++step) {
+        SLPersonManager::setStepCounter(step);
+        persons->update();
+    }
+    SLPersonManager::setStepCounter(0);
+    size_t first = 0;
+    size_t drawn = 0;
+    display->getDrawRange(first, drawn);
+    EXPECT_GT(display->getPassedCount(), 0);
+    EXPECT_GT(drawn, 0u);
+    EXPECT_EQ(drawn + static_cast<size_t>(display->getPassedCount()), dots.size());
     runWhileMoving(joffre, 20000);
+    EXPECT_TRUE(display->getDots().empty());
     EXPECT_EQ(joffre->getZoneCity(), city("Lyon"));
     EXPECT_EQ(getControlBoxCount(), 0);
 

@@ -53,7 +53,9 @@ TEST_F(SLAIActionCmdsTest, AGathererMarchesToAGarrisonWithSpareSquadsAndTakesThe
     for (int32_t i = 0; i < 4; ++i) {
         ASSERT_NE(garrison->addNewSquad("Infantry_France"), nullptr);
     }
-    ASSERT_EQ(SLForcesProvider::getSpareSquads(garrison), 3);
+    // Half the limit stays: 4 squads over a limit of 2 leave 3 to spare.
+    garrison->SquadsLimit = 2;
+    ASSERT_EQ(SLForcesProvider::getSquadSurplus(garrison, kBorsk), 3);
     actor->getActionQueue()->insertCommand(new SLCollectSquadsForAIActionCmd(actor));
     for (int32_t step = 0; step < 40000 && !actor->getActionQueue()->isEmpty(); ++step) {
         SLPersonManager::setStepCounter(step);
@@ -68,6 +70,9 @@ TEST_F(SLAIActionCmdsTest, AGathererMarchesToAGarrisonWithSpareSquadsAndTakesThe
 
 TEST_F(SLAIActionCmdsTest, AReinforcementCallsACommanderWhoseCancelDropsTaskAndEscort)
 {
+    // The actor asks for help only while it is not superior enough.
+    testing_support::SavedCVar factor { cv_ai_slSuperiorityFactorOffence };
+    cv_ai_slSuperiorityFactorOffence->setFromString("1.5");
     setRelation(kArland, kBorsk, rtOpponents);
     SLArmy* garrison = city("Alba")->getArmy();
     for (int32_t i = 0; i < 10; ++i) {
@@ -94,6 +99,9 @@ TEST_F(SLAIActionCmdsTest, AReinforcementCallsACommanderWhoseCancelDropsTaskAndE
 
 TEST_F(SLAIActionCmdsTest, ANationWithoutHelpersEndsTheRequestWithExitCodeOne)
 {
+    // The actor asks for help only while it is not superior enough.
+    testing_support::SavedCVar factor { cv_ai_slSuperiorityFactorOffence };
+    cv_ai_slSuperiorityFactorOffence->setFromString("1.5");
     setRelation(kArland, kBorsk, rtOpponents);
     for (int32_t i = 0; i < 10; ++i) {
         city("Alba")->getArmy()->addNewSquad("Infantry_France");
@@ -146,6 +154,17 @@ TEST_F(SLAIActionCmdsTest, ReachingTheTaskDropAndTheEscortRemovalEndTheirWork)
     EXPECT_TRUE(escort->getActionQueue()->isEmpty());
 }
 
+TEST_F(SLAIActionCmdsTest, APersonChangingNationLeavesHisTaskWithTheOldNationsWarAI)
+{
+    SLPerson* leader = commander(kBorsk, pos("Dova"), 1);
+    leader->setTaskAI(warAI(kBorsk)->createTask(ttAttackCity, "x"));
+    ASSERT_EQ(warAI(kBorsk)->getTaskCount(), 1u);
+    leader->setPlayer(players->getPlayer(kArland));
+    EXPECT_EQ(leader->getTaskAI(), nullptr);
+    EXPECT_EQ(warAI(kBorsk)->getTaskCount(), 0u);
+    EXPECT_EQ(warAI(kArland)->getTaskCount(), 0u);
+}
+
 TEST_F(SLAIActionCmdsTest, TransfersGiveHalfOrTakeTheSpareAndWaitOnNeutralGround)
 {
     SLPerson* actor = commander(kArland, pos("Alba"), 6);
@@ -156,6 +175,8 @@ TEST_F(SLAIActionCmdsTest, TransfersGiveHalfOrTakeTheSpareAndWaitOnNeutralGround
     stepAt(actor, 3);
     EXPECT_EQ(actor->getArmy()->getCount(), 3);
     EXPECT_EQ(garrison->getCount(), 3);
+    // Half the garrison's limit stays: 3 over a limit of 2 leave 2, one asked.
+    garrison->SquadsLimit = 2;
     actor->getActionQueue()->insertCommand(new SLTransferSquadsForAIActionCmd(
         city("Alba"), actor, SLTransferSquadsForAIActionCmd::kTake, false, 1));
     stepAt(actor, 6);

@@ -10,6 +10,8 @@
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/cities/CCityFactors.h"
 #include "StrategicLevel/cities/SLCity.h"
+#include "StrategicLevel/control/CSLSelectHelper.h"
+#include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/StrategicMapFixture.h"
 #include "app/AppHooks.h"
 #include "foundation/cvars/CVarCatalogue.h"
@@ -360,6 +362,77 @@ TEST_F(SLEspionageTest, ForeignPersonsShowOnAlliedGroundOrStrictlyWithinAnObserv
     EXPECT_FALSE(spy->isVisibleForPlayer(kArland, true));
     giveSquads(spy);
     EXPECT_TRUE(spy->isVisibleForPlayer(kArland, true));
+}
+
+// A figure that keeps what it was told.
+class RecordingFish : public SLMovableFish {
+public:
+    void setVisible(bool on) override
+    {
+        told.push_back(on);
+        SLMovableFish::setVisible(on);
+    }
+    std::vector<bool> told;
+};
+
+TEST_F(SLEspionageTest, TheHumanNationsViewIsPassedToEachFiguresSetter)
+{
+    SLPerson* general = addPerson(kArland, pos("Esta") + Vector3(0.0f, 0.0f, 20.0f), { { "Leader", 2 } });
+    SLPerson* army = addPerson(kBorsk, pos("Cora"), { { "Leader", 1 } });
+    giveSquads(army);
+    SLPerson* stray = persons->addPerson(-1);
+    std::vector<RecordingFish*> figures;
+    for (SLPerson* person : { general, army, stray }) {
+        auto fish = std::make_unique<RecordingFish>();
+        figures.push_back(fish.get());
+        person->setFish(std::move(fish));
+    }
+    persons->updateVisibilityForMyPlayer();
+    EXPECT_EQ(figures[0]->told, std::vector<bool> { true });
+    // The figure's own setter turns its drawing off, not only its flag.
+    EXPECT_EQ(figures[1]->told, std::vector<bool> { false });
+    EXPECT_FALSE(figures[1]->visible);
+    // A person of no nation keeps its figure as it is.
+    EXPECT_TRUE(figures[2]->told.empty());
+
+    army->SLMovableGameObject::setPos(pos("Esta") + Vector3(0.0f, 0.0f, 0.5f));
+    persons->updateVisibilityForMyPlayer();
+    EXPECT_EQ(figures[1]->told, (std::vector<bool> { false, true }));
+    EXPECT_TRUE(figures[1]->visible);
+}
+
+TEST_F(SLEspionageTest, AForeignPersonsMoveShowsOrHidesItsFigureAndDropsOurSelectionOfIt)
+{
+    SLPerson* general = addPerson(kArland, pos("Esta") + Vector3(0.0f, 0.0f, 20.0f), { { "Leader", 2 } });
+    SLPerson* army = addPerson(kBorsk, pos("Cora"), { { "Leader", 1 } });
+    giveSquads(army);
+    auto ownFigure = std::make_unique<RecordingFish>();
+    auto armyFigure = std::make_unique<RecordingFish>();
+    RecordingFish* ours = ownFigure.get();
+    RecordingFish* theirs = armyFigure.get();
+    general->setFish(std::move(ownFigure));
+    army->setFish(std::move(armyFigure));
+    CSLSelectHelper* selection = players->getPlayer(kArland)->getSelectHelper();
+    selection->selectPerson(army, true);
+    ASSERT_TRUE(army->isSelected());
+
+    // On its own ground far from our people: hidden, and no longer ours to
+    // look at.
+    army->setPos(pos("Cora") + Vector3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(theirs->told, std::vector<bool> { false });
+    EXPECT_FALSE(army->isSelected());
+    EXPECT_EQ(selection->getSelectedPerson(), nullptr);
+
+    // Our general's own moves leave his figure alone.
+    general->setPos(pos("Alba"));
+    EXPECT_EQ(general->getPos(), pos("Alba"));
+    EXPECT_TRUE(ours->told.empty());
+    general->SLMovableGameObject::setPos(pos("Cora") + Vector3(0.0f, 0.0f, 10.0f));
+
+    // Within his view the army's next step brings its figure back.
+    army->setPos(pos("Cora"));
+    EXPECT_EQ(theirs->told, (std::vector<bool> { false, true }));
+    EXPECT_TRUE(theirs->visible);
 }
 
 } // namespace espionage_test

@@ -12,16 +12,26 @@
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLSkillActionCmds.h"
 #include "StrategicLevel/actors/SLTimerCmds.h"
+#include "StrategicLevel/ai/SLPlayerAI.h"
+#include "StrategicLevel/ai/SLWarAI.h"
 #include "StrategicLevel/construction/SLChunkFields.h"
+#include "StrategicLevel/core/SLPersonFish.h"
 #include "StrategicLevel/core/ScriptValues.h"
+#include "StrategicLevel/hud/SLPersonFastSelectionGUI.h"
+#include "app/GameTimerManager.h"
+#include "app/media/MediaCenter.h"
+#include "app/media/MediaHost.h"
 #include "commands/blocks/CommandIF.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
+#include "render/scene/CSceneManager.h"
 #include "support/SavedCVar.h"
+#include "support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace abilities_test {
@@ -105,6 +115,28 @@ protected:
 
     void forget() { ASSERT_EQ(scripts->doString("seen = {}"), 0); }
 
+    // A drawn figure for the person, in a scene of the null back end.
+    void giveFigure(SLPerson* someone)
+    {
+        if (!scene) {
+            device = std::make_unique<testing_support::SceneDevice>();
+            scene = std::make_unique<CSceneManager>(device->device());
+        }
+        auto figure = std::make_unique<SLPersonFish>(scene.get());
+        figure->attach(someone, std::string(), Attr::nullAttribute());
+        // As a figure the person makes itself: its first look is its plain one.
+        someone->normalRenderGroup = figure->getRenderGroup();
+        someone->setFish(std::move(figure));
+    }
+
+    // The effect the person's figure was given (the null back end draws
+    // every one of them with its default effect; the GL tests look at them).
+    static std::string figureEffect(SLPerson* someone)
+    {
+        const SLMovableFish* figure = someone->SLMovableGameObject::getFish();
+        return figure != nullptr && figure->getFigure() != nullptr ? figure->getRenderGroup() : std::string();
+    }
+
     Attr::AttributeHandle tables;
     std::unique_ptr<SLPersonManager> persons;
     testing_support::SavedCVar maxProfessions { cv_ai_slPersonMaxProfessions };
@@ -112,6 +144,9 @@ protected:
     testing_support::SavedCVar skillMax { cv_ai_slPersonSkillMax };
     testing_support::SavedCVar zeroRad { cv_ai_slPersonProfessionZeroRad };
     testing_support::SavedCVar kRad { cv_ai_slPersonProfessionKRad };
+    // The figures' scene; TearDown lets the persons and their figures go first.
+    std::unique_ptr<testing_support::SceneDevice> device;
+    std::unique_ptr<CSceneManager> scene;
 };
 
 TEST_F(SLPersonAbilitiesTest, ARowGivesItsLevelsSilentlyAndItsKnownSkillsWithTheirHook)
@@ -355,6 +390,18 @@ TEST_F(SLPersonAbilitiesTest, SkillStatesCallTheirHooks)
     EXPECT_EQ(seen(), (std::vector<std::string> { "select Rally", "cancel Rally" }));
 }
 
+TEST_F(SLPersonAbilitiesTest, LeavingTheGameEndsTheSkillsUnderWay)
+{
+    SLPerson* leader = person({ "Leader" });
+    ASSERT_TRUE(leader->isInGame());
+    leader->getAbilities()->addSkill("Leader", "Rally");
+    leader->getAbilities()->setSkillState("Rally", true);
+    forget();
+    leader->removeFromGame();
+    EXPECT_FALSE(leader->getAbilities()->getSkill("Rally")->State);
+    EXPECT_EQ(seen(), (std::vector<std::string> { "cancel Rally" }));
+}
+
 TEST_F(SLPersonAbilitiesTest, ASkillOrderOnAPersonCallsItsFunctionAndEndsTheSkillState)
 {
     SLPerson* leader = person({ "Leader" });
@@ -454,6 +501,144 @@ TEST_F(SLPersonAbilitiesTest, APersonTimerFiresOnItsDayOrLapsesWithItsNation)
     ObjectCmdQueue<SLPerson> bare(nullptr);
     EXPECT_EQ(addDailyProcessCommand(&bare, new SLPersonTimerCmd("X", kGermany, 1, "", LuaPlus::LuaObject())),
         nullptr);
+}
+
+TEST_F(SLPersonAbilitiesTest, APersonTimerIsFoundByItsAuthorOrByAnyAuthor)
+{
+    SLPerson* spied = person({});
+    auto* timer = new SLPersonTimerCmd("WatchMode", kGermany, 5, "", LuaPlus::LuaObject());
+    ASSERT_EQ(addDailyProcessCommand(spied->getDailyQueue(), timer), timer);
+    const std::pair<int32_t, bool> authors[]
+        = { { kGermany, true }, { -1, true }, { kFrance, false }, { kRussia, false } };
+    for (const auto& [author, found] : authors) {
+        EXPECT_EQ(spied->findTimer("WatchMode", author) == timer, found) << author;
+    }
+    EXPECT_EQ(spied->findTimer("Watchmode", kGermany), nullptr);
+}
+
+TEST_F(SLPersonAbilitiesTest, ASkillOrderEndsTheActorsApplySkillTaskAndNoOther)
+{
+    SLWarAI* war = players->getPlayer(kFrance)->getAI()->getWarAI();
+    const std::pair<int32_t, bool> cases[] = { { ttApplySkill, true }, { ttAttackCity, false } };
+    for (const auto& [type, ends] : cases) {
+        SLPerson* leader = person({ "Leader" });
+        leader->getAbilities()->addSkill("Leader", "Rally");
+        SLWarAITask* task = war->createTask(type, "task of " + std::to_string(leader->getId()));
+        leader->setTaskAI(task);
+        {
+            // Cancelled before it ran: the queue lets it go.
+            leader->getActionQueue()->addCommand(
+                new SLApplySkillBonusToPersonActionCmd(leader, "Rally", "on_rally", -1));
+            leader->stop();
+        }
+        EXPECT_EQ(leader->getActionQueue()->getCommandCount(), 0u);
+        EXPECT_EQ(war->hasTask(task), !ends) << type;
+        EXPECT_EQ(leader->getTaskAI(), ends ? nullptr : task) << type;
+        leader->setTaskAI(nullptr);
+    }
+    EXPECT_EQ(war->getTaskCount(), 0u);
+}
+
+TEST_F(SLPersonAbilitiesTest, ALevelUpSoundsForTheHumanNationOnly)
+{
+    std::vector<std::string> asked;
+    MediaHost host;
+    host.soundFXPath = [&asked](const std::string& key) {
+        asked.push_back(key);
+        return std::string();
+    };
+    setMediaHost(host);
+    {
+        MediaCenter centre;
+        centre.setSoundFXEnabled(true);
+        const std::pair<int32_t, long> cases[] = { { kFrance, 2 }, { kGermany, 0 } };
+        for (const auto& [nation, sounds] : cases) {
+            asked.clear();
+            SLPerson* general = person({ "General" }, nation);
+            general->getAbilities()->addExperience(300, "General");
+            ASSERT_EQ(general->getAbilities()->getProfession("General")->Level, 2);
+            EXPECT_EQ(std::count(asked.begin(), asked.end(), "Level-up"), sounds) << nation;
+        }
+    }
+    setMediaHost(MediaHost());
+}
+
+TEST_F(SLPersonAbilitiesTest, ACastLightsTheFigureForThreeSecondsThenItsOwnLookComesBack)
+{
+    GameTimerManager timers;
+    SLPerson* leader = person({ "Leader" });
+    SLPerson* target = person({}, kGermany);
+    leader->getAbilities()->addSkill("Leader", "Rally");
+    // No figure drawn: nothing to light, nothing pending.
+    SLApplySkillBonusToPersonActionCmd(leader, "Rally", "on_rally", target->getId()).update();
+    EXPECT_FALSE(leader->hasFlag(SLPERSON_NO_HILITE_2));
+    EXPECT_EQ(timers.size(), 0u);
+
+    giveFigure(leader);
+    const std::string plain = leader->getFish()->getRenderGroup();
+    EXPECT_EQ(plain, SLPersonFish::kFigureEffect);
+    EXPECT_EQ(figureEffect(leader), SLPersonFish::kFigureEffect);
+    for (const bool selected : { false, true }) {
+        if (selected) {
+            leader->select();
+            EXPECT_EQ(figureEffect(leader), leader->hiliteRenderGroup);
+        }
+        SLApplySkillBonusToPersonActionCmd(leader, "Rally", "on_rally", target->getId()).update();
+        EXPECT_EQ(figureEffect(leader), "PersonCast");
+        EXPECT_TRUE(leader->hasFlag(SLPERSON_NO_HILITE_2));
+        // A second cast meanwhile adds no timer.
+        leader->startCastEffect();
+        ASSERT_EQ(timers.size(), 1u);
+        for (int step = 0; step < 89; ++step) { // 30 steps a second
+            timers.update(1.0f / 30.0f);
+        }
+        EXPECT_EQ(figureEffect(leader), "PersonCast") << selected;
+        timers.update(2.0f / 30.0f);
+        EXPECT_EQ(timers.size(), 0u);
+        EXPECT_FALSE(leader->hasFlag(SLPERSON_NO_HILITE_2));
+        EXPECT_EQ(figureEffect(leader), selected ? leader->hiliteRenderGroup : plain) << selected;
+    }
+
+    // A person gone before the end of its look: the timer ends quietly.
+    leader->startCastEffect();
+    ASSERT_EQ(timers.size(), 1u);
+    persons->deletePersonById(leader->getId());
+    timers.update(5.0f);
+    EXPECT_EQ(timers.size(), 0u);
+}
+
+TEST_F(SLPersonAbilitiesTest, ALevelGivingASkillFlashesOurCommandersPortraitAndFigureOnly)
+{
+    GameTimerManager timers;
+    SLPersonFastSelectionGUI panel;
+    SLPerson* ours = person({ "Leader" });
+    SLPerson* theirs = person({ "Leader" }, kGermany);
+    giveFigure(ours);
+    giveFigure(theirs);
+    players->getPlayer(kFrance)->personIds = { ours->getId() };
+    panel.refresh();
+    ASSERT_EQ(panel.findButton(ours), panel.getButton(0));
+    EXPECT_FALSE(panel.getButton(0)->isFlashing());
+
+    // Level 1 gives no skill; level 2 does.
+    ours->getAbilities()->addExperience(100, "Leader");
+    theirs->getAbilities()->addExperience(100, "Leader");
+    EXPECT_FALSE(panel.getButton(0)->isFlashing());
+    EXPECT_FALSE(ours->hasFlag(SLPERSON_NO_HILITE));
+    ours->getAbilities()->addExperience(200, "Leader");
+    theirs->getAbilities()->addExperience(200, "Leader");
+    EXPECT_TRUE(panel.getButton(0)->isFlashing());
+    EXPECT_TRUE(panel.getButton(0)->isEndless());
+    EXPECT_TRUE(ours->hasFlag(SLPERSON_NO_HILITE));
+    EXPECT_EQ(figureEffect(ours), "PersonLevelUp");
+    EXPECT_FALSE(theirs->hasFlag(SLPERSON_NO_HILITE));
+    EXPECT_EQ(figureEffect(theirs), SLPersonFish::kFigureEffect);
+
+    timers.update(3.0f);
+    EXPECT_FALSE(ours->hasFlag(SLPERSON_NO_HILITE));
+    EXPECT_EQ(figureEffect(ours), SLPersonFish::kFigureEffect);
+    // The portrait flashes on until the player looks at the skills.
+    EXPECT_TRUE(panel.getButton(0)->isFlashing());
 }
 
 TEST_F(SLPersonAbilitiesTest, TheConsoleReadsAProfessionLevel)

@@ -10,6 +10,7 @@
 #include "StrategicLevel/ai/SLWarAI.h"
 #include "commands/blocks/CommandIF.h"
 #include "foundation/attr/AttributeTree.h"
+#include "support/MessageStoreSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -309,20 +310,27 @@ TEST_F(SLPersonActionCmdsTest, PreparingAWarSettlesTheRelationsFirst)
         int32_t target;
         int32_t relation;
         int32_t expected; // attacker's relation to the target afterwards
+        bool news; // a declaration of war in the game log
     };
     const Case cases[] = {
-        { "already at war", kArland, kBorsk, rtOpponents, rtOpponents },
-        { "the human nation at peace declares war", kArland, kBorsk, rtNeutral, rtOpponents },
-        { "a computer nation at peace declares nothing", kBorsk, kArland, rtNeutral, rtNeutral },
-        { "a computer nation turning on an ally declares war", kBorsk, kArland, rtAllies, rtOpponents },
-        { "the neutral nation is never at war", kArland, kNeutral, rtNeutral, rtNeutral },
+        { "already at war", kArland, kBorsk, rtOpponents, rtOpponents, false },
+        { "the human nation at peace declares war", kArland, kBorsk, rtNeutral, rtOpponents, true },
+        { "a computer nation at peace declares nothing", kBorsk, kArland, rtNeutral, rtNeutral, false },
+        { "a computer nation turning on an ally declares war", kBorsk, kArland, rtAllies, rtOpponents, true },
+        { "the neutral nation is never at war", kArland, kNeutral, rtNeutral, rtNeutral, false },
     };
+    SLMessageManager& store = testing_support::messageStore();
     for (const Case& c : cases) {
         setRelation(c.attacker, c.target, c.relation);
         SLPerson* person = commander(c.attacker, pos("Alba"), 1);
+        const size_t before = store.getMessages().size();
         person->prepareWarAgainst(players->getPlayer(c.target));
         EXPECT_EQ(relations->getRelation(c.attacker, c.target)->type, c.expected) << c.what;
         EXPECT_EQ(relations->getRelation(c.target, c.attacker)->type, c.expected) << c.what;
+        EXPECT_EQ(store.getMessages().size(), before + (c.news ? 1 : 0)) << c.what;
+        if (c.news) {
+            EXPECT_EQ(store.getMessages().back()->getKey(), "IDS_MSG_OnWarDeclaration_1_1") << c.what;
+        }
         person->setPlayer(nullptr);
     }
     // Turning on an ally ends every alliance of the attacker.

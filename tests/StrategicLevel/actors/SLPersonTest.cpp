@@ -9,13 +9,17 @@
 #include "StrategicLevel/actors/SLPersonSeaRoute.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/construction/SLCityBuildings.h"
+#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/control/SLConfirmations.h"
 #include "StrategicLevel/core/SLCheckCityPlayerCmd.h"
+#include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/SLPathRO.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/core/StrategicMapFixture.h"
+#include "app/GameTimerManager.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/script/ScriptManager.h"
+#include "support/MessageStoreSupport.h"
 #include "support/SavedCVar.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +192,71 @@ TEST_F(SLPersonTest, AComputerPersonWithSquadsStopsAtAPeacefulBorderAndADiplomat
     EXPECT_EQ(diplomat->getPos().x, pos("Bria").x);
 }
 
+TEST_F(SLPersonTest, AForeignPersonWalkingOutOfSightLeavesTheHumansSelection)
+{
+    setRelation(kArland, kBorsk, rtOpponents);
+    CSLSelectHelper* selection = players->getPlayer(kArland)->getSelectHelper();
+    SLPerson* general = addPerson(kBorsk, pos("Dova"));
+    giveSquads(general, 2);
+    ASSERT_NE(general->getFish(), nullptr);
+    general->getFish()->setVisible(false);
+    selection->selectPerson(general, true);
+    // On the human's own land he is seen and stays selected.
+    general->setPos(pos("Bria"));
+    EXPECT_TRUE(general->getFish()->visible);
+    EXPECT_EQ(selection->getSelectedPerson(), general);
+    // Back home, far from every person of the human's: out of sight.
+    general->setPos(pos("Cora"));
+    EXPECT_FALSE(general->getFish()->visible);
+    EXPECT_FALSE(general->isSelected());
+    EXPECT_TRUE(selection->getSelectedPersons().empty());
+    // The human's own persons are never hidden by their steps.
+    SLPerson* own = addPerson(kArland, pos("Alba"));
+    ASSERT_NE(own->getFish(), nullptr);
+    own->setPos(pos("Bria"));
+    EXPECT_TRUE(own->getFish()->visible);
+}
+
+TEST_F(SLPersonTest, TheCastLookLastsThreeSecondsOfGameTime)
+{
+    GameTimerManager timers;
+    struct Case {
+        const char* what;
+        bool selected;
+    };
+    const Case cases[] = { { "unselected", false }, { "selected", true } };
+    for (const Case& c : cases) {
+        SLPerson* leader = addPerson(kArland, pos("Alba"));
+        SLMovableFish* figure = leader->getFish();
+        ASSERT_NE(figure, nullptr);
+        if (c.selected) {
+            leader->select();
+        }
+        leader->startCastEffect();
+        leader->startCastEffect(); // already showing: no second timer
+        EXPECT_EQ(figure->getRenderGroup(), "PersonCast") << c.what;
+        EXPECT_TRUE(leader->hasFlag(SLPERSON_NO_HILITE_2)) << c.what;
+        EXPECT_EQ(timers.size(), 1u) << c.what;
+        timers.update(1.0f);
+        timers.update(1.0f);
+        EXPECT_EQ(figure->getRenderGroup(), "PersonCast") << c.what;
+        timers.update(1.0f);
+        // The look of a selected or an unselected person.
+        EXPECT_EQ(
+            figure->getRenderGroup(), c.selected ? leader->hiliteRenderGroup : leader->normalRenderGroup)
+            << c.what;
+        EXPECT_FALSE(leader->hasFlag(SLPERSON_NO_HILITE_2)) << c.what;
+        EXPECT_EQ(timers.size(), 0u) << c.what;
+    }
+    // A person gone before his time is up: the timer just ends.
+    SLPerson* gone = addPerson(kArland, pos("Alba"));
+    gone->getFish();
+    gone->startCastEffect();
+    persons->deletePerson(gone);
+    timers.update(3.0f);
+    EXPECT_EQ(timers.size(), 0u);
+}
+
 TEST_F(SLPersonTest, AHumanArmyEnteringNeutralLandIsAskedOnceAndYesResumes)
 {
     testing_support::SavedCVar penalty(cv_ai_slRelationDValueOnCrossing);
@@ -250,9 +319,14 @@ TEST_F(SLPersonTest, AHumanArmyAtAPeacefulBorderIsAskedToDeclareWar)
     general->setPos(pos("Dova"));
     EXPECT_EQ(general->getPos().x, pos("Bria").x);
     EXPECT_NE(getLastControlBox().actions.find(":declare_war(\"Borsk\")"), std::string::npos);
+    SLMessageManager& store = testing_support::messageStore();
+    const size_t newsBefore = store.getMessages().size();
     ASSERT_EQ(
         scripts->doString("function set_pause(on) end SLPersMan:get_person(0):declare_war(\"Borsk\")"), 0);
     EXPECT_EQ(relations->getRelation(kArland, kBorsk)->type, rtOpponents);
+    EXPECT_EQ(relations->getRelation(kBorsk, kArland)->type, rtOpponents);
+    ASSERT_EQ(store.getMessages().size(), newsBefore + 1) << "the declaration comes with its news";
+    EXPECT_EQ(store.getMessages().back()->getKey().rfind("IDS_MSG_OnWarDeclaration_", 0), 0u);
     general->setPos(pos("Dova"));
     EXPECT_EQ(general->getPos().x, pos("Dova").x);
 }

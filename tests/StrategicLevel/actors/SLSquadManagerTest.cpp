@@ -4,6 +4,8 @@
 
 #include "StrategicLevel/actors/SLFactors.h"
 #include "StrategicLevel/construction/SLCityBuildings.h"
+#include "StrategicLevel/construction/SLScience.h"
+#include "foundation/cvars/CVarCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +180,43 @@ TEST_F(SLSquadManagerTest, ChooseTypeNeverPicksABalloon)
     // With it, a nation without science reaches no stage at all.
     EXPECT_EQ(squads->chooseType("soldier", "France", true), nullptr);
     EXPECT_EQ(squads->createSquadOfSLType("soldier", "France"), nullptr);
+}
+
+TEST_F(SLSquadManagerTest, TheStageRuleTakesTheOldestTypeTheNationsScienceHasReached)
+{
+    SLScience* science = players->getPlayer(kFrance)->getScience();
+    ASSERT_NE(science, nullptr);
+    const int32_t ages = cv_ai_slScienceAgesAmount->intValue();
+    struct Case {
+        const char* slType;
+        int32_t lastAge;
+        int32_t agesAmount;
+        const char* expected; // empty: none
+    };
+    const Case cases[] = {
+        { "soldier", -1, 4, "" },
+        { "soldier", 0, 4, "Infantry_France" },
+        // Stage 1 reached: the stage-0 infantry still comes first, never the balloon.
+        { "soldier", 3, 4, "Infantry_France" },
+        { "tank", 1, 4, "" },
+        { "tank", 2, 4, "Tank_France" },
+        // The number of ages caps the reached one.
+        { "tank", 3, 1, "" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.slType) + " at age " + std::to_string(test.lastAge));
+        science->LastAge = test.lastAge;
+        cv_ai_slScienceAgesAmount->setInt(test.agesAmount);
+        const SLSquadParams* chosen = squads->chooseType(test.slType, "France", true);
+        EXPECT_EQ(chosen != nullptr ? chosen->name : std::string(), test.expected);
+    }
+    cv_ai_slScienceAgesAmount->setInt(ages);
+    // Another nation's science does not count for France's types.
+    science->LastAge = -1;
+    players->getPlayer(kGermany)->getScience()->LastAge = 4;
+    EXPECT_EQ(squads->chooseType("soldier", "France", true), nullptr);
+    ASSERT_NE(squads->chooseType("soldier", "Germany", true), nullptr);
+    EXPECT_EQ(squads->chooseType("soldier", "Germany", true)->name, "Infantry_Germany");
 }
 
 TEST_F(SLSquadManagerTest, SavedCostsComeBackOnFreshTypes)

@@ -2,14 +2,20 @@
 // a city that rebels and falls back to the neutral countries, and a general
 // who fortifies a city.
 #include "StrategicLevel/actors/SLBudget.h"
+#include "StrategicLevel/actors/SLPersonActionCmds.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
+#include "StrategicLevel/ai/SLPlayerAI.h"
+#include "StrategicLevel/ai/SLWarAI.h"
 #include "StrategicLevel/battles/CBattleManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/cities/SLPersonHooks.h"
+#include "StrategicLevel/construction/SLScience.h"
+#include "StrategicLevel/core/CStrategicLevelPersons.h"
 #include "StrategicLevel/core/SLZoneMap.h"
+#include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLCityPolitics.h"
 #include "foundation/attr/AttributeTree.h"
@@ -174,4 +180,182 @@ TEST_F(CampaignOwnershipTest, ALevelThreeGeneralFortifiesInTwentyNineDays)
     }
     EXPECT_TRUE(fort->isBuilt());
     EXPECT_TRUE(fort->isVisible());
+}
+
+TEST_F(CampaignOwnershipTest, RebelSquadsAreTheFormerOwnersInfantryOnlyOnceItsScienceHasAnAge)
+{
+    testing_support::SavedCVar rebels(cv_sl_squadsCountToAddOnRebellion);
+    cv_sl_squadsCountToAddOnRebellion->setFromString("3");
+    SLScience* science = players->getPlayer(germany)->getScience();
+    ASSERT_NE(science, nullptr);
+    // The campaign's science starts in age 1.
+    const int32_t firstAge = 1;
+    const std::string infantry = infantryOf("Germany");
+    struct Case {
+        const char* city;
+        int32_t lastAge;
+        int32_t squads;
+    };
+    for (const Case& test : { Case { "Munich", firstAge, 3 }, Case { "Hamburg", -1, 0 } }) {
+        SCOPED_TRACE(test.city);
+        science->LastAge = test.lastAge;
+        SLCity* city = cities->getCity(test.city);
+        ASSERT_NE(city, nullptr);
+        ASSERT_EQ(city->getPlayerId(), germany);
+        city->getArmy()->removeAllSquads();
+        city->startRebellion(false);
+        ASSERT_EQ(city->getPlayer()->getNation(), "Rebel");
+        ASSERT_EQ(city->getArmy()->getCount(), test.squads);
+        for (const SLSquad* squad : city->getArmy()->getSquads()) {
+            EXPECT_EQ(squad->getParams()->name, infantry);
+        }
+    }
+}
+
+TEST_F(CampaignOwnershipTest, ABuiltFortificationEndsItsBuildersFortifyTask)
+{
+    strategic_persons::installPersonServices();
+    SLPersonHooks::get().professionLevel = &generalOfLevelThree;
+    SLCity* city = cities->getCity("Munich");
+    SLFortification* fort = city->getFortification();
+    ASSERT_NE(fort, nullptr);
+    SLPlayer* nation = players->getPlayer(germany);
+    ASSERT_NE(nation->getAI(), nullptr);
+    SLWarAI* war = nation->getAI()->getWarAI();
+    SLPerson* general = persons->addPerson(germany);
+    nation->personIds.push_back(general->getId());
+    general->setTaskAI(war->createTask(ttFort, "Munich"));
+    // Another person's task of another kind stays.
+    SLPerson* other = persons->addPerson(germany);
+    nation->personIds.push_back(other->getId());
+    other->setTaskAI(war->createTask(ttAttackCity, "Paris"));
+    fort->startBuilding(general);
+    for (int32_t day = 1; day <= 29; ++day) {
+        city->dailyUpdate(day);
+    }
+    ASSERT_TRUE(fort->isBuilt());
+    EXPECT_EQ(general->getTaskAI(), nullptr);
+    EXPECT_EQ(war->findTask(ttFort, "Munich"), nullptr);
+    EXPECT_NE(war->findTask(ttAttackCity, "Paris"), nullptr);
+    EXPECT_EQ(other->getTaskAI(), war->findTask(ttAttackCity, "Paris"));
+}
+
+TEST_F(CampaignOwnershipTest, AttacksOnANationThatStopsBeingATargetEndWithTheirOrders)
+{
+    strategic_persons::installPersonServices();
+    const int32_t russia = players->getPlayerIdByNation("Russia");
+    SLPlayer* attackers = players->getPlayer(germany);
+    SLCity* paris = cities->getCity("Paris");
+    SLCity* warsaw = cities->getCity("Warsaw");
+    ASSERT_NE(paris, nullptr);
+    ASSERT_NE(warsaw, nullptr);
+    ASSERT_EQ(paris->getPlayerId(), france);
+    ASSERT_EQ(warsaw->getPlayerId(), russia);
+    SLPerson* frenchTarget = persons->addPerson(france);
+    SLPerson* russianTarget = persons->addPerson(russia);
+    const int32_t nobody = 9999;
+    struct Case {
+        const char* what;
+        SLCity* city; // null: a person is attacked
+        int32_t targetId;
+        bool stops;
+    };
+    const Case cases[] = {
+        { "a French city", paris, -1, true },
+        { "a Russian city", warsaw, -1, false },
+        { "a French person", nullptr, frenchTarget->getId(), true },
+        { "a Russian person", nullptr, russianTarget->getId(), false },
+        { "a person nobody knows", nullptr, nobody, true },
+    };
+    std::vector<SLPerson*> actors;
+    for (const Case& test : cases) {
+        SLPerson* actor = persons->addPerson(germany);
+        attackers->personIds.push_back(actor->getId());
+        if (test.city != nullptr) {
+            actor->getActionQueue()->insertCommand(new SLAttackCityActionCmd(actor, test.city));
+        } else {
+            actor->getActionQueue()->insertCommand(new SLAttackPersonActionCmd(actor, test.targetId, 10));
+        }
+        actors.push_back(actor);
+    }
+    attackers->cancelAttacksOn(france);
+    for (size_t i = 0; i < actors.size(); ++i) {
+        EXPECT_EQ(actors[i]->getActionQueue()->isEmpty(), cases[i].stops) << cases[i].what;
+    }
+}
+
+TEST_F(CampaignOwnershipTest, ANationTakesNoDissidentOfItsSystemNorAnotherNationsOwnPerson)
+{
+    strategic_persons::installPersonServices();
+    ASSERT_TRUE(CPoliticSystem::isBlocTableLoaded()) << "the shipped relations file is read";
+    SLPlayer* nation = players->getPlayer(germany);
+    nation->getPoliticSystem()->setCurrentPolitics(ptMonarchism, false);
+    struct Case {
+        const char* what;
+        int32_t politicType;
+        const char* onlyFor;
+        bool takes;
+    };
+    const Case cases[] = {
+        { "a monarchist", ptMonarchism, "", true },
+        { "a democrat (opportunist)", ptDemocracy, "", true },
+        { "a fascist (conformist)", ptFascism, "", true },
+        { "a communist (dissident)", ptCommunism, "", false },
+        { "a socialist (dissident)", ptSocialism, "", false },
+        { "a monarchist only for Russia", ptMonarchism, "Russia", false },
+        { "a monarchist only for Germany", ptMonarchism, "Germany", true },
+    };
+    int32_t id = 500;
+    for (const Case& test : cases) {
+        const Attr::AttributeHandle row = Attr::createAttribute("Someone", Attr::TYPE_OBJECT);
+        Attr::createChild(row, Attr::TYPE_INTEGER, "dwPoliticType")
+            ->setValueString(std::to_string(test.politicType));
+        Attr::createChild(row, Attr::TYPE_STRING, "Nation")->setValueString("Germany");
+        Attr::createChild(row, Attr::TYPE_STRING, "OnlyForNation")->setValueString(test.onlyFor);
+        const SLPerson person(id++, row);
+        EXPECT_EQ(SLPersonHooks::get().checkNationRestriction(nation, &person), test.takes) << test.what;
+    }
+}
+
+TEST_F(CampaignOwnershipTest, AnAnnouncedChangeOfSystemDrawsItsConformistsNearerAndTheOthersAway)
+{
+    ASSERT_TRUE(CPoliticSystem::isBlocTableLoaded());
+    SLPlayer* nation = players->getPlayer(germany);
+    CPoliticSystem* politics = nation->getPoliticSystem();
+    politics->setCurrentPolitics(ptMonarchism, false);
+    const auto valuesNow = [&]() {
+        std::vector<std::pair<float, float>> values;
+        for (int32_t id = 0; id < players->getPlayersCount(); ++id) {
+            const SLRelation* to = relations->getRelation(id, germany);
+            const SLRelation* from = relations->getRelation(germany, id);
+            values.emplace_back(to != nullptr ? to->value : 0.0f, from != nullptr ? from->value : 0.0f);
+        }
+        return values;
+    };
+    // Not started, or not announced: nobody answers.
+    auto before = valuesNow();
+    politics->setCurrentPolitics(ptFascism, true);
+    nation->started = true;
+    politics->setCurrentPolitics(ptOligarchism, false);
+    EXPECT_EQ(valuesNow(), before);
+
+    politics->setCurrentPolitics(ptFascism, true);
+    const auto after = valuesNow();
+    int32_t nearer = 0;
+    int32_t away = 0;
+    for (int32_t id = 0; id < players->getPlayersCount(); ++id) {
+        const SLPlayer* other = players->getPlayer(id);
+        SCOPED_TRACE(other->getNation());
+        float delta = 0.0f;
+        if (id != germany && !other->isRebel() && !other->isNeutral()) {
+            delta = other->getPoliticSystem()->isConformistType(ptFascism) ? 20.0f : -10.0f;
+            (delta > 0.0f ? nearer : away) += 1;
+        }
+        EXPECT_FLOAT_EQ(after[id].first - before[id].first, delta);
+        EXPECT_FLOAT_EQ(after[id].second - before[id].second, delta);
+    }
+    EXPECT_GT(away, 0);
+    // The same system again changes nothing.
+    politics->setCurrentPolitics(ptFascism, true);
+    EXPECT_EQ(valuesNow(), after);
 }

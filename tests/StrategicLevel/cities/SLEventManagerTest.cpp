@@ -3,6 +3,7 @@
 #include "StrategicLevel/cities/SLEventManager.h"
 #include "StrategicLevel/core/GameDate.h"
 #include "foundation/attr/AttributeTree.h"
+#include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
 
 #include <gtest/gtest.h>
@@ -58,10 +59,13 @@ protected:
 
 TEST_F(SLEventManagerTest, AScriptPicksATableSortedByDateKeepingTheTablesOrderOnATie)
 {
+    QCC::LogCapture log;
     ASSERT_EQ(scripts->doString("ok = sl_set_events('Events1914')"), 0);
     EXPECT_TRUE(scripts->getGlobal("ok").getBoolean());
     EXPECT_EQ(events->getTableName(), "Events1914");
     EXPECT_EQ(waiting(), (std::vector<std::string> { "B_Liege", "D_Namur", "C_Mons", "A_Marne" }));
+    // The undated row is no event, and the log says so.
+    EXPECT_TRUE(log.contains("\"E_NoDate\""));
     EXPECT_EQ(formatDate(events->getEvents().front().date, "%d.%d.%d %d:%d"), "16.8.1914 0:0");
 
     // An unknown table changes nothing; a second call lists the events twice.

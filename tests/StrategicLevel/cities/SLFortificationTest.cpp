@@ -193,6 +193,36 @@ TEST_F(FortificationTest, DefendersAreTheGarrisonAndPersonsWithinReach)
     EXPECT_EQ(defenders.size(), 5u);
 }
 
+TEST_F(FortificationTest, APersonFightsBesideABuiltFortWithinHisReachOrItsBattleRadius)
+{
+    addSquads(fort->getArmy(), "Infantry_France", 2);
+    SLPerson* person = general(kFrance, 1);
+    addSquads(person->createArmy(), "Infantry_France", 1);
+    person->setArmyPresence(true, 1, true, 100.0f);
+    EXPECT_FLOAT_EQ(fort->getBattleRadius(), 500.0f);
+    struct Case {
+        const char* what;
+        float away;
+        bool counted;
+    };
+    const Case cases[] = {
+        { "within his army radius", 50.0f, true },
+        { "beyond his reach, within the fort's battle radius", 450.0f, true },
+        { "beyond both", 600.0f, false },
+    };
+    for (const Case& c : cases) {
+        person->SLMovableGameObject::setPos(fort->getFishPos() + Vector3(c.away, 0.0f, 0.0f));
+        // Counted with the fort built, against the same place with it unbuilt.
+        fort->BuildingTimer = 0;
+        SLArmySquads built(nullptr);
+        EXPECT_TRUE(person->addBattleArmies(built)) << c.what;
+        fort->BuildingTimer = 3;
+        SLArmySquads unbuilt(nullptr);
+        EXPECT_TRUE(person->addBattleArmies(unbuilt)) << c.what;
+        EXPECT_EQ(built.getCount() - unbuilt.getCount(), c.counted ? 2 : 0) << c.what;
+    }
+}
+
 TEST_F(FortificationTest, SaveRoundTripHoldsATwentyOneBytePayload)
 {
     fort->BuilderId = 4;

@@ -83,6 +83,21 @@ TEST_F(PersonStateTest, ALeftClickSelectsMyPersonAndAnOrderWalksItThere)
     EXPECT_TRUE(queue->isEmpty());
 }
 
+TEST_F(PersonStateTest, APersonLeavingTheGameLeavesItsStateAndItsPanels)
+{
+    SLPerson* mine = selectMine();
+    ASSERT_NE(state(), nullptr);
+    mine->removeFromGame();
+    // The state goes at the level's next step (here: the next state set).
+    level->setControlState(nullptr, false);
+    ASSERT_NE(level->getControlState(), nullptr);
+    EXPECT_EQ(level->getControlState()->getName(), "Common");
+    EXPECT_FALSE(mine->isSelected());
+    EXPECT_TRUE(helper()->getSelectedPersons().empty());
+    EXPECT_EQ(SLMiddlePanel::getPage(), SLMiddlePanel::PageNone);
+    EXPECT_EQ(mine->SLMovableGameObject::getFish(), nullptr);
+}
+
 TEST_F(PersonStateTest, AnotherOrderReplacesTheFirstAtTheFront)
 {
     SLPerson* mine = selectMine();

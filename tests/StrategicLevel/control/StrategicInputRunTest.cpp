@@ -13,24 +13,31 @@
 #include "StrategicLevel/control/SLMapInput.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
+#include "StrategicLevel/core/SLCityFish.h"
 #include "StrategicLevel/core/SLControlState.h"
 #include "StrategicLevel/core/SLFishInfoPanel.h"
 #include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/core/SLPathRO.h"
 #include "StrategicLevel/core/SLSkyFogLayers.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
+#include "StrategicLevel/dialogs/SLFishInfoPanels.h"
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/hud/CSLMainBar.h"
 #include "StrategicLevel/hud/SLLeftPanel.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
 #include "StrategicLevel/hud/SLMiniMap.h"
 #include "app/CTorvane.h"
+#include "autotests/GUITestRunner.h"
+#include "autotests/ObjectRepository.h"
 #include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/text/StringUtils.h"
 #include "frontend/MainMenu.h"
+#include "gamegui/texts/CStringTable.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/events/GuiEvent.h"
 #include "gui_elements/overlays/Overlay.h"
 #include "gui_elements/overlays/OverlayManager.h"
+#include "gui_elements/widgets/CListBoxGuiElement.h"
 #include "render/scene/CSceneManager.h"
 #include "scenery/trees/CTacticTree.h"
 #include "scenery/trees/CTreeContainer.h"
@@ -247,6 +254,31 @@ TEST_F(StrategicInputRun, EscapeClosesTheSciencePanelAndInfoKeysSwitchThePanels)
     EXPECT_EQ(getInfoPanelSwitches() & 8, switches & 8) << "Ctrl with Shift is no switch";
 }
 
+// Esc over the diplomacy window puts the middle panel's page back as it was
+// (the page and its read-only flag) and takes the key.
+TEST_F(StrategicInputRun, EscapeOverTheDiplomacyWindowShowsTheMiddlePanelsPageAgain)
+{
+    SLDiplomacyWindow* diplomacy = level->getWindows()->getDiplomacy();
+    ASSERT_NE(diplomacy, nullptr);
+    SLMiddlePanel::showPage(SLMiddlePanel::PageCity, true);
+    diplomacy->show();
+    gui_elements::KeyEvent escape;
+    escape.id = gui_elements::KE_RELEASED;
+    escape.keyCode = SLKEY_ESCAPE;
+    level->onKeyEvent(&escape);
+    EXPECT_TRUE(escape.consumed);
+    EXPECT_FALSE(diplomacy->isShown());
+    EXPECT_EQ(SLMiddlePanel::getPage(), SLMiddlePanel::PageCity);
+    EXPECT_TRUE(SLMiddlePanel::isReadOnly());
+
+    gui_elements::KeyEvent again;
+    again.id = gui_elements::KE_RELEASED;
+    again.keyCode = SLKEY_ESCAPE;
+    level->onKeyEvent(&again);
+    EXPECT_FALSE(again.consumed) << "nothing left to close";
+    SLMiddlePanel::showPage(SLMiddlePanel::PageNone, false);
+}
+
 TEST_F(StrategicInputRun, InfoPanelsHangOverTheirFiguresWhileTheirKeysLeaveThemOn)
 {
     testing_support::SavedCVar personSwitch(cv_sl_IsPersonInfoVisible);
@@ -276,7 +308,10 @@ TEST_F(StrategicInputRun, InfoPanelsHangOverTheirFiguresWhileTheirKeysLeaveThemO
     gui_elements::GuiElement* element = panel->getElement();
     ASSERT_NE(element, nullptr);
     EXPECT_TRUE(element->isVisible());
-    EXPECT_EQ(element->getCaption().substr(0, general->getNameW().size()), general->getNameW());
+    ASSERT_NE(panel->findPart("Name"), nullptr);
+    ASSERT_NE(panel->findPart("Army"), nullptr);
+    EXPECT_EQ(panel->findPart("Name")->getCaption(), general->getNameW());
+    EXPECT_EQ(panel->findPart("Army")->getCaption(), intToWString(general->getArmy()->getCount()));
     // Its bottom edge on the projection of the point over the figure, its middle above it.
     const SLMovableFish* figure = general->getFish();
     const Vector3 top = figure->getPos() + Vector3(0.0f, 20.0f, figure->radius);
@@ -293,8 +328,9 @@ TEST_F(StrategicInputRun, InfoPanelsHangOverTheirFiguresWhileTheirKeysLeaveThemO
     ASSERT_NE(cityPanel, nullptr);
     ASSERT_NE(cityPanel->getElement(), nullptr);
     EXPECT_TRUE(cityPanel->getElement()->isVisible());
-    EXPECT_EQ(
-        cityPanel->getElement()->getCaption().substr(0, capital->getNameW().size()), capital->getNameW());
+    ASSERT_NE(cityPanel->findPart("Name"), nullptr);
+    EXPECT_EQ(cityPanel->findPart("Name")->getCaption(), capital->getNameW());
+    EXPECT_EQ(cityPanel->findPart("Army")->getCaption(), intToWString(capital->getArmy()->getCount()));
 
     // I and N put them away.
     key(SLKEY_I);
@@ -302,6 +338,91 @@ TEST_F(StrategicInputRun, InfoPanelsHangOverTheirFiguresWhileTheirKeysLeaveThemO
     application->Tick();
     EXPECT_FALSE(element->isVisible());
     EXPECT_FALSE(cityPanel->getElement()->isVisible());
+}
+
+// The skill influences on a person and on a city show as icons on their
+// panels, first to last as far as there is room, each with the influence's
+// name and its author as tooltip, given by the panels' icon hint.
+TEST_F(StrategicInputRun, InfoPanelIconsShowTheSkillInfluencesOnTheirObjects)
+{
+    testing_support::SavedCVar personSwitch(cv_sl_IsPersonInfoVisible);
+    cv_sl_IsPersonInfoVisible->setBool(true);
+    setInfoPanelSwitch(1, true);
+    SLPlayer* me = level->getMyPlayer();
+    std::vector<SLPerson*> generals;
+    for (const auto& person : level->getPersonManager()->getAll()) {
+        if (person->getTableRow() && !person->isInGame() && generals.size() < 2) {
+            generals.push_back(person.get());
+        }
+    }
+    ASSERT_EQ(generals.size(), 2u);
+    SLPerson* general = generals[0];
+    const SLPerson* author = generals[1];
+    Vector3 point;
+    ASSERT_TRUE(level->getStrategicMap()->pickMapPoint(screenWidth() * 0.5f, screenHeight() * 0.5f, point));
+    general->setPlayer(me);
+    me->personIds.push_back(general->getId());
+    general->SLMovableGameObject::setPos(point);
+    general->getFish();
+    SLCity* capital = me->getCapital();
+    ASSERT_NE(capital, nullptr);
+    const char* const names[] = { "Agitation", "Sabotage", "Propaganda", "Bribery", "Espionage" };
+    for (const char* name : names) {
+        general->setSkillInfluence(name, author->getId(), -1, true);
+    }
+    capital->getSkillInfluences()->setSkillInfluence("Sabotage", -1, -1, true);
+    application->Tick();
+
+    SLFishInfoPanelManager* panels = level->getInfoPanels();
+    const SLFishInfoPanel* panel = panels->findPersonPanel(general->getId());
+    const SLFishInfoPanel* cityPanel = panels->findCityPanel(capital->getId());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(cityPanel, nullptr);
+    CStringTable& texts = CStringTable::instance();
+    for (int32_t slot = 0; slot < kInfoPanelIcons; ++slot) {
+        const std::string part = "Icon" + std::to_string(slot);
+        const gui_elements::GuiElement* icon = panel->findPart(part.c_str());
+        ASSERT_NE(icon, nullptr) << part;
+        EXPECT_TRUE(icon->isVisible()) << part;
+        EXPECT_EQ(icon->getToolTip(), texts.getText(names[slot]) + u"\n" + author->getNameW()) << part;
+        EXPECT_EQ(icon->getToolTipListener(), panels->getIconHint()) << part;
+    }
+    const gui_elements::GuiElement* cityIcon = cityPanel->findPart("Icon0");
+    ASSERT_NE(cityIcon, nullptr);
+    EXPECT_TRUE(cityIcon->isVisible());
+    EXPECT_EQ(cityIcon->getToolTip(), texts.getText("Sabotage")) << "no author, no second line";
+    EXPECT_FALSE(cityPanel->findPart("Icon1")->isVisible());
+
+    // Only the icons take the mouse: the hint finds them, the map the rest.
+    gui_elements::GuiElement* icon = panel->findPart("Icon0");
+    gui_elements::GuiElement* window = panels->getIconHint()->createToolTip(icon);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getCaption(), icon->getToolTip());
+    panel->getElement()->_update();
+    const gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
+    const float width = static_cast<float>(overlays->getViewportWidth());
+    const float height = static_cast<float>(overlays->getViewportHeight());
+    const auto centre = [&](gui_elements::GuiElement* e) {
+        return panel->getOverlay()->findElementAt((e->_getDerivedLeft(true) + e->getWidth() * 0.5f) / width,
+            (e->_getDerivedTop(true) + e->getHeight() * 0.5f) / height, true);
+    };
+    gui_elements::GuiElement* hit = centre(icon);
+    EXPECT_EQ(hit, icon) << (hit != nullptr ? hit->getName() : std::string("none"));
+    hit = centre(panel->findPart("Name"));
+    EXPECT_EQ(hit, nullptr) << (hit != nullptr ? hit->getName() : std::string("none"));
+
+    // An influence gone takes its icon along; the rest move up.
+    general->setSkillInfluence("Agitation", author->getId(), -1, false);
+    for (const char* name : names) {
+        if (std::string(name) != "Agitation") {
+            general->setSkillInfluence(name, author->getId(), -1, false);
+        }
+    }
+    general->setSkillInfluence("Bribery", author->getId(), -1, true);
+    application->Tick();
+    EXPECT_TRUE(panel->findPart("Icon0")->isVisible());
+    EXPECT_EQ(panel->findPart("Icon0")->getToolTip(), texts.getText("Bribery") + u"\n" + author->getNameW());
+    EXPECT_FALSE(panel->findPart("Icon1")->isVisible());
 }
 
 TEST_F(StrategicInputRun, CheatKeysRunTheirWorkOnlyWithTheirSwitches)
@@ -392,6 +513,63 @@ TEST_F(StrategicInputRun, TabWithHackHotkeysMakesTheNextLivingNationTheHumanOne)
     EXPECT_NE(level->getMyPlayerNum(), before);
     EXPECT_TRUE(level->getMyPlayer()->isAlive());
     application->setFlag(APP_HACK_HOTKEYS, false);
+}
+
+TEST_F(StrategicInputRun, ShiftCWithHackHotkeysSwitchesTheCityFigures)
+{
+    SLCityManager* cities = level->getCityManager();
+    ASSERT_TRUE(cities->areFiguresVisible());
+    key(SLKEY_C, gui_elements::ME_BTN_SHIFT);
+    EXPECT_TRUE(cities->areFiguresVisible()) << "hack hotkeys are off";
+    application->setFlag(APP_HACK_HOTKEYS, true);
+    key(SLKEY_C, gui_elements::ME_BTN_SHIFT);
+    EXPECT_FALSE(cities->areFiguresVisible());
+    EXPECT_FALSE(level->getMyPlayer()->getCapital()->getFish()->visible);
+    key(SLKEY_C, gui_elements::ME_BTN_SHIFT | gui_elements::ME_BTN_CTRL);
+    EXPECT_FALSE(cities->areFiguresVisible()) << "Shift only";
+    key(SLKEY_C, gui_elements::ME_BTN_SHIFT);
+    EXPECT_TRUE(cities->areFiguresVisible());
+    EXPECT_TRUE(level->getMyPlayer()->getCapital()->getFish()->visible);
+    application->setFlag(APP_HACK_HOTKEYS, false);
+}
+
+// Ctrl+F11 in debug mode opens a test browser of its own each time: kept by
+// the object repository without a name, shown with the top-level tests.
+TEST_F(StrategicInputRun, CtrlF11InDebugModeOpensANewTestBrowser)
+{
+    auto& keeper = ObjectRepository::keeper<GUITestRunner>::instance();
+    const size_t before = keeper.objects.size();
+    const size_t namedBefore = keeper.names.size();
+    key(SLKEY_F11, gui_elements::ME_BTN_CTRL);
+    EXPECT_EQ(keeper.objects.size(), before) << "outside debug mode";
+    application->debugMode = true;
+    key(SLKEY_F11, gui_elements::ME_BTN_SHIFT | gui_elements::ME_BTN_CTRL);
+    EXPECT_EQ(keeper.objects.size(), before) << "Ctrl only";
+    key(SLKEY_F11, gui_elements::ME_BTN_CTRL);
+    key(SLKEY_F11, gui_elements::ME_BTN_CTRL);
+    application->debugMode = false;
+    ASSERT_EQ(keeper.objects.size(), before + 2);
+    EXPECT_EQ(keeper.names.size(), namedBefore);
+    EXPECT_NE(keeper.objCleaner, nullptr);
+    EXPECT_EQ(ObjectRepository::instance().persistentKeepers.count(&keeper), 1u);
+    const GUITestRunner* first = keeper.objects[before];
+    const GUITestRunner* second = keeper.objects[before + 1];
+    EXPECT_NE(first->getName(), second->getName());
+    for (const GUITestRunner* runner : { first, second }) {
+        EXPECT_TRUE(runner->isVisible());
+        ASSERT_NE(runner->getOverlay(), nullptr);
+        EXPECT_TRUE(runner->getOverlay()->isShown());
+        EXPECT_EQ(runner->getOverlay()->getZOrder(), GUITestRunner::kOverlayZOrder);
+        ASSERT_NE(runner->getPanel(), nullptr);
+        EXPECT_EQ(runner->getPanel()->getName(), runner->getName());
+        ASSERT_NE(runner->getListBox(), nullptr);
+        std::vector<std::string> names;
+        collectTopLevelAutotestNames(names);
+        ASSERT_FALSE(names.empty());
+        ASSERT_EQ(runner->getListBox()->getItemCount(), static_cast<int32_t>(names.size()));
+        EXPECT_EQ(wideToString(runner->getListBox()->getItemCaption(0)), names.front());
+    }
+    keeper.clean(nullptr);
 }
 
 } // namespace

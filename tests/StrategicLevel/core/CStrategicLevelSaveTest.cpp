@@ -1,10 +1,14 @@
 // The strategic level's save module, its slots and the end of the game, on
 // a level of the fixture campaign without the application.
+#include "StrategicLevel/actors/SLPerson.h"
+#include "StrategicLevel/actors/SLPersonManager.h"
+#include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/GameDate.h"
+#include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "app/AppHooks.h"
 #include "foundation/attr/AttributeTree.h"
@@ -104,6 +108,27 @@ TEST_F(StrategicSave, TheSquadTypesCostsComeBackWithTheGame)
     EXPECT_FLOAT_EQ(squads.getSquadParams(name)->CostFactor, 1.0f);
     ASSERT_TRUE(level->restore(root));
     EXPECT_FLOAT_EQ(squads.getSquadParams(name)->CostFactor, 1.75f);
+}
+
+TEST_F(StrategicSave, AForeignFigureOutOfOurViewIsHiddenRightAfterALoad)
+{
+    // A German person away from every Russian.
+    const int32_t germany = players->getPlayerIdByNation("Germany");
+    ASSERT_GE(germany, 0);
+    ASSERT_NE(CRelationsManager::getInstance()->getRelation(germany, russia)->type, rtAllies);
+    SLPlayer* owner = players->getPlayer(germany);
+    SLPerson* stranger = level->getPersonManager()->addPerson(germany);
+    stranger->setPlayer(owner);
+    owner->personIds.push_back(stranger->getId());
+    ASSERT_TRUE(stranger->isInGame());
+    const Attr::AttributeHandle root = saved();
+
+    // The load gives him a new figure, switched off before any step.
+    ASSERT_TRUE(level->restore(root));
+    EXPECT_EQ(stranger->getPlayerId(), germany);
+    const SLMovableFish* figure = stranger->SLMovableGameObject::getFish();
+    ASSERT_NE(figure, nullptr);
+    EXPECT_FALSE(figure->visible);
 }
 
 TEST_F(StrategicSave, FlagsOutsideAByteAreRefused)

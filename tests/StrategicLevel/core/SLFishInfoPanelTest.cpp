@@ -8,6 +8,9 @@
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/dialogs/SLFishInfoPanels.h"
 
+#include "gui_elements/elements/GuiElement.h"
+#include "gui_elements/manager/GuiManager.h"
+
 #include "support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +155,51 @@ TEST_F(SLFishInfoPanelTest, TheManagerKeepsItsListsInOrderAndRemovesOnlyWhatItHo
     panels.createMissingPanels();
     EXPECT_EQ(panels.getPanels(SLFishInfoPanelManager::Cities).size(), 3u);
     EXPECT_NE(panels.findCityPanel(lyon->getId()), nullptr);
+}
+
+// The influence icons' hint: the HUD's hint window made once from its
+// template with the icon's text, hidden again on release; an icon without
+// a text gets the plain tooltip.
+TEST_F(SLFishInfoPanelTest, TheIconHintShowsTheIconsTextInOneHintWindow)
+{
+    static constexpr const char* kHint = "template element TextArea(templ_game_tooltip)\n"
+                                         "{\n"
+                                         "    metrics_mode pixels\n"
+                                         "    width 260\n"
+                                         "    height 40\n"
+                                         "}\n";
+    gui.overlays()->parseScript(kHint, std::char_traits<char>::length(kHint), "hint.overlay");
+    gui_elements::GuiManager* elements = gui_elements::GuiManager::getInstance();
+    gui_elements::GuiElement* first
+        = elements->createElementFromTemplate("InfoTemplate", "", "Icon/1", false);
+    gui_elements::GuiElement* second
+        = elements->createElementFromTemplate("InfoTemplate", "", "Icon/2", false);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->setToolTip(u"Agitation\nGeneral Brun");
+    second->setToolTip(u"Sabotage");
+
+    auto hint = std::make_unique<SLSkillInfluenceIconHint>();
+    EXPECT_EQ(SLSkillInfluenceIconHint::getInstance(), hint.get());
+    gui_elements::GuiElement* window = hint->createToolTip(first);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getName(), SLSkillInfluenceIconHint::kWindowName);
+    EXPECT_FLOAT_EQ(window->getWidth(), 260.0f) << "made from the hint's template";
+    EXPECT_EQ(window->getCaption(), u"Agitation\nGeneral Brun");
+    window->show();
+    hint->releaseToolTip(first, window);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(hint->createToolTip(second), window) << "one window for every icon";
+    EXPECT_EQ(window->getCaption(), u"Sabotage");
+
+    second->setToolTip(WString());
+    EXPECT_EQ(hint->createToolTip(second), nullptr) << "no text: the plain tooltip";
+    EXPECT_EQ(hint->createToolTip(nullptr), nullptr);
+
+    hint.reset();
+    EXPECT_EQ(elements->findElement(SLSkillInfluenceIconHint::kWindowName), nullptr) << "gone with the hint";
+    elements->destroyElement("Icon/1", gui_elements::ElementMap::Instances);
+    elements->destroyElement("Icon/2", gui_elements::ElementMap::Instances);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The strategic game in the running application on the null back end: the
 // start straight into the strategic level, a game played, saved, played on
 // and loaded again, and the keys that save and load.
+#include "StrategicLevel/actors/SLArmy.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
+#include "StrategicLevel/ai/SLPlayerAI.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
@@ -288,6 +290,42 @@ TEST_F(StrategicGameRun, TheHintNamesTheCityUnderTheCursorAndNothingOverThePanel
     EXPECT_FALSE(level->getHintManager()->isShown());
 }
 
+// The hint is made in pixels: it stands below and right of the cursor in
+// pixels of the screen, and at the right and bottom edges it opens the
+// other way.
+TEST_F(StrategicGameRun, TheHintStandsBesideTheCursorAndStaysOnTheScreen)
+{
+    application->Tick();
+    SLHintManager* hints = level->getHintManager();
+    gui_elements::GuiElement* element = hints->getElement();
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(element->getMetricsMode(), gui_elements::GMM_PIXELS);
+    CDirectInput8* input = CDirectInput8::getInstance();
+    ASSERT_NE(input, nullptr);
+    const float w = static_cast<float>(application->screenSize[0]);
+    const float h = static_cast<float>(application->screenSize[1]);
+    ASSERT_GT(w, element->getWidth());
+    struct Case {
+        const char* where;
+        float x, y;
+        float left, top;
+    };
+    const Case cases[] = {
+        { "middle", 0.5f * w, 0.5f * h, 0.5f * w + 0.015f * w, 0.5f * h + 0.03f * h },
+        { "right edge", w - 2.0f, 0.5f * h, w - element->getWidth(), 0.5f * h + 0.03f * h },
+        { "bottom", 0.5f * w, 0.95f * h, 0.5f * w + 0.015f * w, 0.95f * h - 0.06f * h },
+        { "top left", 0.0f, 0.0f, 0.015f * w, 0.03f * h },
+    };
+    for (const Case& c : cases) {
+        input->mouse.CurPos = Vector3(c.x, c.y, 0.0f);
+        hints->showHint(u"Paris");
+        hints->update();
+        EXPECT_TRUE(element->isVisible()) << c.where;
+        EXPECT_NEAR(element->getLeft(), c.left, 1.0f) << c.where;
+        EXPECT_NEAR(element->getTop(), c.top, 1.0f) << c.where;
+    }
+}
+
 TEST_F(StrategicGameRun, TheHintNamesThePersonUnderTheCursorWithFactionAndNation)
 {
     application->Tick();
@@ -318,6 +356,54 @@ TEST_F(StrategicGameRun, TheHintNamesThePersonUnderTheCursorWithFactionAndNation
     level->updateGameObjectsHints();
     EXPECT_TRUE(level->getHintManager()->isShown());
     EXPECT_EQ(level->getHintManager()->getText(), expected);
+}
+
+// In debug mode the person's hint goes on with what the AI reckons of him:
+// his army's force and, while he has one, his war task.
+TEST_F(StrategicGameRun, InDebugModeThePersonHintAddsHisArmysPowerAndHisWarTask)
+{
+    application->Tick();
+    SLPerson* general = nullptr;
+    for (const auto& person : level->getPersonManager()->getAll()) {
+        if (person->getTableRow() && !person->isInGame() && person->getNation() != "Rebel") {
+            general = person.get();
+            break;
+        }
+    }
+    ASSERT_NE(general, nullptr);
+    SLPlayer* me = level->getMyPlayer();
+    general->setPlayer(me);
+    me->personIds.push_back(general->getId());
+    ASSERT_NE(general->getArmy(), nullptr);
+    ASSERT_TRUE(general->getArmy()->addSquads("Infantry_" + me->getNation() + "|3"));
+    const SLCity* paris = level->getCityManager()->getCity("Paris");
+    ASSERT_NE(paris, nullptr);
+    general->SLMovableGameObject::setPos(paris->getFishPos() + Vector3(0.0f, 0.0f, -90.0f));
+    g_lastPickedMapPoint = general->getFish()->getPos();
+    ASSERT_EQ(CSLSelectHelper::getPersonUnderCursor(nullptr, true), general);
+    CDirectInput8* input = CDirectInput8::getInstance();
+    ASSERT_NE(input, nullptr);
+    input->mouse.CurPos = Vector3(application->screenSize[0] * 0.5f, application->screenSize[1] * 0.6f, 0.0f);
+    const auto hint = [&] {
+        level->updateGameObjectsHints();
+        return wideToString(level->getHintManager()->getText());
+    };
+    const std::string plain = hint();
+    ASSERT_EQ(plain.find("Power"), std::string::npos) << "no debug lines outside debug mode";
+
+    float cost = 0.0f;
+    general->getArmy()->getApparentCountAndCost(me->getId(), &cost);
+    ASSERT_GT(cost, 0.0f);
+    const std::string power = "\nPower: " + std::to_string(static_cast<int64_t>(cost));
+    application->debugMode = true;
+    EXPECT_EQ(hint(), plain + power) << "without a task, no task line";
+
+    SLWarAI* war = me->getAI()->getWarAI();
+    SLWarAITask* task = war->createTask(ttFort, "Paris");
+    general->setTaskAI(task);
+    EXPECT_EQ(hint(), plain + power + "\nTask: ttFort Paris");
+    general->setTaskAI(nullptr);
+    application->debugMode = false;
 }
 
 TEST_F(StrategicGameRun, F9AsksFirstAndYesLoadsTheQuickSave)

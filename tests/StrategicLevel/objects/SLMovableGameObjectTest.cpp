@@ -203,6 +203,37 @@ TEST_F(MovableObjectTest, ASaveTakenWhileSelectedLoadsUnselectedButMoving)
     EXPECT_GT(fresh.getPos().x, 200.0f);
 }
 
+TEST_F(MovableObjectTest, AWalkerBesideACellEdgeLoadsOnTheSameSpotAndGround)
+{
+    // The small map's cells are 8 wide; at x 168 the ground rises from 20
+    // to 21.
+    struct Case {
+        const char* what;
+        Vector3 at;
+    };
+    const Case cases[] = {
+        { "just short of a column edge", Vector3(167.999908f, 0.0f, -180.000183f) },
+        { "just past a column edge", Vector3(168.000092f, 0.0f, -180.000183f) },
+        { "just short of a row edge", Vector3(180.25f, 0.0f, -175.999985f) },
+    };
+    for (const Case& c : cases) {
+        walker.setPos(c.at);
+        walker.setPath({ Vector3(c.at.x + 0.000123f, 20.0f, c.at.z - 0.000456f) });
+        Attr::AttributeHandle node = savedNode();
+        walker.store(node);
+        Walker fresh;
+        fresh.restore(node);
+        EXPECT_EQ(fresh.getPos(), walker.getPos()) << c.what;
+        // Placed again as a loaded person is: the same ground.
+        fresh.setPos(fresh.getPos());
+        EXPECT_EQ(fresh.getPos(), walker.getPos()) << c.what;
+        ASSERT_EQ(fresh.getPath().size(), 1u) << c.what;
+        EXPECT_EQ(fresh.getPath()[0], walker.getPath()[0]) << c.what;
+    }
+    // The edge cases above do stand on two grounds.
+    EXPECT_NE(groundAt(167.999908f, -180.0f), groundAt(168.0f, -180.0f));
+}
+
 TEST_F(MovableObjectTest, AnEmptyPathWritesNoPath)
 {
     walker.setPos(Vector3(200.0f, 0.0f, -100.0f));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,31 @@ TEST(CommandBlockOR, TakesTheExitCodeOfTheFirstChildToFinish)
     };
     EXPECT_EQ(runFrames(queue, journal), expected);
     EXPECT_EQ(queue.getLastExitCode(), 7);
+}
+
+TEST(CommandBlockOR, ASerialChildPassesOnTheCodeOfItsLastCommand)
+{
+    // The approach shape of person orders: OR( serial(walk), watch ) and then
+    // an IF on the last exit code. A walk that failed (code 1) must skip the
+    // follow-up; one that arrived (code 0) must run it.
+    for (const int32_t walkCode : { 0, 1 }) {
+        Journal journal;
+        AbstractCmdQueue queue;
+        auto* walk = new CommandBlockSerial();
+        walk->add(probe("walk", journal, 1, walkCode));
+        auto* approach = new CommandBlockOR();
+        approach->add(walk).add(probe("watch", journal, -1));
+        queue.insertCommand(approach);
+        auto* condition = new CommandBlockSerial();
+        condition->add(new LastCmdExitCode());
+        auto* attack = new CommandBlockSerial();
+        attack->add(probe("attack", journal, 0));
+        queue.insertCommand(new CommandIF(condition, attack, nullptr));
+        for (int i = 0; i < 5 && queue.update(); ++i) { }
+        const Events events = journal.take();
+        const bool attacked = std::find(events.begin(), events.end(), "attack:start") != events.end();
+        EXPECT_EQ(attacked, walkCode == 0) << "walk code " << walkCode;
+    }
 }
 
 namespace {

@@ -1,7 +1,11 @@
 #include "tactical/units/CPathFindMap.h"
 
+#include "foundation/cvars/CVarCatalogue.h"
+#include "support/SavedCVar.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +75,86 @@ TEST(CPathFindMap, FindsAWayAroundClosedCellsEndingAtTheGoalCell)
         ASSERT_TRUE(map.nodeAt(point, column, row));
         EXPECT_EQ(cells[static_cast<size_t>(column + row * 5)], 0) << column << "," << row;
     }
+}
+
+TEST(CPathFindMap, KeepsOnlyTheCornersWithOpenStraightLegsBetweenThem)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        int fromColumn, fromRow, toColumn, toRow;
+        size_t fewest, most;
+    };
+    const Case cases[] = {
+        { "an open field is one leg", { ".......", ".......", "......." }, 0, 2, 6, 0, 1, 1 },
+        { "round the end of a wall", { ".......", "...#...", "...#...", "...#..." }, 0, 3, 6, 3, 2, 3 },
+        { "through a winding corridor", { "..#....", "..#.##.", "....#..", "###.#.#", "......." }, 0, 0, 5, 2,
+            3, 6 },
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> cells = gridOf(c.rows);
+        const int32_t width = static_cast<int32_t>(c.rows[0].size());
+        CPathFindMap map;
+        map.init(cells.data(), 2.0f, 3.0f, CPathFindMap::kDefaultNodeLimit, width,
+            static_cast<int32_t>(c.rows.size()), 1);
+        std::vector<Vector3> path;
+        ASSERT_EQ(
+            map.find(cellCentre(c.fromColumn, c.fromRow), cellCentre(c.toColumn, c.toRow), path, true), 0)
+            << c.what;
+        EXPECT_GE(path.size(), c.fewest) << c.what;
+        EXPECT_LE(path.size(), c.most) << c.what;
+        EXPECT_EQ(path.back(), cellCentre(c.toColumn, c.toRow)) << c.what;
+        // Every leg, walked finely, stays on open cells.
+        Vector3 from = cellCentre(c.fromColumn, c.fromRow);
+        for (const Vector3& to : path) {
+            for (int i = 1; i < 97; ++i) {
+                const Vector3 at = from + (to - from) * (static_cast<float>(i) / 97.0f);
+                int32_t column = 0;
+                int32_t row = 0;
+                ASSERT_TRUE(map.nodeAt(at, column, row)) << c.what;
+                EXPECT_EQ(cells[static_cast<size_t>(column + row * width)], 0)
+                    << c.what << ": " << column << "," << row;
+            }
+            from = to;
+        }
+    }
+}
+
+TEST(CPathFindMap, AStraightLegNeverCutsAcrossCellsTheSearchWentRound)
+{
+    // Column 3 is dear except in the last row: the way goes round below it.
+    struct DearColumn : PFNodeSubscriber {
+        bool isPassable(const CPathFindMap&, int32_t, int32_t) override { return true; }
+        int32_t getCost(const CPathFindMap&, int32_t c, int32_t r) override
+        {
+            return c == 3 && r < 4 ? 1000 : 0;
+        }
+    };
+    const std::vector<uint8_t> open(7 * 5, 0);
+    CPathFindMap map;
+    map.init(open.data(), 2.0f, 3.0f, CPathFindMap::kDefaultNodeLimit, 7, 5, 1);
+    map.addSubscriber(new DearColumn(), true);
+    testing_support::SavedCVar usePathCost(cv_d_usePathCost);
+    std::vector<Vector3> path;
+    ASSERT_EQ(map.find(cellCentre(0, 0), cellCentre(6, 0), path, true), 0);
+    EXPECT_GE(path.size(), 2u);
+    // Every leg passes the dear column's middle (x = 7) in the last row.
+    Vector3 from = cellCentre(0, 0);
+    for (const Vector3& to : path) {
+        if (std::min(from.x, to.x) <= 7.0f && std::max(from.x, to.x) >= 7.0f) {
+            const float t = from.x == to.x ? 0.0f : (7.0f - from.x) / (to.x - from.x);
+            int32_t column = 0;
+            int32_t row = 0;
+            ASSERT_TRUE(map.nodeAt(from + (to - from) * t, column, row));
+            EXPECT_EQ(row, 4) << from.x << "," << from.z << " -> " << to.x << "," << to.z;
+        }
+        from = to;
+    }
+    // Without path costs only blocked lines make corners: one straight leg.
+    cv_d_usePathCost->setBool(false);
+    path.clear();
+    ASSERT_EQ(map.find(cellCentre(0, 0), cellCentre(6, 0), path, true), 0);
+    EXPECT_EQ(path.size(), 1u);
 }
 
 TEST(CPathFindMap, FailsWithoutAWayOutsideTheMapOrPastTheNodeLimit)

@@ -1,6 +1,6 @@
 // The real game started straight into the strategic level on the GL back
 // end under a virtual display: Joffre, sent from Paris against Metz at war,
-// walks there on the map and the battle comes. With KELMO_SCREENSHOT_DIR
+// walks there on the map along the dots of his route and the battle comes. With KELMO_SCREENSHOT_DIR
 // naming a folder, the frames at the start and on the march are written there.
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
@@ -8,8 +8,10 @@
 #include "StrategicLevel/battles/CBattleManager.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/SLCamera.h"
+#include "StrategicLevel/core/SLPathRO.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "app/CTorvane.h"
 #include "foundation/cvars/CVarCatalogue.h"
@@ -28,11 +30,16 @@ namespace {
 
 class PersonOrdersGL : public testing_support::GameGLTest {
 protected:
-    // The camera over the person, then the frame.
+    // The camera over the person, then the frame: the ground at the centre
+    // of the view is where the person stands.
     std::vector<uint32_t> frameOver(SLPerson* person, const char* name)
     {
-        CStrategicLevel::getCamera()->lookAt(person->getPos());
+        SLCamera* camera = CStrategicLevel::getCamera();
+        camera->lookAt(person->getPos());
         application->Tick();
+        const Vector3 centre = camera->getViewGroundPoint();
+        EXPECT_NEAR(centre.x, person->getPos().x, 20.0f) << name;
+        EXPECT_NEAR(centre.z, person->getPos().z, 20.0f) << name;
         return frame(name);
     }
 };
@@ -89,13 +96,25 @@ TEST_F(PersonOrdersGL, AGeneralSentAgainstAnEnemyCityWalksThereAndTheBattleStart
     ASSERT_GE(joffre->getMaxArmyRadius(), 0);
     ASSERT_TRUE(joffre->isHumanControlled())
         << joffre->getPlayerId() << " " << france->getId() << " " << players->isMyPlayerAIEnabled();
+    // Selected, so that the dots of his route show ahead of him.
+    france->getSelectHelper()->selectPerson(joffre, false);
     ASSERT_TRUE(joffre->addAttackCityAction(metz));
     const float away = (joffre->getPos() - metz->getFishPos()).length();
     std::vector<uint32_t> march;
+    size_t dotsAhead = 0;
+    int dotPixels = 0;
     for (int i = 0; i < 60000 && battles->lastCity == nullptr; ++i) {
         application->Tick();
         if (march.empty() && (joffre->getPos() - metz->getFishPos()).length() < away * 0.5f) {
             march = frameOver(joffre, "general_on_the_march");
+            size_t first = 0;
+            SLPathRO* dots = joffre->getPathRender();
+            dots->getDrawRange(first, dotsAhead);
+            if (dots->isShown()) {
+                dots->hide();
+                dotPixels = differingPixels(march, frame("general_on_the_march_without_dots"));
+                dots->show();
+            }
         }
     }
     EXPECT_EQ(battles->lastCity, metz)
@@ -106,6 +125,9 @@ TEST_F(PersonOrdersGL, AGeneralSentAgainstAnEnemyCityWalksThereAndTheBattleStart
     ASSERT_FALSE(march.empty());
     // The frames of the march differ from the start.
     EXPECT_GT(differingPixels(start, march), 0);
+    // Halfway there the route still has dots ahead, and they are drawn.
+    EXPECT_GT(dotsAhead, 0u);
+    EXPECT_GT(dotPixels, 0);
     frameOver(joffre, "general_at_metz");
 }
 

@@ -1,9 +1,9 @@
 // The real game on the GL back end under a virtual display, started
 // straight into the strategic level: on the day of a historic event of the
 // campaign the strategic message box shows its caption, title and text over
-// the map, and the figure of an enemy army on ground we do not see is
-// switched on once a person of ours comes within view. With KELMO_SCREENSHOT_DIR naming a folder, the frames
-// are also written there.
+// the map, and the figure of an enemy army on ground we do not see comes
+// up on the screen once a person of ours comes within view. With
+// KELMO_SCREENSHOT_DIR naming a folder, the frames are also written there.
 #include "StrategicLevel/actors/SLEspionage.h"
 #include "StrategicLevel/actors/SLPerson.h"
 #include "StrategicLevel/actors/SLPersonAbilities.h"
@@ -26,6 +26,7 @@
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "render/device/CD3DDevice.h"
+#include "render/scene/CSceneManager.h"
 
 #include "support/GLTestEnvironment.h"
 #include "support/GameGLTestSupport.h"
@@ -33,19 +34,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 class StrategicEventsGL : public testing_support::GameGLTest { };
 
-// Pixels that differ inside the centred box of that size.
-int differingInCentre(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, int height,
-    int boxWidth, int boxHeight)
+// Pixels that differ inside the box of that size around the point.
+int differingAround(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, int height,
+    int centreX, int centreY, int boxWidth, int boxHeight)
 {
     int count = 0;
-    for (int y = (height - boxHeight) / 2; y < (height + boxHeight) / 2; ++y) {
-        for (int x = (width - boxWidth) / 2; x < (width + boxWidth) / 2; ++x) {
+    for (int y = std::max(0, centreY - boxHeight / 2); y < std::min(height, centreY + boxHeight / 2); ++y) {
+        for (int x = std::max(0, centreX - boxWidth / 2); x < std::min(width, centreX + boxWidth / 2); ++x) {
             const auto i = static_cast<size_t>(y * width + x);
             count += i < a.size() && i < b.size() && a[i] != b[i] ? 1 : 0;
         }
@@ -94,7 +96,7 @@ TEST_F(StrategicEventsGL, TheHistoricMessageBoxShowsOnTheEventsDay)
     EXPECT_NE(title->getCaption(), u"IDS_HE_" + WString(first.name.begin(), first.name.end()));
     const std::vector<uint32_t> after = frame("historic_event_box");
     // The box covers the middle of the map.
-    EXPECT_GT(differingInCentre(before, after, width, height, 300, 140), 300 * 140 / 4);
+    EXPECT_GT(differingAround(before, after, width, height, width / 2, height / 2, 300, 140), 300 * 140 / 4);
 }
 
 TEST_F(StrategicEventsGL, AnEnemyArmysFigureIsShownOnceOurPersonComesNear)
@@ -164,15 +166,23 @@ TEST_F(StrategicEventsGL, AnEnemyArmysFigureIsShownOnceOurPersonComesNear)
     EXPECT_FALSE(enemy->SLMovableGameObject::getFish()->visible);
     // The start's news box would cover the middle of the screen.
     SLMsgBox::getInstance()->hide();
-    frame("enemy_army_hidden");
+    const std::vector<uint32_t> hidden = frame("enemy_army_hidden");
     ASSERT_GT(width, 0);
 
     mine->SLMovableGameObject::setPos(there + Vector3(radius * 0.5f, 0.0f, 0.0f));
     persons->updateVisibilityForMyPlayer();
     SLMsgBox::getInstance()->hide();
     EXPECT_TRUE(enemy->SLMovableGameObject::getFish()->visible);
-    // The frames are kept for a look; the figure's flag is what is checked.
-    frame("enemy_army_seen");
+    const std::vector<uint32_t> seen = frame("enemy_army_seen");
+    // The figure comes up where it is drawn (beside the city's figure,
+    // which holds its true point), inside the view.
+    CSceneManager* scene = CTorvane::getInstance()->strategicSceneManager;
+    ASSERT_NE(scene, nullptr);
+    const Vector3 figure = scene->worldToScreen(enemy->SLMovableGameObject::getFish()->getPos());
+    const int x = static_cast<int>(figure.x);
+    const int y = static_cast<int>(figure.y);
+    ASSERT_TRUE(x >= 0 && x < width && y >= 0 && y < height) << x << ", " << y;
+    EXPECT_GT(differingAround(hidden, seen, width, height, x, y, 24, 24), 24 * 24 / 8);
 }
 
 } // namespace

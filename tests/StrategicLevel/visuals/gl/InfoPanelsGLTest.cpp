@@ -17,6 +17,8 @@
 #include "frontend/MainMenu.h"
 #include "gamegui/texts/CStringTable.h"
 #include "gui_elements/elements/GuiElement.h"
+#include "gui_elements/overlays/Overlay.h"
+#include "gui_elements/overlays/OverlayManager.h"
 #include "render/device/CD3DDevice.h"
 #include "render/objects/CObjFileRenderObject.h"
 #include "scenery/objects/SkinnedRenderObject.h"
@@ -94,8 +96,25 @@ TEST_F(InfoPanelsGL, ANewCampaignHangsPanelsOverAGeneralAndHisCapital)
     ASSERT_NE(figure->getContainer(), nullptr);
     EXPECT_FALSE(figure->getContainer()->getChildren().empty());
     ASSERT_NE(figure->getFlagModel(), nullptr) << "with his nation's flag";
+    // Two skill influences on him, put there by another general.
+    SLPerson* author = nullptr;
+    for (const auto& person : level->getPersonManager()->getAll()) {
+        if (person.get() != general && person->getTableRow()) {
+            author = person.get();
+            break;
+        }
+    }
+    ASSERT_NE(author, nullptr);
+    general->setSkillInfluence("Agitation", author->getId(), -1, true);
+    general->setSkillInfluence("Sabotage", author->getId(), -1, true);
     Vector3 target = capital->getFishPos();
     lookAtMapPoint(target);
+    // The news of the first day would cover the middle of the screen.
+    application->Tick();
+    if (gui_elements::Overlay* news
+        = gui_elements::OverlayManager::getInstance()->getOverlay("SL_MsgBoxOvl")) {
+        news->hide();
+    }
 
     const std::vector<uint32_t> shown = frame("info_panels_shown");
     ASSERT_GT(width, 0);
@@ -109,6 +128,10 @@ TEST_F(InfoPanelsGL, ANewCampaignHangsPanelsOverAGeneralAndHisCapital)
     ASSERT_NE(cityPanel->getElement(), nullptr);
     EXPECT_TRUE(personPanel->getElement()->isVisible());
     EXPECT_TRUE(cityPanel->getElement()->isVisible());
+    ASSERT_NE(personPanel->findPart("Icon1"), nullptr);
+    EXPECT_TRUE(personPanel->findPart("Icon0")->isVisible());
+    EXPECT_TRUE(personPanel->findPart("Icon1")->isVisible());
+    EXPECT_FALSE(personPanel->findPart("Icon2")->isVisible());
     // Both hang inside the screen.
     for (const SLFishInfoPanel* panel : { personPanel, cityPanel }) {
         const gui_elements::GuiElement* element = panel->getElement();
