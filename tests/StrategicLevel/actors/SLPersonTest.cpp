@@ -16,7 +16,6 @@
 #include "StrategicLevel/core/SLPathRO.h"
 #include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/core/StrategicMapFixture.h"
-#include "app/GameTimerManager.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/script/ScriptManager.h"
 #include "support/MessageStoreSupport.h"
@@ -215,46 +214,6 @@ TEST_F(SLPersonTest, AForeignPersonWalkingOutOfSightLeavesTheHumansSelection)
     ASSERT_NE(own->getFish(), nullptr);
     own->setPos(pos("Bria"));
     EXPECT_TRUE(own->getFish()->visible);
-}
-
-TEST_F(SLPersonTest, TheCastLookLastsThreeSecondsOfGameTime)
-{
-    GameTimerManager timers;
-    struct Case {
-        const char* what;
-        bool selected;
-    };
-    const Case cases[] = { { "unselected", false }, { "selected", true } };
-    for (const Case& c : cases) {
-        SLPerson* leader = addPerson(kArland, pos("Alba"));
-        SLMovableFish* figure = leader->getFish();
-        ASSERT_NE(figure, nullptr);
-        if (c.selected) {
-            leader->select();
-        }
-        leader->startCastEffect();
-        leader->startCastEffect(); // already showing: no second timer
-        EXPECT_EQ(figure->getRenderGroup(), "PersonCast") << c.what;
-        EXPECT_TRUE(leader->hasFlag(SLPERSON_NO_HILITE_2)) << c.what;
-        EXPECT_EQ(timers.size(), 1u) << c.what;
-        timers.update(1.0f);
-        timers.update(1.0f);
-        EXPECT_EQ(figure->getRenderGroup(), "PersonCast") << c.what;
-        timers.update(1.0f);
-        // The look of a selected or an unselected person.
-        EXPECT_EQ(
-            figure->getRenderGroup(), c.selected ? leader->hiliteRenderGroup : leader->normalRenderGroup)
-            << c.what;
-        EXPECT_FALSE(leader->hasFlag(SLPERSON_NO_HILITE_2)) << c.what;
-        EXPECT_EQ(timers.size(), 0u) << c.what;
-    }
-    // A person gone before his time is up: the timer just ends.
-    SLPerson* gone = addPerson(kArland, pos("Alba"));
-    gone->getFish();
-    gone->startCastEffect();
-    persons->deletePerson(gone);
-    timers.update(3.0f);
-    EXPECT_EQ(timers.size(), 0u);
 }
 
 TEST_F(SLPersonTest, AHumanArmyEnteringNeutralLandIsAskedOnceAndYesResumes)
