@@ -155,16 +155,21 @@ def groove(width, height):
     return rows
 
 
-def note_paper(size):
-    """The pale ground of tooltips, with a thin dark rim."""
+def rimmed_square(size, rim, inside):
+    """A square of one colour inside a one-pixel rim of another."""
     rows = []
     for y in range(size):
         row = []
         for x in range(size):
             edge = min(x, y, size - 1 - x, size - 1 - y)
-            row.append((60, 52, 30, 255) if edge == 0 else (250, 240, 196, 240))
+            row.append(rim if edge == 0 else inside)
         rows.append(row)
     return rows
+
+
+def note_paper(size):
+    """The pale ground of tooltips, with a thin dark rim."""
+    return rimmed_square(size, (60, 52, 30, 255), (250, 240, 196, 240))
 
 
 def roundel(size):

@@ -21,7 +21,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_gui_pictures import clamp, mix, paper, write_tga  # noqa: E402
+from make_gui_pictures import clamp, mix, paper, rimmed_square, write_tga  # noqa: E402
 from make_sl_interface_textures import material, read_nations, rgb  # noqa: E402
 
 DEFEAT_W, DEFEAT_H = 128, 64
@@ -53,14 +53,7 @@ def defeat_picture(colour, seed):
 
 def empty_slot(size):
     """A sunken square: a slot with nothing in it."""
-    rows = []
-    for y in range(size):
-        row = []
-        for x in range(size):
-            edge = min(x, y, size - 1 - x, size - 1 - y)
-            row.append((90, 70, 45, 255) if edge == 0 else (200, 185, 150, 255))
-        rows.append(row)
-    return rows
+    return rimmed_square(size, (90, 70, 45, 255), (200, 185, 150, 255))
 
 
 def symbol(size, kind):

@@ -61,6 +61,21 @@ protected:
         cv_d_existHackHotKey->setBool(false);
     }
 
+    // The first person of the table not yet in the game (no rebel), now
+    // serving the human nation; null when there is none.
+    SLPerson* hireIdlePersonForMe()
+    {
+        for (const auto& person : level->getPersonManager()->getAll()) {
+            if (person->getTableRow() && !person->isInGame() && person->getNation() != "Rebel") {
+                SLPlayer* me = level->getMyPlayer();
+                person->setPlayer(me);
+                me->personIds.push_back(person->getId());
+                return person.get();
+            }
+        }
+        return nullptr;
+    }
+
     // Ticks until the date has moved on by the days (or the ticks run out).
     void playDays(int32_t days)
     {
@@ -329,17 +344,9 @@ TEST_F(StrategicGameRun, TheHintStandsBesideTheCursorAndStaysOnTheScreen)
 TEST_F(StrategicGameRun, TheHintNamesThePersonUnderTheCursorWithFactionAndNation)
 {
     application->Tick();
-    SLPerson* general = nullptr;
-    for (const auto& person : level->getPersonManager()->getAll()) {
-        if (person->getTableRow() && !person->isInGame() && person->getNation() != "Rebel") {
-            general = person.get();
-            break;
-        }
-    }
+    SLPerson* general = hireIdlePersonForMe();
     ASSERT_NE(general, nullptr);
     SLPlayer* me = level->getMyPlayer();
-    general->setPlayer(me);
-    me->personIds.push_back(general->getId());
     const SLCity* paris = level->getCityManager()->getCity("Paris");
     ASSERT_NE(paris, nullptr);
     general->SLMovableGameObject::setPos(paris->getFishPos() + Vector3(0.0f, 0.0f, -90.0f));
@@ -363,17 +370,9 @@ TEST_F(StrategicGameRun, TheHintNamesThePersonUnderTheCursorWithFactionAndNation
 TEST_F(StrategicGameRun, InDebugModeThePersonHintAddsHisArmysPowerAndHisWarTask)
 {
     application->Tick();
-    SLPerson* general = nullptr;
-    for (const auto& person : level->getPersonManager()->getAll()) {
-        if (person->getTableRow() && !person->isInGame() && person->getNation() != "Rebel") {
-            general = person.get();
-            break;
-        }
-    }
+    SLPerson* general = hireIdlePersonForMe();
     ASSERT_NE(general, nullptr);
     SLPlayer* me = level->getMyPlayer();
-    general->setPlayer(me);
-    me->personIds.push_back(general->getId());
     ASSERT_NE(general->getArmy(), nullptr);
     ASSERT_TRUE(general->getArmy()->addSquads("Infantry_" + me->getNation() + "|3"));
     const SLCity* paris = level->getCityManager()->getCity("Paris");
