@@ -13,6 +13,7 @@
 #include "StrategicLevel/control/SLMapInput.h"
 #include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/core/CStrategicMap.h"
+#include "StrategicLevel/core/SLCamera.h"
 #include "StrategicLevel/core/SLCityFish.h"
 #include "StrategicLevel/core/SLControlState.h"
 #include "StrategicLevel/core/SLFishInfoPanel.h"
@@ -82,6 +83,20 @@ protected:
         event.keyCode = code;
         event.modifiers = modifiers;
         level->onKeyEvent(&event);
+    }
+
+    // The map point in the middle of the screen, with the camera over the
+    // human nation's capital: where the camera stands after the first steps
+    // of a campaign is not the test's business.
+    bool pickScreenCentreOverCapital(Vector3& point)
+    {
+        const SLCity* capital = level->getMyPlayer()->getCapital();
+        if (capital == nullptr) {
+            return false;
+        }
+        CStrategicLevel::getCamera()->lookAt(capital->getFishPos());
+        application->Tick();
+        return level->getStrategicMap()->pickMapPoint(screenWidth() * 0.5f, screenHeight() * 0.5f, point);
     }
 
     // A mouse event at a screen point in pixels.
@@ -294,7 +309,7 @@ TEST_F(StrategicInputRun, InfoPanelsHangOverTheirFiguresWhileTheirKeysLeaveThemO
     }
     ASSERT_NE(general, nullptr);
     Vector3 point;
-    ASSERT_TRUE(level->getStrategicMap()->pickMapPoint(screenWidth() * 0.5f, screenHeight() * 0.5f, point));
+    ASSERT_TRUE(pickScreenCentreOverCapital(point));
     general->setPlayer(me);
     me->personIds.push_back(general->getId());
     general->SLMovableGameObject::setPos(point);
@@ -359,7 +374,7 @@ TEST_F(StrategicInputRun, InfoPanelIconsShowTheSkillInfluencesOnTheirObjects)
     SLPerson* general = generals[0];
     const SLPerson* author = generals[1];
     Vector3 point;
-    ASSERT_TRUE(level->getStrategicMap()->pickMapPoint(screenWidth() * 0.5f, screenHeight() * 0.5f, point));
+    ASSERT_TRUE(pickScreenCentreOverCapital(point));
     general->setPlayer(me);
     me->personIds.push_back(general->getId());
     general->SLMovableGameObject::setPos(point);
