@@ -12,12 +12,6 @@
 namespace platform {
 namespace {
 
-bool isSet(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != 0;
-}
-
 Uint32 sdlFlags(MessageBoxIcon icon)
 {
     switch (icon) {
@@ -41,7 +35,7 @@ bool messageBoxWindowsAllowed()
     if (backend != nullptr && std::strcmp(backend, "null") == 0) {
         return false;
     }
-    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+    return x11DisplayNamed() || waylandDisplayNamed();
 }
 
 void showMessageBox(const std::string& title, const std::string& text, MessageBoxIcon icon)

@@ -371,6 +371,20 @@ bool environmentNames(const char* name)
     return value != nullptr && *value != '\0';
 }
 
+} // namespace
+
+bool x11DisplayNamed()
+{
+    return environmentNames("DISPLAY");
+}
+
+bool waylandDisplayNamed()
+{
+    return environmentNames("WAYLAND_DISPLAY");
+}
+
+namespace {
+
 // The window systems a named display is reached by. Left to itself, SDL
 // takes its offscreen driver when the display refuses the connection, and
 // the game runs on with a window nobody sees and a display it never hears
@@ -380,8 +394,8 @@ bool limitToWindowSystems()
     if (environmentNames("SDL_VIDEODRIVER")) {
         return false;
     }
-    const bool x11 = environmentNames("DISPLAY");
-    const bool wayland = environmentNames("WAYLAND_DISPLAY");
+    const bool x11 = x11DisplayNamed();
+    const bool wayland = waylandDisplayNamed();
     if (!x11 && !wayland) {
         return false;
     }
@@ -732,8 +746,7 @@ void desktopSize(int& width, int& height)
     width = 1024;
     height = 768;
     if (windowSystem().displayLost
-        || (windowSystem().sdlVideoHolds == 0
-            && (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr))) {
+        || (windowSystem().sdlVideoHolds == 0 && (!x11DisplayNamed() && !waylandDisplayNamed()))) {
         return;
     }
     if (!holdSdlVideo()) {

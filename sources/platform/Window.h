@@ -147,6 +147,10 @@ bool isWindowFullscreen(HWND window);
 void setWindowTitle(HWND window, const std::string& title);
 // Size of the desktop, 1024 x 768 without a display.
 void desktopSize(int& width, int& height);
+// The environment names an X display (DISPLAY) or a Wayland one
+// (WAYLAND_DISPLAY); an empty value names none.
+bool x11DisplayNamed();
+bool waylandDisplayNamed();
 // From now on SIGTERM and SIGINT reach every window as WM_CLOSE at the next
 // look at the queue, headless windows included, as closing a window would.
 // When the main loop has not ended `graceMilliseconds` after the signal, or

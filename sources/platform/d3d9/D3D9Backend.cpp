@@ -24,10 +24,8 @@ BackendKind backendFromEnvironment()
         }
         platform::logWarning("d3d9: unknown KELMO_RENDER_BACKEND \"%s\"; choosing by the display", chosen);
     }
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    bool hasDisplay = (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
-    return hasDisplay ? BackendKind::GL : BackendKind::Null;
+    return platform::x11DisplayNamed() || platform::waylandDisplayNamed() ? BackendKind::GL
+                                                                          : BackendKind::Null;
 }
 
 const char* backendName(BackendKind kind)
