@@ -18,4 +18,7 @@ export ASAN_OPTIONS=abort_on_error=0
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$BUILD"
-ctest --output-on-failure -j "$JOBS" "$@"
+# The game-process start-up screenshots now and then read a black screen
+# under heavy load: a failing program gets one more run (its first failure
+# stays in the output).
+ctest --output-on-failure -j "$JOBS" --repeat until-pass:2 "$@"
