@@ -157,21 +157,33 @@ bool parseResourceFile(const std::string& name, const std::function<bool(TextTok
         logWarning("'%s': the file cannot be read", name.c_str());
         return false;
     }
-    uint8_t* inflated = nullptr;
-    uint32_t inflatedSize = 0;
+    // The bytes are taken and the file let go before parsing: building a
+    // mesh takes long, and no other reader can open a file while it is held.
+    uint8_t* bytes = nullptr;
+    uint32_t byteCount = 0;
     if (looksCompressed(data, size)) {
-        inflated = decompressBlob(inflatedSize, data, size);
+        bytes = decompressBlob(byteCount, data, size);
     }
-    TextTokenizer stream(inflated != nullptr ? inflated : data,
-        static_cast<int32_t>(inflated != nullptr ? inflatedSize : size));
+    if (bytes == nullptr && size > 0) {
+        bytes = static_cast<uint8_t*>(Mem_Alloc(static_cast<int32_t>(size)));
+        if (bytes != nullptr) {
+            std::memcpy(bytes, data, size);
+            byteCount = size;
+        }
+    }
+    file->releaseData();
+    if (bytes == nullptr && size > 0) {
+        logWarning("'%s': out of memory while reading it", name.c_str());
+        return false;
+    }
+    TextTokenizer stream(bytes, static_cast<int32_t>(byteCount));
     bool parsed = false;
     try {
         parsed = parse(stream);
     } catch (const std::bad_alloc&) {
         logWarning("'%s': out of memory while reading it", name.c_str());
     }
-    file->releaseData();
-    Mem_Free(inflated);
+    Mem_Free(bytes);
     return parsed;
 }
 

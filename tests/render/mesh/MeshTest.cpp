@@ -1,5 +1,6 @@
 #include "render/mesh/Mesh.h"
 
+#include "foundation/files/MappedFile.h"
 #include "foundation/log/Log.h"
 #include "foundation/vfs/VFSManager.h"
 #include "platform/d3d9/D3DX9.h"
@@ -145,6 +146,26 @@ TEST_F(MeshTest, CompressedBlockLoadsAsTheRawBytes)
     EXPECT_EQ(raw->getD3DMesh()->GetNumVertices(), packed->getD3DMesh()->GetNumVertices());
     EXPECT_EQ(raw->getSubsetBoxes().size(), 3u);
     EXPECT_EQ(packed->getSubsetBoxes().size(), 3u);
+}
+
+// Building a mesh takes long: the file is let go first, so that another
+// reader (another game, a tool) is not kept out meanwhile.
+TEST_F(MeshTest, TheFileIsLetGoBeforeTheMeshIsParsed)
+{
+    const MeshFile box = boxMesh(1.0f, std::array<float, 3> { 0, 0, 0 }.data(), 0xFFFFFFFFu);
+    write("raw.bin", meshFileBytes(box));
+    write("packed.bin", compressedBlock(meshFileBytes(box)));
+    for (const char* name : { "raw.bin", "packed.bin" }) {
+        SCOPED_TRACE(name);
+        bool openedMeanwhile = false;
+        const bool parsed = parseResourceFile(name, [&](TextTokenizer&) {
+            MappedFile other;
+            openedMeanwhile = other.open(0, (dir.path() / name).string(), MappedFile::modeRead);
+            return true;
+        });
+        EXPECT_TRUE(parsed);
+        EXPECT_TRUE(openedMeanwhile);
+    }
 }
 
 TEST_F(MeshTest, StoredBoxNeedsMoreThanOneByte)
