@@ -15,7 +15,6 @@
 #include "StrategicLevel/hud/SLMiddlePanel.h"
 #include "app/CTorvane.h"
 #include "gui_elements/events/GuiEvent.h"
-#include "gui_elements/overlays/OverlayManager.h"
 #include "render/primitives/ScreenDraw.h"
 #include "render/scene/CSceneManager.h"
 
@@ -38,13 +37,12 @@ bool farEnough(const Vector3& start)
     return std::sqrt(dx * dx + dz * dz) >= kMinRectSize;
 }
 
-// The mouse in screen pixels; the event's relative position over the viewport.
+// The mouse in screen pixels: where the event says, else where the
+// application last saw it.
 Vector3 mouseOnScreen(const gui_elements::MouseEvent* event)
 {
-    const gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
-    if (event != nullptr && overlays != nullptr && overlays->getViewportWidth() > 0) {
-        return Vector3(event->x * static_cast<float>(overlays->getViewportWidth()),
-            event->y * static_cast<float>(overlays->getViewportHeight()), 0.0f);
+    if (event != nullptr) {
+        return Vector3(event->x, event->y, 0.0f);
     }
     const CTorvane* app = CTorvane::getInstance();
     return app != nullptr

@@ -31,7 +31,6 @@
 #include "foundation/math/Matrix4.h"
 #include "foundation/text/StringUtils.h"
 #include "gui_elements/events/GuiEvent.h"
-#include "gui_elements/overlays/OverlayManager.h"
 #include "render/scene/CSceneManager.h"
 #include "scenery/trees/CTacticTree.h"
 #include "scenery/trees/CTreeContainer.h"
@@ -91,18 +90,14 @@ bool modalOpen()
     return isModalBlocking() && !isMainMenuVisible();
 }
 
-// The map point under a screen point in relative units; the last one
-// picked stays when the map cannot be picked there.
-void pickMapPointAt(float relativeX, float relativeY)
+// The map point under a screen point in pixels (where the level's mouse
+// events and the cursor are); the last one picked stays when the map cannot
+// be picked there.
+void pickMapPointAt(float x, float y)
 {
     CStrategicMap* map = CStrategicMap::getInstance();
-    const gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
-    if (map == nullptr || overlays == nullptr || overlays->getViewportWidth() <= 0) {
-        return;
-    }
     Vector3 point;
-    if (map->pickMapPoint(relativeX * static_cast<float>(overlays->getViewportWidth()),
-            relativeY * static_cast<float>(overlays->getViewportHeight()), point)) {
+    if (map != nullptr && map->pickMapPoint(x, y, point)) {
         g_lastPickedMapPoint = point;
     }
 }
@@ -692,11 +687,7 @@ void updateMapControls(CStrategicLevel* level)
     }
     updateMouseOverGui();
     if (const CMouseCursorFactory* cursors = CMouseCursorFactory::getInstance()) {
-        const gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
-        if (overlays != nullptr && overlays->getViewportWidth() > 0 && overlays->getViewportHeight() > 0) {
-            pickMapPointAt(cursors->getMousePosition().x / static_cast<float>(overlays->getViewportWidth()),
-                cursors->getMousePosition().y / static_cast<float>(overlays->getViewportHeight()));
-        }
+        pickMapPointAt(cursors->getMousePosition().x, cursors->getMousePosition().y);
     }
     CSLSelectHelper::getPersonUnderCursor(nullptr, true);
     CSLSelectHelper::getCityUnderCursor(true);

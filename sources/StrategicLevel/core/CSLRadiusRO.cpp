@@ -2,6 +2,7 @@
 
 #include "foundation/math/Frustum.h"
 #include "render/camera/CBaseCamera.h"
+#include "render/texture/CTexture.h"
 
 #include <cmath>
 

@@ -99,16 +99,16 @@ protected:
         return level->getStrategicMap()->pickMapPoint(screenWidth() * 0.5f, screenHeight() * 0.5f, point);
     }
 
-    // A mouse event at a screen point in pixels.
+    // A mouse event at a screen point in pixels, as the application hands
+    // it to the level.
     void mouse(int32_t id, float x, float y, int32_t button = 0)
     {
-        const gui_elements::OverlayManager* overlays = gui_elements::OverlayManager::getInstance();
         gui_elements::MouseEvent event;
         event.id = id;
         event.button = id == gui_elements::ME_MOVED ? -1 : button;
         event.clickCount = id == gui_elements::ME_MOVED ? -1 : 1;
-        event.x = x / static_cast<float>(overlays->getViewportWidth());
-        event.y = y / static_cast<float>(overlays->getViewportHeight());
+        event.x = x;
+        event.y = y;
         application->mousePos[0] = static_cast<int32_t>(x);
         application->mousePos[1] = static_cast<int32_t>(y);
         level->onMouseEvent(&event);
@@ -193,6 +193,22 @@ TEST_F(StrategicInputRun, TheWindowsAreMadeAndDeletedInTheirOrder)
     SLStandInCalls::clear();
     level->createWindows();
     EXPECT_EQ(SLStandInCalls::recent(13), std::vector<std::string> { "new SLMsgBox" });
+}
+
+// The level's mouse events are in pixels: a move picks the map point under
+// the event itself, not under where the cursor stood at the last frame.
+TEST_F(StrategicInputRun, AMoveOverTheMapPicksThePointUnderTheMouse)
+{
+    Vector3 centre;
+    ASSERT_TRUE(pickScreenCentreOverCapital(centre));
+    const float x = screenWidth() * 0.4f;
+    const float y = screenHeight() * 0.55f;
+    Vector3 expected;
+    ASSERT_TRUE(level->getStrategicMap()->pickMapPoint(x, y, expected));
+    ASSERT_FALSE(expected == centre);
+    g_lastPickedMapPoint = centre;
+    mouse(gui_elements::ME_MOVED, x, y);
+    EXPECT_EQ(g_lastPickedMapPoint, expected);
 }
 
 TEST_F(StrategicInputRun, ADragOverAnOwnPersonSelectsIt)
