@@ -17,6 +17,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -587,10 +588,12 @@ TEST(KelmoProcess, TerminationEndsAGameWhoseLoopDoesNotAnswer)
     std::array<TempDir, 2> games;
     std::vector<std::unique_ptr<GameProcess>> processes;
     for (const TempDir& game : games) {
-        // Start-up never ends: the init script runs for ever.
+        // Start-up never ends: the init script waits for ever on a pipe
+        // nobody writes to (asleep, not spinning: the watchdog's wait is long).
+        ASSERT_EQ(mkfifo((game.path() / "never").c_str(), 0600), 0);
         prepareGameFolder(game.path(), "",
             "local f = io.open('started', 'w') f:write('yes') f:close()\n"
-            "while true do end\n");
+            "while true do local p = io.open('never', 'r') if p then p:read('a') p:close() end end\n");
         processes.push_back(std::make_unique<GameProcess>(game.path(), std::vector<std::string> {}));
     }
     std::array<std::chrono::steady_clock::time_point, 2> signalled;
