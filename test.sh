@@ -18,6 +18,4 @@ export ASAN_OPTIONS=abort_on_error=0
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$BUILD"
-# A test program that fails gets one more run; its first failure stays in
-# the output. A map-mesh test still fails now and then in fresh clones.
-ctest --output-on-failure -j "$JOBS" --repeat until-pass:2 "$@"
+ctest --output-on-failure -j "$JOBS" "$@"
