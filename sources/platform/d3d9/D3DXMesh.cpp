@@ -71,21 +71,33 @@ void orderForVertexCache(std::vector<DWORD>& faces, const std::vector<uint32_t>&
     if (faces.size() < 2) {
         return;
     }
-    std::unordered_map<uint32_t, std::vector<DWORD>> facesOfVertex;
+    // Vertex and face numbers are dense: plain arrays, not hash maps, keep
+    // the order of a map of tens of thousands of faces quick.
+    const DWORD faceCount = *std::max_element(faces.begin(), faces.end()) + 1;
+    // The faces of each vertex, in the order of `faces`: counts, then offsets.
+    std::vector<uint32_t> firstFace(static_cast<size_t>(vertexCount) + 1, 0);
     for (DWORD f : faces) {
         for (int k = 0; k < 3; ++k) {
-            facesOfVertex[indices[f * 3 + k]].push_back(f);
+            ++firstFace[indices[f * 3 + k] + 1];
         }
     }
-    std::unordered_map<uint32_t, int> remaining;
-    std::unordered_map<uint32_t, int> cachePosition;
-    std::unordered_map<uint32_t, float> score;
-    for (const auto& [vertex, list] : facesOfVertex) {
-        remaining[vertex] = static_cast<int>(list.size());
-        cachePosition[vertex] = -1;
-        score[vertex] = vertexScore(-1, remaining[vertex]);
+    for (size_t v = 0; v < vertexCount; ++v) {
+        firstFace[v + 1] += firstFace[v];
     }
-    std::unordered_map<DWORD, bool> emitted;
+    std::vector<DWORD> facesOfVertex(firstFace[vertexCount]);
+    std::vector<uint32_t> filled(firstFace.begin(), firstFace.end() - 1);
+    for (DWORD f : faces) {
+        for (int k = 0; k < 3; ++k) {
+            facesOfVertex[filled[indices[f * 3 + k]]++] = f;
+        }
+    }
+    std::vector<int> remaining(vertexCount);
+    std::vector<float> score(vertexCount);
+    for (DWORD v = 0; v < vertexCount; ++v) {
+        remaining[v] = static_cast<int>(firstFace[v + 1] - firstFace[v]);
+        score[v] = vertexScore(-1, remaining[v]);
+    }
+    std::vector<uint8_t> emitted(faceCount, 0);
     auto faceScore = [&](DWORD f) {
         return score[indices[f * 3]] + score[indices[f * 3 + 1]] + score[indices[f * 3 + 2]];
     };
@@ -93,14 +105,14 @@ void orderForVertexCache(std::vector<DWORD>& faces, const std::vector<uint32_t>&
     ordered.reserve(faces.size());
     std::vector<uint32_t> cache;
     size_t nextUnemitted = 0;
-    (void)vertexCount;
     while (ordered.size() < faces.size()) {
         // The best face around the cache; else the next one not yet drawn.
         DWORD best = kNoAdjacentFace;
         float bestScore = -1.0f;
         for (uint32_t vertex : cache) {
-            for (DWORD f : facesOfVertex[vertex]) {
-                if (!emitted[f]) {
+            for (uint32_t i = firstFace[vertex]; i < firstFace[vertex + 1]; ++i) {
+                const DWORD f = facesOfVertex[i];
+                if (emitted[f] == 0) {
                     const float s = faceScore(f);
                     if (s > bestScore) {
                         bestScore = s;
@@ -110,12 +122,12 @@ void orderForVertexCache(std::vector<DWORD>& faces, const std::vector<uint32_t>&
             }
         }
         if (best == kNoAdjacentFace) {
-            while (emitted[faces[nextUnemitted]]) {
+            while (emitted[faces[nextUnemitted]] != 0) {
                 ++nextUnemitted;
             }
             best = faces[nextUnemitted];
         }
-        emitted[best] = true;
+        emitted[best] = 1;
         ordered.push_back(best);
         for (int k = 0; k < 3; ++k) {
             const uint32_t vertex = indices[best * 3 + k];
@@ -125,12 +137,10 @@ void orderForVertexCache(std::vector<DWORD>& faces, const std::vector<uint32_t>&
         }
         const size_t kept = std::min<size_t>(cache.size(), kCacheSize);
         for (size_t i = kept; i < cache.size(); ++i) {
-            cachePosition[cache[i]] = -1;
             score[cache[i]] = vertexScore(-1, remaining[cache[i]]);
         }
         cache.resize(kept);
         for (size_t i = 0; i < cache.size(); ++i) {
-            cachePosition[cache[i]] = static_cast<int>(i);
             score[cache[i]] = vertexScore(static_cast<int>(i), remaining[cache[i]]);
         }
     }
