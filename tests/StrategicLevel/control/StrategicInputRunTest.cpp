@@ -222,6 +222,9 @@ TEST_F(StrategicInputRun, ADragOverAnOwnPersonSelectsIt)
     drag(w * 0.05f, h * 0.1f, w * 0.05f + 4.0f, h * 0.1f + 4.0f);
     CSLSelectHelper* selection = getMySelectHelper();
     EXPECT_EQ(selection->getSelectedPerson(), nullptr);
+    // The rectangle is the one the mouse drew: it ends short of the figure.
+    drag(w * 0.05f, h * 0.1f, w * 0.3f, h * 0.3f);
+    EXPECT_EQ(selection->getSelectedPerson(), nullptr);
 
     drag(w * 0.05f, h * 0.1f, w * 0.95f, h * 0.9f);
     EXPECT_EQ(selection->getSelectedPerson(), mine);
