@@ -53,12 +53,6 @@ double toleranceSquared(int32_t tolerance)
     return static_cast<double>(tolerance) * tolerance;
 }
 
-SLPlayer* playerById(int32_t id)
-{
-    const SLPlayersManager* players = SLPlayersManager::getInstance();
-    return players != nullptr ? players->getPlayer(id) : nullptr;
-}
-
 SLPlayer* territoryOwner(const Vector3& point)
 {
     CStrategicMap* map = CStrategicMap::getInstance();

@@ -33,7 +33,7 @@ bool CStrategicWater::setup(float x0, float y0, float z0, float x1, float y1, fl
     maxY = y1;
     maxZ = z1;
     for (int32_t i = 1; i <= kFrameCount; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "water%02d.dds", i);
         frames->addFrame(name);
     }

@@ -17,7 +17,7 @@ constexpr int32_t kQualitySetting = 18;
 constexpr float kPhaseSpeed = 0.79999995f;
 constexpr float kPhaseTop = 3.0f;
 
-SharedPtr<CTexture> containerTexture(const std::string& name)
+SharedPtr<CTexture> waterTexture(const std::string& name)
 {
     CTextureContainer* textures = CTextureContainer::getInstance();
     return textures != nullptr ? textures->GetTexture(name, D3DFMT_UNKNOWN) : SharedPtr<CTexture>();
@@ -36,8 +36,8 @@ bool CLandscapeWater::init()
         return false;
     }
     bool result = loadReflections();
-    grayTexture = containerTexture("w_gray.dds");
-    fresnelTexture = containerTexture("fresnel_water_linear_wat.bmp");
+    grayTexture = waterTexture("w_gray.dds");
+    fresnelTexture = waterTexture("fresnel_water_linear_wat.bmp");
     if (!grayTexture || !fresnelTexture) {
         logWarning(
             "landscape water: \"w_gray.dds\" or \"fresnel_water_linear_wat.bmp\" is missing; the water "
@@ -81,7 +81,7 @@ void CLandscapeWater::selectReflection(int32_t index)
     if (index >= static_cast<int32_t>(reflections.size())) {
         index = static_cast<int32_t>(reflections.size()) - 1;
     }
-    reflectionCubemap = containerTexture(reflections[static_cast<size_t>(index)].cubemap);
+    reflectionCubemap = waterTexture(reflections[static_cast<size_t>(index)].cubemap);
     selectedReflection = index;
 }
 
