@@ -22,7 +22,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_gui_pictures import clamp, mix, paper, rimmed_square, write_tga  # noqa: E402
-from make_sl_interface_textures import material, read_nations, rgb  # noqa: E402
+from make_sl_interface_textures import material, output_folders, read_nations, rgb  # noqa: E402
 
 DEFEAT_W, DEFEAT_H = 128, 64
 INK = (40, 28, 18, 255)
@@ -82,11 +82,7 @@ def symbol(size, kind):
 
 
 def main():
-    data = sys.argv[1] if len(sys.argv) > 1 else "Data"
-    textures = os.path.join(data, "Gui", "Textures", "Strategic")
-    materials = os.path.join(data, "Gui", "Materials")
-    os.makedirs(textures, exist_ok=True)
-    os.makedirs(materials, exist_ok=True)
+    textures, materials = output_folders()
     out = ["// The prisoners panel and the defeat message. Made by",
            "// tools/make_sl_dialog_pictures.py: edit the script, not this file.", ""]
     for index, (nation, colour) in enumerate(read_nations()):

@@ -211,12 +211,19 @@ def material(name, texture, frame=None):
     return lines
 
 
-def main():
+def output_folders():
+    """The strategic textures' and the materials' folders below the data
+    folder the command line names ("Data" when it names none), made."""
     data = sys.argv[1] if len(sys.argv) > 1 else "Data"
     textures = os.path.join(data, "Gui", "Textures", "Strategic")
     materials = os.path.join(data, "Gui", "Materials")
     os.makedirs(textures, exist_ok=True)
     os.makedirs(materials, exist_ok=True)
+    return textures, materials
+
+
+def main():
+    textures, materials = output_folders()
     for name, (width, height, seed) in PANELS.items():
         write_tga(os.path.join(textures, name), width, height, framed_paper(width, height, seed))
     for name, (width, height) in PORTRAITS.items():

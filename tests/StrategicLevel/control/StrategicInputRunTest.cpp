@@ -99,6 +99,22 @@ protected:
         return level->getStrategicMap()->pickMapPoint(screenWidth() * 0.5f, screenHeight() * 0.5f, point);
     }
 
+    // The person serves the human nation and stands, with his figure, on the
+    // map point in the middle of the screen (the camera over the capital).
+    bool standForMeAtScreenCentre(SLPerson* person)
+    {
+        Vector3 point;
+        if (!pickScreenCentreOverCapital(point)) {
+            return false;
+        }
+        SLPlayer* me = level->getMyPlayer();
+        person->setPlayer(me);
+        me->personIds.push_back(person->getId());
+        person->SLMovableGameObject::setPos(point);
+        person->getFish();
+        return true;
+    }
+
     // A mouse event at a screen point in pixels, as the application hands
     // it to the level.
     void mouse(int32_t id, float x, float y, int32_t button = 0)
@@ -327,12 +343,7 @@ TEST_F(StrategicInputRun, InfoPanelsHangOverTheirFiguresWhileTheirKeysLeaveThemO
         }
     }
     ASSERT_NE(general, nullptr);
-    Vector3 point;
-    ASSERT_TRUE(pickScreenCentreOverCapital(point));
-    general->setPlayer(me);
-    me->personIds.push_back(general->getId());
-    general->SLMovableGameObject::setPos(point);
-    general->getFish();
+    ASSERT_TRUE(standForMeAtScreenCentre(general));
     application->Tick();
 
     SLFishInfoPanelManager* panels = level->getInfoPanels();
@@ -392,12 +403,7 @@ TEST_F(StrategicInputRun, InfoPanelIconsShowTheSkillInfluencesOnTheirObjects)
     ASSERT_EQ(generals.size(), 2u);
     SLPerson* general = generals[0];
     const SLPerson* author = generals[1];
-    Vector3 point;
-    ASSERT_TRUE(pickScreenCentreOverCapital(point));
-    general->setPlayer(me);
-    me->personIds.push_back(general->getId());
-    general->SLMovableGameObject::setPos(point);
-    general->getFish();
+    ASSERT_TRUE(standForMeAtScreenCentre(general));
     SLCity* capital = me->getCapital();
     ASSERT_NE(capital, nullptr);
     const char* const names[] = { "Agitation", "Sabotage", "Propaganda", "Bribery", "Espionage" };
