@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-class CVar;
+struct CVar;
 
 class CStrategicSceneManager : public CSceneManager {
 public:

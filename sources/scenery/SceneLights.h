@@ -11,7 +11,7 @@
 
 class CGameCamera;
 class CSceneManager;
-class CVar;
+struct CVar;
 
 // The console variables one scene's light is built from. A null direction
 // variable takes `fixedDirection` instead.

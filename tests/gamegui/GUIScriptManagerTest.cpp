@@ -237,8 +237,8 @@ TEST_F(GUIScriptManagerTest, ElementsComeWithTheMethodsOfTheirKind)
         "c = ge_get('P') assert(c.add_child and c:get_name() == 'P')",
         "e = ge_create('Leaf', 'T') assert(e and e.add_child == nil and e:get_name() == 'T')",
         "c:add_child(e) assert(ge_get('T'):get_parent():get_name() == 'P')",
-        "plain = ge_create_from_template('', 'Panel', 'Q') "
-        "assert(plain:get_type_name() == ge_create('Panel', 'R'):get_type_name())",
+        ("plain = ge_create_from_template('', 'Panel', 'Q') "
+         "assert(plain:get_type_name() == ge_create('Panel', 'R'):get_type_name())"),
         "t = ge_create_template('Panel', 'Tpl') assert(t and ge_get('Tpl') == nil)",
         "t:add_child(ge_create_template('TextArea', 'Tpl/Label'))",
         "d = ge_derive_template('Tpl', '', 'Tpl2') assert(ge_get_template('Tpl2'))",

@@ -54,7 +54,7 @@ public:
 
 private:
     std::string m_material;
-    uint8_t m_flag = 1;
+    [[maybe_unused]] uint8_t m_flag = 1; // kept with the record, read by nothing yet
 };
 
 class CMouseCursorFactory : public QCC::Singleton<CMouseCursorFactory> {

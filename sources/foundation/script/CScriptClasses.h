@@ -19,7 +19,7 @@ class ScriptClassBase;
 class CScriptClasses : public QCC::Singleton<CScriptClasses> {
 public:
     // Members in their order.
-    enum Slot {
+    enum Slot : int32_t {
         AdvParticleEmitterSC,
         AdvBoxParticleEmitterSC,
         AdvExtBoxParticleEmitterSC,

@@ -8,8 +8,8 @@
 #include <string>
 
 namespace gui_elements {
-class MouseEvent;
-class KeyEvent;
+struct MouseEvent;
+struct KeyEvent;
 } // namespace gui_elements
 
 class CGameCamera : public CBaseCamera, public CameraAffectorManager {

@@ -87,8 +87,9 @@ public:
 private:
     void updateBounds();
 
-    int32_t m_rowsPerInstance = kRowsPerInstance;
-    uint32_t m_capacity;
+    // Part of the record; the rows vector carries both.
+    [[maybe_unused]] int32_t m_rowsPerInstance = kRowsPerInstance;
+    [[maybe_unused]] uint32_t m_capacity;
     uint32_t m_activeCount;
     std::vector<D3DXVECTOR4> m_rows;
     SharedPtr<InstanceBuffer> m_mesh;

@@ -90,7 +90,7 @@ public:
     static void clearPathBlocking(const CTacticTree& tree);
 
 private:
-    static void onEnabledChanged(class CVar* variable);
+    static void onEnabledChanged(struct CVar* variable);
 
     CSceneManager* m_scene;
     std::array<std::vector<CTacticTree*>, 3> m_lists;

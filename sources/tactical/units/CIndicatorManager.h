@@ -21,9 +21,9 @@ public:
     size_t getCount() const { return m_indicators.size(); }
 
 private:
-    void* m_sprite = nullptr; // the shared indicator sprite, none yet
+    [[maybe_unused]] void* m_sprite = nullptr; // the shared indicator sprite, none yet
     std::map<int32_t, int32_t> m_indicators;
-    int32_t m_first = -1;
-    int32_t m_second = -1;
+    [[maybe_unused]] int32_t m_first = -1;
+    [[maybe_unused]] int32_t m_second = -1;
     int64_t m_updates = 0;
 };

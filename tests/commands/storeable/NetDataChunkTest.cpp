@@ -105,7 +105,9 @@ TEST(NetDataChunk, WritesAndReadsBeyondThePayloadAreRefused)
     // Positions outside the payload are refused, never written.
     uint8_t outside[4] = {};
     EXPECT_EQ(fields.writeAt(outside, &four, 4), outside);
-    EXPECT_EQ(fields.writeAt(fields.payload - 1, &four, 1), fields.payload - 1);
+    // One byte before the payload, made without pointer arithmetic outside the array.
+    auto* before = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(fields.payload) - 1);
+    EXPECT_EQ(fields.writeAt(before, &four, 1), before);
 
     std::vector<uint8_t> sink(10001, 0);
     EXPECT_EQ(fields.read(sink.data(), 10001), fields.payload);

@@ -500,8 +500,8 @@ TEST_F(RestrictedRunLimits, InstructionLimitStopsEndlessWork)
         "while true do pcall(function() for i = 1, 1e9 do end end) end",
         "while true do xpcall(function() while true do end end, function() while true do end end) end",
         "local co = coroutine.wrap(function() while true do end end) while true do pcall(co) end",
-        "local co = coroutine.create(function() while true do end end) while true do coroutine.resume(co) "
-        "end",
+        ("local co = coroutine.create(function() while true do end end) while true do coroutine.resume(co) "
+         "end"),
         "local t = setmetatable({}, {__index = function(t, k) while true do end end}) local x = t.a",
         "table.sort({3, 2, 1}, function(a, b) while true do end end)",
         "string.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')",

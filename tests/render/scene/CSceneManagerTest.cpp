@@ -221,7 +221,11 @@ TEST_F(SceneTest, VisibleSetsMatchABruteForceTest)
     std::vector<std::pair<int32_t, SquareObject*>> objects;
     for (int i = 0; i < 600; ++i) {
         const int32_t layer = i % 20;
-        Vector3 position(uniform(-120, 120), uniform(-60, 80), uniform(-60, 160));
+        // Drawn last coordinate first, the order the scene was laid out in.
+        const float z = uniform(-60, 160);
+        const float y = uniform(-60, 80);
+        const float x = uniform(-120, 120);
+        const Vector3 position(x, y, z);
         SquareObject* object = add(layer, position, uniform(0.2f, 4.0f));
         object->castsShadow = i % 3 == 0;
         if (i % 17 == 0) {

@@ -114,16 +114,6 @@ int leading(const std::vector<uint32_t>& pixels, int shift, int margin)
     return count;
 }
 
-// Pixels that are not black.
-int lit(const std::vector<uint32_t>& pixels)
-{
-    int count = 0;
-    for (uint32_t p : pixels) {
-        count += (p & 0xFFFFFF) > 0x101010 ? 1 : 0;
-    }
-    return count;
-}
-
 int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 {
     int count = 0;
@@ -138,6 +128,8 @@ int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 TEST_F(SceneryGL, ABattleShowsSwayingAndFallingTreesQuadsAndSkyFog)
 {
     start();
+    // The fog keeps its layer until the battle's scene deletes it.
+    SkyFogLayer mist;
     CTacticLevel battle("scenery");
     application->levelType = LEVEL_TACTICAL;
     CSceneManager* scene = battle.getSceneManager();
@@ -166,7 +158,6 @@ TEST_F(SceneryGL, ABattleShowsSwayingAndFallingTreesQuadsAndSkyFog)
     auto* flat = new CSimpleRenderObject(scene, "tree.tga", 6, 4);
     flat->setPosition(Vector3(0, 0.2f, 5));
     scene->addRenderable(9, flat);
-    SkyFogLayer mist;
     mist.x0 = -30;
     mist.z0 = 10;
     mist.x1 = 30;
