@@ -48,7 +48,7 @@ if(KELMO_TESTS)
     file(CONFIGURE OUTPUT ${header_pch_main} CONTENT "\n")
     add_library(kelmo_header_pch OBJECT ${header_pch_main})
     target_link_libraries(kelmo_header_pch PRIVATE kelmo_common)
-    set_property(TARGET kelmo_header_pch PROPERTY COMPILE_OPTIONS -Wall -Wextra -O0 -g0)
+    set_property(TARGET kelmo_header_pch PROPERTY COMPILE_OPTIONS -Wall -Wextra -O0 -g0 ${KELMO_PCH_OPTIONS})
     # SDL's flags define it for the folders that use SDL; defined for every
     # check, one header serves them all (today's C library ignores it).
     set_property(TARGET kelmo_header_pch PROPERTY COMPILE_DEFINITIONS _REENTRANT)
@@ -75,7 +75,7 @@ function(kelmo_header_check name folder)
     add_library(${name}_headers OBJECT ${units})
     target_link_libraries(${name}_headers PRIVATE kelmo_common ${ARGN})
     # Checking compiles and nothing more: no sanitizers, no optimiser.
-    set_property(TARGET ${name}_headers PROPERTY COMPILE_OPTIONS -Wall -Wextra -O0 -g0)
+    set_property(TARGET ${name}_headers PROPERTY COMPILE_OPTIONS -Wall -Wextra -O0 -g0 ${KELMO_PCH_OPTIONS})
     # Each header needs a unit of its own.
     set_property(TARGET ${name}_headers PROPERTY UNITY_BUILD OFF)
     set_property(TARGET ${name}_headers PROPERTY COMPILE_DEFINITIONS _REENTRANT)
