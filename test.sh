@@ -22,4 +22,6 @@ export ASAN_OPTIONS=abort_on_error=0
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$BUILD"
-ctest --output-on-failure -j "$JOBS" "$@"
+# One more than the cores: the programs that start the real game spend most
+# of their time waiting on it.
+ctest --output-on-failure -j "$((JOBS + 1))" "$@"
