@@ -3,6 +3,9 @@
 // the map variables naming them and a file system mounting them.
 #pragma once
 
+#include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/core/CStrategicMap.h"
+#include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/vfs/VFSManager.h"
 
@@ -42,6 +45,16 @@ struct SmallMapFolder {
     }
     SmallMapFolder(const SmallMapFolder&) = delete;
     SmallMapFolder& operator=(const SmallMapFolder&) = delete;
+
+    // The folder's map, its cities given their start parameters, loaded.
+    static std::unique_ptr<CStrategicMap> loadMap()
+    {
+        auto map = std::make_unique<CStrategicMap>(
+            nullptr, Attr::loadFromXmlFile("Data/StrategicMap/GameParams.xml"));
+        map->getCityManager()->applyStartParams();
+        map->load();
+        return map;
+    }
 
     std::filesystem::path folder;
     std::filesystem::path previous;

@@ -48,10 +48,7 @@ struct OrdersWorld {
         players->setMyPlayerId(0);
         relations->setRelationType(0, 1, rtOpponents);
         relations->setRelationType(1, 0, rtOpponents);
-        map = std::make_unique<CStrategicMap>(
-            nullptr, Attr::loadFromXmlFile("Data/StrategicMap/GameParams.xml"));
-        map->getCityManager()->applyStartParams();
-        map->load();
+        map = SmallMapFolder::loadMap();
         map->loadSeaPathTable();
         finder = std::make_unique<SLFastPathFinder>();
         finder->setPlayersPassability(&map->getPassabilityMap()->getPlayersPassability());

@@ -43,10 +43,7 @@ struct PersonsWorld {
         players->addPlayer("Arland");
         players->addPlayer("Borsk");
         relations->addPlayer(1);
-        map = std::make_unique<CStrategicMap>(
-            nullptr, Attr::loadFromXmlFile("Data/StrategicMap/GameParams.xml"));
-        map->getCityManager()->applyStartParams();
-        map->load();
+        map = SmallMapFolder::loadMap();
         for (int i = map->getCityManager()->getCitiesCount(); i < kCities; ++i) {
             map->getCityManager()->addCity("Town" + std::to_string(i), 0,
                 Vector3(130.0f + static_cast<float>(i % 15) * 24.0f, 20.0f,

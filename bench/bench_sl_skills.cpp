@@ -43,10 +43,7 @@ struct SkillWorld {
         players->addPlayer("Arland");
         players->addPlayer("Borsk");
         relations->addPlayer(1);
-        map = std::make_unique<CStrategicMap>(
-            nullptr, Attr::loadFromXmlFile("Data/StrategicMap/GameParams.xml"));
-        map->getCityManager()->applyStartParams();
-        map->load();
+        map = SmallMapFolder::loadMap();
         finder = std::make_unique<SLFastPathFinder>();
         finder->setPlayersPassability(&map->getPassabilityMap()->getPlayersPassability());
         finder->buildGraph();

@@ -61,10 +61,7 @@ struct VisibilityWorld {
             relations->setRelationType(0, ally, rtAllies);
             relations->setRelationType(ally, 0, rtAllies);
         }
-        map = std::make_unique<CStrategicMap>(
-            nullptr, Attr::loadFromXmlFile("Data/StrategicMap/GameParams.xml"));
-        map->getCityManager()->applyStartParams();
-        map->load();
+        map = SmallMapFolder::loadMap();
         params = Attr::parseAttributeXml(kProfessions);
         SLPersonAbilities::setGameParams(params);
     }
