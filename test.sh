@@ -7,9 +7,10 @@ cd "$(dirname "$0")"
 
 BUILD=build/test
 JOBS=${JOBS:-$(nproc)}
-# clang builds the sanitized tests in a third of the time g++ takes, and its
-# sanitizers check more (array bounds, enum values, scopes at a function's
-# end); run.sh and bench.sh build the game with the default compiler.
+# clang builds the sanitized tree in two thirds of the time g++ takes (the
+# test programs in a third), and its sanitizers check more (array bounds, enum
+# values, scopes at a function's end); run.sh and bench.sh build the game
+# with the default compiler.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \

@@ -10,6 +10,7 @@
 
 #include "foundation/Singleton.h"
 
+#include <cstdint>
 #include <string>
 
 namespace ScriptMgr {

@@ -25,6 +25,7 @@ class CLandscapeGrid;
 class CSceneManager;
 class CTacticTree;
 class MapDataReader;
+struct CVar;
 class PhysicObject;
 
 class CTreeContainer : public QCC::Singleton<CTreeContainer> {
@@ -90,7 +91,7 @@ public:
     static void clearPathBlocking(const CTacticTree& tree);
 
 private:
-    static void onEnabledChanged(struct CVar* variable);
+    static void onEnabledChanged(CVar* variable);
 
     CSceneManager* m_scene;
     std::array<std::vector<CTacticTree*>, 3> m_lists;
