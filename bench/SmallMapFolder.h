@@ -4,7 +4,7 @@
 #pragma once
 
 #include "StrategicLevel/cities/SLCityManager.h"
-#include "StrategicLevel/core/CStrategicMap.h"
+#include "StrategicLevel/map/CStrategicMap.h"
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/vfs/VFSManager.h"

@@ -10,8 +10,8 @@
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLPersonHooks.h"
-#include "StrategicLevel/dialogs/SLMessageManager.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/messages/SLMessageManager.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/math/CRandom.h"
 #include "foundation/script/ScriptManager.h"
@@ -60,7 +60,8 @@ struct Map {
         }
         for (int32_t i = 0; i < persons; ++i) {
             SLPerson* person = this->persons.addPerson(i % 2);
-            person->setPos(Vector3(static_cast<float>(i % 30) * 40.0f, 0.0f, static_cast<float>(i / 30) * 60.0f));
+            person->setPos(
+                Vector3(static_cast<float>(i % 30) * 40.0f, 0.0f, static_cast<float>(i / 30) * 60.0f));
             players.getPlayer(i % 2)->personIds.push_back(person->getId());
         }
         SLPersonHooks::get().professions = &benchProfessions;

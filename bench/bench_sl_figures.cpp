@@ -5,7 +5,7 @@
 #include "CountedAllocations.h"
 #include "PairRatios.h"
 
-#include "StrategicLevel/core/SLFishManager.h"
+#include "StrategicLevel/visuals/SLFishManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +30,8 @@ std::vector<Vector3> crowdPositions()
         const int count = std::min(kCrowd - static_cast<int>(positions.size()), 4 + ring * 3);
         for (int k = 0; k < count; ++k) {
             const float angle = 6.2831853f * static_cast<float>(k) / static_cast<float>(count);
-            positions.emplace_back(kCentre.x + radius * std::sin(angle), 0.0f, kCentre.z - radius * std::cos(angle));
+            positions.emplace_back(
+                kCentre.x + radius * std::sin(angle), 0.0f, kCentre.z - radius * std::cos(angle));
         }
     }
     while (static_cast<int>(positions.size()) < kCrowd) {
@@ -60,7 +61,8 @@ void BM_FigurePlacement(benchmark::State& state)
     placed.radius = kPlacedRadius;
     placed.pos = Vector3(1.0f, 0.0f, 1.0f);
     placed.setPos(kCentre);
-    if ((placed.getPos() - placed.getWantedPos()).lengthSquared() > 0.0f && placed.getPos() != Vector3(1, 0, 1)) {
+    if ((placed.getPos() - placed.getWantedPos()).lengthSquared() > 0.0f
+        && placed.getPos() != Vector3(1, 0, 1)) {
         state.SkipWithError("a spiral candidate was free: the crowd does not cover the rings");
         return;
     }

@@ -6,8 +6,8 @@
 // here.
 #include "CountedAllocations.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/GameDate.h"
+#include "StrategicLevel/level/CStrategicLevel.h"
+#include "StrategicLevel/map/GameDate.h"
 #include "foundation/script/ScriptManager.h"
 
 #include <benchmark/benchmark.h>

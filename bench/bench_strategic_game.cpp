@@ -6,9 +6,9 @@
 //    against building a new game alone; goal: under 1 s;
 //  - the main bar's figures and the hover hint of one frame against the
 //    date's text alone; goal: under 50 us a frame.
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/GameDate.h"
 #include "StrategicLevel/hud/SLHintManager.h"
+#include "StrategicLevel/level/CStrategicLevel.h"
+#include "StrategicLevel/map/GameDate.h"
 #include "app/CTorvane.h"
 #include "app/input/CDirectInput8.h"
 #include "foundation/attr/Attribute.h"

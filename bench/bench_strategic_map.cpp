@@ -8,10 +8,10 @@
 
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
-#include "StrategicLevel/core/CStrategicMap.h"
-#include "StrategicLevel/core/CStrategicPassabilityMap.h"
-#include "StrategicLevel/core/SLFastPathFinder.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/map/CStrategicMap.h"
+#include "StrategicLevel/map/CStrategicPassabilityMap.h"
+#include "StrategicLevel/map/SLFastPathFinder.h"
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/cvars/ConfigFiles.h"

@@ -4,7 +4,9 @@
 For every source file and header below sources/:
   - its folder must be in the floor table;
   - every #include "..." must name a file below sources/ on the same floor or
-    a lower one;
+    a lower one; folders that the table sets apart never include each other;
+  - inside a folder with a floor table of its own ("## Floors inside `X`"),
+    an include between its subfolders must not climb either;
   - every #include <...> of a third-party library must come from a folder the
     library table allows;
   - calls of the raw Lua C interface must come from a folder the raw Lua table
@@ -33,10 +35,18 @@ class Layers:
         self.floors = []  # (folder pattern, floor number)
         self.libraries = []  # (library name, header patterns, allowed folders)
         self.raw_lua = []  # allowed folders
+        self.inner = {}  # folder -> [(subfolder, floor)]
+        self.apart = []  # (folder pattern, folder pattern)
+        self.exceptions = set()  # (path, included path)
         section = None
+        inner = None
         for line in text.splitlines():
             if line.startswith("## "):
                 section = line[3:].strip().lower()
+                inner = None
+                if section.startswith("floors inside"):
+                    names = TOKEN.findall(line)
+                    inner = self.inner.setdefault(names[0], []) if names else None
                 continue
             if not line.startswith("|") or set(line) <= set("|-: "):
                 continue
@@ -44,6 +54,15 @@ class Layers:
             if section == "floors" and cells[0].isdigit():
                 for folder in TOKEN.findall(cells[1]):
                     self.floors.append((folder, int(cells[0])))
+            elif inner is not None and cells[0].isdigit():
+                for folder in TOKEN.findall(cells[1]):
+                    inner.append((folder, int(cells[0])))
+            elif section == "apart" and len(cells) >= 2 and TOKEN.search(cells[0]) and TOKEN.search(cells[1]):
+                self.apart.append((TOKEN.findall(cells[0])[0], TOKEN.findall(cells[1])[0]))
+            elif section == "exceptions" and len(cells) >= 4 and TOKEN.search(cells[0]) and TOKEN.search(cells[1]):
+                if not cells[2] or not cells[3]:
+                    raise ValueError("the exception of %s names no reason or no issue" % cells[0])
+                self.exceptions.add((TOKEN.findall(cells[0])[0], TOKEN.findall(cells[1])[0]))
             elif section == "libraries" and len(cells) >= 3 and TOKEN.search(cells[1]):
                 self.libraries.append((cells[0], TOKEN.findall(cells[1]), TOKEN.findall(cells[2])))
             elif section == "raw lua" and TOKEN.search(cells[0]):
@@ -63,6 +82,29 @@ class Layers:
             elif path == pattern or path.startswith(pattern + "/"):
                 best = (pattern, floor)
         return best
+
+    def inner_floor_of(self, path):
+        """(folder, subfolder, floor) of a path in a folder with floors of its own, or None."""
+        for folder, floors in self.inner.items():
+            if path.startswith(folder + "/"):
+                rest = path[len(folder) + 1 :]
+                sub = rest.split("/")[0] if "/" in rest else ""
+                for name, floor in floors:
+                    if name == sub:
+                        return folder, sub, floor
+                return folder, sub, None
+        return None
+
+    def set_apart(self, one, other):
+        """Whether two floor-table folders may never include each other."""
+
+        def matches(name, pattern):
+            return name == pattern or (pattern.endswith("/*") and name.startswith(pattern[:-1]))
+
+        for a, b in self.apart:
+            if (matches(one, a) and matches(other, b)) or (matches(one, b) and matches(other, a)):
+                return True
+        return False
 
     def library_of(self, header):
         for name, patterns, folders in self.libraries:
@@ -136,6 +178,9 @@ def check_file(layers, root, path, full):
     if own is None:
         top = path.split("/")[0]
         return ["%s:1: the folder %s is not in the floor table (sources/LAYERS.md)" % (path, top)]
+    inner = layers.inner_floor_of(path)
+    if inner is not None and inner[2] is None:
+        return ["%s:1: the folder %s/%s is not in the floor table of %s" % (path, inner[0], inner[1], inner[0])]
     with open(full, encoding="utf-8", errors="replace") as f:
         text = f.read()
     for number, line in enumerate(text.splitlines(), 1):
@@ -168,10 +213,20 @@ def check_quoted(layers, root, path, own, number, target):
     if other is None:
         top = target.split("/")[0]
         return ["%s:%d: \"%s\": the folder %s is not in the floor table" % (path, number, target, top)]
+    if (path, target) in layers.exceptions:
+        return []
     if other[1] > own[1]:
         return [
             "%s:%d: \"%s\" climbs from %s (floor %d) to %s (floor %d)"
             % (path, number, target, own[0], own[1], other[0], other[1])
+        ]
+    if layers.set_apart(own[0], other[0]):
+        return ["%s:%d: \"%s\": %s and %s are set apart" % (path, number, target, own[0], other[0])]
+    mine, theirs = layers.inner_floor_of(path), layers.inner_floor_of(target)
+    if mine and theirs and mine[0] == theirs[0] and theirs[2] is not None and theirs[2] > mine[2]:
+        return [
+            "%s:%d: \"%s\" climbs from %s/%s (floor %d) to %s/%s (floor %d)"
+            % (path, number, target, mine[0], mine[1], mine[2], theirs[0], theirs[1], theirs[2])
         ]
     return []
 

@@ -1,6 +1,6 @@
 #include "editor/CMapHelpers.h"
 
-#include "StrategicLevel/core/QuaternionEuler.h"
+#include "StrategicLevel/map/QuaternionEuler.h"
 #include "render/RenderMath.h"
 #include "render/camera/CGameCamera.h"
 #include "render/device/CD3DDevice.h"

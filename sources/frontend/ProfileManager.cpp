@@ -1,6 +1,6 @@
 #include "frontend/ProfileManager.h"
 
-#include "StrategicLevel/core/CStrategicLevel.h"
+#include "StrategicLevel/level/CStrategicLevel.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/log/Log.h"

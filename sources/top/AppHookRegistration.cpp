@@ -2,9 +2,9 @@
 
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/control/SLMapInput.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/SLCamera.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
+#include "StrategicLevel/level/CStrategicLevel.h"
+#include "StrategicLevel/visuals/SLCamera.h"
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
 #include "app/media/MediaCenter.h"
@@ -30,8 +30,8 @@
 #include "tactical/hud/TLMiddlePanel.h"
 #include "tactical/level/CTacticLevel.h"
 #include "tactical/units/CIndicatorManager.h"
-#include "tactical/units/CNationsManager.h"
 #include "tactical/vehicles/GunsManager.h"
+#include "world/CNationsManager.h"
 
 namespace {
 

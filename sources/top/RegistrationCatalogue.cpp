@@ -2,9 +2,16 @@
 // enumeration is filled here, in this order, by a single static initialiser,
 // so nothing depends on the order in which other files' initialisers run.
 // The rows themselves are in catalogue/.
+#include "StrategicLevel/game/SLBattles.h"
+#include "StrategicLevel/game/SLScriptClasses.h"
+#include "StrategicLevel/script/CStrategicPlayerSC.h"
+#include "StrategicLevel/script/SLArmySC.h"
+#include "StrategicLevel/script/SLCitySC.h"
+#include "StrategicLevel/script/SLPersonSC.h"
 #include "autotests/GUITestRunner.h"
 #include "autotests/scenarios/TestSuiteEx.h"
 #include "autotests/visualizers/DebugVisualizer.h"
+#include "battle/CBattleManager.h"
 #include "commands/factory/CommandFactory.h"
 #include "commands/factory/EnumCategory.h"
 #include "tactical/battlefield/TLArrangeArea.h"
@@ -25,6 +32,23 @@ void registerStringEnumerations()
             *row.variable = value;
         }
     }
+}
+
+// The model's objects get their Lua classes from the script binding.
+template <class T, class Class> std::unique_ptr<ScriptMgr::ScriptClass<T>> makeScriptClass()
+{
+    return std::make_unique<Class>();
+}
+
+void registerStrategicScriptClasses()
+{
+    SLScriptClasses& makers = SLScriptClasses::makers();
+    makers.person = &makeScriptClass<SLPerson, SLPersonSC>;
+    makers.personManager = &makeScriptClass<SLPersonManager, SLPersonManagerSC>;
+    makers.player = &makeScriptClass<SLPlayer, CStrategicPlayerSC>;
+    makers.army = &makeScriptClass<SLArmy, SLArmySC>;
+    makers.city = &makeScriptClass<SLCity, SLCitySC>;
+    makers.cityFactors = &makeScriptClass<SLCity, SCCityFactors>;
 }
 
 } // namespace
@@ -48,6 +72,8 @@ void runRegistrationCatalogue()
         getNestedAutotestNames().insert(name);
     }
     registerStringEnumerations();
+    registerStrategicScriptClasses();
+    SLBattles::setMaker([]() -> std::unique_ptr<SLBattles> { return std::make_unique<CBattleManager>(); });
 }
 
 namespace {

@@ -3,7 +3,7 @@
 // object, house and unit.
 #include "editor/CMapHelpers.h"
 
-#include "StrategicLevel/core/QuaternionEuler.h"
+#include "StrategicLevel/map/QuaternionEuler.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/RenderMath.h"
 #include "render/camera/CGameCamera.h"

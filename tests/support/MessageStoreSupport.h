@@ -2,7 +2,7 @@
 // level's own store while one exists, otherwise one kept here.
 #pragma once
 
-#include "StrategicLevel/dialogs/SLMessageManager.h"
+#include "StrategicLevel/messages/SLMessageManager.h"
 
 #include <memory>
 

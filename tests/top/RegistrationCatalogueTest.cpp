@@ -1,6 +1,6 @@
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
-#include "StrategicLevel/core/SLCheckCityPlayerCmd.h"
-#include "StrategicLevel/core/SLDailyProcesses.h"
+#include "StrategicLevel/cities/SLCheckCityPlayerCmd.h"
+#include "StrategicLevel/map/SLDailyProcesses.h"
 #include "autotests/CmdDebugger.h"
 #include "autotests/GUITestRunner.h"
 #include "autotests/scenarios/TestSuiteEx.h"

@@ -3,7 +3,7 @@
 // format, through the pattern and as a save form; every date that comes out
 // is printed and moved, and a save form that reads must write back to
 // itself.
-#include "StrategicLevel/core/GameDate.h"
+#include "StrategicLevel/map/GameDate.h"
 #include "foundation/attr/Attribute.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // libFuzzer target for the sea route table: any bytes may be stale or
 // refused, none may be read past. The first byte picks how many cities the
 // table is read for. Seeds: small tables (make_seeds.py).
-#include "StrategicLevel/core/SLSeaPathTable.h"
+#include "StrategicLevel/map/SLSeaPathTable.h"
 
 #include <cstddef>
 #include <cstdint>

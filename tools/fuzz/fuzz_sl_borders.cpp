@@ -3,7 +3,7 @@
 // name odd meshes, none may crash or read past their end. Every name is
 // sorted by its stem as the borders do.
 // Seeds: small border lists (make_seeds.py).
-#include "StrategicLevel/core/SLBorderStems.h"
+#include "StrategicLevel/map/SLBorderStems.h"
 
 #include <cstddef>
 #include <cstdint>

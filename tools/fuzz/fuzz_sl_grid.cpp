@@ -2,8 +2,8 @@
 // and land grids share the layout): any bytes may be refused, none may be
 // read past; a grid that loads is searched corner to corner. Seeds: small
 // grids (make_seeds.py).
-#include "StrategicLevel/core/BaseMap2d.h"
-#include "tactical/units/CPathFindMap.h"
+#include "StrategicLevel/map/BaseMap2d.h"
+#include "world/CPathFindMap.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // libFuzzer target for the strategic height map: any bytes may be refused,
 // none may be read past, and a map that loads answers lookups inside and
 // outside its grid. Seeds: small height maps (make_seeds.py).
-#include "StrategicLevel/core/SLHeightMap.h"
+#include "StrategicLevel/map/SLHeightMap.h"
 
 #include <cstddef>
 #include <cstdint>

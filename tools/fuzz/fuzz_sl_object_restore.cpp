@@ -4,10 +4,10 @@
 // restores from the same node, then the walker takes a few steps, the timer
 // counts its days, and all three are saved again.
 #include "FuzzSupport.h"
-#include "StrategicLevel/core/SLFishManager.h"
-#include "StrategicLevel/core/SLTimerCmd.h"
+#include "StrategicLevel/map/SLTimerCmd.h"
 #include "StrategicLevel/objects/SLGameObject.h"
 #include "StrategicLevel/objects/SLMovableGameObject.h"
+#include "StrategicLevel/visuals/SLFishManager.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/script/ScriptManager.h"

@@ -7,8 +7,8 @@
 // It reads the map files the shipped configuration names, the game
 // parameters (Data/XmlFiles/GameParams.xml) and the city figures, and
 // writes the table through a temporary file. Exit code 0 on success.
-#include "StrategicLevel/core/CStrategicMap.h"
-#include "StrategicLevel/core/CStrategicPassabilityMap.h"
+#include "StrategicLevel/map/CStrategicMap.h"
+#include "StrategicLevel/map/CStrategicPassabilityMap.h"
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/cvars/ConfigFiles.h"

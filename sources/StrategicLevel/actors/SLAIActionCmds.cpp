@@ -12,9 +12,9 @@
 #include "StrategicLevel/ai/SLWarAI.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLFortification.h"
-#include "StrategicLevel/core/CStrategicMap.h"
-#include "StrategicLevel/core/SLFastPathFinder.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/map/CStrategicMap.h"
+#include "StrategicLevel/map/SLFastPathFinder.h"
 #include "foundation/attr/AttributeTree.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 // the owner's node. Main thread only.
 #pragma once
 
-#include "StrategicLevel/core/SLDailyProcesses.h"
+#include "StrategicLevel/map/SLDailyProcesses.h"
 #include "commands/queue/ObjectCmdQueue.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"

@@ -1,6 +1,6 @@
 #include "StrategicLevel/actors/SLFactors.h"
 
-#include "StrategicLevel/core/ScriptValues.h"
+#include "StrategicLevel/map/ScriptValues.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 #include "foundation/text/StringUtils.h"

@@ -14,17 +14,16 @@
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
-#include "StrategicLevel/control/SLPersonSelectedState.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/CStrategicMap.h"
-#include "StrategicLevel/core/GameDate.h"
-#include "StrategicLevel/core/SLFishInfoPanel.h"
-#include "StrategicLevel/core/SLFishManager.h"
-#include "StrategicLevel/core/SLPersonFish.h"
-#include "StrategicLevel/core/SLStandInCalls.h"
-#include "StrategicLevel/core/SLUnitRadius.h"
 #include "StrategicLevel/dialogs/SLPersonGUI.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/map/CStrategicMap.h"
+#include "StrategicLevel/map/GameDate.h"
+#include "StrategicLevel/map/SLStandInCalls.h"
+#include "StrategicLevel/visuals/SLFishInfoPanel.h"
+#include "StrategicLevel/visuals/SLFishManager.h"
+#include "StrategicLevel/visuals/SLPersonFish.h"
+#include "StrategicLevel/visuals/SLUnitRadius.h"
 #include "app/CTorvane.h"
 #include "app/GameTimerManager.h"
 #include "foundation/attr/AttributeTree.h"
@@ -56,7 +55,7 @@ float personDifficultyCoef(const char* table)
 
 bool tutorialRuns()
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     const SLQuestManager* quests = level != nullptr ? level->getQuestManager() : nullptr;
     return quests != nullptr && quests->isTutorial();
 }
@@ -420,8 +419,8 @@ void SLPerson::unselect()
     if (SLMovableFish* figure = SLMovableGameObject::getFish()) {
         figure->setRenderGroup(normalRenderGroup);
     }
-    if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
-        level->resetObjectPanels();
+    if (SLGame* level = SLGame::get()) {
+        level->screens().resetObjectPanels();
     }
 }
 
@@ -501,12 +500,8 @@ void SLPerson::removeFromGame()
     if (army) {
         army->removeAllSquads();
     }
-    if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
-        const auto* state = dynamic_cast<const SLBasePersonSelectedState*>(level->getControlState());
-        if (state != nullptr && state->person == this) {
-            // Deferred: the state leaving may be the very caller.
-            level->setControlState(new SLCommonControlState(), true);
-        }
+    if (SLGame* level = SLGame::get()) {
+        level->screens().dropPersonSelection(this);
     }
     clearCitiesInRadiuses();
 }

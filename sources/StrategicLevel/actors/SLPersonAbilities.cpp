@@ -6,7 +6,7 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLSquad.h"
-#include "StrategicLevel/core/SLUnitRadius.h"
+#include "StrategicLevel/visuals/SLUnitRadius.h"
 #include "app/CTorvane.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"

@@ -7,7 +7,7 @@
 #include "StrategicLevel/actors/SLPersonAbilities.h"
 #include "StrategicLevel/actors/SLSquad.h"
 #include "StrategicLevel/construction/SLChunkFields.h"
-#include "StrategicLevel/core/ScriptValues.h"
+#include "StrategicLevel/map/ScriptValues.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"

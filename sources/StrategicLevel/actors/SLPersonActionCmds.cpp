@@ -11,17 +11,15 @@
 #include "StrategicLevel/actors/SLSquad.h"
 #include "StrategicLevel/ai/SLPlayerAI.h"
 #include "StrategicLevel/ai/SLWarAI.h"
-#include "StrategicLevel/battles/CBattleManager.h"
-#include "StrategicLevel/battles/SLBattleGUI.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/construction/SLChunkFields.h"
 #include "StrategicLevel/construction/SLConstructionNotices.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/CStrategicMap.h"
-#include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/game/SLBattles.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/map/CStrategicMap.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
@@ -65,17 +63,10 @@ const SLRelation* relationRecord(int32_t from, int32_t to)
     return relations != nullptr ? relations->getRelation(from, to) : nullptr;
 }
 
-CSLSwapArmiesDlg* swapDialog()
-{
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
-    const SLStrategicWindows* windows = level != nullptr ? level->getWindows() : nullptr;
-    return windows != nullptr ? windows->getSwapArmiesDlg() : nullptr;
-}
-
 void openSwap(SLArmy* other, const WString& otherName, SLPerson* actor)
 {
-    if (CSLSwapArmiesDlg* dialog = swapDialog()) {
-        dialog->open(other, otherName, actor->getArmy(), actor->getNameW());
+    if (SLGame* game = SLGame::get()) {
+        game->screens().openArmySwap(other, otherName, actor);
     }
 }
 
@@ -510,7 +501,7 @@ int32_t SLAttackCityActionCmd::update()
     if (!mayAttack(m_actor->getPlayer(), m_city->getPlayer())) {
         return CMD_UPDATE_FINISHED;
     }
-    CBattleManager::current()->attackCity(m_city, m_actor, 0);
+    SLBattles::current()->attackCity(m_city, m_actor, 0);
     ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
     if (SLConstructionNotices::isTutorial() && scripts != nullptr) {
         const LuaPlus::LuaObject function
@@ -572,11 +563,11 @@ int32_t SLAttackPersonActionCmd::update()
         return followed_;
     }
     // Arrived: one battle at a time.
-    if (SLBattleGUI::isShown()) {
+    if (SLBattles::isDialogShown()) {
         return CMD_UPDATE_RUNNING;
     }
     m_actor->clearPath();
-    CBattleManager::current()->attackSquad(m_actor, followed);
+    SLBattles::current()->attackSquad(m_actor, followed);
     return CMD_UPDATE_FINISHED;
 }
 

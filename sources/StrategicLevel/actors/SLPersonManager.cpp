@@ -5,14 +5,14 @@
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLSquad.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/GameDate.h"
-#include "StrategicLevel/core/SLFishManager.h"
-#include "StrategicLevel/core/SLStandInCalls.h"
-#include "StrategicLevel/dialogs/SLMessageManager.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
-#include "StrategicLevel/script/SLPersonSC.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/game/SLScriptClasses.h"
+#include "StrategicLevel/map/GameDate.h"
+#include "StrategicLevel/map/SLStandInCalls.h"
+#include "StrategicLevel/messages/SLMessageManager.h"
+#include "StrategicLevel/visuals/SLFishManager.h"
 #include "app/CTorvane.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"
@@ -38,14 +38,14 @@ Attr::AttributeHandle appGameParams()
 // appearance limits hold.
 bool hiringLimitsHold()
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     const SLQuestManager* quests = level != nullptr ? level->getQuestManager() : nullptr;
     return quests != nullptr && !quests->isTutorial();
 }
 
 SYSTEMTIME gameDate()
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     return level != nullptr ? level->getDate() : SYSTEMTIME {};
 }
 
@@ -104,9 +104,11 @@ SLPersonManager::SLPersonManager()
 SLPersonManager::SLPersonManager(const Attr::AttributeHandle& gameParams)
 {
     if (ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance()) {
-        m_scriptObject = std::make_unique<SLPersonManagerSC>();
-        m_personScriptClass = std::make_unique<SLPersonSC>();
-        scripts->setGlobal("SLPersMan", m_scriptObject->createScriptObject(this));
+        m_scriptObject = SLScriptClasses::make(SLScriptClasses::makers().personManager);
+        m_personScriptClass = SLScriptClasses::make(SLScriptClasses::makers().person);
+        if (m_scriptObject) {
+            scripts->setGlobal("SLPersMan", m_scriptObject->createScriptObject(this));
+        }
         m_scriptFunctions = std::make_unique<ScriptMgr::ScriptFunctionSet>();
         m_scriptFunctions->registerFunction("sl_add_relation_value_with_all", &g_relationFunctions,
             &SLRelationScriptFunctions::addRelationValueWithAll);

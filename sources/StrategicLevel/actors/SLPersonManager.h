@@ -14,6 +14,7 @@
 #include "StrategicLevel/actors/SLPerson.h"
 #include "foundation/Singleton.h"
 #include "foundation/attr/Attribute.h"
+#include "foundation/script/ScriptClass.h"
 #include "platform/lua/LuaObject.h"
 
 #include <cstdint>
@@ -22,8 +23,6 @@
 #include <string>
 #include <vector>
 
-class SLPersonManagerSC;
-class SLPersonSC;
 namespace ScriptMgr {
 class ScriptFunctionSet;
 }
@@ -96,8 +95,8 @@ private:
     void flushDeletions();
     bool isPendingDeletion(const SLPerson* person) const;
 
-    std::unique_ptr<SLPersonManagerSC> m_scriptObject;
-    std::unique_ptr<SLPersonSC> m_personScriptClass;
+    std::unique_ptr<ScriptMgr::ScriptClass<SLPersonManager>> m_scriptObject;
+    std::unique_ptr<ScriptMgr::ScriptClass<SLPerson>> m_personScriptClass;
     std::unique_ptr<ScriptMgr::ScriptFunctionSet> m_scriptFunctions;
     std::vector<std::unique_ptr<SLPerson>> m_persons;
     int32_t m_weeklyExperience = 0;

@@ -9,13 +9,13 @@
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/ai/SLPlayerAI.h"
 #include "StrategicLevel/ai/SLWarAI.h"
+#include "StrategicLevel/cities/SLCheckCityPlayerCmd.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/control/SLConfirmations.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/SLCheckCityPlayerCmd.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLDiplomacy.h"
+#include "StrategicLevel/game/SLGame.h"
 #include "commands/blocks/CommandBlock.h"
 #include "commands/blocks/CommandIF.h"
 #include "commands/blocks/LastCmdExitCode.h"
@@ -89,7 +89,8 @@ void SLPerson::prepareWarAgainst(SLPlayer* target)
     }
     const bool human = isHumanNation(mine);
     if (human) {
-        const std::string video = getWarStartVideoScript(CStrategicLevel::getInstance());
+        const std::string video
+            = SLGame::get() != nullptr ? SLGame::get()->takeWarStartVideoScript() : std::string();
         ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
         if (!video.empty() && scripts != nullptr) {
             scripts->doStringRestricted(video, "war start video");

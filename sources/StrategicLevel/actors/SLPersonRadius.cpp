@@ -9,8 +9,8 @@
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/SLUnitRadius.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/visuals/SLUnitRadius.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 #include "foundation/profiler/Profiler.h"
@@ -45,7 +45,7 @@ bool isArmyProfession(const std::string& name)
 void SLPerson::updateCitiesInRadiuses()
 {
     PROFILE_SCOPE("SLPerson::updateCitiesInRadiuses");
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     SLCityManager* cities = SLCityManager::getInstance();
     if (m_playerId < 0 || cities == nullptr || (level != nullptr && level->restoring)) {
         return;

@@ -13,7 +13,7 @@
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/construction/SLChunkFields.h"
-#include "StrategicLevel/core/SLFishManager.h"
+#include "StrategicLevel/visuals/SLFishManager.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 

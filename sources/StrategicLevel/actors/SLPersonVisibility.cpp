@@ -8,10 +8,10 @@
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/CStrategicMap.h"
-#include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/map/CStrategicMap.h"
+#include "StrategicLevel/visuals/SLFishManager.h"
 #include "app/CTorvane.h"
 #include "foundation/profiler/Profiler.h"
 
@@ -92,8 +92,8 @@ void showMovedFigureToHumanNation(SLPerson& person)
             selection->unselectCity();
             selection->unselectFortification();
         }
-        if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
-            level->resetObjectPanels();
+        if (SLGame* level = SLGame::get()) {
+            level->screens().resetObjectPanels();
         }
     }
     fish->setVisible(visible);

@@ -11,14 +11,13 @@
 #include "StrategicLevel/construction/SLConstructionStacks.h"
 #include "StrategicLevel/construction/SLScience.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/ScriptValues.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLDiplomacy.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/diplomacy/SLWorldPolicy.h"
-#include "StrategicLevel/hud/CSLMainBar.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/map/ScriptValues.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
@@ -28,7 +27,7 @@
 #include "foundation/text/StringUtils.h"
 #include "foundation/text/ValueConversions.h"
 #include "gamegui/texts/CStringTable.h"
-#include "tactical/units/CNationsManager.h"
+#include "world/CNationsManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +49,7 @@ const SLPlayer* myPlayer()
 
 int32_t levelDayCounter()
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     return level != nullptr ? level->getDayCounter() : 0;
 }
 
@@ -228,7 +227,7 @@ void SLPlayer::dailyUpdate(int32_t dayCount)
     }
     m_dailyQueue->update();
     updateArmies();
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     const SLQuestManager* quests = level != nullptr ? level->getQuestManager() : nullptr;
     if (isMyPlayer() || (quests != nullptr && quests->isTutorial())) {
         checkResourcesDisbalance();
@@ -553,9 +552,8 @@ bool SLPlayer::checkResourcesDisbalance()
         && larger / smaller < cv_ai_slDisbalanceFactor->floatValue()) {
         alert = false;
     }
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
-    if (level != nullptr && level->getMainBar() != nullptr) {
-        level->getMainBar()->showBalanceAlert(alert);
+    if (const SLGame* level = SLGame::get()) {
+        level->screens().showBalanceAlert(alert);
     }
     return alert;
 }

@@ -11,15 +11,15 @@
 #include "StrategicLevel/construction/SLConstructionQuery.h"
 #include "StrategicLevel/construction/SLConstructionStacks.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/CStrategicMap.h"
-#include "StrategicLevel/core/GameDate.h"
-#include "StrategicLevel/core/SLZoneBorders.h"
-#include "StrategicLevel/dialogs/SLMessageManager.h"
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/game/SLGame.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
+#include "StrategicLevel/map/CStrategicMap.h"
+#include "StrategicLevel/map/GameDate.h"
+#include "StrategicLevel/map/SLZoneBorders.h"
+#include "StrategicLevel/messages/SLMessageManager.h"
 #include "app/MsgBoxBridge.h"
 #include "app/media/MediaCenter.h"
 #include "foundation/attr/AttributeTree.h"
@@ -55,7 +55,7 @@ bool humanNationByAI()
 
 bool levelIsLoading()
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     return level != nullptr && level->restoring;
 }
 
@@ -82,20 +82,11 @@ bool canEnterForeignTerritory(const SLPerson* person)
     return hooks.canEnterForeignTerritory == nullptr || hooks.canEnterForeignTerritory(person);
 }
 
-// The human player decides in the prisoners panel, unless the battle's
-// result or a hypertext box is on screen.
+// The human player decides in the prisoners panel.
 void openCaptivesPanel(SLPlayer* captor)
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
-    const SLStrategicWindows* windows = level != nullptr ? level->getWindows() : nullptr;
-    if (windows != nullptr && windows->getBattleStats() != nullptr && windows->getBattleStats()->isShown()) {
-        return;
-    }
-    if (MsgBoxHT::instance().isShown()) {
-        return;
-    }
-    if (SLCaptivePersonsGUI* panel = SLCaptivePersonsGUI::getInstance()) {
-        panel->open(captor);
+    if (SLGame* game = SLGame::get()) {
+        game->screens().openCaptivesPanel(captor);
     }
 }
 
@@ -185,7 +176,7 @@ void SLPlayer::setMainPerson(SLPerson* person)
             m_politics->setCurrentPolitics(type, true);
         }
     }
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     if (level != nullptr && level->getQuestManager() != nullptr) {
         callNationHook("sl_quest_on_set_main_person", personScriptObject(person));
     }
@@ -204,7 +195,7 @@ bool SLPlayer::isMainPersonChangeBlocked()
     }
     if (isMyPlayer()) {
         SYSTEMTIME until {};
-        if (const CStrategicLevel* level = CStrategicLevel::getInstance()) {
+        if (const SLGame* level = SLGame::get()) {
             until = level->getDate();
         }
         addDaysToDate(until, timer->getDuration());

@@ -1,11 +1,11 @@
 #include "StrategicLevel/actors/SLPlayersManager.h"
 
 #include "StrategicLevel/cities/SLCityManager.h"
-#include "StrategicLevel/core/ScriptValues.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLDiplomacy.h"
-#include "StrategicLevel/script/CStrategicPlayerSC.h"
+#include "StrategicLevel/game/SLScriptClasses.h"
+#include "StrategicLevel/map/ScriptValues.h"
 #include "app/CTorvane.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
@@ -34,7 +34,7 @@ SLPlayersManager::SLPlayersManager(const std::string& campaign, const Attr::Attr
     , m_campaign(campaign)
 {
     if (ScriptMgr::ScriptManager::getInstance() != nullptr) {
-        m_scriptClass = std::make_unique<CStrategicPlayerSC>();
+        m_scriptClass = SLScriptClasses::make(SLScriptClasses::makers().player);
     }
     build(gameParams);
 }

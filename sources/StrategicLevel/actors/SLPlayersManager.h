@@ -12,14 +12,13 @@
 #include "foundation/FlagObject.h"
 #include "foundation/Singleton.h"
 #include "foundation/attr/Attribute.h"
+#include "foundation/script/ScriptClass.h"
 #include "platform/CodePage.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-class CStrategicPlayerSC;
 
 namespace ScriptMgr {
 class ScriptFunctionSet;
@@ -113,6 +112,6 @@ private:
     int32_t m_myPlayerId = -1;
     int32_t m_currentPlayerId = 0;
     std::vector<int32_t> m_lastDailyUpdates;
-    std::unique_ptr<CStrategicPlayerSC> m_scriptClass;
+    std::unique_ptr<ScriptMgr::ScriptClass<SLPlayer>> m_scriptClass;
     std::unique_ptr<ScriptMgr::ScriptFunctionSet> m_scriptFunctions;
 };

@@ -9,10 +9,7 @@
 #include "StrategicLevel/ai/SLWarAI.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
-#include "StrategicLevel/control/CSLSelectHelper.h"
-#include "StrategicLevel/control/SLPersonSelectedState.h"
-#include "StrategicLevel/control/SLSkillTargetStates.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
+#include "StrategicLevel/game/SLGame.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
 
@@ -30,26 +27,6 @@ void reportSkillFailure(const std::string& function, const LuaPlus::LuaCallResul
 {
     if (!result.ok()) {
         logWarning("Skills: the skill function %s failed: %s", function.c_str(), result.error.c_str());
-    }
-}
-
-// Leaves picking a skill target for the selected person, when it was that.
-void leaveTargetSelection()
-{
-    CStrategicLevel* level = CStrategicLevel::getInstance();
-    SLControlState* state = level != nullptr ? level->getControlState() : nullptr;
-    if (state == nullptr) {
-        return;
-    }
-    state->mode.clear();
-    if (dynamic_cast<SLSelectPersonForSkillState*>(state) == nullptr) {
-        return; // the city and city-or-person states derive from it
-    }
-    SLPlayersManager* players = SLPlayersManager::getInstance();
-    SLPlayer* me = players != nullptr ? players->getMyPlayer() : nullptr;
-    CSLSelectHelper* selection = me != nullptr ? me->getSelectHelper() : nullptr;
-    if (selection != nullptr && selection->getSelectedPerson() != nullptr) {
-        level->setControlState(new SLPersonSelectedState(selection->getSelectedPerson()), true);
     }
 }
 
@@ -127,7 +104,9 @@ int32_t SLApplySkillBonusToCityActionCmd::update()
         = cities != nullptr ? cities->createScriptObject(m_city) : m_city->getScriptObject();
     reportSkillFailure(m_function, function.call(1, persons->createScriptObject(person), city));
     person->startCastEffect();
-    leaveTargetSelection();
+    if (SLGame* game = SLGame::get()) {
+        game->screens().leaveTargetSelection();
+    }
     return CMD_UPDATE_FINISHED;
 }
 

@@ -4,7 +4,7 @@
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/construction/SLScience.h"
-#include "StrategicLevel/script/SLArmySC.h"
+#include "StrategicLevel/game/SLScriptClasses.h"
 #include "app/CTorvane.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"
@@ -306,7 +306,7 @@ LuaPlus::LuaObject SLSquadManager::createArmyScriptObject(SLArmy* army)
         return LuaPlus::LuaObject();
     }
     if (!m_armyScriptClass) {
-        m_armyScriptClass = std::make_unique<SLArmySC>();
+        m_armyScriptClass = SLScriptClasses::make(SLScriptClasses::makers().army);
     }
     return m_armyScriptClass->createScriptObject(army);
 }

@@ -13,6 +13,7 @@
 #include "StrategicLevel/actors/SLSquad.h"
 #include "foundation/Singleton.h"
 #include "foundation/attr/Attribute.h"
+#include "foundation/script/ScriptClass.h"
 #include "platform/lua/LuaObject.h"
 
 #include <cstdint>
@@ -23,7 +24,6 @@
 #include <vector>
 
 class SLArmy;
-class SLArmySC;
 class SLCity;
 class SLPlayer;
 
@@ -95,5 +95,5 @@ private:
     Attr::AttributeHandle m_unitsNode;
     std::vector<std::string> m_templates;
     int32_t m_nextId = -1;
-    std::unique_ptr<SLArmySC> m_armyScriptClass;
+    std::unique_ptr<ScriptMgr::ScriptClass<SLArmy>> m_armyScriptClass;
 };

@@ -4,7 +4,7 @@
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLSquad.h"
-#include "StrategicLevel/core/SLDailyProcesses.h"
+#include "StrategicLevel/map/SLDailyProcesses.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
 

@@ -4,7 +4,7 @@
 // daily processes.
 #pragma once
 
-#include "StrategicLevel/core/SLTimerCmd.h"
+#include "StrategicLevel/map/SLTimerCmd.h"
 #include "commands/queue/ObjectCmdQueue.h"
 
 #include <string>

@@ -9,14 +9,13 @@
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLSquad.h"
 #include "StrategicLevel/ai/SLPlayerAI.h"
-#include "StrategicLevel/battles/CBattleManager.h"
+#include "StrategicLevel/cities/SLCheckCityPlayerCmd.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLFortification.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/SLCheckCityPlayerCmd.h"
-#include "StrategicLevel/core/SLFastPathFinder.h"
-#include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/map/SLFastPathFinder.h"
+#include "StrategicLevel/map/SLStandInCalls.h"
 #include "commands/blocks/CommandBlock.h"
 #include "commands/blocks/CommandIF.h"
 #include "commands/blocks/LastCmdExitCode.h"
@@ -148,7 +147,7 @@ constexpr int32_t kUnloadedTaskType = 10;
 
 int32_t warDayCounter()
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     return level != nullptr ? level->getDayCounter() : 0;
 }
 

@@ -2,11 +2,11 @@
 
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/GameDate.h"
-#include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/map/GameDate.h"
+#include "StrategicLevel/map/SLStandInCalls.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 #include "foundation/profiler/Profiler.h"
@@ -119,7 +119,7 @@ void SLBonusEventsManager::loadEvents()
 void SLBonusEventsManager::update()
 {
     SLStandInCalls::record("SLBonusEventsManager::update");
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     update(level != nullptr ? level->getDate() : SYSTEMTIME {});
 }
 

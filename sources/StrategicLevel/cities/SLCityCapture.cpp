@@ -5,22 +5,22 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/ai/SLPlayerAI.h"
-#include "StrategicLevel/battles/CBattleManager.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/cities/SLPersonHooks.h"
-#include "StrategicLevel/control/CSLSelectHelper.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/construction/SLConstructionStacks.h"
-#include "StrategicLevel/core/SLZoneBorders.h"
-#include "StrategicLevel/core/SLZoneMap.h"
-#include "StrategicLevel/dialogs/SLMessageManager.h"
+#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLCityPolitics.h"
 #include "StrategicLevel/diplomacy/SLDiplomacy.h"
 #include "StrategicLevel/diplomacy/SLWorldPolicy.h"
+#include "StrategicLevel/game/SLBattles.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/map/CStrategicMap.h"
+#include "StrategicLevel/map/SLZoneBorders.h"
+#include "StrategicLevel/map/SLZoneMap.h"
+#include "StrategicLevel/messages/SLMessageManager.h"
 #include "app/MsgBoxBridge.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"
@@ -52,16 +52,16 @@ template <class... Args> void callCityHook(const char* name, const Args&... args
 
 bool isLevelRestoring()
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     return level != nullptr && level->restoring;
 }
 
 int32_t battleManagerState()
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
-    const CBattleManager* battles = level != nullptr ? level->getBattleManager() : nullptr;
+    const SLGame* level = SLGame::get();
+    const SLBattles* battles = level != nullptr ? level->getBattles() : nullptr;
     const int32_t levelState = battles != nullptr ? battles->state : 0;
-    return levelState != 0 ? levelState : CBattleManager::stateInHand();
+    return levelState != 0 ? levelState : SLBattles::stateInHand();
 }
 
 // The zone history's Type of a change of owner for the reason.
@@ -97,7 +97,7 @@ void residenceCost(float& industry, float& science)
 
 int32_t SLCity::levelDay() const
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     return level != nullptr ? level->getDayCounter() : m_currentDay;
 }
 
@@ -164,8 +164,8 @@ void SLCity::setPlayer(int32_t playerId, int32_t reason)
         migrateCapitalOnCapture();
         removeTimersOnCapture(playerId);
         notifyPersonsGoingOut();
-        if (SLMessage* message = postGameMessage(
-                6, byRebels ? "IDS_MSG_OnCityCaptureByRebel" : "IDS_MSG_OnCityCapture")) {
+        if (SLMessage* message
+            = postGameMessage(6, byRebels ? "IDS_MSG_OnCityCaptureByRebel" : "IDS_MSG_OnCityCapture")) {
             message->addArgument("nation", newOwner->getNationW(), std::string());
             message->addArgument("city", m_nameW, cityLinkScript(m_id));
             message->setSource(newOwner->getNationW());
@@ -208,7 +208,7 @@ void SLCity::setPlayer(int32_t playerId, int32_t reason)
     SLZoneMap* zones = SLZoneMap::getInstance();
     if (old != nullptr && reason != kRebellionWithArmy && zones != nullptr) {
         SLZoneHistoryRecord record;
-        if (const CStrategicLevel* level = CStrategicLevel::getInstance()) {
+        if (const SLGame* level = SLGame::get()) {
             record.date = level->getDate();
         }
         record.type = zoneRecordType(reason, oldId, playerId);
@@ -347,8 +347,7 @@ void SLCity::convertRebelToNeutral()
     if (!players->isMyPlayerAIEnabled()) {
         showFilledMsgBoxHT(-1, WString(), std::string(), "IDS_MSG_OnRebelToNeutralCity", u"city|" + m_nameW);
     }
-    if (SLMessage* message
-        = postGameMessage(8, "IDS_MSG_OnRebelToNeutralCityForLog")) {
+    if (SLMessage* message = postGameMessage(8, "IDS_MSG_OnRebelToNeutralCityForLog")) {
         message->addArgument("city", m_nameW, cityLinkScript(m_id));
     }
 }

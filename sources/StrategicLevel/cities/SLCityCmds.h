@@ -5,7 +5,7 @@
 // recreates them from a save by "CmdType". Main thread only.
 #pragma once
 
-#include "StrategicLevel/core/SLTimerCmd.h"
+#include "StrategicLevel/map/SLTimerCmd.h"
 #include "commands/queue/ObjectCmdQueue.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "StrategicLevel/cities/SLCityLinks.h"
 
-#include "StrategicLevel/dialogs/SLMessageManager.h"
+#include "StrategicLevel/messages/SLMessageManager.h"
 #include "foundation/text/LuaQuote.h"
 
 std::string rebellionQuestionActions(const std::string& cityId)

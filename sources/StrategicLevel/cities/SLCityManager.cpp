@@ -2,11 +2,11 @@
 
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityMapObjects.h"
-#include "StrategicLevel/cities/SLCitySC.h"
 #include "StrategicLevel/cities/SLFortification.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/SLCityFish.h"
-#include "StrategicLevel/core/SLStandInCalls.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/game/SLScriptClasses.h"
+#include "StrategicLevel/map/SLStandInCalls.h"
+#include "StrategicLevel/visuals/SLCityFish.h"
 #include "app/CTorvane.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
@@ -54,8 +54,8 @@ void SLCityManager::registerScriptFunctions()
     if (ScriptMgr::ScriptManager::getInstance() == nullptr) {
         return;
     }
-    m_scriptClass = std::make_unique<SLCitySC>();
-    m_factorsScriptClass = std::make_unique<SCCityFactors>();
+    m_scriptClass = SLScriptClasses::make(SLScriptClasses::makers().city);
+    m_factorsScriptClass = SLScriptClasses::make(SLScriptClasses::makers().cityFactors);
     m_scriptFunctions = std::make_unique<ScriptMgr::ScriptFunctionSet>();
     m_scriptFunctions->registerFunction("sl_get_city", this, &SLCityManager::scriptGetCity);
     m_scriptFunctions->registerFunction("sl_get_city_names", this, &SLCityManager::scriptGetCityNames);
@@ -221,7 +221,7 @@ void SLCityManager::applyStartParams()
 
 void SLCityManager::dailyUpdate()
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     dailyUpdate(level != nullptr ? level->getDayCounter() : 0);
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/attr/Attribute.h"
 #include "foundation/math/Vector3.h"
+#include "foundation/script/ScriptClass.h"
 #include "platform/lua/LuaObject.h"
 
 #include <cstdint>
@@ -21,9 +22,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class SLCitySC;
-class SCCityFactors;
 
 namespace ScriptMgr {
 class ScriptFunctionSet;
@@ -98,8 +96,8 @@ private:
     int scriptGetCityCount();
     LuaPlus::LuaObject scriptGetSelectedCity();
 
-    std::unique_ptr<SLCitySC> m_scriptClass;
-    std::unique_ptr<SCCityFactors> m_factorsScriptClass;
+    std::unique_ptr<ScriptMgr::ScriptClass<SLCity>> m_scriptClass;
+    std::unique_ptr<ScriptMgr::ScriptClass<SLCity>> m_factorsScriptClass;
     std::unique_ptr<ScriptMgr::ScriptFunctionSet> m_scriptFunctions;
     std::vector<std::unique_ptr<SLCity>> m_cities;
     std::map<std::string, int32_t, std::less<>> m_indexById;

@@ -4,14 +4,14 @@
 // is taken back.
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
-#include "StrategicLevel/battles/CBattleManager.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityLinks.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/SLZoneMap.h"
-#include "StrategicLevel/dialogs/SLMessageManager.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/SLCityPolitics.h"
+#include "StrategicLevel/game/SLBattles.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/map/SLZoneMap.h"
+#include "StrategicLevel/messages/SLMessageManager.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
 #include "foundation/math/RandomTables.h"
@@ -118,7 +118,7 @@ void SLCity::takeSidesInRebellion()
     if (defectors <= 0) {
         if (SLZoneMap* zones = SLZoneMap::getInstance()) {
             SLZoneHistoryRecord record;
-            if (const CStrategicLevel* level = CStrategicLevel::getInstance()) {
+            if (const SLGame* level = SLGame::get()) {
                 record.date = level->getDate();
             }
             record.type = SLZoneHistoryRecord::RebelCapture;
@@ -155,11 +155,9 @@ void SLCity::takeSidesInRebellion()
         garrison.erase(garrison.begin() + static_cast<std::ptrdiff_t>(at));
         ++moved;
     }
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
-    CBattleManager automatic;
-    CBattleManager* battles
-        = level != nullptr && level->getBattleManager() != nullptr ? level->getBattleManager() : &automatic;
-    battles->attackCity(this, &loyalists, CBattleManager::kAutomatic);
+    if (SLBattles* battles = SLBattles::current()) {
+        battles->attackCity(this, &loyalists, SLBattles::kAutomatic);
+    }
 }
 
 void SLCity::addRebelSquads()

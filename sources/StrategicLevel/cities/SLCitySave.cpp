@@ -5,8 +5,8 @@
 #include "StrategicLevel/construction/SLChunkFields.h"
 #include "StrategicLevel/construction/SLCityBuildings.h"
 #include "StrategicLevel/construction/SLLocalConstructionStack.h"
-#include "StrategicLevel/core/CStrategicMap.h"
-#include "StrategicLevel/core/SLZoneBorders.h"
+#include "StrategicLevel/map/CStrategicMap.h"
+#include "StrategicLevel/map/SLZoneBorders.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 

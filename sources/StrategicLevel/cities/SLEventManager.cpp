@@ -1,10 +1,10 @@
 #include "StrategicLevel/cities/SLEventManager.h"
 
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/GameDate.h"
-#include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/map/GameDate.h"
+#include "StrategicLevel/map/SLStandInCalls.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptFunctions.h"

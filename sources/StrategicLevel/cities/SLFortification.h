@@ -12,7 +12,7 @@
 #pragma once
 
 #include "StrategicLevel/actors/SLArmy.h"
-#include "StrategicLevel/core/SLUnitRadius.h"
+#include "StrategicLevel/visuals/SLUnitRadius.h"
 #include "foundation/attr/Attribute.h"
 #include "foundation/math/Vector3.h"
 #include "platform/CodePage.h"

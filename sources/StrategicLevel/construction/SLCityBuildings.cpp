@@ -10,9 +10,9 @@
 #include "StrategicLevel/construction/SLConstructionNotices.h"
 #include "StrategicLevel/construction/SLConstructionStacks.h"
 #include "StrategicLevel/construction/SLLocalConstructionStack.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/dialogs/SLMessageManager.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/messages/SLMessageManager.h"
 #include "app/CTorvane.h"
 #include "app/MsgBoxBridge.h"
 #include "foundation/attr/AttributeTree.h"
@@ -262,7 +262,7 @@ void SLCityBuildings::announce(const std::string& id)
     const std::string link = cityLinkScript(city->getName());
     const WString source = owner != nullptr ? owner->getNationW() : WString();
     if (id == "Residence") {
-        const CStrategicLevel* level = CStrategicLevel::getInstance();
+        const SLGame* level = SLGame::get();
         if (level != nullptr && level->restoring) {
             return;
         }

@@ -1,8 +1,8 @@
 #include "StrategicLevel/construction/SLConstructionNotices.h"
 
 #include "StrategicLevel/actors/SLPlayersManager.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
+#include "StrategicLevel/game/SLGame.h"
 #include "app/media/MediaCenter.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
@@ -58,7 +58,7 @@ void playResultSound(const std::string& name, bool success)
 
 void onBuildingConstructed(const std::string& building, SLCity* city)
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     if (SLQuestManager* quests = level != nullptr ? level->getQuestManager() : nullptr) {
         quests->onBuildingConstructed(building, city);
     }
@@ -66,7 +66,7 @@ void onBuildingConstructed(const std::string& building, SLCity* city)
 
 void onSquadConstructed(const std::string& type, const std::string& cityId)
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     if (SLQuestManager* quests = level != nullptr ? level->getQuestManager() : nullptr) {
         quests->onSquadConstructed(type, cityId);
     }
@@ -74,7 +74,7 @@ void onSquadConstructed(const std::string& type, const std::string& cityId)
 
 bool isTutorial()
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     const SLQuestManager* quests = level != nullptr ? level->getQuestManager() : nullptr;
     return quests != nullptr && quests->isTutorial();
 }

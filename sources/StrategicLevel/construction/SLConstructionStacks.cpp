@@ -6,9 +6,9 @@
 #include "StrategicLevel/construction/SLChunkFields.h"
 #include "StrategicLevel/construction/SLCityBuildings.h"
 #include "StrategicLevel/construction/SLScience.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/SLStandInCalls.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/map/SLStandInCalls.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 #include "gamegui/MsgBox.h"
@@ -39,7 +39,7 @@ const CSLBaseConstructionQuery& prototypeOf(CSLBaseConstructionQuery::Kind kind)
 
 bool tutorialMode()
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     const SLQuestManager* quests = level != nullptr ? level->getQuestManager() : nullptr;
     return quests != nullptr && quests->isTutorial();
 }

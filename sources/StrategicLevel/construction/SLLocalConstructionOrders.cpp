@@ -5,8 +5,8 @@
 #include "StrategicLevel/construction/SLCityBuildings.h"
 #include "StrategicLevel/construction/SLConstructionNotices.h"
 #include "StrategicLevel/construction/SLLocalConstructionStack.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/SLStandInCalls.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/map/SLStandInCalls.h"
 #include "app/CTorvane.h"
 #include "app/MsgBoxBridge.h"
 #include "foundation/attr/AttributeTree.h"
@@ -203,8 +203,8 @@ bool SLLocalConstructionStack::startBuilding(std::unique_ptr<CSLBuildingQuery>& 
     } else if (id == "Residence") {
         buildings->completeBuilding(id, true);
         query.reset();
-        if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
-            level->UpdateMainBar();
+        if (SLGame* level = SLGame::get()) {
+            level->screens().updateMainBar();
         }
     } else {
         buildingQueries.push_back(std::move(query));

@@ -10,9 +10,9 @@
 #include "StrategicLevel/construction/SLChunkFields.h"
 #include "StrategicLevel/construction/SLCityBuildings.h"
 #include "StrategicLevel/construction/SLConstructionNotices.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/dialogs/SLMessageManager.h"
 #include "StrategicLevel/diplomacy/SLCityPolitics.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/messages/SLMessageManager.h"
 #include "app/MsgBoxBridge.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
@@ -128,8 +128,8 @@ void SLLocalConstructionStack::dailyUpdate()
 void SLLocalConstructionStack::onSquadsDone()
 {
     SLConstructionNotices::playGuiSound("Recruit_infantry");
-    const std::string link = cityLinkScript(city->getName())
-        + SLConstructionNotices::selectCityScript(city->getName());
+    const std::string link
+        = cityLinkScript(city->getName()) + SLConstructionNotices::selectCityScript(city->getName());
     const SLPlayer* owner = city->getPlayer();
     if (SLMessage* message = postGameMessage(5, "IDS_MSG_OnSquadsDone")) {
         message->addArgument("city", city->getNameW(), link);
@@ -183,7 +183,7 @@ bool SLLocalConstructionStack::orderSquad(
     if (city->getFreeGarrisonSlots() < 1 || owner == nullptr || params == nullptr) {
         return false;
     }
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     if (level != nullptr && level->quickUnitProduction) {
         city->setFlag(SLCITY_INSTANT_SQUAD, true);
     }

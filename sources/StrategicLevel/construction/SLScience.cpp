@@ -6,9 +6,9 @@
 #include "StrategicLevel/construction/SLChunkFields.h"
 #include "StrategicLevel/construction/SLConstructionNotices.h"
 #include "StrategicLevel/construction/SLConstructionStacks.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/dialogs/SLMessageManager.h"
+#include "StrategicLevel/game/SLGame.h"
 #include "StrategicLevel/hud/SLResearchDoneGUI.h"
+#include "StrategicLevel/messages/SLMessageManager.h"
 #include "app/CTorvane.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"
@@ -244,8 +244,8 @@ int32_t SLScience::getTechCost(const TechDesc& tech) const
 
 void SLScience::refreshMainBar() const
 {
-    if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
-        level->UpdateMainBar();
+    if (SLGame* level = SLGame::get()) {
+        level->screens().updateMainBar();
     }
 }
 

@@ -6,13 +6,13 @@
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/control/SLPersonSelectedState.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/CStrategicMap.h"
-#include "StrategicLevel/core/CStrategicPassabilityMap.h"
-#include "StrategicLevel/core/SLFastPathFinder.h"
 #include "StrategicLevel/dialogs/SLDiplomacyGUI.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
+#include "StrategicLevel/level/CStrategicLevel.h"
+#include "StrategicLevel/map/CStrategicMap.h"
+#include "StrategicLevel/map/CStrategicPassabilityMap.h"
+#include "StrategicLevel/map/SLFastPathFinder.h"
 #include "app/CTorvane.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/text/LuaQuote.h"
@@ -36,12 +36,6 @@ void pauseGame()
     if (CTorvane* app = CTorvane::getInstance()) {
         app->set_pause(true);
     }
-}
-
-std::string videoLine(bool wanted, const char* video)
-{
-    return wanted && cv_d_playVideoOnWar->boolValue() ? std::string("SL:play_video('") + video + "')"
-                                                      : std::string();
 }
 
 } // namespace
@@ -169,7 +163,8 @@ void confirmAttackCity(SLBasePersonSelectedState* state, SLCity* city)
     if (needsSeaMovementConfirmation(city, person)) {
         yes += seaMovementCall(person->getId(), city->getId(), true);
     }
-    const std::string video = getWarStartVideoScript(CStrategicLevel::getInstance());
+    const std::string video
+        = (SLGame::get() != nullptr ? SLGame::get()->takeWarStartVideoScript() : std::string());
     if (!video.empty()) {
         yes += " " + video;
     }
@@ -194,7 +189,8 @@ void confirmWarDeclaration(int32_t personId, SLPlayer* player)
     // The sea transfer's target city comes with the persons' voyages; until
     // then no landing is waiting behind the declaration.
     std::string yes = declareWarAction(personId, player) + " set_pause(false)";
-    const std::string video = getWarStartVideoScript(CStrategicLevel::getInstance());
+    const std::string video
+        = (SLGame::get() != nullptr ? SLGame::get()->takeWarStartVideoScript() : std::string());
     if (!video.empty()) {
         yes += " " + video;
     }
@@ -238,25 +234,4 @@ bool needsSeaMovementConfirmation(SLCity* city, SLPerson* person)
         }
     }
     return !reachable;
-}
-
-std::string getWarStartVideoScript(CStrategicLevel* level)
-{
-    if (level == nullptr) {
-        return std::string();
-    }
-    const SLQuestManager* quests = level->getQuestManager();
-    if (quests != nullptr && quests->isTutorial()) {
-        return std::string();
-    }
-    if (level->testFlag(SL_WAR_VIDEO_1)) {
-        level->setFlag(SL_WAR_VIDEO_1, false);
-        return videoLine(true, "InGameVideo.FirstWarStart");
-    }
-    const SLPlayer* me = level->getMyPlayer();
-    if (level->testFlag(SL_WAR_VIDEO_2) && me != nullptr && !me->inWar() && level->getDate().wYear > 1930) {
-        level->setFlag(SL_WAR_VIDEO_2, false);
-        return videoLine(true, "InGameVideo.SecondWarStart");
-    }
-    return std::string();
 }

@@ -58,5 +58,3 @@ void confirmSeaMovement(int32_t personId, int32_t cityIndex);
 // True when the person can reach the city (a naval base of a nation not
 // allied to it) only by sea.
 bool needsSeaMovementConfirmation(SLCity* city, SLPerson* person);
-// The line that plays the war-start video, once; empty otherwise.
-std::string getWarStartVideoScript(CStrategicLevel* level);

@@ -5,7 +5,7 @@
 // Destroying such a state unselects its person. Main thread only.
 #pragma once
 
-#include "StrategicLevel/core/SLControlState.h"
+#include "StrategicLevel/control/SLControlState.h"
 
 #include <cstdint>
 #include <string>

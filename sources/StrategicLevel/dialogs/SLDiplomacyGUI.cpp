@@ -1,7 +1,7 @@
 #include "StrategicLevel/dialogs/SLDiplomacyGUI.h"
 
 #include "StrategicLevel/actors/SLPlayer.h"
-#include "StrategicLevel/core/SLStandInCalls.h"
+#include "StrategicLevel/map/SLStandInCalls.h"
 #include "gamegui/texts/CStringTable.h"
 
 WString SLDiplomacyGUI::getWarDeclarationConfirmationText(const SLPlayer* target)

@@ -9,7 +9,7 @@
 // its object's figure is shown. Main thread only.
 #pragma once
 
-#include "StrategicLevel/core/SLFishInfoPanel.h"
+#include "StrategicLevel/visuals/SLFishInfoPanel.h"
 
 // The icons of skill influences a panel has room for.
 constexpr int32_t kInfoPanelIcons = 4;

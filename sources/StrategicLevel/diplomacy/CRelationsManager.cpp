@@ -1,9 +1,9 @@
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 
 #include "StrategicLevel/actors/SLPlayersManager.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/CStrategicMap.h"
-#include "StrategicLevel/core/SLZoneBorders.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/map/CStrategicMap.h"
+#include "StrategicLevel/map/SLZoneBorders.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 
@@ -30,7 +30,7 @@ bool isSpecialNation(int32_t id)
 
 int32_t today()
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     return level != nullptr ? level->getDayCounter() : 0;
 }
 

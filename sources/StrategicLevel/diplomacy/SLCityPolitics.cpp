@@ -1,8 +1,8 @@
 #include "StrategicLevel/diplomacy/SLCityPolitics.h"
 
 #include "StrategicLevel/actors/SLSquad.h"
-#include "StrategicLevel/core/ScriptValues.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
+#include "StrategicLevel/map/ScriptValues.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"

@@ -3,11 +3,11 @@
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLSquad.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/GameDate.h"
-#include "StrategicLevel/core/SLStandInCalls.h"
-#include "StrategicLevel/core/ScriptValues.h"
-#include "StrategicLevel/dialogs/SLMessageManager.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/map/GameDate.h"
+#include "StrategicLevel/map/SLStandInCalls.h"
+#include "StrategicLevel/map/ScriptValues.h"
+#include "StrategicLevel/messages/SLMessageManager.h"
 #include "app/CTorvane.h"
 #include "app/media/MediaCenter.h"
 #include "foundation/attr/AttributeTree.h"
@@ -253,7 +253,7 @@ namespace {
 // The level's date; year 0 without a level.
 SYSTEMTIME questGameDate()
 {
-    const CStrategicLevel* level = CStrategicLevel::getInstance();
+    const SLGame* level = SLGame::get();
     return level != nullptr ? level->getDate() : SYSTEMTIME {};
 }
 
@@ -415,7 +415,7 @@ bool SLQuestManager::updateHistoricQuests(const SYSTEMTIME& today)
             continue;
         }
         if (!cheat.empty()) {
-            if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
+            if (SLGame* level = SLGame::get()) {
                 level->getDate() = quest->date;
             }
             m_today = quest->date;
@@ -486,8 +486,8 @@ bool SLQuestManager::updateTutorialQuests()
         std::unique_ptr<SLQuest> owned = std::move(tutorialQuests[i]);
         tutorialQuests.erase(tutorialQuests.begin() + static_cast<std::ptrdiff_t>(i));
         activateQuest(std::move(owned));
-        if (CStrategicLevel* level = CStrategicLevel::getInstance()) {
-            level->UpdateMainBar();
+        if (SLGame* level = SLGame::get()) {
+            level->screens().updateMainBar();
         }
         return true;
     }

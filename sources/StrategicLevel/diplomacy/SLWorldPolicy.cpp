@@ -1,6 +1,6 @@
 #include "StrategicLevel/diplomacy/SLWorldPolicy.h"
 
-#include "StrategicLevel/core/SLStandInCalls.h"
+#include "StrategicLevel/map/SLStandInCalls.h"
 #include "foundation/cvars/CVarCatalogue.h"
 
 SLWorldPolicy::SLWorldPolicy()

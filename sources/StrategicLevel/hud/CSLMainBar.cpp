@@ -1,6 +1,6 @@
 #include "StrategicLevel/hud/CSLMainBar.h"
 
-#include "StrategicLevel/core/SLStandInCalls.h"
+#include "StrategicLevel/map/SLStandInCalls.h"
 #include "app/CTorvane.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/manager/GuiManager.h"

@@ -1,7 +1,7 @@
 #include "StrategicLevel/hud/SLLeftPanel.h"
 
-#include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/hud/SLMiniMap.h"
+#include "StrategicLevel/map/CStrategicMap.h"
 #include "gui_elements/overlays/OverlayManager.h"
 
 namespace {

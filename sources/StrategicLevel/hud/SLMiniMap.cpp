@@ -5,8 +5,8 @@
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
-#include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/map/CStrategicMap.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 #include "foundation/math/Color.h"
@@ -14,7 +14,7 @@
 #include "render/primitives/ScreenDraw.h"
 #include "render/state/CStateMgr.h"
 #include "render/texture/CTexture.h"
-#include "tactical/units/CNationsManager.h"
+#include "world/CNationsManager.h"
 
 #include <algorithm>
 #include <cstring>

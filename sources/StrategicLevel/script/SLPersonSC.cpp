@@ -8,10 +8,9 @@
 #include "StrategicLevel/actors/SLSquadManager.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
-#include "StrategicLevel/control/SLSkillTargetStates.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/ScriptValues.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/map/ScriptValues.h"
 #include "foundation/script/ScriptManager.h"
 
 SLPersonSC::SLPersonSC()
@@ -56,15 +55,11 @@ SLSpyAbility* spyAbilityOf(SLPerson* person)
     return person != nullptr ? person->getAbilities()->getSpyAbility() : nullptr;
 }
 
-// Makes the state current; it is deleted when replaced.
-void makeSkillStateCurrent(SLControlState* state)
+void selectSkillTarget(const SLSkillTargetRequest& request)
 {
-    CStrategicLevel* level = CStrategicLevel::getInstance();
-    if (level == nullptr) {
-        delete state;
-        return;
+    if (SLGame* game = SLGame::get()) {
+        game->screens().selectSkillTarget(request);
     }
-    level->setControlState(state, false);
 }
 
 bool optionIsTrue(const LuaPlus::LuaObject& options, const char* key)
@@ -96,7 +91,8 @@ void SLPersonSC::setSelectPersonForSkillState(
     LuaPlus::LuaObject self, std::string skill, std::string nations, bool inRadius)
 {
     if (SLPerson* person = getObject(self)) {
-        makeSkillStateCurrent(new SLSelectPersonForSkillState(person, std::move(skill), nations, inRadius));
+        selectSkillTarget(
+            { SLSkillTargetRequest::Person, person, std::move(skill), nations, inRadius, false });
     }
 }
 
@@ -109,17 +105,17 @@ void SLPersonSC::setSelectCityForSkillState(
     }
     const LuaPlus::LuaObject nations
         = options.isTable() ? options.getByName("nations") : LuaPlus::LuaObject();
-    makeSkillStateCurrent(new SLSelectCityForSkillState(person, std::move(skill),
+    selectSkillTarget({ SLSkillTargetRequest::City, person, std::move(skill),
         nations.isString() ? nations.getString() : std::string(), optionIsTrue(options, "inProfRadius"),
-        optionIsTrue(options, "isOnlyCapital")));
+        optionIsTrue(options, "isOnlyCapital") });
 }
 
 void SLPersonSC::setSelectCityOrPersonForSkillState(
     LuaPlus::LuaObject self, std::string skill, std::string nations, bool inRadius, bool onlyCapital)
 {
     if (SLPerson* person = getObject(self)) {
-        makeSkillStateCurrent(
-            new SLSelectCityOrPersonForSkillState(person, std::move(skill), nations, inRadius, onlyCapital));
+        selectSkillTarget(
+            { SLSkillTargetRequest::CityOrPerson, person, std::move(skill), nations, inRadius, onlyCapital });
     }
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/attr/AttributeTree.h"
 
 #include "foundation/log/Log.h"
+#include "foundation/text/StringUtils.h"
 
 namespace Attr {
 
@@ -209,3 +210,23 @@ void bindMember(const AttributeHandle& parent, const std::string& name, WString&
 }
 
 } // namespace Attr
+
+WString getAttributeWString(const Attr::AttributeHandle& node, const WString& defaultValue)
+{
+    if (!node) {
+        return defaultValue;
+    }
+    if (node->getType() == Attr::TYPE_WIDESTRING) {
+        return node->getValue<Attr::TYPE_WIDESTRING>();
+    }
+    std::string text;
+    node->getValueString(text);
+    return stringToWide(text);
+}
+
+void setAttributeWString(const Attr::AttributeHandle& node, const WString& value)
+{
+    if (node && node->getType() == Attr::TYPE_WIDESTRING) {
+        static_cast<Attr::TypedAttribute<Attr::TYPE_WIDESTRING>*>(node.get())->value->set(value);
+    }
+}

@@ -67,3 +67,9 @@ void bindMember(const AttributeHandle& parent, const std::string& name, std::str
 void bindMember(const AttributeHandle& parent, const std::string& name, WString& member, bool loading);
 
 } // namespace Attr
+
+// The value of a wide-string node as wide text; the default for a null
+// handle (a node of another type gives its value text widened).
+WString getAttributeWString(const Attr::AttributeHandle& node, const WString& defaultValue);
+// Sets a wide-string node; nothing for a null handle or another type.
+void setAttributeWString(const Attr::AttributeHandle& node, const WString& value);

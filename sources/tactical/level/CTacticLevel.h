@@ -5,8 +5,8 @@
 
 #include "app/BaseLevel.h"
 #include "foundation/Singleton.h"
-#include "tactical/units/CPathFindMap.h"
 #include "tactical/units/TLBaseUnit.h"
+#include "world/CPathFindMap.h"
 
 #include <memory>
 

@@ -8,7 +8,7 @@
 #include "scenery/landscape/CLandscape.h"
 #include "scenery/trees/CTreeContainer.h"
 #include "tactical/level/CTacticLevel.h"
-#include "tactical/units/CPathFindMap.h"
+#include "world/CPathFindMap.h"
 
 #include <algorithm>
 #include <cmath>

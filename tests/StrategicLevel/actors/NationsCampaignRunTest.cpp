@@ -3,8 +3,8 @@
 #include "NationsTestSupport.h"
 
 #include "StrategicLevel/actors/SLBudget.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/GameDate.h"
+#include "StrategicLevel/level/CStrategicLevel.h"
+#include "StrategicLevel/map/GameDate.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/cvars/ConfigFiles.h"
 #include "support/TempDir.h"

@@ -9,11 +9,11 @@
 #include "StrategicLevel/actors/SLPersonAbilities.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
-#include "StrategicLevel/battles/CBattleManager.h"
-#include "StrategicLevel/battles/SLBattleGUI.h"
 #include "StrategicLevel/control/SLConfirmations.h"
-#include "StrategicLevel/core/SLStandInCalls.h"
-#include "StrategicLevel/core/StrategicMapFixture.h"
+#include "StrategicLevel/dialogs/SLBattleGUI.h"
+#include "StrategicLevel/map/SLStandInCalls.h"
+#include "StrategicLevel/map/StrategicMapFixture.h"
+#include "battle/CBattleManager.h"
 #include "foundation/script/ScriptManager.h"
 
 #include <memory>

@@ -2,9 +2,9 @@
 // be hired when, deaths of persons out of the game, bad rows, and deletions
 // asked for while the persons update.
 #include "StrategicLevel/actors/SLPersonManager.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/GameDate.h"
-#include "StrategicLevel/dialogs/SLMessageManager.h"
+#include "StrategicLevel/level/CStrategicLevel.h"
+#include "StrategicLevel/map/GameDate.h"
+#include "StrategicLevel/messages/SLMessageManager.h"
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"

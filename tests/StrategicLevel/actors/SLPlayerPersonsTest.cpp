@@ -5,8 +5,8 @@
 #include "../cities/OwnershipTestSupport.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/cities/SLPersonHooks.h"
-#include "StrategicLevel/dialogs/SLMessageManager.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
+#include "StrategicLevel/messages/SLMessageManager.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "support/SavedCVar.h"
 

@@ -4,11 +4,11 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/construction/SLCityBuildings.h"
-#include "StrategicLevel/core/SLStandInCalls.h"
+#include "StrategicLevel/map/SLStandInCalls.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
 #include "support/SavedCVar.h"
-#include "tactical/units/CNationsManager.h"
+#include "world/CNationsManager.h"
 
 #include <gtest/gtest.h>
 

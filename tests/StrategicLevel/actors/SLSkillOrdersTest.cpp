@@ -8,7 +8,7 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLSkillActionCmds.h"
 #include "StrategicLevel/cities/SLCity.h"
-#include "StrategicLevel/core/StrategicMapFixture.h"
+#include "StrategicLevel/map/StrategicMapFixture.h"
 #include "commands/blocks/CommandIF.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/script/ScriptManager.h"

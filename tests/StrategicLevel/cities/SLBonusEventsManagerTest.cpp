@@ -2,9 +2,9 @@
 // day, conditions, the message box and the effect, and what a save keeps.
 #include "StrategicLevel/cities/SLBonusEventsManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
-#include "StrategicLevel/core/GameDate.h"
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/map/GameDate.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVar.h"
 #include "foundation/script/ScriptManager.h"

@@ -1,10 +1,10 @@
 // Epidemics: the outbreak days, catching and recovering, spreading to near
 // cities, the factors, and periods that are no periods.
 #include "CitiesTestSupport.h"
-#include "StrategicLevel/construction/SLCityBuildings.h"
 #include "OwnershipTestSupport.h"
+#include "StrategicLevel/construction/SLCityBuildings.h"
 
-#include "StrategicLevel/dialogs/SLMessageManager.h"
+#include "StrategicLevel/messages/SLMessageManager.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "support/SavedCVar.h"
 

@@ -2,7 +2,7 @@
 
 #include "StrategicLevel/cities/SLCityMapObjects.h"
 #include "StrategicLevel/construction/SLCityBuildings.h"
-#include "StrategicLevel/core/SLCityFish.h"
+#include "StrategicLevel/visuals/SLCityFish.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
 #include "support/SavedCVar.h"

@@ -5,10 +5,10 @@
 
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/cities/SLCityLinks.h"
-#include "StrategicLevel/core/SLZoneMap.h"
-#include "StrategicLevel/dialogs/SLMessageManager.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/SLCityPolitics.h"
+#include "StrategicLevel/map/SLZoneMap.h"
+#include "StrategicLevel/messages/SLMessageManager.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/log/Log.h"
 #include "foundation/text/LuaQuote.h"

@@ -1,8 +1,8 @@
 #include "CitiesTestSupport.h"
 
 #include "StrategicLevel/cities/SLCityMapObjects.h"
-#include "StrategicLevel/core/SLCityFish.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
+#include "StrategicLevel/visuals/SLCityFish.h"
 #include "foundation/log/Log.h"
 #include "gamegui/texts/CStringTable.h"
 

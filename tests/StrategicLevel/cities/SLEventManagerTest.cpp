@@ -1,7 +1,7 @@
 // Historic events: the table a script picks, the one event a day told or
 // dropped, and the waiting events through a save.
 #include "StrategicLevel/cities/SLEventManager.h"
-#include "StrategicLevel/core/GameDate.h"
+#include "StrategicLevel/map/GameDate.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"

@@ -6,7 +6,7 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/cities/SLPersonHooks.h"
-#include "StrategicLevel/dialogs/SLMessageManager.h"
+#include "StrategicLevel/messages/SLMessageManager.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/data/DataChunk.h"
 #include "foundation/log/Log.h"

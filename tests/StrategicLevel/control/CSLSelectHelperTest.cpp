@@ -4,8 +4,8 @@
 #include "StrategicLevel/cities/SLCityCmds.h"
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/control/SLPersonSelectedState.h"
-#include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
+#include "StrategicLevel/visuals/SLFishManager.h"
 
 #include <gtest/gtest.h>
 

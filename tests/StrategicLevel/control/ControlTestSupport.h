@@ -8,9 +8,9 @@
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/control/SLConfirmations.h"
 #include "StrategicLevel/control/SLMapInput.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/SLStandInCalls.h"
-#include "StrategicLevel/core/StrategicMapFixture.h"
+#include "StrategicLevel/level/CStrategicLevel.h"
+#include "StrategicLevel/map/SLStandInCalls.h"
+#include "StrategicLevel/map/StrategicMapFixture.h"
 #include "foundation/script/ScriptManager.h"
 #include "gui_elements/events/GuiEvent.h"
 

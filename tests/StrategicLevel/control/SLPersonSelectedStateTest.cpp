@@ -5,9 +5,9 @@
 #include "StrategicLevel/actors/SLTimerCmds.h"
 #include "StrategicLevel/construction/SLCityBuildings.h"
 #include "StrategicLevel/control/SLPersonSelectedState.h"
-#include "StrategicLevel/core/SLFishManager.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
+#include "StrategicLevel/visuals/SLFishManager.h"
 #include "commands/blocks/CommandIF.h"
 #include "foundation/text/LuaQuote.h"
 
@@ -263,11 +263,11 @@ TEST_F(PersonStateTest, AForeignPersonUnderEvaluationIsShownReadOnly)
 TEST_F(PersonStateTest, TheWarStartVideoLineComesOnce)
 {
     level->setFlag(SL_WAR_VIDEO_1, true);
-    EXPECT_EQ(getWarStartVideoScript(level.get()), "SL:play_video('InGameVideo.FirstWarStart')");
-    EXPECT_EQ(getWarStartVideoScript(level.get()), "");
+    EXPECT_EQ(level->takeWarStartVideoScript(), "SL:play_video('InGameVideo.FirstWarStart')");
+    EXPECT_EQ(level->takeWarStartVideoScript(), "");
     level->setFlag(SL_WAR_VIDEO_2, true);
     level->getDate().wYear = 1939;
-    EXPECT_EQ(getWarStartVideoScript(level.get()), "");
+    EXPECT_EQ(level->takeWarStartVideoScript(), "");
 }
 
 TEST_F(PersonStateTest, LeavingThePersonStateUnselectsItsPerson)

@@ -3,7 +3,7 @@
 // and ends them.
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
-#include "StrategicLevel/core/GameDate.h"
+#include "StrategicLevel/map/GameDate.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"

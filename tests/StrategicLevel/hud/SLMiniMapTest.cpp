@@ -13,9 +13,9 @@
 #include "render/mesh/MeshContainer.h"
 #include "render/scene/CSceneManager.h"
 #include "render/texture/CTexture.h"
-#include "tactical/units/CNationsManager.h"
+#include "world/CNationsManager.h"
 
-#include "StrategicLevel/core/StrategicMapFixture.h"
+#include "StrategicLevel/map/StrategicMapFixture.h"
 #include "support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "render/drawqueue/RenderStats.h"
 #include "scenery/landscape/CLandTextureSet.h"
 #include "scenery/landscape/CLandscape.h"
-#include "tactical/units/CPathFindMap.h"
+#include "world/CPathFindMap.h"
 
 #include "scenery/landscape/LandscapeTestSupport.h"
 

@@ -3,9 +3,9 @@
 #include "StrategicLevel/actors/SLPerson.h"
 #include "StrategicLevel/actors/SLPersonAbilities.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
-#include "StrategicLevel/core/SLUnitRadius.h"
+#include "StrategicLevel/visuals/SLUnitRadius.h"
 
-#include "StrategicLevel/core/StrategicMapFixture.h"
+#include "StrategicLevel/map/StrategicMapFixture.h"
 #include "render/animation/AnimationContainer.h"
 #include "render/camera/CGameCamera.h"
 #include "render/mesh/MeshContainer.h"

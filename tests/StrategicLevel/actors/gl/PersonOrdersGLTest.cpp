@@ -5,15 +5,15 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
-#include "StrategicLevel/battles/CBattleManager.h"
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/SLCamera.h"
-#include "StrategicLevel/core/SLPathRO.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
+#include "StrategicLevel/level/CStrategicLevel.h"
+#include "StrategicLevel/visuals/SLCamera.h"
+#include "StrategicLevel/visuals/SLPathRO.h"
 #include "app/CTorvane.h"
+#include "battle/CBattleManager.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "gamegui/texts/CStringTable.h"
 #include "render/device/CD3DDevice.h"
@@ -90,7 +90,7 @@ TEST_F(PersonOrdersGL, AGeneralSentAgainstAnEnemyCityWalksThereAndTheBattleStart
     ASSERT_NE(CStrategicLevel::getCamera(), nullptr);
     const std::vector<uint32_t> start = frameOver(joffre, "general_at_paris");
 
-    CBattleManager* battles = level->getBattleManager();
+    SLBattles* battles = level->getBattleManager();
     ASSERT_NE(battles, nullptr);
     battles->lastCity = nullptr;
     ASSERT_GE(joffre->getMaxArmyRadius(), 0);

@@ -2,9 +2,9 @@
 // display, after "New campaign" from the main menu: the political underlay
 // with the cities' icons in the bottom-left corner of the screen. With
 // KELMO_SCREENSHOT_DIR naming a folder, the frames are also written there.
-#include "StrategicLevel/core/CStrategicLevel.h"
-#include "StrategicLevel/core/CStrategicMap.h"
 #include "StrategicLevel/hud/SLMiniMap.h"
+#include "StrategicLevel/level/CStrategicLevel.h"
+#include "StrategicLevel/map/CStrategicMap.h"
 #include "app/CTorvane.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "frontend/MainMenu.h"

@@ -4,12 +4,12 @@
 // and a second one displaced beside him with its pin and dotted link; a
 // selected city lit up.
 #include "StrategicLevel/actors/SLPersonManager.h"
-#include "StrategicLevel/core/SLCityFish.h"
-#include "StrategicLevel/core/SLFishManager.h"
-#include "StrategicLevel/core/SLPersonFish.h"
-#include "StrategicLevel/core/SLZoneBorders.h"
+#include "StrategicLevel/map/SLZoneBorders.h"
+#include "StrategicLevel/visuals/SLCityFish.h"
+#include "StrategicLevel/visuals/SLFishManager.h"
+#include "StrategicLevel/visuals/SLPersonFish.h"
 
-#include "StrategicLevel/core/StrategicMapFixture.h"
+#include "StrategicLevel/map/StrategicMapFixture.h"
 #include "render/animation/AnimationContainer.h"
 #include "render/camera/CGameCamera.h"
 #include "render/mesh/MeshContainer.h"

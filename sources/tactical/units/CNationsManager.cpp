@@ -1,8 +1,0 @@
-#include "tactical/units/CNationsManager.h"
-
-#include "foundation/attr/AttributeTree.h"
-
-Attr::AttributeHandle CNationsManager::getNation(const std::string& name) const
-{
-    return Attr::getChild(m_nations, name);
-}

@@ -1,0 +1,105 @@
+// The real game started straight into the strategic level ("start"
+// "strateg" with "d_existHackHotKey") on the GL back end under a virtual
+// display: the map of Europe fills the screen under the main bar, and the
+// date on the main bar moves on with the game. With KELMO_SCREENSHOT_DIR
+// naming a folder, the frames are also written there.
+#include "StrategicLevel/actors/SLPlayer.h"
+#include "StrategicLevel/level/CStrategicLevel.h"
+#include "StrategicLevel/map/GameDate.h"
+#include "app/CTorvane.h"
+#include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/text/StringUtils.h"
+#include "frontend/MainMenu.h"
+#include "gamegui/texts/CStringTable.h"
+#include "gui_elements/elements/GuiElement.h"
+#include "gui_elements/manager/GuiManager.h"
+#include "render/device/CD3DDevice.h"
+
+#include "support/GLTestEnvironment.h"
+#include "support/GameGLTestSupport.h"
+#include "support/RenderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class StrategicGameGL : public testing_support::GameGLTest { };
+
+// Pixels of the rows in [top, bottom) that are not near black.
+int litPixels(const std::vector<uint32_t>& pixels, int width, int top, int bottom)
+{
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < width; ++x) {
+            count += (pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF) > 0x181818 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+int differingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, int rows)
+{
+    int count = 0;
+    for (int i = 0; i < width * rows && i < static_cast<int>(a.size()) && i < static_cast<int>(b.size());
+         ++i) {
+        count += a[static_cast<size_t>(i)] != b[static_cast<size_t>(i)] ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(StrategicGameGL, TheStartModeShowsTheMapOfEuropeWithTheDateRunning)
+{
+    // The texts are read from the folder the program started in; here they
+    // are the game folder's.
+    makeGame("startUpVideo\tfalse\nstart\tstrateg\nd_existHackHotKey\ttrue\nfadeIn\tfalse\n");
+    CStringTable::instance().load("Data\\Texts\\strings.st");
+    ASSERT_TRUE(application->StartUp(""));
+    CStrategicLevel* level = CStrategicLevel::getInstance();
+    ASSERT_NE(level, nullptr);
+    cv_d_grPerf->setBool(true);
+    application->Tick();
+    const std::vector<uint32_t> first = frame("strategic_map_day1");
+    ASSERT_GT(width, 0);
+    ASSERT_EQ(first.size(), static_cast<size_t>(width * height));
+    // The map under the bar is drawn over most of the screen.
+    const int mapRows = height - height / 8;
+    EXPECT_GT(litPixels(first, width, height / 8, height), width * (mapRows - height / 8) / 2);
+
+    const std::string before = formatDate(level->getDate(), "%d.%d.%d");
+    for (int i = 0; i < 2000 && formatDate(level->getDate(), "%d.%d.%d") == before; ++i) {
+        application->Tick();
+    }
+    ASSERT_NE(formatDate(level->getDate(), "%d.%d.%d"), before);
+    // The bar takes the new date with the next tick's frame work.
+    application->Tick();
+    const std::vector<uint32_t> second = frame("strategic_map_day2");
+    // The date on the main bar changed; the bar is the top rows of the screen.
+    EXPECT_GT(differingPixels(first, second, width, height / 20), 0);
+}
+
+TEST_F(StrategicGameGL, ANewCampaignShowsTheStartArmiesOnTheMainBar)
+{
+    makeGame("startUpVideo\tfalse\nfadeIn\tfalse\nd_existHackHotKey\tfalse\n");
+    CStringTable::instance().load("Data\\Texts\\strings.st");
+    ASSERT_TRUE(application->StartUp(""));
+    cv_d_grPerf->setBool(true);
+    application->Tick();
+    ASSERT_NE(MainMenu::getInstance(), nullptr);
+    ASSERT_TRUE(MainMenu::getInstance()->startNewCampaign());
+    CStrategicLevel* level = CStrategicLevel::getInstance();
+    ASSERT_NE(level, nullptr);
+    application->Tick();
+    frame("new_campaign_main_bar");
+    // The garrisons of the start script are counted on the bar.
+    const int32_t squads = level->getMyPlayer()->getSquadsCount();
+    EXPECT_GT(squads, 0);
+    const gui_elements::GuiElement* count
+        = gui_elements::GuiManager::getInstance()->findElement("sl_mb/unions_text");
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_EQ(count->getCaption(), stringToWide(std::to_string(squads)));
+}
+
+} // namespace
