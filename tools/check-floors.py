@@ -38,6 +38,7 @@ class Layers:
         self.inner = {}  # folder -> [(subfolder, floor)]
         self.apart = []  # (folder pattern, folder pattern)
         self.exceptions = set()  # (path, included path)
+        self.used_exceptions = set()
         section = None
         inner = None
         for line in text.splitlines():
@@ -164,6 +165,8 @@ def check(root):
             full = os.path.join(folder, file_name)
             path = os.path.relpath(full, root).replace(os.sep, "/")
             problems.extend(check_file(layers, root, path, full))
+    for path, target in sorted(layers.exceptions - layers.used_exceptions):
+        problems.append("%s:1: the exception for \"%s\" is no longer needed (sources/LAYERS.md)" % (path, target))
     return sorted(problems, key=location)
 
 
@@ -214,6 +217,7 @@ def check_quoted(layers, root, path, own, number, target):
         top = target.split("/")[0]
         return ["%s:%d: \"%s\": the folder %s is not in the floor table" % (path, number, target, top)]
     if (path, target) in layers.exceptions:
+        layers.used_exceptions.add((path, target))
         return []
     if other[1] > own[1]:
         return [

@@ -69,6 +69,7 @@ BASE = {
     "StrategicLevel/map/Map.h": "#pragma once\n",
     "StrategicLevel/actors/Person.h": "#pragma once\n",
     "StrategicLevel/hud/Bar.h": "#pragma once\n",
+    "StrategicLevel/cities/Old.cpp": '#include "StrategicLevel/hud/Bar.h"\n',
     "tactical/units/Unit.h": "#pragma once\n",
 }
 
@@ -121,6 +122,13 @@ class FloorCheck(unittest.TestCase):
                 problems = self.problems_of(path, text)
                 self.assertEqual(len(problems), 1, problems)
                 self.assertIn(expected, problems[0])
+
+    def test_an_exception_no_longer_needed_is_refused(self):
+        files = dict(BASE)
+        files["StrategicLevel/cities/Old.cpp"] = '#include "StrategicLevel/actors/Person.h"\n'
+        problems = run(files)
+        self.assertEqual(len(problems), 1, problems)
+        self.assertIn("is no longer needed", problems[0])
 
     def test_an_exception_names_its_reason_and_issue(self):
         text = LAYERS.replace("| the city refreshes the bar | issue 1 |", "|  | issue 1 |")

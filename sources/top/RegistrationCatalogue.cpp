@@ -2,8 +2,10 @@
 // enumeration is filled here, in this order, by a single static initialiser,
 // so nothing depends on the order in which other files' initialisers run.
 // The rows themselves are in catalogue/.
+#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/game/SLBattles.h"
 #include "StrategicLevel/game/SLScriptClasses.h"
+#include "StrategicLevel/game/SLSelection.h"
 #include "StrategicLevel/script/CStrategicPlayerSC.h"
 #include "StrategicLevel/script/SLArmySC.h"
 #include "StrategicLevel/script/SLCitySC.h"
@@ -73,6 +75,10 @@ void runRegistrationCatalogue()
     }
     registerStringEnumerations();
     registerStrategicScriptClasses();
+    SLSelection::setMaker([](SLPlayer* player) -> std::unique_ptr<SLSelection> {
+        return std::make_unique<CSLSelectHelper>(player);
+    });
+    SLSelection::setPicksReset(&CSLSelectHelper::resetPicks);
     SLBattles::setMaker([]() -> std::unique_ptr<SLBattles> { return std::make_unique<CBattleManager>(); });
 }
 

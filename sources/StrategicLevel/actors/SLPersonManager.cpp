@@ -4,11 +4,11 @@
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLSquad.h"
-#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/game/SLGame.h"
 #include "StrategicLevel/game/SLScriptClasses.h"
+#include "StrategicLevel/game/SLSelection.h"
 #include "StrategicLevel/map/GameDate.h"
 #include "StrategicLevel/map/SLStandInCalls.h"
 #include "StrategicLevel/messages/SLMessageManager.h"
@@ -127,7 +127,7 @@ SLPersonManager::SLPersonManager(const Attr::AttributeHandle& gameParams)
 // The frame's picks must not outlive the persons.
 SLPersonManager::~SLPersonManager()
 {
-    CSLSelectHelper::resetPicks();
+    SLSelection::resetPicks();
     m_deletionHold = 0;
     deleteAllPersons();
     ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
@@ -340,7 +340,7 @@ void SLPersonManager::deletePerson(SLPerson* person)
         }
         return;
     }
-    CSLSelectHelper::resetPicks();
+    SLSelection::resetPicks();
     m_persons.erase(found);
 }
 
@@ -359,7 +359,7 @@ void SLPersonManager::deleteAllPersons()
         }
         return;
     }
-    CSLSelectHelper::resetPicks();
+    SLSelection::resetPicks();
     m_pendingDeletions.clear();
     m_persons.clear();
 }

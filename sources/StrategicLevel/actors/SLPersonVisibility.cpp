@@ -7,9 +7,9 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
-#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/game/SLSelection.h"
 #include "StrategicLevel/map/CStrategicMap.h"
 #include "StrategicLevel/visuals/SLFishManager.h"
 #include "app/CTorvane.h"
@@ -86,8 +86,7 @@ void showMovedFigureToHumanNation(SLPerson& person)
     SLPlayer* me = players != nullptr ? players->getMyPlayer() : nullptr;
     const bool visible = person.isVisibleForPlayer(me != nullptr ? me->getId() : -1, false);
     if (!visible && person.isSelected()) {
-        if (me != nullptr) {
-            CSLSelectHelper* selection = me->getSelectHelper();
+        if (SLSelection* selection = me != nullptr ? me->getSelection() : nullptr) {
             selection->unselectAllPersons();
             selection->unselectCity();
             selection->unselectFortification();

@@ -10,13 +10,13 @@
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/construction/SLConstructionStacks.h"
 #include "StrategicLevel/construction/SLScience.h"
-#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLDiplomacy.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/diplomacy/SLWorldPolicy.h"
 #include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/game/SLSelection.h"
 #include "StrategicLevel/map/ScriptValues.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/cvars/CVarCatalogue.h"
@@ -312,12 +312,12 @@ void SLPlayer::getPersonChip(std::string& out) const
     out = Attr::getStringValue(Attr::findChild(entry, "PersonChip"), "no_chip");
 }
 
-CSLSelectHelper* SLPlayer::getSelectHelper()
+SLSelection* SLPlayer::getSelection()
 {
-    if (!m_selectHelper) {
-        m_selectHelper = std::make_unique<CSLSelectHelper>(this);
+    if (!m_selection) {
+        m_selection = SLSelection::make(this);
     }
-    return m_selectHelper.get();
+    return m_selection.get();
 }
 
 // --- Cities ----------------------------------------------------------------

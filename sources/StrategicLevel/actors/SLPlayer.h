@@ -23,6 +23,7 @@
 
 class CPoliticSystem;
 class CSLSelectHelper;
+class SLSelection;
 class GlobalConstructionStack;
 class SLPlayerConstructionStack;
 class SLScience;
@@ -190,7 +191,11 @@ public:
     GlobalConstructionStack* getConstructionStack() const { return m_constructionTable.get(); }
     SLPlayerConstructionStack* getPlayerConstructionStack() const { return m_constructionStack.get(); }
     SLScience* getScience() const { return m_science.get(); }
-    // What the nation has selected on the map; made on first request.
+    // What the nation has selected on the map; made on first request (null
+    // without a registered maker).
+    SLSelection* getSelection();
+    // The same as the input's selection helper; defined with the helper,
+    // above the model, which never calls it.
     CSLSelectHelper* getSelectHelper();
 
     // The ids of the persons serving the nation; the main person first.
@@ -223,7 +228,7 @@ private:
     int32_t m_rating = 0;
     std::unique_ptr<SLDailyProcessesQueue<SLPlayer, SLPlayerCommand>> m_dailyQueue;
     std::unique_ptr<SLPlayerFactors> m_factors;
-    std::unique_ptr<CSLSelectHelper> m_selectHelper;
+    std::unique_ptr<SLSelection> m_selection;
     std::unique_ptr<GlobalConstructionStack> m_constructionTable;
     std::unique_ptr<SLPlayerConstructionStack> m_constructionStack;
     std::unique_ptr<SLScience> m_science;

@@ -10,11 +10,11 @@
 #include "StrategicLevel/cities/SLPersonHooks.h"
 #include "StrategicLevel/construction/SLConstructionQuery.h"
 #include "StrategicLevel/construction/SLConstructionStacks.h"
-#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/dialogs/SLStrategicWindows.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/game/SLSelection.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
 #include "StrategicLevel/map/CStrategicMap.h"
 #include "StrategicLevel/map/GameDate.h"
@@ -552,10 +552,11 @@ void SLPlayer::makeDead()
     }
     personIds.clear();
     if (isMyPlayer()) {
-        CSLSelectHelper* selection = getSelectHelper();
-        selection->unselectAllPersons();
-        selection->unselectCity();
-        selection->unselectFortification();
+        if (SLSelection* selection = getSelection()) {
+            selection->unselectAllPersons();
+            selection->unselectCity();
+            selection->unselectFortification();
+        }
         SLMiddlePanel::showPage(SLMiddlePanel::PageNone, false);
         SLRightPanel::setMode(SLRightPanel::ModeEmpty);
     } else {

@@ -10,13 +10,13 @@
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/cities/SLPersonHooks.h"
 #include "StrategicLevel/construction/SLConstructionStacks.h"
-#include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLCityPolitics.h"
 #include "StrategicLevel/diplomacy/SLDiplomacy.h"
 #include "StrategicLevel/diplomacy/SLWorldPolicy.h"
 #include "StrategicLevel/game/SLBattles.h"
 #include "StrategicLevel/game/SLGame.h"
+#include "StrategicLevel/game/SLSelection.h"
 #include "StrategicLevel/map/CStrategicMap.h"
 #include "StrategicLevel/map/SLZoneBorders.h"
 #include "StrategicLevel/map/SLZoneMap.h"
@@ -150,8 +150,9 @@ void SLCity::setPlayer(int32_t playerId, int32_t reason)
     SLPlayer* old = getPlayer();
     const bool byRebels = newOwner->isRebel() || newOwner->isNeutral();
     if (old != nullptr) {
-        if (m_selected) {
-            old->getSelectHelper()->unselectCity();
+        SLSelection* selection = m_selected ? old->getSelection() : nullptr;
+        if (selection != nullptr) {
+            selection->unselectCity();
         }
         // The old owner's waiting orders for this city would be paid by the new one.
         old->getConstructionStack()->removeCityQueries(this);

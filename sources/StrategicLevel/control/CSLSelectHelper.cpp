@@ -173,6 +173,11 @@ SLFortification* CSLSelectHelper::getFortUnderCursor(bool recompute)
     return g_fortUnderCursor;
 }
 
+CSLSelectHelper* SLPlayer::getSelectHelper()
+{
+    return static_cast<CSLSelectHelper*>(getSelection());
+}
+
 void CSLSelectHelper::resetPicks()
 {
     g_personUnderCursor = nullptr;

@@ -11,6 +11,7 @@
 // mouse is over an interface element. Main thread only.
 #pragma once
 
+#include "StrategicLevel/game/SLSelection.h"
 #include "foundation/math/Vector3.h"
 
 #include <cstdint>
@@ -21,12 +22,12 @@ class SLFortification;
 class SLPerson;
 class SLPlayer;
 
-class CSLSelectHelper {
+class CSLSelectHelper : public SLSelection {
 public:
     enum Direction : int32_t { Current = 0, Next = 1, Previous = 2 };
 
     explicit CSLSelectHelper(SLPlayer* player);
-    virtual ~CSLSelectHelper();
+    ~CSLSelectHelper() override;
     CSLSelectHelper(const CSLSelectHelper&) = delete;
     CSLSelectHelper& operator=(const CSLSelectHelper&) = delete;
 
@@ -43,15 +44,15 @@ public:
     // --- Selection ---
     void selectPerson(SLPerson* person, bool readOnly);
     void unselectPerson(SLPerson* person);
-    void unselectAllPersons();
+    void unselectAllPersons() override;
     SLPerson* getSelectedPerson() const { return m_persons.empty() ? nullptr : m_persons.front(); }
     const std::vector<SLPerson*>& getSelectedPersons() const { return m_persons; }
     // False for null and for another player's city (not read-only, outside
     // debug mode); true, nothing changed, for the selected city.
     bool selectCity(SLCity* city, bool readOnly, bool resetPanels);
-    void unselectCity();
+    void unselectCity() override;
     void selectFortification(SLFortification* fortification, bool readOnly);
-    void unselectFortification();
+    void unselectFortification() override;
     SLCity* getSelectedCity() const { return m_city; }
     SLCity* getLastCity() const { return m_lastCity; }
     SLFortification* getSelectedFortification() const { return m_fortification; }
