@@ -83,6 +83,12 @@ int Transform::collideSphere(Sphere* other, ContactSpan contacts, bool flag)
 
 int Transform::collide(Shape* other, ContactSpan contacts, bool flag)
 {
+    // Going through the child would let the other transform's box slot reach
+    // its own child: two transforms meet in their transform slots instead,
+    // which report nothing.
+    if (other->kind == SK_TRANSFORM) {
+        return other->collideTransform(this, contacts, flag);
+    }
     return m_child ? m_child->collide(other, contacts, flag) : 0;
 }
 
