@@ -32,6 +32,10 @@ public:
 
     // The sample's height; 0 outside the grid.
     float height(int32_t ix, int32_t iz) const;
+    // The box's corners (terrain-local, in the box's corner order) against
+    // the triangles under them, until `limit` contacts are written; the
+    // contacts' positions stay terrain-local.
+    void collidePoints(const Vector3* corners, int limit, int& count, Box* box, ContactSpan contacts);
 
     std::vector<float> heights;
     int32_t cellSize = 1;
@@ -42,8 +46,6 @@ public:
 
 private:
     void assign(const std::vector<float>& sampleHeights, int32_t size, const Vector3& position);
-    // The box's corners (terrain-local) against the triangles under them.
-    void collidePoints(const Vector3* corners, int limit, int& count, Box* box, ContactSpan contacts);
     // The two triangles of the cell against the ray: 1 on an accepted hit.
     int collideRayCell(int32_t ix, int32_t iz, Ray* ray, ContactSpan contacts, bool flag);
     // The triangle serving the terrain-local point in cell (ix, iz): its
