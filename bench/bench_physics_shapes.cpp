@@ -39,18 +39,24 @@ void report(benchmark::State& state, uint64_t allocations, int found)
         = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 
-// The test of `a` against `b` (a runs its slot for b's kind through b.collide).
-void runCollide(benchmark::State& state, Shape& a, Shape& b)
+// Runs the test until timed, into an array made once; `test` returns the count.
+template <class Test> void measure(benchmark::State& state, Test test)
 {
     std::vector<Contact> contacts(1024);
     int found = 0;
     const uint64_t before = allocationCount();
     for (auto _ : state) {
-        found = b.collide(&a, contacts, true);
+        found = test(ContactSpan(contacts));
         benchmark::DoNotOptimize(found);
         benchmark::ClobberMemory();
     }
     report(state, allocationCount() - before, found);
+}
+
+// The test of `a` against `b` (a runs its slot for b's kind through b.collide).
+void runCollide(benchmark::State& state, Shape& a, Shape& b)
+{
+    measure(state, [&](ContactSpan contacts) { return b.collide(&a, contacts, true); });
 }
 
 void runOverlap(benchmark::State& state, const Shape& a, const Shape& b)
@@ -226,16 +232,11 @@ void BM_TerrainBoxCorners(benchmark::State& state)
     for (Vector3& corner : corners) {
         corner -= pair.terrain.simulationPlacement.position;
     }
-    std::vector<Contact> contacts(1024);
-    int found = 0;
-    const uint64_t before = allocationCount();
-    for (auto _ : state) {
-        found = 0;
+    measure(state, [&](ContactSpan contacts) {
+        int found = 0;
         pair.terrain.collidePoints(corners, 1024, found, &pair.box, contacts);
-        benchmark::DoNotOptimize(found);
-        benchmark::ClobberMemory();
-    }
-    report(state, allocationCount() - before, found);
+        return found;
+    });
 }
 BENCHMARK(BM_TerrainBoxCorners);
 

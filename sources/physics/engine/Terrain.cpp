@@ -16,11 +16,14 @@ namespace {
 constexpr int kManyContacts = 1024;
 
 // Cell indices are the quotient truncated toward zero. Far-off values are
-// held to a range where the index arithmetic cannot overflow; callers have
-// already refused non-finite ones.
+// held to a range where the index arithmetic cannot overflow.
 int32_t cellIndex(float local, int32_t cellSize)
 {
     const float index = std::trunc(local / static_cast<float>(cellSize));
+    if (std::isnan(index)) {
+        // Lies in no cell: every caller tests the index against the grid.
+        return -1000000000;
+    }
     return static_cast<int32_t>(std::clamp(index, -1.0e9f, 1.0e9f));
 }
 
@@ -44,6 +47,26 @@ bool clipToSlab(float o, float d, float low, float high, float& s0, float& s1)
     s0 = std::max(s0, enter);
     s1 = std::min(s1, leave);
     return s0 <= s1;
+}
+
+// One axis of the ray's cell walk: the ray parameter of the next cell
+// boundary, how far it moves per cell, and the step (0 when the ray does not
+// move along the axis, with the boundary never reached).
+int32_t startAxisWalk(float origin, float direction, int32_t index, float cell, float& next, float& increment)
+{
+    if (direction < 0.0f) {
+        next = (static_cast<float>(index) * cell - origin) / direction;
+        increment = -cell / direction;
+        return -1;
+    }
+    if (direction > 0.0f) {
+        next = (static_cast<float>(index + 1) * cell - origin) / direction;
+        increment = cell / direction;
+        return 1;
+    }
+    next = kMaxFloat;
+    increment = 0.0f;
+    return 0;
 }
 
 } // namespace
@@ -309,30 +332,12 @@ int Terrain::collideRay(Ray* other, ContactSpan contacts, bool flag)
         return hit;
     }
 
-    float tx = kMaxFloat;
-    float tz = kMaxFloat;
+    float tx = 0.0f;
+    float tz = 0.0f;
     float incrementX = 0.0f;
     float incrementZ = 0.0f;
-    int32_t stepX = 0;
-    int32_t stepZ = 0;
-    if (d.x < 0.0f) {
-        tx = (static_cast<float>(ix) * c - local.x) / d.x;
-        stepX = -1;
-        incrementX = -c / d.x;
-    } else if (d.x > 0.0f) {
-        tx = (static_cast<float>(ix + 1) * c - local.x) / d.x;
-        stepX = 1;
-        incrementX = c / d.x;
-    }
-    if (d.z < 0.0f) {
-        tz = (static_cast<float>(iz) * c - local.z) / d.z;
-        stepZ = -1;
-        incrementZ = -c / d.z;
-    } else if (d.z > 0.0f) {
-        tz = (static_cast<float>(iz + 1) * c - local.z) / d.z;
-        stepZ = 1;
-        incrementZ = c / d.z;
-    }
+    const int32_t stepX = startAxisWalk(local.x, d.x, ix, c, tx, incrementX);
+    const int32_t stepZ = startAxisWalk(local.z, d.z, iz, c, tz, incrementZ);
     if (stepX == 0 && stepZ == 0) {
         return 0;
     }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -56,6 +57,16 @@ std::vector<Maker> makers()
         { "box of NaN size", at<Box>(origin, kNaN, 1.0f, 1.0f) },
         { "box of infinite size", at<Box>(origin, kInf, 1.0f, 1.0f) },
         { "box at NaN", at<Box>(nanPosition, 1.0f, 1.0f, 1.0f) },
+        { "box turned by NaN inside a finite bounding box",
+            [] {
+                auto box = std::make_unique<Box>(1.0f, 1.0f, 1.0f);
+                place(*box, Vector3(), Matrix3::rotationY(kNaN));
+                for (bool flag : { false, true }) {
+                    const float stale[6] = { -1, 1, -1, 1, -1, 1 };
+                    std::copy(stale, stale + 6, box->placement(flag).aabb);
+                }
+                return std::unique_ptr<Shape>(std::move(box));
+            } },
         { "sphere", at<Sphere>(origin, 0.7f) },
         { "sphere of radius 0", at<Sphere>(origin, 0.0f) },
         { "sphere of NaN radius", at<Sphere>(origin, kNaN) },
