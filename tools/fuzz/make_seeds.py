@@ -566,6 +566,66 @@ def particle_definitions(data):
     return found
 
 
+# --- Physics shape pairs -----------------------------------------------------
+
+
+def phisics_shape(kind, position=(0, 0, 0), angles=(0, 0, 0), numbers=(), extra=b"", flags=0):
+    """One shape of fuzz_phisics_pairs: kind byte, position, Euler angles, the kind's numbers."""
+    out = bytes([kind | flags]) + b"".join(f32(v) for v in position) + b"".join(f32(v) for v in angles)
+    return out + extra + b"".join(f32(v) for v in numbers)
+
+
+def phisics_terrain(heights, cell, position=(0, 0, 0)):
+    data = bytes([len(heights), cell & 0xFF]) + b"".join(f32(v) for v in heights)
+    return phisics_shape(4, position, extra=data)
+
+
+def phisics_mesh(vertices, indices, position=(0, 0, 0)):
+    data = bytes([len(vertices), len(indices)]) + b"".join(f32(v) for v in vertices)
+    data += b"".join(struct.pack("<h", i) for i in indices)
+    return phisics_shape(5, position, extra=data)
+
+
+def phisics_pair(first, second, body=((0, 0, 0), (0, 0, 0), (0, 0, 0))):
+    return b"".join(f32(v) for vector in body for v in vector) + first + second
+
+
+def phisics_seeds():
+    box = phisics_shape(0, numbers=(1, 1, 1))
+    return {
+        "box_box_face": phisics_pair(box, phisics_shape(0, (0.9, 0, 0), numbers=(1, 1, 1))),
+        "box_box_edge": phisics_pair(
+            phisics_shape(0, angles=(0.785398, 0, 0), numbers=(1, 1, 1)),
+            phisics_shape(0, (0, 1.36, 0), (0, 0, 0.785398), numbers=(1, 1, 1)),
+        ),
+        "box_plane": phisics_pair(phisics_shape(0, (0, 0.4, 0), numbers=(1, 1, 1)), phisics_shape(3, numbers=(0, 1, 0, 0))),
+        "sphere_box": phisics_pair(phisics_shape(1, (0.2, 0.9, 0), numbers=(0.5,)), box),
+        "sphere_sphere": phisics_pair(phisics_shape(1, numbers=(1,)), phisics_shape(1, (1.5, 0, 0), numbers=(1,))),
+        "ray_sphere_in_transform": phisics_pair(
+            phisics_shape(2, (0, 5, 0), numbers=(0, -10, 0)), phisics_shape(1, numbers=(1,), flags=8)
+        ),
+        "ray_box": phisics_pair(phisics_shape(2, (0.1, 5, 0), numbers=(0, -10, 0)), box),
+        "ray_mesh": phisics_pair(
+            phisics_shape(2, (0.2, 5, 0.2), numbers=(0, -10, 0)),
+            phisics_mesh([0, 0, 0, 1, 0, 0, 0, 0, 1, 5, 5, 5], [0, 1, 2, 0, 3, 9, 1]),
+        ),
+        "terrain_box": phisics_pair(
+            phisics_terrain([0.0] * 16, 1), phisics_shape(0, (1.5, 0.4, 1.5), numbers=(2, 1, 2), flags=32)
+        ),
+        "terrain_ray": phisics_pair(phisics_terrain([0, 1, 2, 0, 1, 2, 0, 1, 2], 2), phisics_shape(2, (0.5, 4, 0.5), numbers=(3, -6, 2))),
+        "water_box_on_body": phisics_pair(
+            phisics_shape(6, numbers=(0, 1, 0, 0, 1, 0, 0, 1, 2, 0.5)),
+            phisics_shape(0, numbers=(1, 1, 1), flags=16),
+            body=((0, -0.25, 0), (1, 0, 0), (0, 0, 3)),
+        ),
+        "flat_box_in_water": phisics_pair(
+            phisics_shape(6, numbers=(0, 1, 0, 0, 1, 0, 0, 0, 1, 1)),
+            phisics_shape(0, numbers=(0, 0, 0), flags=16),
+            body=((0, -1, 0), (1, 1, 1), (1, 1, 1)),
+        ),
+    }
+
+
 def seeds(repository):
     data = os.path.join(repository, "Data")
     shader_folder = os.path.join(data, "Shader")
@@ -905,6 +965,7 @@ def seeds(repository):
             "no_module.xml": b'<?xml version="1.0" ?><root><object name="TorvaneSave"/></root>',
             "quests_events_messages.xml": strategic_save(strategic_module() + quests_events_messages()),
         },
+        "phisics_pairs": phisics_seeds(),
         "net_data_chunk": {
             "flags": bytes([0, 4, 0, 1, 0, 1, 0]),
             "empty": bytes([7, 0, 0]),
