@@ -1,5 +1,6 @@
 #include "StrategicLevel/actors/SLPlayersManager.h"
 
+#include "StrategicLevel/actors/SLPerson.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
@@ -13,6 +14,8 @@
 #include "foundation/script/ScriptFunctions.h"
 #include "foundation/script/ScriptManager.h"
 #include "foundation/text/StringUtils.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -334,4 +337,23 @@ int SLPlayersManager::scriptGetPlayerId(std::string nation)
 void SLPlayersManager::scriptMakeAllPlayersDead(bool exceptMyPlayer)
 {
     makeAllPlayersDead(exceptMyPlayer);
+}
+
+bool isPersonFree(const SLPerson* person)
+{
+    const SLPlayersManager* players = SLPlayersManager::getInstance();
+    if (person == nullptr || players == nullptr) {
+        return true;
+    }
+    for (int32_t id = 0; id < players->getPlayersCount(); ++id) {
+        const SLPlayer* player = players->getPlayer(id);
+        if (id == person->getPlayerId()) {
+            continue;
+        }
+        const std::vector<int32_t>& held = player->personIds;
+        if (std::find(held.begin(), held.end(), person->getId()) != held.end()) {
+            return false;
+        }
+    }
+    return true;
 }

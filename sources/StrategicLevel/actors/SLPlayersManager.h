@@ -115,3 +115,8 @@ private:
     std::unique_ptr<ScriptMgr::ScriptClass<SLPlayer>> m_scriptClass;
     std::unique_ptr<ScriptMgr::ScriptFunctionSet> m_scriptFunctions;
 };
+
+// False when a player other than the person's own (any player, for a
+// person of none) lists the person among its persons; true without a
+// players manager.
+bool isPersonFree(const SLPerson* person);

@@ -1,7 +1,5 @@
 #include "StrategicLevel/map/SLListHelpers.h"
 
-#include "StrategicLevel/actors/SLPersonManager.h"
-#include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/map/ScriptValues.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/text/StringUtils.h"
@@ -55,24 +53,5 @@ bool restoreFloatList(
     std::vector<float>& values, const Attr::AttributeHandle& parent, const std::string& name)
 {
     stringToFloats(Attr::getStringValue(Attr::findChild(parent, name), std::string()), " ", values);
-    return true;
-}
-
-bool isPersonFree(const SLPerson* person)
-{
-    const SLPlayersManager* players = SLPlayersManager::getInstance();
-    if (person == nullptr || players == nullptr) {
-        return true;
-    }
-    for (int32_t id = 0; id < players->getPlayersCount(); ++id) {
-        const SLPlayer* player = players->getPlayer(id);
-        if (id == person->getPlayerId()) {
-            continue;
-        }
-        const std::vector<int32_t>& held = player->personIds;
-        if (std::find(held.begin(), held.end(), person->getId()) != held.end()) {
-            return false;
-        }
-    }
     return true;
 }

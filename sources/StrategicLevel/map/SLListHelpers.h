@@ -1,14 +1,11 @@
 // Small list helpers shared by the actors, the HUD and the AI: percentages
-// balanced to a total, float lists kept as one attribute, and whether a
-// person is free to be hired.
+// balanced to a total and float lists kept as one attribute.
 #pragma once
 
 #include "foundation/attr/Attribute.h"
 
 #include <string>
 #include <vector>
-
-class SLPerson;
 
 // Moves the sum of the values (each 0 to 100) to the total, serving the
 // values with the least room in the direction of the change first, each
@@ -23,7 +20,3 @@ void storeFloatList(
 // text, and the list stays as it was). Always true.
 bool restoreFloatList(
     std::vector<float>& values, const Attr::AttributeHandle& parent, const std::string& name);
-// False when a player other than the person's own (any player, for a
-// person of none) lists the person among its persons; true without a
-// players manager.
-bool isPersonFree(const SLPerson* person);
