@@ -340,19 +340,22 @@ void GuiContainer::copyChildrenFromTemplate(GuiContainer* source)
         if (!child->isCloneable()) {
             continue;
         }
+        // Named after the copy, as an instance's parts are: the template's
+        // child keeps its own name, which a registered child has taken.
+        const std::string copyName = m_name + "/" + child->getName();
         GuiElement* copy = nullptr;
         if (isTemplate()) {
-            copy = manager()->createElement(child->getTypeName(), child->getName());
+            copy = manager()->createElement(child->getTypeName(), copyName);
             if (copy != nullptr) {
                 copy->setFlag(GEF_TEMPLATE, true);
             }
         } else {
-            copy = manager()->createAndRegisterElement(
-                m_name + "/" + child->getName(), child->getTypeName(), ElementMap::Instances);
+            copy = manager()->createAndRegisterElement(copyName, child->getTypeName(), ElementMap::Instances);
         }
         if (copy == nullptr) {
-            logWarning("GUI: %s cannot copy the template child %s (type %s; name taken or no such type)",
-                m_name.c_str(), child->getName().c_str(), child->getTypeName().c_str());
+            logWarning(
+                "GUI: %s cannot copy the template child %s as %s (type %s; name taken or no such type)",
+                m_name.c_str(), child->getName().c_str(), copyName.c_str(), child->getTypeName().c_str());
             continue;
         }
         m_ownedChildren.push_back(copy);
