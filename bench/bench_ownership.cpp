@@ -60,7 +60,8 @@ struct Map {
         }
         for (int32_t i = 0; i < persons; ++i) {
             SLPerson* person = this->persons.addPerson(i % 2);
-            person->setPos(Vector3(static_cast<float>(i % 30) * 40.0f, 0.0f, static_cast<float>(i / 30) * 60.0f));
+            person->setPos(
+                Vector3(static_cast<float>(i % 30) * 40.0f, 0.0f, static_cast<float>(i / 30) * 60.0f));
             players.getPlayer(i % 2)->personIds.push_back(person->getId());
         }
         SLPersonHooks::get().professions = &benchProfessions;

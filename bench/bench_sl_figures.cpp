@@ -30,7 +30,8 @@ std::vector<Vector3> crowdPositions()
         const int count = std::min(kCrowd - static_cast<int>(positions.size()), 4 + ring * 3);
         for (int k = 0; k < count; ++k) {
             const float angle = 6.2831853f * static_cast<float>(k) / static_cast<float>(count);
-            positions.emplace_back(kCentre.x + radius * std::sin(angle), 0.0f, kCentre.z - radius * std::cos(angle));
+            positions.emplace_back(
+                kCentre.x + radius * std::sin(angle), 0.0f, kCentre.z - radius * std::cos(angle));
         }
     }
     while (static_cast<int>(positions.size()) < kCrowd) {
@@ -55,12 +56,13 @@ struct Crowd {
 
 void BM_FigurePlacement(benchmark::State& state)
 {
-    static Crowd crowd;
+    Crowd& crowd = bench_support::sharedWorld<Crowd>();
     SLMovableFish placed;
     placed.radius = kPlacedRadius;
     placed.pos = Vector3(1.0f, 0.0f, 1.0f);
     placed.setPos(kCentre);
-    if ((placed.getPos() - placed.getWantedPos()).lengthSquared() > 0.0f && placed.getPos() != Vector3(1, 0, 1)) {
+    if ((placed.getPos() - placed.getWantedPos()).lengthSquared() > 0.0f
+        && placed.getPos() != Vector3(1, 0, 1)) {
         state.SkipWithError("a spiral candidate was free: the crowd does not cover the rings");
         return;
     }
