@@ -329,7 +329,7 @@ void GuiContainer::destroyAllChildren()
     }
 }
 
-void GuiContainer::copyChildrenFromTemplate(GuiContainer* source)
+void GuiContainer::copyChildrenFromTemplate(GuiContainer* source, bool namedAfterThis)
 {
     if (source == nullptr || source == this || manager() == nullptr) {
         return;
@@ -340,9 +340,10 @@ void GuiContainer::copyChildrenFromTemplate(GuiContainer* source)
         if (!child->isCloneable()) {
             continue;
         }
-        // Named after the copy, as an instance's parts are: the template's
-        // child keeps its own name, which a registered child has taken.
-        const std::string copyName = m_name + "/" + child->getName();
+        // An instance's parts, and a derived template's, are named after the
+        // copy: a template child registered under its own name keeps it.
+        const bool afterThis = namedAfterThis || !isTemplate();
+        const std::string copyName = afterThis ? m_name + "/" + child->getName() : child->getName();
         GuiElement* copy = nullptr;
         if (isTemplate()) {
             copy = manager()->createElement(child->getTypeName(), copyName);
@@ -359,7 +360,7 @@ void GuiContainer::copyChildrenFromTemplate(GuiContainer* source)
             continue;
         }
         m_ownedChildren.push_back(copy);
-        copy->copyFromTemplate(child);
+        copy->copyFromTemplate(child, namedAfterThis);
         addChild(copy);
     }
 }
