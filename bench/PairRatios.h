@@ -1,7 +1,8 @@
 // A main for benchmark programs that measure against a baseline: runs the
 // benchmarks as BENCHMARK_MAIN does, then prints for each named pair whose
 // two halves both ran the ratio of their CPU times per iteration, measured
-// in this one run (the machines are shared, so only such ratios compare).
+// in this one run (the machines are shared, so only such ratios compare),
+// and ends the program's shared worlds before its exit.
 // With repetitions the medians are compared; on a busy machine add
 // --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 #pragma once
@@ -17,6 +18,39 @@
 #include <vector>
 
 namespace bench_support {
+
+// The worlds the benchmarks of a program share, ended in reverse order.
+inline std::vector<void (*)()>& sharedWorldEnds()
+{
+    static std::vector<void (*)()> ends;
+    return ends;
+}
+
+// The program's one T, made on first use and ended by runWithRatios once the
+// benchmarks are done: a static one would go at exit, after the thread-local
+// buffers and other statics its destructors reach.
+template <class T> T& sharedWorld()
+{
+    static T* made = nullptr;
+    if (made == nullptr) {
+        made = new T();
+        sharedWorldEnds().push_back([] {
+            delete made;
+            made = nullptr;
+        });
+    }
+    return *made;
+}
+
+inline void endSharedWorlds()
+{
+    std::vector<void (*)()>& ends = sharedWorldEnds();
+    while (!ends.empty()) {
+        void (*end)() = ends.back();
+        ends.pop_back();
+        end();
+    }
+}
 
 // A benchmark and the baseline it is measured against, by function name.
 struct Pair {
@@ -95,6 +129,7 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Pair>& pairs)
             subject / baseline, baseline / subject);
     }
     std::fflush(stdout);
+    endSharedWorlds();
     benchmark::Shutdown();
     return 0;
 }

@@ -53,8 +53,7 @@ private:
 
 GameFolder& gameFolder()
 {
-    static GameFolder folder;
-    return folder;
+    return bench_support::sharedWorld<GameFolder>();
 }
 
 void startToFirstFrame(CTorvane& application)

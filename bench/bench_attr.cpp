@@ -5,7 +5,9 @@
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/qip/QIPParser.h"
 
+#include "PairRatios.h"
 #include <algorithm>
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <filesystem>
@@ -77,8 +79,7 @@ struct Fixture {
 
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    return bench_support::sharedWorld<Fixture>();
 }
 
 // Only the parse and the load are timed: the document and the tree are
@@ -160,7 +161,7 @@ struct QipTable {
 
 void BM_QipPathLookup(benchmark::State& state)
 {
-    static QipTable table;
+    QipTable& table = bench_support::sharedWorld<QipTable>();
     size_t next = 0;
     for (auto _ : state) {
         const QIP::IAttribute* found = table.root->findPath(table.paths[next].c_str());
@@ -173,4 +174,7 @@ BENCHMARK(BM_QipPathLookup);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_support::runWithRatios(argc, argv, {});
+}

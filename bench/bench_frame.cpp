@@ -12,9 +12,19 @@
 #include "support/RenderTestSupport.h"
 #include "support/SceneTestSupport.h"
 
+#include "PairRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+
+// Mesa's software rasteriser keeps worker threads and the code it compiled
+// alive until the process ends, which the leak checker cannot tell from a
+// leak at exit; this program runs without it (the address checks stay on).
+extern "C" const char* __lsan_default_options()
+{
+    return "detect_leaks=0";
+}
 
 namespace {
 
@@ -64,7 +74,7 @@ BENCHMARK(BM_DemoFrameNull)->Unit(benchmark::kMicrosecond);
 void BM_DemoFrameGL(benchmark::State& state)
 {
     // One display for every run of this benchmark.
-    static testing_support::VirtualDisplay xvfb;
+    testing_support::VirtualDisplay& xvfb = bench_support::sharedWorld<testing_support::VirtualDisplay>();
     if (!testing_support::useGLBackendOn(xvfb)) {
         state.SkipWithError("Xvfb could not be started; the GL back end needs a display");
         return;
@@ -90,4 +100,7 @@ BENCHMARK(BM_DemoFrameGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_support::runWithRatios(argc, argv, {});
+}

@@ -15,6 +15,8 @@
 #include "gui_elements/manager/GuiToolkit.h"
 #include "gui_elements/overlays/OverlayManager.h"
 
+#include "PairRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -60,8 +62,7 @@ struct Fixture {
 
 Fixture& fixture()
 {
-    static Fixture* f = new Fixture();
-    return *f;
+    return bench_support::sharedWorld<Fixture>();
 }
 
 constexpr int kCallsPerRun = 10000;
@@ -153,4 +154,7 @@ BENCHMARK(BM_HookDelivery);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_support::runWithRatios(argc, argv, {});
+}

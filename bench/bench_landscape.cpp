@@ -57,8 +57,7 @@ struct World {
 
 World& world()
 {
-    static World shared;
-    return shared;
+    return bench_support::sharedWorld<World>();
 }
 
 void BM_PatchRebuild(benchmark::State& state)

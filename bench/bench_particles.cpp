@@ -20,6 +20,8 @@
 
 #include "CountedAllocations.h"
 
+#include "PairRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -97,8 +99,7 @@ struct World {
 
 World& world()
 {
-    static World shared;
-    return shared;
+    return bench_support::sharedWorld<World>();
 }
 
 void reportPerParticle(benchmark::State& state, uint64_t allocations, int64_t frames)
@@ -179,4 +180,7 @@ BENCHMARK(BM_PlainParticleLoop)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_support::runWithRatios(argc, argv, {});
+}

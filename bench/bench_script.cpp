@@ -6,7 +6,9 @@
 #include "foundation/script/ScriptManager.h"
 #include "platform/lua/LuaState.h"
 
+#include "PairRatios.h"
 #include <algorithm>
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <vector>
@@ -70,8 +72,7 @@ struct Fixture {
 
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    return bench_support::sharedWorld<Fixture>();
 }
 
 constexpr int kCallsPerRun = 10000;
@@ -138,4 +139,7 @@ BENCHMARK(BM_CallActionThroughHandle)->ComputeStatistics("min", minimum);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_support::runWithRatios(argc, argv, {});
+}

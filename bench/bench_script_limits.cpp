@@ -11,6 +11,8 @@
 #include "platform/lua/LuaObject.h"
 #include "platform/lua/LuaState.h"
 
+#include "PairRatios.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
@@ -60,8 +62,7 @@ struct States {
 
 States& states()
 {
-    static States s;
-    return s;
+    return bench_support::sharedWorld<States>();
 }
 
 double seconds(const std::function<void()>& run)
@@ -152,4 +153,7 @@ BENCHMARK(BM_CoroutineResumesOverPlainInterpreter)->Iterations(50);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_support::runWithRatios(argc, argv, {});
+}

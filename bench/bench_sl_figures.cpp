@@ -56,7 +56,8 @@ struct Crowd {
 
 void BM_FigurePlacement(benchmark::State& state)
 {
-    static Crowd crowd;
+    // The crowd stands in the figure manager the placement asks.
+    bench_support::sharedWorld<Crowd>();
     SLMovableFish placed;
     placed.radius = kPlacedRadius;
     placed.pos = Vector3(1.0f, 0.0f, 1.0f);

@@ -57,8 +57,7 @@ struct SmallMap {
 
 SmallMap& smallMap()
 {
-    static SmallMap instance;
-    return instance;
+    return bench_support::sharedWorld<SmallMap>();
 }
 
 // Walkers spread over the land, each on a long round of four corners

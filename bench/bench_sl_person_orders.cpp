@@ -22,6 +22,8 @@
 #include "foundation/script/ScriptManager.h"
 #include "top/catalogue/Catalogue.h"
 
+#include "PairRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -91,8 +93,7 @@ struct OrdersWorld {
 
 OrdersWorld& world()
 {
-    static OrdersWorld instance;
-    return instance;
+    return bench_support::sharedWorld<OrdersWorld>();
 }
 
 void BM_ActionQueueStep(benchmark::State& state)
@@ -147,4 +148,7 @@ BENCHMARK(BM_PersonSaveAndLoad)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_support::runWithRatios(argc, argv, {});
+}

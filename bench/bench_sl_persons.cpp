@@ -83,8 +83,7 @@ struct PersonsWorld {
 
 PersonsWorld& world()
 {
-    static PersonsWorld instance;
-    return instance;
+    return bench_support::sharedWorld<PersonsWorld>();
 }
 
 void BM_PersonManagerUpdate(benchmark::State& state)

@@ -82,8 +82,7 @@ struct SkillWorld {
 
 SkillWorld& world()
 {
-    static SkillWorld instance;
-    return instance;
+    return bench_support::sharedWorld<SkillWorld>();
 }
 
 void BM_SkillApproachUnreachableCity(benchmark::State& state)

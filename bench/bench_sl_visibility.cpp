@@ -125,8 +125,7 @@ struct VisibilityWorld {
 
 VisibilityWorld& world()
 {
-    static VisibilityWorld instance;
-    return instance;
+    return bench_support::sharedWorld<VisibilityWorld>();
 }
 
 void runVisibility(benchmark::State& state, int count)

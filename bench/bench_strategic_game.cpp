@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -29,7 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A game folder with the repository's data and defaults, the game started
-// in its strategic level; both live until the program ends.
+// in its strategic level; main shuts both down after the last benchmark,
+// before the program's exit takes what the game stands on.
 class StrategicGame {
 public:
     StrategicGame()
@@ -54,6 +57,14 @@ public:
         }
         level = CStrategicLevel::getInstance();
     }
+    ~StrategicGame()
+    {
+        application->ShutDown();
+        delete application;
+        std::error_code ignored;
+        fs::current_path(m_path.parent_path(), ignored);
+        fs::remove_all(m_path, ignored);
+    }
 
     CTorvane* application = nullptr;
     CStrategicLevel* level = nullptr;
@@ -62,10 +73,14 @@ private:
     fs::path m_path;
 };
 
+std::unique_ptr<StrategicGame> g_game;
+
 StrategicGame& game()
 {
-    static StrategicGame* started = new StrategicGame();
-    return *started;
+    if (!g_game) {
+        g_game = std::make_unique<StrategicGame>();
+    }
+    return *g_game;
 }
 
 void BM_QuickSave(benchmark::State& state)
@@ -136,10 +151,12 @@ BENCHMARK(BM_DateTextBaseline)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    return bench_support::runWithRatios(argc, argv,
+    const int result = bench_support::runWithRatios(argc, argv,
         {
             { "BM_QuickSave", "BM_StoreOnlyBaseline" },
             { "BM_QuickLoad", "BM_NewGameBaseline" },
             { "BM_MainBarAndHints", "BM_DateTextBaseline" },
         });
+    g_game.reset();
+    return result;
 }

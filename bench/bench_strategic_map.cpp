@@ -77,8 +77,7 @@ struct Europe {
 
 Europe& europe()
 {
-    static Europe instance;
-    return instance;
+    return bench_support::sharedWorld<Europe>();
 }
 
 // One ship search from London's harbour to Amsterdam's, per expanded node.
@@ -111,7 +110,7 @@ void BM_ShipGridSearchBare(benchmark::State& state)
 {
     CPassabilityMap& ship = europe().map->getPassabilityMap()->getShipGrid();
     const AI::Path::CPathFindMap& ruled = ship.getSearchMap();
-    static AI::Path::CPathFindMap bare;
+    AI::Path::CPathFindMap& bare = bench_support::sharedWorld<AI::Path::CPathFindMap>();
     bare.init(ship.getCells().data(), ruled.getNodeWidth(), ruled.getNodeDepth(), ruled.getNodeLimit(),
         ship.getWidth(), ship.getHeight(), 1);
     runShipSearch(state, bare);

@@ -8,6 +8,8 @@
 #include "foundation/vfs/ArchiveSMA.h"
 #include "foundation/vfs/VFSManager.h"
 
+#include "PairRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,8 +74,7 @@ private:
 
 ScratchFolder& scratch()
 {
-    static ScratchFolder folder;
-    return folder;
+    return bench_support::sharedWorld<ScratchFolder>();
 }
 
 std::string entryName(size_t i)
@@ -240,4 +241,7 @@ BENCHMARK(mountArchive)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_support::runWithRatios(argc, argv, {});
+}

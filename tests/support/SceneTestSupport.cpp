@@ -2,10 +2,14 @@
 
 #include "render/RenderMath.h"
 #include "render/camera/CBoundingSphere.h"
+#include "render/camera/CGameCamera.h"
 #include "render/device/CD3DDevice.h"
 #include "render/fx/EffectManager.h"
+#include "render/scene/CSceneManager.h"
 #include "render/state/CStateMgr.h"
 #include "render/texture/CTexture.h"
+
+#include <cstdlib>
 
 namespace testing_support {
 
@@ -170,6 +174,43 @@ void SkinnedObject::Render_cam(CBaseCamera*)
 bool SkinnedObject::isVisible(const CBaseCamera*)
 {
     return true;
+}
+
+CGameCamera* makeWindowCamera(CSceneManager& scene, const char* name, UINT width, UINT height, float fov,
+    float nearPlane, float farPlane)
+{
+    CGameCamera* camera = scene.createCamera(name);
+    camera->setAspect(static_cast<float>(width) / static_cast<float>(height));
+    camera->setFov(fov);
+    camera->setNearFar(nearPlane, farPlane);
+    return camera;
+}
+
+void addGreySun(CSceneManager& scene, const D3DVECTOR& direction, float diffuse, float ambient)
+{
+    D3DLIGHT9 sun {};
+    sun.Type = D3DLIGHT_DIRECTIONAL;
+    sun.Direction = direction;
+    sun.Diffuse = D3DCOLORVALUE { diffuse, diffuse, diffuse, 1 };
+    sun.Ambient = D3DCOLORVALUE { ambient, ambient, ambient, 1 };
+    scene.addLight(sun);
+    scene.sceneMaterial.Diffuse = D3DCOLORVALUE { 1, 1, 1, 1 };
+    scene.sceneMaterial.Ambient = D3DCOLORVALUE { 1, 1, 1, 1 };
+}
+
+int channelDistance(uint32_t a, uint32_t b)
+{
+    int sum = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        sum += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+    }
+    return sum;
+}
+
+int brightness(uint32_t colour)
+{
+    return static_cast<int>((colour >> 16) & 0xFF) + static_cast<int>((colour >> 8) & 0xFF)
+        + static_cast<int>(colour & 0xFF);
 }
 
 } // namespace testing_support

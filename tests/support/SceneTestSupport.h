@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class CGameCamera;
+class CSceneManager;
 class CTextureContainer;
 
 namespace testing_support {
@@ -101,5 +103,18 @@ public:
     std::vector<D3DXMATRIX> palette;
     int drawn = 0;
 };
+
+// The scene's camera `name` for a window of width x height, with its field
+// of view (radians) and near and far planes; the caller points it.
+CGameCamera* makeWindowCamera(CSceneManager& scene, const char* name, UINT width, UINT height, float fov,
+    float nearPlane, float farPlane);
+// A sun shining along `direction` with grey diffuse and ambient light of
+// the given strengths, over a white scene material.
+void addGreySun(CSceneManager& scene, const D3DVECTOR& direction, float diffuse, float ambient);
+
+// The sum of the differences of two colours' red, green and blue.
+int channelDistance(uint32_t a, uint32_t b);
+// Red + green + blue of a colour.
+int brightness(uint32_t colour);
 
 } // namespace testing_support

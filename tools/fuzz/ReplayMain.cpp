@@ -3,6 +3,9 @@
 // the command line libFuzzer takes for such a run (options are skipped) and
 // feeds what libFuzzer feeds: the empty input, then every file of the named
 // folders or files, in name order, each in a heap block of its exact size.
+// Seeds that never reach the code their target names fail the run.
+#include "FuzzReach.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +49,7 @@ int main(int argc, char** argv)
     }
     const uint8_t none = 0;
     LLVMFuzzerTestOneInput(&none, 0);
+    fuzz::g_reached = 0;
     size_t replayed = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -75,6 +79,11 @@ int main(int argc, char** argv)
             ++replayed;
         }
     }
-    std::printf("replay: %zu inputs and the empty one\n", replayed);
+    std::printf(
+        "replay: %zu inputs and the empty one, %zu reached the code under test\n", replayed, fuzz::g_reached);
+    if (replayed > 0 && fuzz::g_reached == 0) {
+        std::fprintf(stderr, "replay: no seed reached the code under test\n");
+        return 1;
+    }
     return 0;
 }

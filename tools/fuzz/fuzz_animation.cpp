@@ -2,6 +2,7 @@
 // folder and loaded through the animation container once as a curve and
 // once as a skinned-mesh animation of a two-bone mesh (made by the test
 // writer on a device of the null back end), and every frame is read.
+#include "FuzzReach.h"
 #include "foundation/vfs/VFSManager.h"
 #include "render/animation/AnimationContainer.h"
 #include "render/animation/CCurve.h"
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         AnimationContainer animations;
         if (SharedPtr<CCurve> curve = animations.getCurve("input.anim")) {
+            fuzz::reached();
             for (int32_t k = 0; k <= curve->getKeyCount(); ++k) {
                 (void)curve->getKeyMatrix(k);
             }
@@ -67,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AnimationContainer animations;
     if (SharedPtr<CSkinnedMeshAnimation> animation
         = animations.getSkinnedMeshAnimation("input.anim", e.mesh)) {
+        fuzz::reached();
         volatile float sum = 0.0f;
         for (int32_t f = 0; f <= animation->getFrameCount(); ++f) {
             if (const Matrix4* matrices = animation->getFrameMatrices(f)) {

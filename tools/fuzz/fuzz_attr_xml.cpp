@@ -1,6 +1,7 @@
 // libFuzzer target for attribute-tree XML: the input is parsed as text and
 // read as a file (plain or gzip, its includes among the scratch files); a
 // tree that loads is written back compressed and read again.
+#include "FuzzReach.h"
 #include "FuzzSupport.h"
 
 #include "foundation/attr/AttributeXml.h"
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Attr::parseAttributeXml(text.c_str());
     const Attr::AttributeHandle tree = Attr::loadFromXmlFile(fuzz::writeScratchFile("input.xml", data, size));
     if (tree) {
+        fuzz::reached();
         const std::string saved = fuzz::scratchFolder() + "/saved.xml";
         if (Attr::saveToXmlFile(saved, tree, true, false)) {
             Attr::loadFromXmlFile(saved);

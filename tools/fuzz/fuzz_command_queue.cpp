@@ -1,6 +1,7 @@
 // libFuzzer target for command queues loaded from attribute trees: the input
 // is a tree's XML; a queue of the framework's command kinds is loaded from
 // it, saved again, and deleted.
+#include "FuzzReach.h"
 #include "FuzzSupport.h"
 #include "commands/blocks/CommandBlock.h"
 #include "commands/blocks/CommandIF.h"
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     AbstractCmdQueue queue;
     if (queue.load(tree)) {
+        fuzz::reached();
         const Attr::AttributeHandle saved = Attr::createAttribute("Saved", 6);
         queue.save(saved);
     }

@@ -2,6 +2,7 @@
 // read token by token, then as a configuration file into the catalogue's
 // console variables; what is then saved must read back to itself at the
 // next start.
+#include "FuzzReach.h"
 #include "foundation/cvars/CVar.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/lexer/idLexer.h"
@@ -39,8 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LexToken token;
         for (int i = 0; i < 100000 && lexer.ReadToken(&token) != 0; ++i) { }
     }
+    const std::string before = savedText();
     load(text, size);
     const std::string saved = savedText();
+    if (saved != before) {
+        fuzz::reached();
+    }
     // Read into variables at their defaults, as the next start reads it.
     for (const CVarDefinition& row : cvarCatalogue()) {
         if (CVar* variable = findCVar(row.name)) {

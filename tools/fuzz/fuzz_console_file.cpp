@@ -1,6 +1,7 @@
 // libFuzzer target for the console's files of wide lines: whatever the
 // bytes, reading gives whole lines, and what is written from them reads
 // back to the same lines.
+#include "FuzzReach.h"
 #include "foundation/files/WideLineFile.h"
 
 #include <cstdint>
@@ -11,6 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<WString> lines = core::decodeWideLines(data, size);
+    if (!lines.empty()) {
+        fuzz::reached();
+    }
     for (const WString& line : lines) {
         if (line.empty() || line.find(u'\n') != WString::npos || line.find(u'\0') != WString::npos) {
             std::abort(); // an empty line, or a line holding a line end or the end mark

@@ -3,6 +3,7 @@
 // format, through the pattern and as a save form; every date that comes out
 // is printed and moved, and a save form that reads must write back to
 // itself.
+#include "FuzzReach.h"
 #include "StrategicLevel/map/GameDate.h"
 #include "foundation/attr/Attribute.h"
 
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     node->setValueString(text);
     SYSTEMTIME restored = makeDate(1914, 8, 4);
     if (restoreDate(restored, node)) {
+        fuzz::reached();
         Attr::AttributeHandle again = Attr::createAttribute("Again", Attr::TYPE_STRING);
         storeDate(restored, again);
         SYSTEMTIME back {};

@@ -1,6 +1,7 @@
 // libFuzzer target for our effect language: the input is compiled (every
 // include it names is the input again) and the constant table of each
 // generated shader is read back.
+#include "FuzzReach.h"
 #include "platform/d3d9/D3DXEffectCompiler.h"
 
 #include <cstdint>
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string errors;
     if (d3dxfx::compileEffect(
             reinterpret_cast<const char*>(data), size, defines, &include, program, errors)) {
+        fuzz::reached();
         for (const d3dxfx::Shader& shader : program.shaders) {
             bool vertex = false;
             std::vector<d3dxfx::TableConstant> constants;

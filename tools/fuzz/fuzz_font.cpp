@@ -3,6 +3,7 @@
 // Cyrillic text on a device of the null back end, so that whatever sizes
 // and faces a script gives are drawn into glyph pages.
 #include "FuzzEngine.h"
+#include "FuzzReach.h"
 
 #include "gui_elements/fonts/FontManager.h"
 
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (font == nullptr) {
             continue;
         }
+        fuzz::reached();
         int32_t width = 0;
         int32_t height = 0;
         font->measureText(u"Ag\t\x0416\xFFFF", width, height);

@@ -6,6 +6,7 @@
 // events goes through the dispatcher, and the overlay is rebuilt. Wrong
 // input must end in "bad argument" or nothing: a crash or a sanitizer
 // report is a finding. Seeds: seeds/gui_script (make_seeds.py).
+#include "FuzzReach.h"
 #include "foundation/script/ScriptManager.h"
 #include "gamegui/GUIScriptManager.h"
 #include "gui_elements/containers/GuiContainer.h"
@@ -121,7 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ScriptMgr::ScriptManager& manager = scripts();
     buildOverlay();
     manager.doString("enable_events('P') enable_events('L') enable_events('C')");
-    (void)manager.doStringRestricted(std::string(reinterpret_cast<const char*>(data), size), "fuzz input");
+    if (manager.doStringRestricted(std::string(reinterpret_cast<const char*>(data), size), "fuzz input")
+        == 0) {
+        fuzz::reached();
+    }
     // Every kind of event over the panel, the list and the box, and out again.
     for (float x : { 0.25f, 0.2f, 0.5f, 0.95f }) {
         mouse(gui_elements::ME_MOVED, x, 0.25f);

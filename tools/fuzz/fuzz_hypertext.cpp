@@ -3,6 +3,7 @@
 // its end, hovered and cleared, with the game's fonts drawn into glyph pages
 // on a device of the null back end.
 #include "FuzzEngine.h"
+#include "FuzzReach.h"
 
 #include "gui_elements/events/GuiEvent.h"
 #include "gui_elements/fonts/FontManager.h"
@@ -53,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     panel->setScrollBarTemplate("Bar");
     panel->scrollToEndOnLayout = size % 2 == 1;
     if (panel->loadXml(reinterpret_cast<const char*>(data), size, "fuzz.xml")) {
+        fuzz::reached();
         panel->updateLayout(true);
         overlays->_queueOverlaysForRendering(800, 600);
         for (const auto& widget : panel->getWidgets()) {

@@ -1,6 +1,7 @@
 // libFuzzer target for the DDS, TGA and BMP readers of the D3DX stand-in:
 // the input's description is read, then it is loaded as a texture and as a
 // cube texture on a device of the null back end.
+#include "FuzzReach.h"
 #include "platform/Window.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3DX9.h"
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (SUCCEEDED(D3DXCreateTextureFromFileInMemoryEx(device(), data, bytes, D3DX_DEFAULT, D3DX_DEFAULT,
             D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0xFF000000, &info,
             nullptr, &texture))) {
+        fuzz::reached();
         texture->Release();
     }
     IDirect3DCubeTexture9* cube = nullptr;

@@ -2,6 +2,7 @@
 // texture-set path, heights and cell records. Any block may be refused;
 // none may be read past or leave half a terrain. The first byte is the map
 // version, the rest the block. Seeds: small terrains (make_seeds.py).
+#include "FuzzReach.h"
 #include "foundation/files/MapDataReader.h"
 #include "foundation/files/MemoryBuffer.h"
 #include "scenery/landscape/CLandscape.h"
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         return 0;
     }
+    fuzz::reached();
     // A loaded terrain holds together: its cells match the grid, and saving
     // gives a block of the size the counts say.
     if (land.cellMap->width != static_cast<int32_t>(land.grid->width) - 1) {

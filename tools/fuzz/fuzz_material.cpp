@@ -1,6 +1,7 @@
 // libFuzzer target for the ".mat" material script parser: every input is
 // parsed as a material script, every material made is copied, and a panel
 // takes each one as its look.
+#include "FuzzReach.h"
 #include "gui_elements/containers/PanelGuiElement.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "gui_elements/manager/GuiToolkit.h"
@@ -21,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (SharedPtr<Resource> material = materials->findById(id)) {
             names.push_back(material->getName());
         }
+    }
+    if (!names.empty()) {
+        fuzz::reached();
     }
     gui_elements::GuiElement* panel = gui_elements::GuiManager::getInstance()->createAndRegisterElement(
         "Panel", "Panel", gui_elements::ElementMap::Instances);

@@ -2,6 +2,7 @@
 // folder as a mesh file (fuzz_mesh) or a skinned-mesh file (fuzz_skinmesh,
 // built with KELMO_FUZZ_SKINNED), mounted, loaded through the mesh container
 // on a device of the null back end and drawn.
+#include "FuzzReach.h"
 #include "foundation/vfs/VFSManager.h"
 #include "render/mesh/MeshContainer.h"
 #include "render/mesh/SkinnedMesh.h"
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SharedPtr<Mesh> mesh = meshes.getMesh("input.obj", 1.0f);
 #endif
     if (mesh && mesh->getD3DMesh() != nullptr) {
+        fuzz::reached();
         for (DWORD part = 0; part < mesh->getMaterials().size(); ++part) {
             mesh->drawPart(part);
         }

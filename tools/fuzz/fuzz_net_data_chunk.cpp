@@ -1,6 +1,7 @@
 // libFuzzer target for NetDataChunk: the input is a stored chunk, restored
 // from a bounded buffer and from a data chunk; a chunk that restores must
 // store the same bytes again.
+#include "FuzzReach.h"
 #include "commands/storeable/NetDataChunk.h"
 #include "foundation/data/DataChunk.h"
 
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NetDataChunk chunk;
     const uint8_t* end = chunk.restore(data, data + size);
     if (end != nullptr) {
+        fuzz::reached();
         std::vector<uint8_t> stored(chunk.getSize());
         if (chunk.store(stored.data()) != stored.data() + stored.size()
             || std::memcmp(stored.data(), data, stored.size()) != 0) {

@@ -2,6 +2,7 @@
 // to a file of a mounted folder and read as an overlay script (so that it
 // may include itself), then every overlay it made is shown, laid out and
 // queued for drawing, and the toolkit is taken down again.
+#include "FuzzReach.h"
 #include "foundation/vfs/VFSManager.h"
 #include "gui_elements/manager/GuiToolkit.h"
 #include "gui_elements/overlays/Overlay.h"
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     overlays->loadScripts(".overlay");
     for (const auto& [zOrder, name] : overlays->getZOrderIndex()) {
         if (gui_elements::Overlay* overlay = overlays->getOverlay(name)) {
+            fuzz::reached();
             overlay->show();
         }
     }

@@ -4,6 +4,7 @@
 // not crash, overrun or grow without bound (quotas and rates are checked).
 // The seeds are the game's own definitions renamed, and broken ones
 // (make_seeds.py).
+#include "FuzzReach.h"
 #include "foundation/script/CScriptClasses.h"
 #include "foundation/script/ScriptManager.h"
 #include "platform/lua/LuaState.h"
@@ -78,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!loadParticleDefinition("Fuzz", effect)) {
         return 0;
     }
+    fuzz::reached();
     effect.setNode(tree.createNode(tree.getRoot()));
     std::vector<Particle*> drawn;
     for (int step = 0; step < 8; ++step) {

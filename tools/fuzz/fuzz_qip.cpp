@@ -1,5 +1,6 @@
 // libFuzzer target for QIP template trees, binary ("qipa") and XML: the input
 // is parsed and every node of the tree is visited and printed.
+#include "FuzzReach.h"
 #include "foundation/qip/QIPParser.h"
 
 #include <cstdint>
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QIP::AttributePool pool;
     if (QIP::CompoundAttribute* root
         = QIP::parseAttributeTree(data, static_cast<uint32_t>(size), pool, "fuzz")) {
+        fuzz::reached();
         visit(root, 0);
     }
     return 0;

@@ -3,6 +3,7 @@
 // as a container (each tag fetched), then loaded as a model through the
 // model container on a device of the null back end with the engine's
 // device resources.
+#include "FuzzReach.h"
 #include "foundation/vfs/VFSManager.h"
 #include "render/mesh/MeshContainer.h"
 #include "render/model/Model.h"
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         TaggedContainer container;
         if (container.read("input.lm") == TaggedContainer::Ok) {
+            fuzz::reached();
             uint32_t version = 0;
             (void)container.getVersion(version);
             for (uint32_t id = 0; id < 4; ++id) {

@@ -3,6 +3,7 @@
 // game's own scripts must still run and see their globals and libraries
 // unchanged; anything else aborts. A hang shows as libFuzzer's timeout. The
 // seeds are the hostile texts of the tests (tests/fixtures/script/hostile).
+#include "FuzzReach.h"
 #include "foundation/script/ScriptManager.h"
 #include "platform/lua/LuaState.h"
 
@@ -57,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);
     ScriptMgr::ScriptManager& scripts = manager();
-    (void)scripts.doStringRestricted(text, "fuzz input");
+    if (scripts.doStringRestricted(text, "fuzz input") == 0) {
+        fuzz::reached();
+    }
     if (scripts.doString(kStillTheGames) != 0) {
         std::abort();
     }

@@ -1,6 +1,7 @@
 // libFuzzer target for the sea route table: any bytes may be stale or
 // refused, none may be read past. The first byte picks how many cities the
 // table is read for. Seeds: small tables (make_seeds.py).
+#include "FuzzReach.h"
 #include "StrategicLevel/map/SLSeaPathTable.h"
 
 #include <cstddef>
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SLSeaRouteTable table;
     if (SLSeaPathTable::read(data + 1, size - 1, positions, table, "fuzz.spt")
         == SLSeaPathTable::ReadResult::Read) {
+        fuzz::reached();
         const std::vector<uint8_t> again = SLSeaPathTable::write(table);
         (void)again;
     }

@@ -1,8 +1,9 @@
 // libFuzzer target for a person's abilities in a save: the input is a
-// tree's XML whose root holds an "SLPersonAbilities" node (professions and
+// tree's XML whose first node holds an "SLPersonAbilities" node (professions and
 // skills as binary records or older keys, a spy ability). A person reads
 // it, lives a few days with experience coming and going, uses and resets
 // its skills, saves again and reads its own save back.
+#include "FuzzReach.h"
 #include "FuzzSupport.h"
 #include "StrategicLevel/actors/SLPerson.h"
 #include "StrategicLevel/actors/SLPersonAbilities.h"
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SLPerson* person = persons.addPerson(0);
         SLPersonAbilities* abilities = person->getAbilities();
         if (abilities->restore(tree)) {
+            fuzz::reached();
             for (int day = 0; day < 3; ++day) {
                 abilities->dailyUpdate();
                 abilities->addExperience(150, std::string());

@@ -1,8 +1,9 @@
 // libFuzzer target for armies in a save and in a battle result: the input is
-// a tree's XML whose root holds an "Army" node. A fixed set of squad types,
+// a tree's XML whose first node holds an "Army" node. A fixed set of squad types,
 // two nations and two cities stand by; a commander's army and a
 // fortification's army read the node (squads rebuilt), live a few days,
 // save again in both forms, read a battle result in place and disband.
+#include "FuzzReach.h"
 #include "FuzzSupport.h"
 #include "StrategicLevel/actors/SLArmy.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
@@ -44,6 +45,7 @@ void exercise(SLArmy& army, const Attr::AttributeHandle& tree)
     if (!army.restore(tree, true)) {
         return;
     }
+    fuzz::reached();
     for (int day = 0; day < 3; ++day) {
         army.dailyUpdate();
     }

@@ -3,6 +3,7 @@
 // cities (each with a fortification) with a small building table and one
 // squad type reads it into Paris, runs the construction and the fort for a
 // few days, saves the city and reads it back.
+#include "FuzzReach.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
@@ -74,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!paris->restore(node)) {
         return 0;
     }
+    fuzz::reached();
     for (int32_t day = 1; day <= 4; ++day) {
         for (int32_t id = 0; id < players.getPlayersCount(); ++id) {
             players.getPlayer(id)->getConstructionStack()->processWaitingQueue();

@@ -1,7 +1,9 @@
 // libFuzzer target for the events' part of a save: the input is a tree's
-// XML; fixed game parameters with a historic table and bonus events of
+// XML whose first node holds both managers' nodes, as the level's module
+// does; fixed game parameters with a historic table and bonus events of
 // France (the human nation) read their "SLEventManager" and
 // "SLBonusEventsManager" nodes from it, run a month of days and save again.
+#include "FuzzReach.h"
 #include "FuzzSupport.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLBonusEventsManager.h"
@@ -59,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     players.setMyPlayerId(0);
     SLEventManager events(g_params);
     SLBonusEventsManager bonus(g_params);
-    events.restore(tree);
-    bonus.restore(tree);
+    const bool historic = events.restore(tree);
+    if (bonus.restore(tree) && historic) {
+        fuzz::reached();
+    }
     SYSTEMTIME day = makeDate(1914, 8, 1);
     for (int32_t i = 0; i < 31; ++i) {
         events.dailyUpdate(day);

@@ -2,6 +2,7 @@
 // and land grids share the layout): any bytes may be refused, none may be
 // read past; a grid that loads is searched corner to corner. Seeds: small
 // grids (make_seeds.py).
+#include "FuzzReach.h"
 #include "StrategicLevel/map/BaseMap2d.h"
 #include "world/CPathFindMap.h"
 
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!grid.loadFromBytes(data, size, "fuzz.bin")) {
         return 0;
     }
+    fuzz::reached();
     unsigned char cell = 0;
     grid.get(grid.getWidth() - 1, grid.getHeight() - 1, cell);
     grid.get(-1, 0, cell);

@@ -2,6 +2,7 @@
 // XML; a fixed campaign of three nations, "Neutral" and "Rebel" reads its
 // "SLPlayersManager" node from it, runs a few days (timers included), and
 // saves again.
+#include "FuzzReach.h"
 #include "FuzzSupport.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLTimerCmds.h"
@@ -56,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CRelationsManager relations;
     SLPlayersManager players("CampaignDefault", g_campaign);
     if (players.restore(tree)) {
+        fuzz::reached();
         players.initPlayers(true);
         for (int32_t day = 1; day <= 8; ++day) {
             for (int32_t step = 0; step < 5; ++step) {

@@ -1,8 +1,9 @@
 // libFuzzer target for the strategic objects' part of a save: the input is
-// a tree's XML; a walker (a movable game object with skill influences)
-// restores its movement and influences from the node "Person", a timer
+// a tree's XML whose first node holds a "Person" node; a walker (a movable
+// game object with skill influences) restores its movement and influences from the node "Person", a timer
 // restores from the same node, then the walker takes a few steps, the timer
 // counts its days, and all three are saved again.
+#include "FuzzReach.h"
 #include "FuzzSupport.h"
 #include "StrategicLevel/map/SLTimerCmd.h"
 #include "StrategicLevel/objects/SLGameObject.h"
@@ -47,10 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     FuzzWalker walker;
-    walker.SLMovableGameObject::restore(node);
+    const bool moved = walker.SLMovableGameObject::restore(node);
     walker.SLGameObject::restore(node);
     SLTimerCmd timer;
-    timer.restore(node);
+    if (timer.restore(node) && moved) {
+        fuzz::reached();
+    }
     for (int step = 0; step < 8; ++step) {
         walker.update();
         if (timer.onDay()) {

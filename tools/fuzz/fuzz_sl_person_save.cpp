@@ -1,9 +1,10 @@
 // libFuzzer target for persons in a save: the input is a tree's XML whose
-// root holds "Person_" nodes as the person manager writes them (binary
+// first node holds "Person_" nodes as the person manager writes them (binary
 // block, flags, nation, army, cities in the radii and every kind of order).
 // Two nations, two cities and three persons stand by; each node is read
 // into the person of its "Id" (or the first), the orders run a few steps
 // without a map, and the persons are saved again.
+#include "FuzzReach.h"
 #include "FuzzSupport.h"
 #include "StrategicLevel/actors/SLAIActionCmds.h"
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
@@ -105,7 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         for (auto it = Attr::childrenBegin(tree); it != Attr::childrenEnd(tree); ++it) {
             SLPerson* person = persons.getPerson(SLSaveNodes::getInteger(it->second, "Id", -1));
-            (person != nullptr ? person : persons.getPerson(0))->restorePerson(it->second);
+            if ((person != nullptr ? person : persons.getPerson(0))->restorePerson(it->second)) {
+                fuzz::reached();
+            }
         }
         for (int32_t step = 0; step < 300; step += 3) {
             SLPersonManager::setStepCounter(step);

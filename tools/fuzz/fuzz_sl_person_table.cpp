@@ -2,6 +2,7 @@
 // tree's XML whose "StrategicPerson" rows (keys, dates, professions) the
 // person manager builds its persons from; every person is then looked up,
 // named, priced, offered for hire and walked through a death check.
+#include "FuzzReach.h"
 #include "StrategicLevel/actors/SLPersonAbilities.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
@@ -40,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SLPersonAbilities::setGameParams(tree);
     {
         SLPersonManager persons(tree);
+        if (!persons.getAll().empty()) {
+            fuzz::reached();
+        }
         for (const auto& person : persons.getAll()) {
             if (persons.getPerson(person->getId()) == nullptr) {
                 __builtin_trap();

@@ -1,6 +1,7 @@
 // libFuzzer target for the SMA archive readers: every input is written to a
 // file and mounted as both versions; every entry is then read whole. The
 // input is also taken as a compressed blob.
+#include "FuzzReach.h"
 #include "FuzzSupport.h"
 
 #include "foundation/files/CompressedFile.h"
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!vfs.mount(path, type)) {
             continue;
         }
+        fuzz::reached();
         for (const auto& [key, files] : vfs.getPathIndex()) {
             for (const SharedPtr<VFS::File>& file : files) {
                 const uint32_t length = file->getSize();

@@ -3,6 +3,7 @@
 // campaign of three nations, "Neutral" and "Rebel" with two cities restores
 // it (with its quests, historic events and messages), plays a few steps,
 // and stores it again, and the strategic camera reads its "Camera" node.
+#include "FuzzReach.h"
 #include "FuzzSupport.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
@@ -13,6 +14,7 @@
 #include "foundation/script/ScriptManager.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -41,6 +43,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     g_scripts = std::make_unique<ScriptMgr::ScriptManager>();
     g_level = std::make_unique<CStrategicLevel>();
+    // The level goes before the console variables it reads on its way out:
+    // left to the globals' own end, it would outlive their registry.
+    std::atexit([] {
+        g_level.reset();
+        g_scripts.reset();
+    });
     g_level->createManagers(Attr::parseAttributeXml(kCampaign));
     if (SLCityManager* cities = g_level->getCityManager()) {
         cities->addCity("Paris", 0, Vector3(100.0f, 0.0f, -100.0f));
@@ -56,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     if (g_level->restore(tree)) {
+        fuzz::reached();
         for (int step = 0; step < 3; ++step) {
             g_level->update(1.0f / 30.0f);
         }

@@ -1,6 +1,7 @@
 // libFuzzer target for the three text-table loaders: every input is written
 // to a file and read as a one-line table, as long texts and as argument
 // strings; then a few look-ups and a spec format run over what was read.
+#include "FuzzReach.h"
 #include "FuzzSupport.h"
 
 #include "gamegui/texts/ArgStringTable.h"
@@ -15,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = fuzz::writeScratchFile("table.txt", data, size);
 
     CStringTable table(path.c_str());
+    if (!table.getTexts().empty()) {
+        fuzz::reached();
+    }
     for (const auto& [key, text] : table.getTexts()) {
         (void)table.getText(key);
         (void)table.getTextW(text);

@@ -2,6 +2,7 @@
 // (after one byte of choices: sound, byte order, flip), played through by a
 // clock that moves a tenth of a second a step, every new frame converted.
 // The sound goes to OpenAL Soft's null output.
+#include "FuzzReach.h"
 #include "app/video/TheoraDecoder.h"
 #include "support/MediaTestSupport.h"
 
@@ -30,9 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     decoder.setClock([&now] { return now; });
     for (int step = 0; step < 300; ++step, now += 0.1) {
         decoder.decode();
-        if (decoder.hasNewFrame() && !decoder.decodeFrame(nullptr)) {
+        if (!decoder.hasNewFrame()) {
+            continue;
+        }
+        if (!decoder.decodeFrame(nullptr)) {
             break;
         }
+        fuzz::reached();
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 // container over a catalogue of three types (ids 1 to 3), which then steps,
 // saves and knocks its trees down; nothing may crash, overrun or leave a
 // tree at a position that is no number. The seeds come from make_seeds.py.
+#include "FuzzReach.h"
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/files/MapDataReader.h"
 #include "scenery/trees/CTacticTree.h"
@@ -38,6 +39,7 @@ void runRecords(const uint8_t* data, size_t size)
         if (tree == nullptr) {
             continue;
         }
+        fuzz::reached();
         const Vector3& p = tree->getPosition();
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
             std::abort();
@@ -73,11 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CTreeManager manager;
         manager.load(Attr::parseAttributeXml(rest.c_str()), "", "");
         for (const auto& [id, type] : manager.getTypes()) {
+            fuzz::reached();
             manager.emitLeaves(*type, Vector3());
         }
     } else {
         std::vector<Vector3> points;
         readBirdPointsText(rest.data(), rest.size(), "fuzz", points);
+        if (!points.empty()) {
+            fuzz::reached();
+        }
     }
     return 0;
 }

@@ -272,12 +272,19 @@ def quests_events_messages():
     )
 
 
+def saved_node(name, body):
+    """A save's tree: the reader hands over the first node under the root,
+    and a restore looks for its own node among that one's children."""
+    return b'<?xml version="1.0" ?><root><object name="%s">%s</object></root>' % (name, body)
+
+
 def events_save(table, historic, bonus):
-    return (
-        b'<?xml version="1.0" ?><root><object name="SLEventManager"><boolean name="IsEnabled" value="true"/>'
+    return saved_node(
+        b"StrategLevelModule",
+        b'<object name="SLEventManager"><boolean name="IsEnabled" value="true"/>'
         b'<string name="TableName" value="%s"/><string name="Events" value="%s"/></object>'
-        b'<object name="SLBonusEventsManager"><string name="Events" value="%s"/></object></root>'
-        % (table, historic, bonus)
+        b'<object name="SLBonusEventsManager"><string name="Events" value="%s"/></object>'
+        % (table, historic, bonus),
     )
 
 
@@ -329,7 +336,7 @@ def object_save(chunk=None, pos=b"200 20 -100", path=(), influences=(), body=b""
         parts.append(b'<object name="SkillsInfluences">%s</object>' % b"".join(
             b'<object name="%s"><string name="Id" value="%s"/><object name="Params">'
             b'<string name="level" value="3"/></object></object>' % (name, ident) for name, ident in influences))
-    return b'<?xml version="1.0" ?><root><object name="Person">%s%s</object></root>' % (b"".join(parts), body)
+    return saved_node(b"Person_0", b'<object name="Person">%s%s</object>' % (b"".join(parts), body))
 
 
 def daily_processes(*timers):
@@ -356,10 +363,11 @@ def squad(index, kind, units, count=None, tactic=b""):
 
 
 def army(state, *squads, extra=b""):
-    return (
-        b'<?xml version="1.0" ?><root><object name="Army">%s<integer name="PlayerId" value="0"/>'
+    return saved_node(
+        b"Person_0",
+        b'<object name="Army">%s<integer name="PlayerId" value="0"/>'
         b'<string name="SLUniq" value="u7"/><integer name="SupportArt" value="7"/>%s'
-        b'<object name="ArmySquads">%s</object></object></root>' % (state, extra, b"".join(squads))
+        b'<object name="ArmySquads">%s</object></object>' % (state, extra, b"".join(squads)),
     )
 
 
@@ -379,10 +387,11 @@ def skill_blob(name, profession, state=0, reloading=0, enabled=1, length=None):
 
 
 def abilities(professions=b"", skills=b"", spy=b"", experience=b"350", spec=b"Leader"):
-    return (
-        b'<?xml version="1.0" ?><root><object name="SLPersonAbilities"><integer name="Experience" value="%s"/>'
+    return saved_node(
+        b"Person_0",
+        b'<object name="SLPersonAbilities"><integer name="Experience" value="%s"/>'
         b'<string name="SpecId" value="%s"/><object name="Professions">%s</object>'
-        b'<object name="SpecSkills">%s</object>%s</object></root>' % (experience, spec, professions, skills, spy)
+        b'<object name="SpecSkills">%s</object>%s</object>' % (experience, spec, professions, skills, spy),
     )
 
 
@@ -407,7 +416,7 @@ def person_order(index, kind, keys=b"", actor=0, inner=b""):
 
 
 def person_save(body):
-    return b'<?xml version="1.0" ?><root>' + body + b"</root>"
+    return saved_node(b"SLPersonManager", body)
 
 
 def person_node(pid, keys, orders=b""):
@@ -734,7 +743,13 @@ def seeds(repository):
             + f32(1) + f32(0) + f32(-1) + u32(1) + u32(0) + u32(0) + u32(1) + u32(1) + u32(0),
             "stale.spt": bytes([3]) + u32(0) + u32(1) + u32(0),
         },
-        "qfx": {name: text for name, text in shaders.items() if name.endswith(".qfx")},
+        # The target holds its input as "fuzz.qfx": a collection that compiles
+        # its own source names it so, or its load stops at the first source.
+        "qfx": {
+            name: text.replace(b"compile %s (" % name[: -len(".qfx")].encode(), b"compile fuzz (")
+            for name, text in shaders.items()
+            if name.endswith(".qfx")
+        },
         "effect": effect_sources,
         "config": dict(
             configs,
@@ -845,10 +860,13 @@ def seeds(repository):
                 squad(3, b"Infantry_France", [(0, unit_blob(1.0, length=90)), (4, unit_blob(0.5))], count=2000000000),
                 squad(9, b"", []),
             ),
-            "battle_result.xml": b'<?xml version="1.0" ?><root><object name="Army"><object name="ArmySquads">'
-            b'<object name="Squad0"><object name="Unit0"><float name="Health" value="0"/>'
-            b'<float name="Experience" value="0.75"/></object><string name="Unit1" value="x"/></object>'
-            b'</object></object></root>',
+            "battle_result.xml": saved_node(
+                b"Battle",
+                b'<object name="Army"><object name="ArmySquads">'
+                b'<object name="Squad0"><object name="Unit0"><float name="Health" value="0"/>'
+                b'<float name="Experience" value="0.75"/></object><string name="Unit1" value="x"/></object>'
+                b"</object></object>",
+            ),
         },
         "sl_abilities_save": {
             "whole.xml": abilities(
@@ -922,8 +940,11 @@ def seeds(repository):
             "both.xml": events_save(b"FuzzEvents", b"Late Blank Early ", b"France_Later|France_Gift|"),
             "unknown_names.xml": events_save(b"FuzzEvents", b"Ghost  Late Late", b"Ghost|France_Later||"),
             "no_table.xml": events_save(b"NoSuchTable", b"Early", b""),
-            "empty.xml": b'<?xml version="1.0" ?><root><object name="SLEventManager"/>'
-            b'<object name="SLBonusEventsManager"><integer name="Events" value="7"/></object></root>',
+            "empty.xml": saved_node(
+                b"StrategLevelModule",
+                b'<object name="SLEventManager"/>'
+                b'<object name="SLBonusEventsManager"><integer name="Events" value="7"/></object>',
+            ),
         },
         "sl_nation_save": {
             "whole.xml": nation_save(

@@ -12,6 +12,8 @@
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/log/Log.h"
 
+#include <limits>
+
 namespace SaveField = SLConstructionSave;
 
 namespace {
@@ -109,10 +111,18 @@ bool CSLBaseConstructionQuery::restore(const Attr::AttributeHandle& node)
 
 bool CSLTimedConstructionQuery::dailyUpdate()
 {
-    --Remained;
+    if (Remained > std::numeric_limits<int32_t>::min()) {
+        --Remained;
+    }
     if (Remained < 1) {
         Complete = 100;
         return true;
+    }
+    // A save may hold "Remained" without "BuildTime" (read as -1), or more
+    // days to go than the whole: nothing counts as done yet.
+    if (BuildTime < Remained) {
+        Complete = 0;
+        return false;
     }
     Complete = static_cast<int32_t>(
         static_cast<double>(BuildTime - Remained) / static_cast<double>(BuildTime) * 100.0);

@@ -175,7 +175,12 @@ SLFortification* CSLSelectHelper::getFortUnderCursor(bool recompute)
 
 CSLSelectHelper* SLPlayer::getSelectHelper()
 {
-    return static_cast<CSLSelectHelper*>(getSelection());
+    // The helper is the selection whoever asks first; a process without the
+    // registration catalogue (the fuzz programs) still has one here.
+    if (!m_selection) {
+        m_selection = std::make_unique<CSLSelectHelper>(this);
+    }
+    return static_cast<CSLSelectHelper*>(m_selection.get());
 }
 
 void CSLSelectHelper::resetPicks()

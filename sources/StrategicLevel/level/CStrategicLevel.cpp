@@ -388,6 +388,11 @@ bool CStrategicLevel::runDailyChain()
         ++m_weekCounter;
     }
     m_lastDay = m_date.wDay;
+    // A day may pass without a script: what the day's native work let go of
+    // in the scripts' heap is freed here, not whenever a script next runs.
+    if (ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance()) {
+        scripts->collectGarbage();
+    }
     return true;
 }
 

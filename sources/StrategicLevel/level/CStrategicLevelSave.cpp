@@ -48,6 +48,9 @@ const char* const kQuickSave = "Quick save";
 // The one text the description of a save is built in.
 WString g_saveDescription;
 
+// The days from the calendar's first to its last (1601 to 30827).
+constexpr int32_t kLongestGameDays = 10'700'000;
+
 // The decimal text of "Flags": false (logged) for anything but 0 to 255.
 bool parseLevelFlags(const std::string& text, uint8_t& flags)
 {
@@ -84,8 +87,20 @@ void dropGarrisons(SLCityManager* cities)
 
 void CStrategicLevel::bindAttributes(bool load, const Attr::AttributeHandle& module)
 {
+    const int32_t days = m_dayCounter;
+    const int32_t weeks = m_weekCounter;
     Attr::bindMember(module, "DayCounter", m_dayCounter, load);
     Attr::bindMember(module, "WeekCounter", m_weekCounter, load);
+    // A game lasts no longer than the calendar (some ten million days); a
+    // counter past that, or below 0, would only overflow on a coming day.
+    if (load
+        && (m_dayCounter < 0 || m_dayCounter > kLongestGameDays || m_weekCounter < 0
+            || m_weekCounter > kLongestGameDays / 7)) {
+        logWarning("strategic save: day counter %d and week counter %d are no game's; the counters stay",
+            m_dayCounter, m_weekCounter);
+        m_dayCounter = days;
+        m_weekCounter = weeks;
+    }
     Attr::bindMember(module, "LastDay", m_lastDay, load);
     Attr::bindMember(module, "FloatRandom", m_floatRandom, load);
 }

@@ -41,8 +41,8 @@ void addFileTime(SYSTEMTIME& date, int64_t delta)
     if (!toCount(date, count)) {
         return;
     }
-    const int64_t moved = count + delta;
-    if (moved < 0) {
+    int64_t moved = 0;
+    if (__builtin_add_overflow(count, delta, &moved) || moved < 0) {
         return;
     }
     const FILETIME fileTime = platform::countToFileTime(static_cast<uint64_t>(moved));

@@ -43,6 +43,14 @@ bool parseSavedPoint(const std::string& text, Vector3& out, const char*& reason)
     return true;
 }
 
+// A point where the loaded map has no ground; with no map loaded, none is.
+bool pathPointOffTheMap(const Vector3& point)
+{
+    const CStrategicMap* map = CStrategicMap::getInstance();
+    float ground = 0.0f;
+    return map != nullptr && map->getHeightMap() != nullptr && !map->getGroundHeight(point, ground);
+}
+
 // Nine significant digits give back the very float: with six a walker just
 // short of a cell edge came back across it, on another height and perhaps
 // in another zone.
@@ -365,6 +373,11 @@ bool SLMovableGameObject::restore(const Attr::AttributeHandle& parent)
             if (!parseSavedPoint(text, value, reason)) {
                 logWarning("SLMovableGameObject: point %zu of \"%s\" (\"%s\") %s; skipped", i,
                     parent->name.c_str(), text.c_str(), reason);
+                continue;
+            }
+            if (pathPointOffTheMap(value)) {
+                logWarning("SLMovableGameObject: point %zu of \"%s\" (\"%s\") lies off the map; skipped", i,
+                    parent->name.c_str(), text.c_str());
                 continue;
             }
             path.push_back(value);

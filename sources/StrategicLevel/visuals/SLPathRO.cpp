@@ -6,6 +6,7 @@
 #include "foundation/profiler/Profiler.h"
 #include "render/scene/CSceneManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,6 +16,46 @@ bool pathGroundHeight(float x, float z, float& height)
     const CStrategicMap* map = CStrategicMap::getInstance();
     return map != nullptr && map->getGroundHeight(Vector3(x, 0.0f, z), height);
 }
+
+// The part [first, last] of the segment from `origin` along the unit
+// direction `d`, `length` long, that lies over the map; false when none (or
+// no map). Dots go only there: a point far off the map would otherwise ask
+// for billions of them, none of which has ground under it.
+bool spanOverMap(const Vector3& origin, const Vector3& d, float length, double& first, double& last)
+{
+    const CStrategicMap* map = CStrategicMap::getInstance();
+    const SLHeightMap* heights = map != nullptr ? map->getHeightMap() : nullptr;
+    if (heights == nullptr) {
+        return false;
+    }
+    first = 0.0;
+    last = length;
+    const double from[2] = { origin.x, origin.z };
+    const double along[2] = { d.x, d.z };
+    const double low[2] = { std::min(heights->minCorner.x, heights->maxCorner.x),
+        std::min(heights->minCorner.z, heights->maxCorner.z) };
+    const double high[2] = { std::max(heights->minCorner.x, heights->maxCorner.x),
+        std::max(heights->minCorner.z, heights->maxCorner.z) };
+    for (int axis = 0; axis < 2; ++axis) {
+        if (along[axis] == 0.0) {
+            if (from[axis] < low[axis] || from[axis] > high[axis]) {
+                return false;
+            }
+            continue;
+        }
+        double enter = (low[axis] - from[axis]) / along[axis];
+        double leave = (high[axis] - from[axis]) / along[axis];
+        if (enter > leave) {
+            std::swap(enter, leave);
+        }
+        first = std::max(first, enter);
+        last = std::min(last, leave);
+    }
+    return first <= last;
+}
+
+// Far more than the map's width in dots of any spacing the game uses.
+constexpr double kMostDotsOfASegment = 1 << 16;
 
 } // namespace
 
@@ -95,15 +136,25 @@ void SLPathRO::buildPoints(float dotSize, float endDotSize, float spacing, const
         if (length > 1e-6f) {
             d = d * (1.0f / length);
         }
-        const float ratio = length / spacing;
-        const int32_t n = std::isfinite(ratio) ? static_cast<int32_t>(ratio) : 0;
-        for (int32_t k = 0; k < n; ++k) {
+        // Dot k lies k spacings back from the segment's end, for k below
+        // length / spacing, and only over the map.
+        const double ratio = static_cast<double>(length) / spacing;
+        double first = 0.0;
+        double last = 0.0;
+        if (!std::isfinite(ratio) || ratio < 1.0 || !spanOverMap(end, d, length, first, last)) {
+            destination = false;
+            continue;
+        }
+        const double firstDot = std::ceil(first / spacing);
+        const double lastDot = std::min(
+            { std::floor(last / spacing), std::floor(ratio) - 1.0, firstDot + kMostDotsOfASegment - 1.0 });
+        for (double k = firstDot; k <= lastDot; k += 1.0) {
             const Vector3 centre = end + d * (spacing * static_cast<float>(k));
             float ground = 0.0f;
             if (!pathGroundHeight(centre.x, centre.z, ground)) {
                 continue;
             }
-            const float half = (destination && k == 0 ? endDotSize : dotSize) * 0.5f;
+            const float half = (destination && k == 0.0 ? endDotSize : dotSize) * 0.5f;
             m_quads.push_back(makeGroundQuad(centre.x, ground + kDotLift, centre.z, half, half));
         }
         destination = false;

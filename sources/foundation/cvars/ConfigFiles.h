@@ -38,9 +38,12 @@ void saveConfigFiles(std::span<const ConfigFile> files);
 const char* shippedValue(const std::string& name);
 
 // The text shipped for each file of the game's list (defaults/): the
-// writer's lines for the catalogue's defaults (or their shipped values): settings in "config.cfg",
+// writer's lines for the catalogue's values, settings in "config.cfg",
 // tuning and diplomacy values in "config.ai", the options in
-// "config.options", and nothing but a comment in "config.own". Values whose
-// written form would not read back exactly (floats with more than three
-// decimals) are left out, so reading the files changes no default.
+// "config.options", and nothing but a comment in "config.own". A value is
+// the default, except where shippedValue names another (a debug variable is
+// written only then). Values whose written form would not read back exactly
+// (floats with more than three decimals) are left out. So reading the files
+// sets each variable to its default, or to its shipped value where there is
+// one: those are the only values the files change.
 std::string defaultConfigText(const std::string& name);

@@ -142,6 +142,13 @@ int ScriptManager::doStringRestricted(const std::string& text, const std::string
     return status;
 }
 
+void ScriptManager::collectGarbage()
+{
+    if (m_state) {
+        m_state->collectBetweenRuns();
+    }
+}
+
 int ScriptManager::callHandler(const LuaPlus::LuaObject& handler, const LuaPlus::LuaObject& argument)
 {
     if (!m_state) {

@@ -61,6 +61,9 @@ public:
     // function too) goes to the alert and stops here. Results are dropped;
     // the stack is left as it was. Returns the Lua 5.0 status.
     int callHandler(const LuaPlus::LuaObject& handler, const LuaPlus::LuaObject& argument);
+    // Frees what the scripts' heap holds for nobody, between runs
+    // (LuaState::collectBetweenRuns).
+    void collectGarbage();
     // Whether the Lua text now running came from data (doStringRestricted).
     bool isRestrictedRunning() const;
 

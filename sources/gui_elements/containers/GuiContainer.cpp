@@ -329,7 +329,7 @@ void GuiContainer::destroyAllChildren()
     }
 }
 
-void GuiContainer::copyChildrenFromTemplate(GuiContainer* source)
+void GuiContainer::copyChildrenFromTemplate(GuiContainer* source, bool namedAfterThis)
 {
     if (source == nullptr || source == this || manager() == nullptr) {
         return;
@@ -340,23 +340,27 @@ void GuiContainer::copyChildrenFromTemplate(GuiContainer* source)
         if (!child->isCloneable()) {
             continue;
         }
+        // An instance's parts, and a derived template's, are named after the
+        // copy: a template child registered under its own name keeps it.
+        const bool afterThis = namedAfterThis || !isTemplate();
+        const std::string copyName = afterThis ? m_name + "/" + child->getName() : child->getName();
         GuiElement* copy = nullptr;
         if (isTemplate()) {
-            copy = manager()->createElement(child->getTypeName(), child->getName());
+            copy = manager()->createElement(child->getTypeName(), copyName);
             if (copy != nullptr) {
                 copy->setFlag(GEF_TEMPLATE, true);
             }
         } else {
-            copy = manager()->createAndRegisterElement(
-                m_name + "/" + child->getName(), child->getTypeName(), ElementMap::Instances);
+            copy = manager()->createAndRegisterElement(copyName, child->getTypeName(), ElementMap::Instances);
         }
         if (copy == nullptr) {
-            logWarning("GUI: %s cannot copy the template child %s (type %s; name taken or no such type)",
-                m_name.c_str(), child->getName().c_str(), child->getTypeName().c_str());
+            logWarning(
+                "GUI: %s cannot copy the template child %s as %s (type %s; name taken or no such type)",
+                m_name.c_str(), child->getName().c_str(), copyName.c_str(), child->getTypeName().c_str());
             continue;
         }
         m_ownedChildren.push_back(copy);
-        copy->copyFromTemplate(child);
+        copy->copyFromTemplate(child, namedAfterThis);
         addChild(copy);
     }
 }

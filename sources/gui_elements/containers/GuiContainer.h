@@ -75,8 +75,9 @@ public:
     // Removes and destroys every child through the GuiManager.
     void destroyAllChildren();
     // The cloneable children of the template, copied and added (the copy of
-    // the template's front child ends up at the back).
-    void copyChildrenFromTemplate(GuiContainer* source);
+    // the template's front child ends up at the back); named as
+    // copyFromTemplate says.
+    void copyChildrenFromTemplate(GuiContainer* source, bool namedAfterThis = false);
 
     // Widget helpers. A sub-element named owner name + "/" + child name, made
     // as a template part for a template owner and as a registered instance

@@ -583,14 +583,15 @@ bool GuiElement::bringToFront()
     return false;
 }
 
-void GuiElement::copyFromTemplate(GuiElement* source)
+void GuiElement::copyFromTemplate(GuiElement* source, bool namedAfterThis)
 {
     if (source == nullptr) {
         return;
     }
     source->copyParametersTo(this);
     if (source->isContainer() && isContainer()) {
-        static_cast<GuiContainer*>(this)->copyChildrenFromTemplate(static_cast<GuiContainer*>(source));
+        static_cast<GuiContainer*>(this)->copyChildrenFromTemplate(
+            static_cast<GuiContainer*>(source), namedAfterThis);
     }
 }
 

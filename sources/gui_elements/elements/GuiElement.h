@@ -188,8 +188,10 @@ public:
     // Through the parent, or the overlay for a root; false otherwise.
     bool bringToFront();
     // Copies the template's parameters and, container to container, its
-    // cloneable children (named after this element).
-    void copyFromTemplate(GuiElement* source);
+    // cloneable children: an instance's copies are named after it, a
+    // template's keep the child's name unless `namedAfterThis` (a template
+    // derived by name, whose source's children may be registered).
+    void copyFromTemplate(GuiElement* source, bool namedAfterThis = false);
     // mouseClicked, mousePressed (with the "press" sound), ... by id.
     void fireMouseEvent(MouseEvent* event);
 

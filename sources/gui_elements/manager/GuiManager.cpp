@@ -89,7 +89,7 @@ GuiElement* GuiManager::createElementFromTemplate(
         return nullptr;
     }
     element->setFlag(GEF_TEMPLATE, asTemplate);
-    element->copyFromTemplate(source);
+    element->copyFromTemplate(source, asTemplate);
     const OverlayManager* overlays = OverlayManager::getInstance();
     if (!asTemplate && overlays != nullptr && overlays->isTranslateOnCreate()) {
         element->translateTexts();

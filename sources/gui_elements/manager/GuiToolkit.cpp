@@ -79,10 +79,14 @@ struct Toolkit {
     std::vector<std::unique_ptr<GuiElementFactory>> factories;
 };
 
+// Never destroyed at exit: its managers' destructors reach the texture
+// container and the resource look-ups, whose thread-local buffers and
+// statics are gone by then. shutDown empties it in order; what a program
+// leaves in it at exit stays reachable from here.
 Toolkit& toolkit()
 {
-    static Toolkit instance;
-    return instance;
+    static Toolkit* const instance = new Toolkit();
+    return *instance;
 }
 
 // What the mini-maps take of a material: the first texture layer of the

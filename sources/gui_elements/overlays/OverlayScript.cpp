@@ -282,6 +282,16 @@ void OverlayManager::parseNewElement(ScriptReader& reader, const std::string& ty
                 element->copyFromTemplate(source);
             }
         }
+    } else if (manager != nullptr && isTemplate && !baseTemplate.empty()) {
+        // A template of the script copies its base as a template does: its
+        // parts keep their names (ge_derive_template names them after it).
+        GuiElement* source = manager->findElement(ElementMap::Templates, baseTemplate);
+        element = source != nullptr ? manager->createAndRegisterElement(name, type, ElementMap::Templates)
+                                    : nullptr;
+        if (element != nullptr) {
+            element->setFlag(GEF_TEMPLATE, true);
+            element->copyFromTemplate(source);
+        }
     } else if (manager != nullptr) {
         element = manager->createElementFromTemplate(baseTemplate, type, name, isTemplate);
     }

@@ -334,6 +334,17 @@ void LuaState::leaveRun()
     m_collectorHeld = running;
 }
 
+void LuaState::collectBetweenRuns()
+{
+    if (m_L == nullptr || m_runDepth > 0) {
+        return;
+    }
+    flushReleasedSlots();
+    collectGarbageProtected();
+    // A full collection sets the collector going again.
+    lua_gc(m_L, LUA_GCSTOP, 0);
+}
+
 void LuaState::collectGarbageProtected()
 {
     // Finalizers are scripts: the limits hold while they run.

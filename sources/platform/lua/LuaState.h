@@ -161,6 +161,12 @@ public:
     void setDebugOutput(DebugOutput output) { m_debugOutput = output; }
     void writeDebugOutput(const std::string& text) const;
 
+    // A full collection between runs, protected as the collections of our
+    // own are, with the collector held again after it: what native code let
+    // go of (tables of restored timers, handles) is otherwise freed only as
+    // much as the next runs allocate. Nothing while a script runs.
+    void collectBetweenRuns();
+
     // Bytes the scripts may hold while they run; 0 lifts the limit.
     void setMemoryLimit(size_t bytes) { m_memoryLimit = bytes; }
     size_t getMemoryLimit() const { return m_memoryLimit; }

@@ -447,12 +447,15 @@ void LandscapeWaterPatch::build(
         { x1, kWaterLevel, z1, 0xFFFFFFFFu, us, vs },
         { x1, kWaterLevel, z0, 0xFFFFFFFFu, us, 0.0f },
     };
+    // The block first: a mesh made before it would stay registered, unused,
+    // when the pools refuse it.
     VertexBlock* block = makeVertexBlock(builtinVertexFormat(0), 4, quad, sizeof quad);
+    if (block == nullptr) {
+        return;
+    }
     SharedPtr<Scene::Model> made = createMeshResource();
-    if (block == nullptr || !made) {
-        if (block != nullptr) {
-            releaseVertexBlock(block);
-        }
+    if (!made) {
+        releaseVertexBlock(block);
         return;
     }
     releaseInstance(instance, mesh);

@@ -41,6 +41,50 @@ TEST(CSLBuildingQuery, ThreeDayBuildingReads33Then66ThenFinishes)
     EXPECT_EQ(query.Complete, 100);
 }
 
+// Days as a save may hold them: "Remained" without "BuildTime" (-1), a
+// build time of 0, more days to go than the whole, and the extremes.
+TEST(CSLBuildingQuery, DaysOfAnyRestoredPairGiveAShareFrom0To100)
+{
+    struct Case {
+        int32_t buildTime;
+        int32_t remained;
+        bool finished;
+        int32_t complete;
+    };
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const Case cases[] = {
+        { -1, 5, false, 0 },
+        { 0, 5, false, 0 },
+        { 0, 1, true, 100 },
+        { 2, 40, false, 0 },
+        { kMin, kMax, false, 0 },
+        { kMax, 2, false, 99 },
+        { kMax, kMax, false, 0 },
+        { 5, kMin, true, 100 },
+        { -1, -1, true, 100 },
+    };
+    for (const Case& c : cases) {
+        CSLBuildingQuery query;
+        query.BuildTime = c.buildTime;
+        query.Remained = c.remained;
+        EXPECT_EQ(query.dailyUpdate(), c.finished) << c.buildTime << " " << c.remained;
+        EXPECT_EQ(query.Complete, c.complete) << c.buildTime << " " << c.remained;
+    }
+}
+
+TEST(CSLBuildingQuery, RestoredWithoutBuildTimeCountsDownToTheEnd)
+{
+    const Attr::AttributeHandle node = newNode();
+    Attr::getOrCreateChild(node, "Remained", Attr::TYPE_INTEGER)->setValueString("2");
+    CSLBuildingQuery query;
+    query.restore(node);
+    EXPECT_FALSE(query.dailyUpdate());
+    EXPECT_EQ(query.Complete, 0);
+    EXPECT_TRUE(query.dailyUpdate());
+    EXPECT_EQ(query.Complete, 100);
+}
+
 TEST(CSLBaseConstructionQuery, PersonsAndTechnologiesNeverFinishByTime)
 {
     CSLPersonQuery person;

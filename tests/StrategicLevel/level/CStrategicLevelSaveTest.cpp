@@ -150,6 +150,31 @@ TEST_F(StrategicSave, FlagsOutsideAByteAreRefused)
     }
 }
 
+TEST_F(StrategicSave, CountersNoGameReachesAreRefused)
+{
+    struct Case {
+        const char* days;
+        const char* weeks;
+        int32_t expectedDays;
+        int32_t expectedWeeks;
+    };
+    // The level counts 9 days and 1 week before each restore; counters a
+    // coming day would overflow stay out.
+    const Case cases[] = { { "2147483647", "3", 9, 1 }, { "-5", "3", 9, 1 }, { "40", "2147483647", 9, 1 },
+        { "40", "-1", 9, 1 }, { "10700000", "1528571", 10700000, 1528571 } };
+    for (const Case& c : cases) {
+        const Attr::AttributeHandle root = saved();
+        Attr::getChild(module(root), "DayCounter")->setValueString(c.days);
+        Attr::getChild(module(root), "WeekCounter")->setValueString(c.weeks);
+        level->setCounters(9, 1, 4);
+        QCC::LogCapture log;
+        ASSERT_TRUE(level->restore(root));
+        EXPECT_EQ(level->getDayCounter(), c.expectedDays) << c.days;
+        EXPECT_EQ(level->getWeekCounter(), c.expectedWeeks) << c.weeks;
+        EXPECT_EQ(log.contains("no game's"), c.expectedDays == 9) << c.days;
+    }
+}
+
 TEST_F(StrategicSave, WithoutTheModuleNothingIsRestored)
 {
     EXPECT_FALSE(level->restore(Attr::AttributeHandle()));

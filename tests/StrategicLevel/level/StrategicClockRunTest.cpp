@@ -1,10 +1,14 @@
 // The strategic clock over a game month with the shipped configuration.
+#include "StrategicLevel/actors/NationsTestSupport.h"
+#include "StrategicLevel/actors/SLPlayer.h"
+#include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/level/CStrategicLevel.h"
 #include "StrategicLevel/map/GameDate.h"
 #include "StrategicLevel/map/SLStandInCalls.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/cvars/ConfigFiles.h"
 #include "foundation/script/ScriptManager.h"
+#include "support/SavedCVar.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -65,5 +69,54 @@ TEST(StrategicClockRun, AMonthAtThirtyTicksRunsThirtyOneDailyChains)
     EXPECT_EQ(scripts->getGlobal("days").getInteger(), 31);
     ASSERT_EQ(scripts->doString("text = SL:get_date_as_string()"), 0);
     EXPECT_EQ(scripts->getGlobal("text").getString(), "3.9.1914");
+    level.reset();
+}
+
+// A save brings timers back with their parameters as script tables. Two
+// headless years in which no script runs at all: once the timers have run
+// out, the script heap is back where it was before the load.
+TEST(StrategicClockRun, TwoHeadlessYearsOfRestoredTimersKeepTheScriptHeapFlat)
+{
+    testing_support::SavedCVar autoSave { cv_sl_AutoSave };
+    cv_sl_AutoSave->setBool(false);
+    // Half an hour of game time a step: each nation has its day every day.
+    constexpr float kStep = 1.0f / 300.0f;
+    auto scripts = std::make_unique<ScriptMgr::ScriptManager>();
+    auto level = std::make_unique<CStrategicLevel>();
+    level->createManagers(nations_test::loadFixtureCampaign());
+    level->setDate(makeDate(1914, 8, 4));
+    SLPlayersManager* players = level->getPlayersManager();
+    ASSERT_GT(players->getPlayersCount(), 0);
+    const LuaPlus::LuaState* state = scripts->getState();
+    while (level->getDayCounter() < 1) {
+        level->update(kStep);
+    }
+    const size_t before = state->getMemoryUsed();
+    // Each nation's save holds a timer for every week of two years.
+    int32_t timers = 0;
+    for (int32_t id = 0; id < players->getPlayersCount(); ++id) {
+        SLPlayer* nation = players->getPlayerAt(id);
+        Attr::AttributeHandle node = Attr::createAttribute("Player", Attr::TYPE_OBJECT);
+        {
+            SLPlayer written(id, nation->getNation());
+            for (int32_t week = 0; week < 104; ++week, ++timers) {
+                LuaPlus::LuaObject params = scripts->newTable();
+                params.setNumber("week", week);
+                params.setString("target", "Paris");
+                written.addTimer("Week" + std::to_string(week), 7 * week + 1, "", params);
+            }
+            written.getDailyQueue()->save(node);
+        }
+        ASSERT_TRUE(nation->getDailyQueue()->load(node));
+        ASSERT_NE(nation->findTimer("Week103"), nullptr);
+    }
+    const size_t loaded = state->getMemoryUsed();
+    EXPECT_GT(loaded, before + static_cast<size_t>(timers) * 100) << "each restored timer holds a table";
+
+    while (level->getDayCounter() < 731) {
+        level->update(kStep);
+    }
+    EXPECT_EQ(players->getPlayerAt(0)->findTimer("Week103"), nullptr);
+    EXPECT_LT(state->getMemoryUsed(), before + 16384) << "loaded " << loaded;
     level.reset();
 }

@@ -3,6 +3,7 @@
 #include "foundation/log/Log.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -57,6 +58,17 @@ TEST(GameDate, ArithmeticLeavesADateOutsideTheCalendarAlone)
     SYSTEMTIME first = at(1601, 1, 1);
     addDaysToDate(first, -1);
     EXPECT_EQ(fields(first), fields(at(1601, 1, 1)));
+}
+
+TEST(GameDate, AHugeNumberOfDaysLeavesTheDateAsItIs)
+{
+    // Around ten million days the file-time count itself runs out of range.
+    for (const int32_t days : { 10'600'000, 10'675'000, -10'600'000, std::numeric_limits<int32_t>::max(),
+             std::numeric_limits<int32_t>::min() }) {
+        SYSTEMTIME date = at(1914, 8, 4);
+        addDaysToDate(date, days);
+        EXPECT_EQ(fields(date), fields(at(1914, 8, 4))) << days;
+    }
 }
 
 TEST(GameDate, DaysBetweenCountsWholeDaysInEitherOrder)

@@ -72,6 +72,23 @@ TEST_F(PathDotsTest, ShortAndEmptySegmentsGetNoDots)
     EXPECT_TRUE(dots.getQuads().empty());
 }
 
+TEST_F(PathDotsTest, ARouteFromFarOffTheMapGetsDotsOnlyOverTheMap)
+{
+    // From 6e10 the segment would be cut into nearly two billion dots.
+    const Vector3 end(300.0f, 0.0f, -200.0f);
+    for (const Vector3& start : { Vector3(6e10f, 0.0f, -200.0f), Vector3(-6e10f, 0.0f, -6e10f) }) {
+        dots.buildPoints(16.0f, 32.0f, 32.0f, start, { end }, "");
+        const float across = map->getWidth() + map->getHeight();
+        EXPECT_GT(dots.getQuads().size(), 0u);
+        EXPECT_LE(dots.getQuads().size(), static_cast<size_t>(across / 32.0f) + 1);
+        EXPECT_NEAR(centre(dots.getQuads()[0]).x, end.x, 1e-3f);
+        EXPECT_FLOAT_EQ(side(dots.getQuads()[0]), 32.0f);
+    }
+    // Wholly off the map, however long: nothing.
+    dots.buildPoints(16.0f, 32.0f, 32.0f, Vector3(6e10f, 0.0f, 6e10f), { Vector3(-6e10f, 0.0f, 6e10f) }, "");
+    EXPECT_TRUE(dots.getQuads().empty());
+}
+
 TEST_F(PathDotsTest, AZeroSpacingLaysNothingWithOneLogLine)
 {
     QCC::LogCapture log;

@@ -4,21 +4,16 @@
 #include "gui_elements/render/GuiRenderer.h"
 
 #include "platform/d3d9/D3D9Backend.h"
-#include "render/device/CD3DDevice.h"
-#include "render/texture/CTexture.h"
 
-#include "support/GuiTestSupport.h"
-#include "support/RenderTestSupport.h"
+#include "support/GuiGLTest.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using namespace gui_elements;
-using testing_support::GLRenderDevice;
 using testing_support::GuiToolkitScope;
 using testing_support::nearColour;
-using testing_support::VirtualDisplay;
 
 // Mesa's software rasteriser keeps worker threads alive until the process
 // ends, which the leak checker cannot stop at exit; this program alone runs
@@ -58,66 +53,27 @@ void fillTexture(CTextureContainer& textures, const std::string& name, std::vect
     surface->UnlockRect(0);
 }
 
-class GuiDrawGL : public ::testing::Test {
+class GuiDrawGL : public testing_support::GuiGLTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        display = new VirtualDisplay();
-        if (testing_support::useGLBackendOn(*display)) {
-            gl = new GLRenderDevice("gui", kWidth, kHeight);
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete gl;
-        gl = nullptr;
-        delete display;
-        display = nullptr;
-    }
+    static void SetUpTestSuite() { openWindow("gui", kWidth, kHeight); }
+    static void TearDownTestSuite() { closeWindow(); }
     void SetUp() override
     {
-        if (gl == nullptr || gl->device == nullptr) {
-            GTEST_SKIP() << "no virtual display or GL device";
+        GuiGLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        device = gl->device;
-        ASSERT_EQ(d3d9::control(device)->backend(), d3d9::BackendKind::GL);
-        renderDevice = device;
-        renderWindow = gl->window;
-        textures = std::make_unique<CTextureContainer>();
         fillTexture(*textures, "red.tga", { kRed });
         fillTexture(*textures, "green.tga", { kGreen });
         fillTexture(*textures, "bluewhite.tga", { kBlue, kWhite });
         GuiToolkitScope::materials()->initialise();
-    }
-    void TearDown() override
-    {
-        textures.reset();
-        renderDevice = nullptr;
-        renderWindow = nullptr;
+        drawsText = false;
     }
     // One repaint of the queued overlays, as the engine facade does it.
-    GuiDrawStats repaint()
-    {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | kClear, 1.0f, 0);
-        device->BeginScene();
-        OverlayManager* overlays = GuiToolkitScope::overlays();
-        overlays->_queueOverlaysForRendering(kWidth, kHeight);
-        GuiDrawStats stats = renderer.drawRenderQueue(device, overlays->getRenderQueue(), {});
-        device->EndScene();
-        return stats;
-    }
-    uint32_t pixel(int x, int y) { return testing_support::backBufferPixel(device, x, y); }
+    GuiDrawStats repaint() { return GuiGLTest::repaint(kClear, "gui_draw"); }
 
-    static VirtualDisplay* display;
-    static GLRenderDevice* gl;
-    GuiToolkitScope gui { kWidth, kHeight, KELMO_FIXTURES_DIR "/gui" };
-    IDirect3DDevice9* device = nullptr;
-    std::unique_ptr<CTextureContainer> textures;
-    GuiRenderer renderer;
+    GuiToolkitScope toolkit { kWidth, kHeight, KELMO_FIXTURES_DIR "/gui" };
 };
-
-VirtualDisplay* GuiDrawGL::display = nullptr;
-GLRenderDevice* GuiDrawGL::gl = nullptr;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "gui_elements/manager/GuiManager.h"
 
+#include "foundation/log/Log.h"
 #include "gui_elements/manager/GuiElementFactory.h"
 #include "gui_elements/manager/GuiToolkit.h"
 #include "render/map/CBaseMiniMap.h"
@@ -89,7 +90,32 @@ TEST_F(GuiManagerTest, InstancesOfATemplateNameTheirChildrenAfterThemselves)
     GuiElement* part = static_cast<GuiContainer*>(variant)->getChild("BackPanel");
     ASSERT_NE(part, nullptr);
     EXPECT_TRUE(part->isTemplate());
-    EXPECT_EQ(part->getName(), "BackPanel");
+    EXPECT_EQ(part->getName(), "MsgBoxVariant/BackPanel");
+}
+
+TEST_F(GuiManagerTest, ADerivedTemplateKeepsAChildWhoseNameIsRegistered)
+{
+    // As ge_create_template builds one: the child registered among the
+    // templates too.
+    GuiElement* frame = manager()->createAndRegisterElement("Frame", "Panel", ElementMap::Templates);
+    GuiElement* label = manager()->createAndRegisterElement("Frame/Label", "Panel", ElementMap::Templates);
+    label->setParameter("caption", "IDS_Label");
+    static_cast<GuiContainer*>(frame)->addChild(label);
+
+    QCC::LogCapture log;
+    auto* derived
+        = static_cast<GuiContainer*>(manager()->createElementFromTemplate("Frame", "", "Wide", true));
+    ASSERT_NE(derived, nullptr);
+    GuiElement* part = derived->getChild("Frame/Label");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->getName(), "Wide/Frame/Label");
+    EXPECT_TRUE(part->isTemplate());
+    EXPECT_EQ(part->getCaption(), u"IDS_Label");
+    EXPECT_FALSE(log.contains("cannot copy"));
+    // An instance of the derived template has the part too.
+    auto* made = static_cast<GuiContainer*>(manager()->createElementFromTemplate("Wide", "", "Made", false));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getChildCount(), 1u);
 }
 
 TEST_F(GuiManagerTest, DestroyedElementsLiveUntilThePendingDeleteAndTakeTheirSubtree)

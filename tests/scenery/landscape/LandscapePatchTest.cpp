@@ -154,6 +154,29 @@ TEST_F(LandscapePatchTest, UnderwaterCellsGetOneQuadRepeatingEveryEightCells)
     EXPECT_FALSE(land.patches[0].water.mesh);
 }
 
+TEST_F(LandscapePatchTest, AWaterQuadWithoutAVertexBlockRegistersNoMesh)
+{
+    land.grid->vertexAt(34, 35).y = 40.0f;
+    land.cellMap->updateFromGrid(2, 34, *land.grid, 33, 2);
+    LandscapePatch& patch = land.patches[2 + 2 * 8];
+    land.rebuildPatches();
+    ASSERT_TRUE(patch.water.mesh);
+    const SharedPtr<Scene::Model> built = patch.water.mesh;
+    // Every vertex block taken: the water's quad gets none.
+    std::vector<VertexBlock*> taken;
+    while (VertexBlock* block = allocVertexBlock(4, builtinVertexFormat(0))) {
+        taken.push_back(block);
+    }
+    const size_t registered = MeshContainer::getInstance()->getCount();
+    Scene::ModelMaterial material;
+    patch.water.build(material, land.quadIndices, world.scene.get());
+    EXPECT_EQ(MeshContainer::getInstance()->getCount(), registered);
+    EXPECT_EQ(patch.water.mesh, built) << "the water built before stays";
+    for (VertexBlock* block : taken) {
+        releaseVertexBlock(block);
+    }
+}
+
 TEST_F(LandscapePatchTest, TheMaterialCarriesItsSettingsAndTheTwoShaderVectors)
 {
     const Scene::ModelMaterial& material = land.material;

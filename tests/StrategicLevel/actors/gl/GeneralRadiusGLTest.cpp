@@ -33,15 +33,6 @@ constexpr UINT kHeight = 600;
 
 class GeneralRadiusGL : public StrategicMapFixture { };
 
-int channelDistance(uint32_t a, uint32_t b)
-{
-    int sum = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        sum += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-    }
-    return sum;
-}
-
 // The mean distance from `centre` (on screen) of the pixels that differ
 // from the bare frame: the drawn ring's radius in pixels (0 when none).
 float drawnRadius(
@@ -92,10 +83,7 @@ TEST_F(GeneralRadiusGL, TheCircleWidensWhenTheGeneralLevelsUp)
         AnimationContainer animations;
         InstanceBufferContainer instanceBuffers;
         CSceneManager scene(gl.device);
-        CGameCamera* camera = scene.createCamera("map");
-        camera->setAspect(static_cast<float>(kWidth) / kHeight);
-        camera->setFov(0.8f);
-        camera->setNearFar(10.0f, 20000.0f);
+        CGameCamera* camera = makeWindowCamera(scene, "map", kWidth, kHeight, 0.8f, 10.0f, 20000.0f);
         makeMap(false);
         map->setSceneManager(&scene);
         ASSERT_TRUE(map->load());
@@ -103,14 +91,7 @@ TEST_F(GeneralRadiusGL, TheCircleWidensWhenTheGeneralLevelsUp)
         Vector3 centre = city("Verdun")->getFishPos() + Vector3(-120.0f, 0.0f, -60.0f);
         map->getGroundHeight(centre, centre.y);
         camera->setLookAt(centre + Vector3(0.0f, 300.0f, -150.0f), centre, Vector3(0.0f, 0.0f, 1.0f));
-        D3DLIGHT9 sun {};
-        sun.Type = D3DLIGHT_DIRECTIONAL;
-        sun.Direction = D3DVECTOR { 0.3f, -1.0f, 0.4f };
-        sun.Diffuse = D3DCOLORVALUE { 0.6f, 0.6f, 0.6f, 1 };
-        sun.Ambient = D3DCOLORVALUE { 0.5f, 0.5f, 0.5f, 1 };
-        scene.addLight(sun);
-        scene.sceneMaterial.Diffuse = D3DCOLORVALUE { 1, 1, 1, 1 };
-        scene.sceneMaterial.Ambient = D3DCOLORVALUE { 1, 1, 1, 1 };
+        addGreySun(scene, D3DVECTOR { 0.3f, -1.0f, 0.4f }, 0.6f, 0.5f);
 
         SLPersonAbilities::setGameParams(params);
         SLPersonManager persons;

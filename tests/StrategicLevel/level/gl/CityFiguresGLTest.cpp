@@ -42,21 +42,12 @@ TEST(CityFiguresGL, EveryFigureIsDrawnFromItsFileWithItsPalette)
         ASSERT_TRUE(vfs.mount(KELMO_DATA_DIR "/StrategicMap/Models", "filesystem"));
         MeshContainer meshes;
         CSceneManager scene(gl.device);
-        CGameCamera* camera = scene.createCamera("figures");
-        camera->setAspect(static_cast<float>(kFiguresWidth) / kFiguresHeight);
-        camera->setFov(0.45f);
-        camera->setNearFar(1.0f, 1000.0f);
+        CGameCamera* camera
+            = makeWindowCamera(scene, "figures", kFiguresWidth, kFiguresHeight, 0.45f, 1.0f, 1000.0f);
         const Vector3 middle(2.0f * kSpacing, 0.0f, 0.0f);
         camera->setLookAt(middle + Vector3(0.0f, 70.0f, -95.0f), middle + Vector3(0.0f, 3.0f, 0.0f),
             Vector3(0.0f, 1.0f, 0.0f));
-        D3DLIGHT9 sun {};
-        sun.Type = D3DLIGHT_DIRECTIONAL;
-        sun.Direction = D3DVECTOR { 0.4f, -1.0f, 0.5f };
-        sun.Diffuse = D3DCOLORVALUE { 0.7f, 0.7f, 0.7f, 1 };
-        sun.Ambient = D3DCOLORVALUE { 0.45f, 0.45f, 0.45f, 1 };
-        scene.addLight(sun);
-        scene.sceneMaterial.Diffuse = D3DCOLORVALUE { 1, 1, 1, 1 };
-        scene.sceneMaterial.Ambient = D3DCOLORVALUE { 1, 1, 1, 1 };
+        addGreySun(scene, D3DVECTOR { 0.4f, -1.0f, 0.5f }, 0.7f, 0.45f);
 
         std::vector<CObjFileRenderObject*> figures;
         for (size_t i = 0; i < kFigures.size(); ++i) {

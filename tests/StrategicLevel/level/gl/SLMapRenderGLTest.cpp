@@ -32,12 +32,6 @@ uint32_t pixelAt(CSceneManager& scene, IDirect3DDevice9* device, const Vector3& 
     return backBufferPixel(device, static_cast<int>(screen.x), static_cast<int>(screen.y));
 }
 
-int brightness(uint32_t colour)
-{
-    return static_cast<int>((colour >> 16) & 0xFF) + static_cast<int>((colour >> 8) & 0xFF)
-        + static_cast<int>(colour & 0xFF);
-}
-
 } // namespace
 
 TEST(SLMapRenderGL, TheMapOfEuropeIsDrawnWithLandAndSea)
@@ -54,21 +48,11 @@ TEST(SLMapRenderGL, TheMapOfEuropeIsDrawnWithLandAndSea)
         ASSERT_TRUE(vfs.mount(KELMO_DATA_DIR "/StrategicMap", "filesystem"));
         MeshContainer meshes;
         CSceneManager scene(gl.device);
-        CGameCamera* camera = scene.createCamera("map");
-        camera->setAspect(static_cast<float>(kWidth) / kHeight);
-        camera->setFov(1.0471976f);
-        camera->setNearFar(100.0f, 20000.0f);
+        CGameCamera* camera = makeWindowCamera(scene, "map", kWidth, kHeight, 1.0471976f, 100.0f, 20000.0f);
         // Straight down on the middle of the map, north up.
         camera->setLookAt(
             Vector3(4096.0f, 5400.0f, -3072.0f), Vector3(4096.0f, 0.0f, -3072.0f), Vector3(0.0f, 0.0f, 1.0f));
-        D3DLIGHT9 sun {};
-        sun.Type = D3DLIGHT_DIRECTIONAL;
-        sun.Direction = D3DVECTOR { 0.3f, -1.0f, 0.3f };
-        sun.Diffuse = D3DCOLORVALUE { 0.6f, 0.6f, 0.6f, 1 };
-        sun.Ambient = D3DCOLORVALUE { 0.5f, 0.5f, 0.5f, 1 };
-        scene.addLight(sun);
-        scene.sceneMaterial.Diffuse = D3DCOLORVALUE { 1, 1, 1, 1 };
-        scene.sceneMaterial.Ambient = D3DCOLORVALUE { 1, 1, 1, 1 };
+        addGreySun(scene, D3DVECTOR { 0.3f, -1.0f, 0.3f }, 0.6f, 0.5f);
 
         auto* mesh = new CObjFileRenderObject(&scene, "EuropeMap.obj", "", "", 0, 1.0f);
         mesh->setEffect("SLMapRender");

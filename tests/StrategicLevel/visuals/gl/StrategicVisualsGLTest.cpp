@@ -37,21 +37,6 @@ constexpr UINT kHeight = 600;
 
 class StrategicVisualsGL : public StrategicMapFixture { };
 
-int channelDistance(uint32_t a, uint32_t b)
-{
-    int sum = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        sum += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-    }
-    return sum;
-}
-
-int brightness(uint32_t colour)
-{
-    return static_cast<int>((colour >> 16) & 0xFF) + static_cast<int>((colour >> 8) & 0xFF)
-        + static_cast<int>(colour & 0xFF);
-}
-
 } // namespace
 
 TEST_F(StrategicVisualsGL, BordersCitiesAndCommandersStandOnTheMap)
@@ -88,21 +73,11 @@ TEST_F(StrategicVisualsGL, BordersCitiesAndCommandersStandOnTheMap)
         AnimationContainer animations;
         InstanceBufferContainer instanceBuffers;
         CSceneManager scene(gl.device);
-        CGameCamera* camera = scene.createCamera("map");
-        camera->setAspect(static_cast<float>(kWidth) / kHeight);
-        camera->setFov(0.8f);
-        camera->setNearFar(10.0f, 20000.0f);
+        CGameCamera* camera = makeWindowCamera(scene, "map", kWidth, kHeight, 0.8f, 10.0f, 20000.0f);
         // Over Lorraine from the south-west, north up: Paris to Strasbourg.
         const Vector3 middle(2900.0f, 0.0f, -3260.0f);
         camera->setLookAt(middle + Vector3(0.0f, 260.0f, -300.0f), middle, Vector3(0.0f, 0.0f, 1.0f));
-        D3DLIGHT9 sun {};
-        sun.Type = D3DLIGHT_DIRECTIONAL;
-        sun.Direction = D3DVECTOR { 0.3f, -1.0f, 0.4f };
-        sun.Diffuse = D3DCOLORVALUE { 0.6f, 0.6f, 0.6f, 1 };
-        sun.Ambient = D3DCOLORVALUE { 0.5f, 0.5f, 0.5f, 1 };
-        scene.addLight(sun);
-        scene.sceneMaterial.Diffuse = D3DCOLORVALUE { 1, 1, 1, 1 };
-        scene.sceneMaterial.Ambient = D3DCOLORVALUE { 1, 1, 1, 1 };
+        addGreySun(scene, D3DVECTOR { 0.3f, -1.0f, 0.4f }, 0.6f, 0.5f);
 
         SLFishManager figures;
         makeMap(false);

@@ -10,16 +10,9 @@
 #include "foundation/script/ScriptManager.h"
 #include "foundation/vfs/VFSManager.h"
 #include "gui_elements/containers/GuiContainer.h"
-#include "gui_elements/fonts/FontManager.h"
-#include "gui_elements/render/GuiRenderer.h"
 #include "gui_elements/text/TextAreaGuiElement.h"
-#include "platform/d3d9/D3D9Backend.h"
-#include "render/device/CD3DDevice.h"
-#include "render/texture/CTexture.h"
 
-#include "support/FontTestSupport.h"
-#include "support/GuiTestSupport.h"
-#include "support/RenderTestSupport.h"
+#include "support/GuiGLTest.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +20,8 @@
 #include <vector>
 
 using namespace gui_elements;
-using testing_support::GLRenderDevice;
 using testing_support::GuiToolkitScope;
 using testing_support::nearColour;
-using testing_support::VirtualDisplay;
 
 // Mesa's software rasteriser keeps worker threads alive until the process
 // ends; this program runs without the leak checker (the address checks stay on).
@@ -48,36 +39,17 @@ constexpr uint32_t kPaper = 0xD6C8A4;
 // The middle row of tools/make_gui_pictures.py's up plate.
 constexpr uint32_t kUpFace = 0x70704A;
 
-class GameWidgetsGL : public ::testing::Test {
+class GameWidgetsGL : public testing_support::GuiGLTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        display = new VirtualDisplay();
-        if (testing_support::useGLBackendOn(*display)) {
-            gl = new GLRenderDevice("game widgets", kWidth, kHeight);
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete gl;
-        gl = nullptr;
-        delete display;
-        display = nullptr;
-    }
+    static void SetUpTestSuite() { openWindow("game widgets", kWidth, kHeight); }
+    static void TearDownTestSuite() { closeWindow(); }
     void SetUp() override
     {
-        if (gl == nullptr || gl->device == nullptr) {
-            GTEST_SKIP() << "no virtual display or GL device";
+        GuiGLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        device = gl->device;
-        ASSERT_EQ(d3d9::control(device)->backend(), d3d9::BackendKind::GL);
-        renderDevice = device;
-        renderWindow = gl->window;
-        textures = std::make_unique<CTextureContainer>();
-        ASSERT_GT(VFS::mountFolderTree(KELMO_DATA_DIR, ".svn"), 1u);
-        gui = std::make_unique<GuiToolkitScope>(kWidth, kHeight);
-        FontManager::getInstance()->loadScripts(".font");
-        GuiToolkitScope::materials()->initialise();
+        startGameGui();
         scripts = std::make_unique<ScriptMgr::ScriptManager>();
         scripting = std::make_unique<GUIScriptManager>();
     }
@@ -85,37 +57,9 @@ protected:
     {
         scripting.reset();
         scripts.reset();
-        gui.reset();
-        textures.reset();
-        renderDevice = nullptr;
-        renderWindow = nullptr;
+        GuiGLTest::TearDown();
     }
-    void repaint(const char* screenshot)
-    {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | kBackground, 1.0f, 0);
-        device->BeginScene();
-        OverlayManager* overlays = GuiToolkitScope::overlays();
-        overlays->_queueOverlaysForRendering(kWidth, kHeight);
-        renderer.drawRenderQueue(device, overlays->getRenderQueue(),
-            [this](const std::string& font, float x, float y, const WString& text, uint32_t argb) {
-                testing_support::drawTextLine(device, font, x, y, text, argb);
-            });
-        device->EndScene();
-        frame = testing_support::readBackBuffer(device, frameWidth, frameHeight);
-        ASSERT_EQ(frameWidth, kWidth);
-        testing_support::saveScreenshot(device, screenshot);
-    }
-    uint32_t pixel(int x, int y) const { return frame[static_cast<size_t>(y * frameWidth + x)]; }
-    int count(uint32_t colour, int x0, int y0, int x1, int y1, int tolerance = 40) const
-    {
-        int n = 0;
-        for (int y = std::max(y0, 0); y < std::min(y1, frameHeight); ++y) {
-            for (int x = std::max(x0, 0); x < std::min(x1, frameWidth); ++x) {
-                n += nearColour(pixel(x, y), colour, tolerance) ? 1 : 0;
-            }
-        }
-        return n;
-    }
+    void repaint(const char* screenshot) { GuiGLTest::repaint(kBackground, screenshot); }
     // A pixel-metrics element of the type, registered, on the table.
     static GuiElement* place(const char* type, const char* name, float left, float top, float width,
         float height, const char* material)
@@ -165,23 +109,12 @@ protected:
         cell->addChild(text);
     }
 
-    static VirtualDisplay* display;
-    static GLRenderDevice* gl;
     static GuiContainer* table;
     VFS::VFSManager vfs;
-    std::unique_ptr<GuiToolkitScope> gui;
     std::unique_ptr<ScriptMgr::ScriptManager> scripts;
     std::unique_ptr<GUIScriptManager> scripting;
-    IDirect3DDevice9* device = nullptr;
-    std::unique_ptr<CTextureContainer> textures;
-    GuiRenderer renderer;
-    std::vector<uint32_t> frame;
-    int frameWidth = 0;
-    int frameHeight = 0;
 };
 
-VirtualDisplay* GameWidgetsGL::display = nullptr;
-GLRenderDevice* GameWidgetsGL::gl = nullptr;
 GuiContainer* GameWidgetsGL::table = nullptr;
 
 } // namespace

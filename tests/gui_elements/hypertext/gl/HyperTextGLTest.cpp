@@ -11,13 +11,8 @@
 #include "gui_elements/widgets/ScrollBarGuiElement.h"
 
 #include "foundation/vfs/VFSManager.h"
-#include "platform/d3d9/D3D9Backend.h"
-#include "render/device/CD3DDevice.h"
-#include "render/texture/CTexture.h"
 
-#include "support/FontTestSupport.h"
-#include "support/GuiTestSupport.h"
-#include "support/RenderTestSupport.h"
+#include "support/GuiGLTest.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +22,8 @@
 #include <string>
 
 using namespace gui_elements;
-using testing_support::GLRenderDevice;
 using testing_support::GuiToolkitScope;
 using testing_support::nearColour;
-using testing_support::VirtualDisplay;
 
 // Mesa's software rasteriser keeps worker threads alive until the process
 // ends, which the leak checker cannot stop at exit; this program runs
@@ -61,88 +54,25 @@ std::string readSample()
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class HyperTextGL : public ::testing::Test {
+class HyperTextGL : public testing_support::GuiGLTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        display = new VirtualDisplay();
-        if (testing_support::useGLBackendOn(*display)) {
-            gl = new GLRenderDevice("hypertext", kWidth, kHeight);
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete gl;
-        gl = nullptr;
-        delete display;
-        display = nullptr;
-    }
+    static void SetUpTestSuite() { openWindow("hypertext", kWidth, kHeight); }
+    static void TearDownTestSuite() { closeWindow(); }
     void SetUp() override
     {
-        if (gl == nullptr || gl->device == nullptr) {
-            GTEST_SKIP() << "no virtual display or GL device";
+        GuiGLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        device = gl->device;
-        ASSERT_EQ(d3d9::control(device)->backend(), d3d9::BackendKind::GL);
-        renderDevice = device;
-        renderWindow = gl->window;
-        textures = std::make_unique<CTextureContainer>();
-        ASSERT_GT(VFS::mountFolderTree(KELMO_DATA_DIR, ".svn"), 1u);
-        gui = std::make_unique<GuiToolkitScope>(kWidth, kHeight);
-        FontManager::getInstance()->loadScripts(".font");
-        GuiToolkitScope::materials()->initialise();
+        startGameGui();
         ASSERT_TRUE(GuiToolkitScope::overlays()->loadScriptFile("scrolling.overlay"));
-    }
-    void TearDown() override
-    {
-        gui.reset();
-        textures.reset();
-        renderDevice = nullptr;
-        renderWindow = nullptr;
+        drawsCursor = true;
     }
     // One frame as the game draws it: the overlays, then the cursor layer.
-    void repaint()
-    {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | kBackground, 1.0f, 0);
-        device->BeginScene();
-        OverlayManager* overlays = GuiToolkitScope::overlays();
-        overlays->_queueOverlaysForRendering(kWidth, kHeight);
-        overlays->getCursorOverlay()->_findVisibleObjects(&overlays->getRenderQueue());
-        renderer.drawRenderQueue(device, overlays->getRenderQueue(),
-            [this](const std::string& font, float x, float y, const WString& text, uint32_t argb) {
-                testing_support::drawTextLine(device, font, x, y, text, argb);
-            });
-        device->EndScene();
-        frame = testing_support::readBackBuffer(device, frameWidth, frameHeight);
-        ASSERT_EQ(frameWidth, kWidth);
-        testing_support::saveScreenshot(device, "hypertext");
-    }
-    uint32_t pixel(int x, int y) const { return frame[static_cast<size_t>(y * frameWidth + x)]; }
-    int count(uint32_t colour, int x0, int y0, int x1, int y1, int tolerance = 40) const
-    {
-        int n = 0;
-        for (int y = std::max(y0, 0); y < std::min(y1, frameHeight); ++y) {
-            for (int x = std::max(x0, 0); x < std::min(x1, frameWidth); ++x) {
-                n += nearColour(pixel(x, y), colour, tolerance) ? 1 : 0;
-            }
-        }
-        return n;
-    }
-    static VirtualDisplay* display;
-    static GLRenderDevice* gl;
+    void repaint() { GuiGLTest::repaint(kBackground, "hypertext"); }
     VFS::VFSManager vfs;
     testing_support::ManualGuiClock clock;
-    std::unique_ptr<GuiToolkitScope> gui;
-    IDirect3DDevice9* device = nullptr;
-    std::unique_ptr<CTextureContainer> textures;
-    GuiRenderer renderer;
-    std::vector<uint32_t> frame;
-    int frameWidth = 0;
-    int frameHeight = 0;
 };
-
-VirtualDisplay* HyperTextGL::display = nullptr;
-GLRenderDevice* HyperTextGL::gl = nullptr;
 
 } // namespace
 

@@ -17,23 +17,16 @@
 
 #include "foundation/vfs/VFSManager.h"
 #include "platform/CodePage.h"
-#include "platform/d3d9/D3D9Backend.h"
-#include "render/device/CD3DDevice.h"
-#include "render/texture/CTexture.h"
 
-#include "support/FontTestSupport.h"
-#include "support/GuiTestSupport.h"
-#include "support/RenderTestSupport.h"
+#include "support/GuiGLTest.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using namespace gui_elements;
-using testing_support::GLRenderDevice;
 using testing_support::GuiToolkitScope;
 using testing_support::nearColour;
-using testing_support::VirtualDisplay;
 
 // Mesa's software rasteriser keeps worker threads alive until the process
 // ends, which the leak checker cannot stop at exit; this program runs
@@ -62,74 +55,21 @@ constexpr uint32_t kItemInk = 0xFFFFFF;
 constexpr uint32_t kChosenInk = 0x1A140A;
 constexpr uint32_t kTick = 0x961814;
 
-class WidgetsGL : public ::testing::Test {
+class WidgetsGL : public testing_support::GuiGLTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        display = new VirtualDisplay();
-        if (testing_support::useGLBackendOn(*display)) {
-            gl = new GLRenderDevice("widgets", kWidth, kHeight);
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete gl;
-        gl = nullptr;
-        delete display;
-        display = nullptr;
-    }
+    static void SetUpTestSuite() { openWindow("widgets", kWidth, kHeight); }
+    static void TearDownTestSuite() { closeWindow(); }
     void SetUp() override
     {
-        if (gl == nullptr || gl->device == nullptr) {
-            GTEST_SKIP() << "no virtual display or GL device";
+        GuiGLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        device = gl->device;
-        ASSERT_EQ(d3d9::control(device)->backend(), d3d9::BackendKind::GL);
-        renderDevice = device;
-        renderWindow = gl->window;
-        textures = std::make_unique<CTextureContainer>();
-        ASSERT_GT(VFS::mountFolderTree(KELMO_DATA_DIR, ".svn"), 1u);
-        ASSERT_TRUE(vfs.mount(KELMO_FIXTURES_DIR "/gui_widgets", "filesystem"));
-        gui = std::make_unique<GuiToolkitScope>(kWidth, kHeight);
-        FontManager::getInstance()->loadScripts(".font");
-        GuiToolkitScope::materials()->initialise();
+        startGameGui(KELMO_FIXTURES_DIR "/gui_widgets");
         ASSERT_TRUE(GuiToolkitScope::overlays()->loadScriptFile("dialog.overlay"));
         ASSERT_TRUE(GuiToolkitScope::overlays()->loadScriptFile("form.overlay"));
     }
-    void TearDown() override
-    {
-        gui.reset();
-        textures.reset();
-        renderDevice = nullptr;
-        renderWindow = nullptr;
-    }
-    void repaint(const char* screenshot = "widgets")
-    {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | kBackground, 1.0f, 0);
-        device->BeginScene();
-        OverlayManager* overlays = GuiToolkitScope::overlays();
-        overlays->_queueOverlaysForRendering(kWidth, kHeight);
-        renderer.drawRenderQueue(device, overlays->getRenderQueue(),
-            [this](const std::string& font, float x, float y, const WString& text, uint32_t argb) {
-                testing_support::drawTextLine(device, font, x, y, text, argb);
-            });
-        device->EndScene();
-        frame = testing_support::readBackBuffer(device, frameWidth, frameHeight);
-        ASSERT_EQ(frameWidth, kWidth);
-        testing_support::saveScreenshot(device, screenshot);
-    }
-    uint32_t pixel(int x, int y) const { return frame[static_cast<size_t>(y * frameWidth + x)]; }
-    // Pixels near the colour inside the rectangle.
-    int count(uint32_t colour, int x0, int y0, int x1, int y1, int tolerance = 40) const
-    {
-        int n = 0;
-        for (int y = std::max(y0, 0); y < std::min(y1, frameHeight); ++y) {
-            for (int x = std::max(x0, 0); x < std::min(x1, frameWidth); ++x) {
-                n += nearColour(pixel(x, y), colour, tolerance) ? 1 : 0;
-            }
-        }
-        return n;
-    }
+    void repaint(const char* screenshot = "widgets") { GuiGLTest::repaint(kBackground, screenshot); }
     // Pixels near the colour inside an element's rectangle on screen.
     int countIn(GuiElement* e, uint32_t colour, int tolerance = 40) const
     {
@@ -139,20 +79,8 @@ protected:
             y + static_cast<int>(e->getPixelHeight()), tolerance);
     }
     static GuiElement* find(const char* name) { return GuiToolkitScope::elements()->findElement(name); }
-    static VirtualDisplay* display;
-    static GLRenderDevice* gl;
     VFS::VFSManager vfs;
-    std::unique_ptr<GuiToolkitScope> gui;
-    IDirect3DDevice9* device = nullptr;
-    std::unique_ptr<CTextureContainer> textures;
-    GuiRenderer renderer;
-    std::vector<uint32_t> frame;
-    int frameWidth = 0;
-    int frameHeight = 0;
 };
-
-VirtualDisplay* WidgetsGL::display = nullptr;
-GLRenderDevice* WidgetsGL::gl = nullptr;
 
 } // namespace
 

@@ -23,16 +23,6 @@ namespace {
 constexpr UINT kWidth = 320;
 constexpr UINT kHeight = 240;
 
-int channel(uint32_t colour, int shift)
-{
-    return static_cast<int>((colour >> shift) & 0xFF);
-}
-
-int brightness(uint32_t colour)
-{
-    return channel(colour, 16) + channel(colour, 8) + channel(colour, 0);
-}
-
 uint32_t pixelAt(IDirect3DDevice9* device, const Vector3& screen)
 {
     return backBufferPixel(device, static_cast<int>(screen.x), static_cast<int>(screen.y));
