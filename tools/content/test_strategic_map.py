@@ -7,6 +7,8 @@ borders of July 1914, and the meshes, textures and border list read.
 Standard library only: the generator's inputs are not needed."""
 import collections
 import csv
+import heapq
+import math
 import os
 import struct
 import sys
@@ -98,6 +100,57 @@ def read_heights(name):
     if len(data) != 32 + 4 * w * h:
         raise ValueError("%s: %d bytes for %d x %d heights" % (name, len(data), w, h))
     return w, h, low, high, struct.unpack_from("<%df" % (w * h), data, 32)
+
+
+def read_sea_routes(count):
+    """SeaPathTable.spt as the game reads it: {(i, j): [(x, y, z), ...]} of the routes there are."""
+    data = read(os.path.join(MAP, "SeaPathTable.spt"))
+    routes, pos = {}, 0
+    for i in range(count):
+        for j in range(count):
+            a, b, n = struct.unpack_from("<3i", data, pos)
+            if (a, b) != (i, j):
+                raise ValueError("record %d, %d holds %d, %d" % (i, j, a, b))
+            pos += 12
+            if n:
+                points = struct.unpack_from("<%df" % (3 * n), data, pos)
+                routes[(i, j)] = [points[k:k + 3] for k in range(0, 3 * n, 3)]
+            pos += 12 * n
+    return routes
+
+
+def shortest_on_grid(w, h, is_open, start, goal):
+    """The shortest way in cells between two cells: eight neighbours, a diagonal step (of the
+    square root of 2) never past a closed corner, as ships move on the grid. A* with the
+    octile distance, which never overestimates, so the first time the goal leaves the queue
+    its way is the shortest."""
+    gx, gy = goal % w, goal // w
+
+    def left(i):
+        dx, dy = abs(i % w - gx), abs(i // w - gy)
+        return max(dx, dy) + (math.sqrt(2) - 1) * min(dx, dy)
+
+    best = {start: 0.0}
+    todo = [(left(start), 0.0, start)]
+    while todo:
+        _, d, i = heapq.heappop(todo)
+        if i == goal:
+            return d
+        if d > best[i]:
+            continue
+        x, y = i % w, i // w
+        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1), (1, 1), (1, -1), (-1, 1), (-1, -1)):
+            nx, ny = x + dx, y + dy
+            if not (0 <= nx < w and 0 <= ny < h) or not is_open(ny * w + nx):
+                continue
+            if dx and dy and not (is_open(y * w + nx) and is_open(ny * w + x)):
+                continue
+            n = d + (math.sqrt(2) if dx and dy else 1.0)
+            j = ny * w + nx
+            if n < best.get(j, math.inf):
+                best[j] = n
+                heapq.heappush(todo, (n + left(j), n, j))
+    return None
 
 
 def read_mesh(path):
@@ -259,6 +312,34 @@ class StrategicMapTest(unittest.TestCase):
         self.assertNotEqual(self.zone_at(40.6, 17.9), [c["id"] for c in self.cities].index("Durazzo"))
         water = sum(1 for i in range(0, self.zw * self.zh) if self.zones[i] != NO_ZONE and self.heights[i] < 0)
         self.assertEqual(water, 0)
+
+    def route_cells(self, route):
+        """A route's points in cells, its two ends at the centres of their cells."""
+        cw, cd = projection.MAP_WIDTH / self.sw, projection.MAP_DEPTH / self.sh
+        cells = [(x / cw, -z / cd) for x, _, z in route]
+        for k in (0, -1):
+            cells[k] = (int(cells[k][0]) + 0.5, int(cells[k][1]) + 0.5)
+        return cells
+
+    def test_every_pair_of_ports_has_its_shortest_sea_route(self):
+        routes = read_sea_routes(len(self.cities))
+        ids = [c["id"] for c in self.cities]
+        ports = [i for i, c in enumerate(self.cities) if c["port"] == "1"]
+        missing = [(ids[i], ids[j]) for i in ports for j in ports if i != j and (i, j) not in routes]
+        self.assertEqual(missing, [])
+        is_open = lambda i: self.ship[i] == 0  # noqa: E731
+        for a, b in (("London", "LeHavre"), ("Marseille", "Constantinople"), ("Petrograd", "Kiel")):
+            for i, j in ((ids.index(a), ids.index(b)), (ids.index(b), ids.index(a))):
+                with self.subTest(route=(ids[i], ids[j])):
+                    cells = self.route_cells(routes[(i, j)])
+                    (sx, sy), (gx, gy) = cells[0], cells[-1]
+                    grid = shortest_on_grid(self.sw, self.sh, is_open, int(sy) * self.sw + int(sx),
+                                            int(gy) * self.sw + int(gx))
+                    length = sum(math.dist(p, q) for p, q in zip(cells, cells[1:]))
+                    # Straight legs between corners may be shorter than steps along the grid,
+                    # by no more than the octile step's excess over a straight line.
+                    self.assertLessEqual(length, grid * 1.02)
+                    self.assertGreaterEqual(length, grid / 1.0824)
 
     def test_map_mesh_reads(self):
         materials, vertices, indices, attributes, rest = read_mesh(os.path.join(MAP, "EuropeMap.bin"))
