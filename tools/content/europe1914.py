@@ -110,3 +110,31 @@ STRAITS = {
     "Dover": [(1.20, 50.95), (1.45, 51.00), (1.70, 51.10), (1.90, 51.20)],
 }
 
+# Ship canals open in 1914, and straits that the land data closes, carved
+# like the straits and drawn as water wide enough to show on the map.
+CANALS = {
+    "Rion": [(21.68, 38.28), (21.77, 38.31), (21.86, 38.35)],
+    "Kiel Canal": [(9.00, 53.90), (9.14, 53.90), (9.25, 54.00), (9.45, 54.17), (9.67, 54.30), (9.90, 54.34),
+                   (10.15, 54.37), (10.20, 54.42)],
+    "Corinth Canal": [(22.80, 38.00), (22.90, 37.97), (22.96, 37.945), (23.00, 37.915), (23.04, 37.89)],
+}
+CANAL_WIDTH_KM = 6.0
+
+# Water of 1914 that present-day land covers: the Zuiderzee before its dam
+# and polders, open to the Wadden Sea between North Holland and Friesland.
+WATERS = {
+    "Zuiderzee": [(4.90, 52.98), (4.99, 52.94), (5.04, 52.86), (5.10, 52.77), (5.29, 52.70), (5.06, 52.64),
+                  (5.07, 52.51), (5.03, 52.44), (5.07, 52.35), (5.24, 52.31), (5.37, 52.26), (5.62, 52.36),
+                  (5.83, 52.46), (5.87, 52.56), (5.95, 52.68), (5.96, 52.73), (5.85, 52.79), (5.71, 52.84),
+                  (5.36, 52.88), (5.40, 52.94), (5.43, 52.98), (5.40, 53.05), (5.38, 53.10), (5.30, 53.16),
+                  (5.00, 53.10)],
+}
+
+# Lakes of the lake data that were dammed after 1914: a point in each; the
+# land under them is land of 1914, with its river.
+RESERVOIRS = {
+    "Rybinsk": (38.20, 58.55), "Gorky": (43.10, 57.10), "Cheboksary": (44.61, 56.07),
+    "Kuybyshev": (48.65, 54.53), "Saratov": (48.20, 52.47), "Volgograd": (45.65, 50.19),
+    "Tsimlyansk": (42.90, 48.10), "Dnieper (Kremenchuk to Kakhovka)": (35.17, 48.19), "Kyiv": (30.46, 50.90),
+    "Mingachevir": (46.70, 40.93), "Tharthar": (43.26, 33.96), "Razzaza": (43.62, 32.75),
+}

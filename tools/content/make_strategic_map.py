@@ -49,7 +49,7 @@ from scipy import ndimage
 from scipy.sparse import coo_matrix
 from scipy.sparse.csgraph import dijkstra
 from scipy.spatial import cKDTree
-from shapely.geometry import LineString, box
+from shapely.geometry import LineString, Point, Polygon, box
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
@@ -188,11 +188,13 @@ def cheapest_path(cost, start, goal_mask, window):
 
 
 def carve_straits(land, keep):
-    """Opens the straits as sea, along the cheapest 4-connected way between their points."""
+    """Opens the straits and the canals as sea, along the cheapest 4-connected way between their
+    points."""
     cost = np.where(land, 3.0, 1.0)
     cost[keep] = np.inf
-    for name in sorted(europe1914.STRAITS):
-        pts = [tuple(int(v) for v in cell_xy(lon, lat)) for lon, lat in europe1914.STRAITS[name]]
+    lines = dict(europe1914.STRAITS, **europe1914.CANALS)
+    for name in sorted(lines):
+        pts = [tuple(int(v) for v in cell_xy(lon, lat)) for lon, lat in lines[name]]
         for a, b in zip(pts[:-1], pts[1:]):
             goal = np.zeros_like(land)
             goal[b[1], b[0]] = True
@@ -235,6 +237,26 @@ def open_ports(cities, land, land_share, rivers):
     for c in cities:
         land_open[c["cell"][1], c["cell"][0]] = True
     return ship_open, land_open, channels
+
+
+def waters_of_1914(lakes):
+    """The inland water of 1914: the lakes less the later reservoirs, with the Zuiderzee and the
+    canals (drawn a canal's width wide)."""
+    kept = list(lakes)
+    for name, (lon, lat) in sorted(europe1914.RESERVOIRS.items()):
+        inside = [p for p in kept if p.contains(Point(lon, lat))]
+        if not inside:
+            sys.exit("reservoir %s: no lake of the lake data holds %.2f %.2f" % (name, lon, lat))
+        kept = [p for p in kept if all(p is not q for q in inside)]
+    for name, outline in sorted(europe1914.WATERS.items()):
+        water = Polygon(outline)
+        if not water.is_valid:
+            sys.exit("water %s: the outline crosses itself" % name)
+        kept.append(water)
+    width = europe1914.CANAL_WIDTH_KM / 111.0
+    for name, line in sorted(europe1914.CANALS.items()):
+        kept.append(LineString(line).buffer(width / 2, cap_style=2))
+    return kept
 
 
 # ---------------------------------------------------------------- zones
@@ -587,7 +609,7 @@ def main():
     land_polys = [p for _, ps in geodata.topojson_shapes(os.path.join(args.atlas, "land-50m.json"), "land")
                   for p in ps]
     countries = geodata.topojson_shapes(os.path.join(args.atlas, "countries-50m.json"), "countries")
-    lakes = geodata.shapefile_polygons(args.lakes)
+    lakes = waters_of_1914(geodata.shapefile_polygons(args.lakes))
     rivers = geodata.gshhg_rivers(args.rivers, 2)
 
     land_share = coverage(land_polys) - coverage(lakes)

@@ -71,7 +71,19 @@ SEAS = {"Black Sea": (43.5, 34.0), "Baltic": (58.0, 20.0), "Mediterranean": (35.
 STRAITS = {"Messina": ((38.30, 15.65), (38.05, 15.58)), "Oresund": ((56.10, 12.62), (55.35, 12.85)),
            "Bosporus": ((41.24, 29.13), (40.96, 28.99)), "Dardanelles": ((40.48, 26.70), (40.02, 26.20)),
            "Kerch": ((45.45, 36.62), (44.95, 36.50)), "Gibraltar": ((35.95, -5.75), (36.00, -5.30)),
-           "Dover": ((50.95, 1.20), (51.20, 1.90))}
+           "Dover": ((50.95, 1.20), (51.20, 1.90)),
+           # The canals open in 1914, and the strait that opens the Gulf of Corinth.
+           "Kiel Canal": ((53.90, 9.00), (54.42, 10.20)), "Corinth Canal": ((38.00, 22.80), (37.89, 23.04)),
+           "Rion": ((38.28, 21.68), (38.35, 21.86))}
+# Water of 1914 that is land today, and land of 1914 under later reservoirs (with its state).
+WATER_OF_1914 = {"Zuiderzee": (52.60, 5.40), "Zuiderzee, Flevoland": (52.45, 5.55),
+                 "Zuiderzee, North-East Polder": (52.70, 5.75)}
+LAND_OF_1914 = {"Rybinsk": (58.55, 38.20, "Russia"), "Kuybyshev": (54.53, 48.65, "Russia"),
+                "Tsimlyansk": (48.10, 42.90, "Russia"), "Kakhovka": (47.30, 34.00, "Russia"),
+                "Kremenchuk": (49.20, 32.90, "Russia"), "Kyiv Sea": (50.87, 30.46, "Russia"),
+                "Tharthar": (33.96, 43.26, "Ottoman")}
+# Ports that a canal joins, and the longest their sea route may be.
+CANAL_ROUTES = {("Hamburg", "Kiel"): 250.0, ("Patras", "Athens"): 300.0}
 
 
 def read(path):
@@ -299,6 +311,17 @@ class StrategicMapTest(unittest.TestCase):
             self.assertLess(self.heights[ay * self.w + ax], 0, name)
             self.assertTrue(flood(self.w, self.h, lambda i: self.heights[i] < 0, (ax, ay), box)[by * self.w + bx], name)
 
+    def test_the_waters_are_those_of_1914(self):
+        state = {zone: c["state"] for zone, c in enumerate(self.cities)}
+        for name, (lat, lon) in WATER_OF_1914.items():
+            x, y = projection.to_cell(lat, lon)
+            self.assertLess(self.heights[y * self.w + x], 0, name)
+            self.assertEqual(self.ship[y * self.sw + x], 0, name)
+        for name, (lat, lon, expected) in LAND_OF_1914.items():
+            x, y = projection.to_cell(lat, lon)
+            self.assertGreater(self.heights[y * self.w + x], 0, name)
+            self.assertEqual(state.get(self.zone_at(lat, lon)), expected, name)
+
     def test_zones_follow_the_borders_of_1914(self):
         state = {zone: c["state"] for zone, c in enumerate(self.cities)}
         for name, lat, lon, expected in SAMPLE_POINTS:
@@ -340,6 +363,15 @@ class StrategicMapTest(unittest.TestCase):
                     # by no more than the octile step's excess over a straight line.
                     self.assertLessEqual(length, grid * 1.02)
                     self.assertGreaterEqual(length, grid / 1.0824)
+
+    def test_the_canals_shorten_the_sea_routes(self):
+        routes = read_sea_routes(len(self.cities))
+        ids = [c["id"] for c in self.cities]
+        for (a, b), longest in CANAL_ROUTES.items():
+            for i, j in ((ids.index(a), ids.index(b)), (ids.index(b), ids.index(a))):
+                cells = self.route_cells(routes[(i, j)])
+                km = sum(math.dist(p, q) for p, q in zip(cells, cells[1:])) * projection.KM_PER_CELL
+                self.assertLess(km, longest, (ids[i], ids[j]))
 
     def test_map_mesh_reads(self):
         materials, vertices, indices, attributes, rest = read_mesh(os.path.join(MAP, "EuropeMap.bin"))
