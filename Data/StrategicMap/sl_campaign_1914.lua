@@ -57,6 +57,7 @@ sl_campaign_start = {
         ["Damascus"] = "Infantry_Ottoman|2",
         ["Danzig"] = "Infantry_Germany|2 MachineGun_Germany|1",
         ["Dedeagach"] = "Infantry_Bulgaria|2 MachineGun_Bulgaria|1",
+        ["Derna"] = "Infantry_Italy|2 MachineGun_Italy|1",
         ["Dresden"] = "Infantry_Germany|2",
         ["Dublin"] = "Infantry_England|2 MachineGun_England|1",
         ["Durazzo"] = "Infantry_Neutral|2 MachineGun_Neutral|1",

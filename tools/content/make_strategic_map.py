@@ -129,8 +129,10 @@ def draw_lines(size, scale, lines, major_width=1):
     return np.asarray(img)
 
 
-def state_grid(countries, land):
-    """State index (1 + index into states) of every land cell in July 1914; 0 for none."""
+def state_grid(countries, land, known):
+    """State index (1 + index into states) of every land cell in July 1914; 0 for none. A border
+    line over a state not in `known` (the cities' states), over no country of the data, or whose
+    outline crosses itself is refused."""
     states = sorted(set(v for v in europe1914.COUNTRY_STATE.values() if v)
                     | set(line[0] for line in europe1914.BORDER_LINES))
     names = sorted(set(n for n, _ in countries))
@@ -147,6 +149,14 @@ def state_grid(countries, land):
         s = europe1914.COUNTRY_STATE.get(name)
         lookup[i + 1] = states.index(s) + 1 if s else 0
     state = lookup[country]
+    for k, (to_state, from_countries, outline) in enumerate(europe1914.BORDER_LINES):
+        line = "border line %d (%s over %s)" % (k + 1, to_state, ", ".join(from_countries))
+        if to_state not in known:
+            sys.exit("%s: no state %s in July 1914" % (line, to_state))
+        if not any(n in names for n in from_countries):
+            sys.exit("%s: the country data names none of these countries" % line)
+        if not Polygon(outline).is_valid:
+            sys.exit("%s: the outline crosses itself" % line)
     for to_state, from_countries, outline in europe1914.BORDER_LINES:
         img = Image.new("L", (W, H), 0)
         x, y = cell_xy(*np.asarray(outline, float).T)
@@ -291,9 +301,17 @@ def make_zones(cities, land, state, states):
         if not mine or not lost.any():
             continue
         tree = cKDTree(np.array([cities[i]["cell"] for i in mine], float) + 0.5)
+        # An island goes whole to the city nearest to any of its shores.
+        mask = np.zeros((H, W), bool)
+        mask[ly[lost], lx[lost]] = True
+        pieces, count = ndimage.label(mask, structure=np.ones((3, 3)))
         d, j = tree.query(np.column_stack([lx[lost] + 0.5, ly[lost] + 0.5]))
-        keep = d <= reach
-        zones[ly[lost][keep], lx[lost][keep]] = np.array(mine)[j[keep]]
+        piece = pieces[ly[lost], lx[lost]]
+        for p in range(1, count + 1):
+            at = piece == p
+            best = int(np.argmin(d[at]))
+            if d[at][best] <= reach:
+                zones[ly[lost][at], lx[lost][at]] = mine[int(j[at][best])]
     return zones
 
 
@@ -619,7 +637,7 @@ def main():
         city_cell[y, x] = True
     carve_straits(land, city_cell)
     land |= city_cell  # a coastal city's own cell is land, even where the coast cuts it
-    state, states = state_grid(countries, land)
+    state, states = state_grid(countries, land, set(c["state"] for c in cities))
     for c in cities:
         x, y = c["cell"]
         state[y, x] = states.index(c["state"]) + 1

@@ -82,6 +82,11 @@ LAND_OF_1914 = {"Rybinsk": (58.55, 38.20, "Russia"), "Kuybyshev": (54.53, 48.65,
                 "Tsimlyansk": (48.10, 42.90, "Russia"), "Kakhovka": (47.30, 34.00, "Russia"),
                 "Kremenchuk": (49.20, 32.90, "Russia"), "Kyiv Sea": (50.87, 30.46, "Russia"),
                 "Tharthar": (33.96, 43.26, "Ottoman")}
+# Land that belonged to no state of the campaign in 1914 and so has no zone:
+# (south, north, west, east) in degrees.
+LAND_OF_NO_STATE = {"Iceland": (63.0, 66.8, -24.8, -13.2), "Faroes": (61.3, 62.5, -7.8, -6.2),
+                    "Persia": (25.0, 39.9, 44.0, 64.0), "Egypt": (24.0, 31.7, 24.9, 34.25),
+                    "Sinai": (27.5, 31.3, 32.0, 34.95)}
 # Ports that a canal joins, and the longest their sea route may be.
 CANAL_ROUTES = {("Hamburg", "Kiel"): 250.0, ("Patras", "Athens"): 300.0}
 
@@ -372,6 +377,54 @@ class StrategicMapTest(unittest.TestCase):
                 cells = self.route_cells(routes[(i, j)])
                 km = sum(math.dist(p, q) for p, q in zip(cells, cells[1:])) * projection.KM_PER_CELL
                 self.assertLess(km, longest, (ids[i], ids[j]))
+
+    def land_pieces(self):
+        """The piece of land of every cell (eight neighbours a step, as zones spread), 0 on water."""
+        w, h = self.zw, self.zh
+        piece = [0] * (w * h)
+        count = 0
+        for start in range(w * h):
+            if piece[start] or self.heights[start] <= 0:
+                continue
+            count += 1
+            piece[start] = count
+            todo = [start]
+            while todo:
+                i = todo.pop()
+                x, y = i % w, i // w
+                for dy in (-1, 0, 1):
+                    for dx in (-1, 0, 1):
+                        nx, ny = x + dx, y + dy
+                        j = ny * w + nx
+                        if 0 <= nx < w and 0 <= ny < h and not piece[j] and self.heights[j] > 0:
+                            piece[j] = count
+                            todo.append(j)
+        return piece
+
+    def test_land_of_a_state_has_a_zone_on_its_own_shore(self):
+        cell = projection.UNITS_PER_CELL
+        for i in range(self.zw * self.zh):
+            if self.heights[i] > 0 and self.zones[i] == NO_ZONE:
+                lat, lon = projection.to_lat_lon((i % self.zw + 0.5) * cell, -(i // self.zw + 0.5) * cell)
+                self.assertTrue(any(s <= lat <= n and w <= lon <= e for s, n, w, e in LAND_OF_NO_STATE.values()),
+                                "land at %.2f %.2f has no zone" % (lat, lon))
+        piece = self.land_pieces()
+        city_piece = [piece[zy * self.zw + zx] for zx, zy in
+                      (self.zone_cell(*projection.to_map(float(c["lat"]), float(c["lon"]))) for c in self.cities)]
+        with_city = set(city_piece)
+        zones_of_piece = collections.defaultdict(set)
+        for i in range(self.zw * self.zh):
+            if piece[i] and self.zones[i] != NO_ZONE:
+                zones_of_piece[piece[i]].add(self.zones[i])
+        for p, zones in sorted(zones_of_piece.items()):
+            # A state's land on an island without a city lies whole in one zone; no zone reaches
+            # over the sea onto land where other cities are (Funen from Kiel, Cyrenaica from Rhodes).
+            if p not in with_city:
+                states = [self.cities[z]["state"] for z in zones]
+                self.assertEqual(len(states), len(set(states)), [self.cities[z]["id"] for z in zones])
+            for zone in zones:
+                self.assertTrue(city_piece[zone] == p or p not in with_city,
+                                "%s reaches across the sea" % self.cities[zone]["id"])
 
     def test_map_mesh_reads(self):
         materials, vertices, indices, attributes, rest = read_mesh(os.path.join(MAP, "EuropeMap.bin"))
