@@ -62,6 +62,21 @@ SAMPLE_POINTS = [
     ("Gibraltar", 36.14, -5.35, "Britain"), ("Valletta", 35.90, 14.51, "Britain"), ("Cork", 51.90, -8.47, "Britain"),
     ("Oslo", 59.91, 10.75, "Norway"), ("Stockholm", 59.33, 18.07, "Sweden"),
     ("Cetinje", 42.39, 18.92, "Montenegro"), ("Durres", 41.32, 19.44, "Albania"),
+    # The mends of the line of 1 July 1914.
+    ("Sosnowiec", 50.29, 19.13, "Russia"), ("Dabrowa Gornicza", 50.32, 19.19, "Russia"),
+    ("Olkusz", 50.28, 19.56, "Russia"), ("Trzebinia", 50.16, 19.47, "AustriaHungary"),
+    ("Jaworzno", 50.20, 19.27, "AustriaHungary"), ("Krzeszowice", 50.13, 19.63, "AustriaHungary"),
+    ("Eupen", 50.63, 6.03, "Germany"), ("Malmedy", 50.43, 6.03, "Germany"), ("St. Vith", 50.28, 6.13, "Germany"),
+    ("Verviers", 50.59, 5.86, "Belgium"), ("Soldau", 53.24, 20.18, "Germany"), ("Mlawa", 53.11, 20.38, "Russia"),
+    ("Hlucin", 49.90, 18.19, "Germany"), ("Opava", 49.94, 17.90, "AustriaHungary"),
+    ("Ribe", 55.33, 8.76, "Denmark"), ("Kolding", 55.49, 9.47, "Denmark"), ("Haderslev", 55.25, 9.49, "Germany"),
+    ("Assens", 55.27, 9.90, "Denmark"),
+    ("Cividale", 46.09, 13.43, "Italy"), ("Palmanova", 45.91, 13.31, "Italy"),
+    ("Cervignano", 45.82, 13.34, "AustriaHungary"), ("Cormons", 45.96, 13.47, "AustriaHungary"),
+    ("Strumica", 41.44, 22.64, "Bulgaria"), ("Tsaribrod", 43.02, 22.78, "Bulgaria"),
+    ("Bosilegrad", 42.50, 22.47, "Bulgaria"), ("Pirot", 43.15, 22.59, "Serbia"),
+    ("Karaagac", 41.66, 26.53, "Ottoman"), ("Didymoteicho", 41.35, 26.50, "Ottoman"),
+    ("Feres", 40.90, 26.17, "Bulgaria"), ("Venlo", 51.37, 6.17, "Netherlands"),
 ]
 # Water every port must reach, and the seas that must be joined to it.
 OPEN_SEA = (45.0, -12.0)
@@ -425,6 +440,35 @@ class StrategicMapTest(unittest.TestCase):
             for zone in zones:
                 self.assertTrue(city_piece[zone] == p or p not in with_city,
                                 "%s reaches across the sea" % self.cities[zone]["id"])
+
+    def test_no_state_leaves_a_pocket_in_another(self):
+        # Pockets of a few cells come from lines drawn a little off a river (the Sava, the
+        # Maritsa) or a coast: a piece of three cells or fewer of one state's zones, with no city,
+        # must not touch another state's land.
+        w, h = self.zw, self.zh
+        state = [self.cities[self.zones[i]]["state"] if self.heights[i] > 0 and self.zones[i] != NO_ZONE else None
+                 for i in range(w * h)]
+        cities = {zy * w + zx for zx, zy in
+                  (self.zone_cell(*projection.to_map(float(c["lat"]), float(c["lon"]))) for c in self.cities)}
+        seen = bytearray(w * h)
+        for start in range(w * h):
+            if state[start] is None or seen[start]:
+                continue
+            piece, others = [start], set()
+            seen[start] = 1
+            for i in piece:
+                x, y = i % w, i // w
+                for j in (i + dy * w + dx for dy in (-1, 0, 1) for dx in (-1, 0, 1)
+                          if 0 <= x + dx < w and 0 <= y + dy < h):
+                    if state[j] == state[i] and not seen[j]:
+                        seen[j] = 1
+                        piece.append(j)
+                    elif state[j] is not None and state[j] != state[i]:
+                        others.add(state[j])
+            if len(piece) <= 3 and not cities & set(piece):
+                lat, lon = projection.to_lat_lon((start % w + 0.5) * projection.UNITS_PER_CELL,
+                                                 -(start // w + 0.5) * projection.UNITS_PER_CELL)
+                self.assertFalse(others, "%s pocket at %.2f %.2f" % (state[start], lat, lon))
 
     def test_map_mesh_reads(self):
         materials, vertices, indices, attributes, rest = read_mesh(os.path.join(MAP, "EuropeMap.bin"))
