@@ -130,6 +130,7 @@ ISLAND_REACH_KM = 700.0
 
 # Straits narrower than a cell that ships must pass, carved into the sea.
 STRAITS = {
+    "Rion": [(21.68, 38.28), (21.77, 38.31), (21.86, 38.35), (22.00, 38.36)],
     "Bosporus": [(29.13, 41.24), (29.07, 41.14), (29.03, 41.06), (29.01, 41.00), (28.99, 40.96)],
     "Dardanelles": [(26.70, 40.48), (26.45, 40.25), (26.36, 40.10), (26.20, 40.02)],
     "Kerch": [(36.62, 45.45), (36.58, 45.30), (36.55, 45.10), (36.50, 44.95)],
@@ -139,10 +140,13 @@ STRAITS = {
     "Dover": [(1.20, 50.95), (1.45, 51.00), (1.70, 51.10), (1.90, 51.20)],
 }
 
-# Ship canals open in 1914, and straits that the land data closes, carved
-# like the straits and drawn as water wide enough to show on the map.
+# Straits that the land data closes, drawn as water like the canals.
+DRAWN_STRAITS = ("Rion",)
+
+# Ship canals open in 1914: open to ships along the cheapest way between
+# their points, bridged for armies and zones (land on the grids), and drawn
+# as water wide enough to show on the map.
 CANALS = {
-    "Rion": [(21.68, 38.28), (21.77, 38.31), (21.86, 38.35)],
     "Kiel Canal": [(9.00, 53.90), (9.14, 53.90), (9.25, 54.00), (9.45, 54.17), (9.67, 54.30), (9.90, 54.34),
                    (10.15, 54.37), (10.20, 54.42)],
     "Corinth Canal": [(22.80, 38.00), (22.90, 37.97), (22.96, 37.945), (23.00, 37.915), (23.04, 37.89)],

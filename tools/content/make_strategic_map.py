@@ -197,12 +197,11 @@ def cheapest_path(cost, start, goal_mask, window):
     return path[::-1]
 
 
-def carve_straits(land, keep):
-    """Opens the straits and the canals as sea, along the cheapest 4-connected way between their
-    points."""
+def carve_lines(land, keep, lines):
+    """The cells of the cheapest 4-connected way between the points of each line."""
     cost = np.where(land, 3.0, 1.0)
     cost[keep] = np.inf
-    lines = dict(europe1914.STRAITS, **europe1914.CANALS)
+    carved = np.zeros_like(land)
     for name in sorted(lines):
         pts = [tuple(int(v) for v in cell_xy(lon, lat)) for lon, lat in lines[name]]
         for a, b in zip(pts[:-1], pts[1:]):
@@ -210,9 +209,10 @@ def carve_straits(land, keep):
             goal[b[1], b[0]] = True
             path = cheapest_path(cost, a, goal, 16)
             if path is None:
-                sys.exit("strait %s cannot be carved" % name)
+                sys.exit("strait or canal %s cannot be carved" % name)
             for x, y in path:
-                land[y, x] = False
+                carved[y, x] = True
+    return carved
 
 
 def open_sea_of(ship_open):
@@ -222,11 +222,11 @@ def open_sea_of(ship_open):
     return labels == labels[y, x]
 
 
-def open_ports(cities, land, land_share, rivers):
-    """Ship grid with every port's cell open and joined to the open sea by a channel that
-    follows water, estuaries and fjords narrower than a cell, and rivers; land grid with the
-    ports open."""
-    ship_open = ~land
+def open_ports(cities, land, land_share, rivers, canals):
+    """Ship grid with the canals and every port's cell open, each port joined to the open sea by
+    a channel that follows water, estuaries and fjords narrower than a cell, and rivers; land
+    grid with the ports open."""
+    ship_open = ~land | canals
     for c in cities:
         if c["port"]:
             ship_open[c["cell"][1], c["cell"][0]] = True
@@ -250,8 +250,9 @@ def open_ports(cities, land, land_share, rivers):
 
 
 def waters_of_1914(lakes):
-    """The inland water of 1914: the lakes less the later reservoirs, with the Zuiderzee and the
-    canals (drawn a canal's width wide)."""
+    """The inland water of 1914: the lakes less the later reservoirs, with the Zuiderzee; and the
+    waterways drawn on the map besides (the canals and the straits the land data closes, a
+    canal's width wide)."""
     kept = list(lakes)
     for name, (lon, lat) in sorted(europe1914.RESERVOIRS.items()):
         inside = [p for p in kept if p.contains(Point(lon, lat))]
@@ -264,9 +265,9 @@ def waters_of_1914(lakes):
             sys.exit("water %s: the outline crosses itself" % name)
         kept.append(water)
     width = europe1914.CANAL_WIDTH_KM / 111.0
-    for name, line in sorted(europe1914.CANALS.items()):
-        kept.append(LineString(line).buffer(width / 2, cap_style=2))
-    return kept
+    lines = dict(europe1914.CANALS, **{name: europe1914.STRAITS[name] for name in europe1914.DRAWN_STRAITS})
+    drawn = [LineString(lines[name]).buffer(width / 2, cap_style=2) for name in sorted(lines)]
+    return kept, drawn
 
 
 # ---------------------------------------------------------------- zones
@@ -627,7 +628,7 @@ def main():
     land_polys = [p for _, ps in geodata.topojson_shapes(os.path.join(args.atlas, "land-50m.json"), "land")
                   for p in ps]
     countries = geodata.topojson_shapes(os.path.join(args.atlas, "countries-50m.json"), "countries")
-    lakes = waters_of_1914(geodata.shapefile_polygons(args.lakes))
+    lakes, waterways = waters_of_1914(geodata.shapefile_polygons(args.lakes))
     rivers = geodata.gshhg_rivers(args.rivers, 2)
 
     land_share = coverage(land_polys) - coverage(lakes)
@@ -635,7 +636,9 @@ def main():
     city_cell = np.zeros((H, W), bool)
     for x, y in cells:
         city_cell[y, x] = True
-    carve_straits(land, city_cell)
+    land &= ~carve_lines(land, city_cell, europe1914.STRAITS)
+    # Canals are bridged: land for the zones and the marches, open to ships.
+    canals = carve_lines(land, city_cell, europe1914.CANALS)
     land |= city_cell  # a coastal city's own cell is land, even where the coast cuts it
     state, states = state_grid(countries, land, set(c["state"] for c in cities))
     for c in cities:
@@ -647,7 +650,7 @@ def main():
     lat, lon = projection.to_lat_lon(X, Z)
     heights = heights_of(geodata.relief_metres(args.relief, lon, lat), land)
     river_cells = draw_lines((W, H), 1, rivers)
-    ship_open, land_open, channels = open_ports(cities, land, land_share, river_cells)
+    ship_open, land_open, channels = open_ports(cities, land, land_share, river_cells, canals)
 
     os.makedirs(os.path.join(args.out, "Borders"), exist_ok=True)
     files.write_heights(os.path.join(args.out, "EuropeHeights.hmap"), heights)
@@ -658,13 +661,13 @@ def main():
     vh = mesh_heights(heights)
     with open(os.path.join(args.out, "EuropeMap.bin"), "wb") as f:
         f.write(map_mesh(vh))
-    texture = map_texture(land_polys, lakes, rivers, args.relief)
+    texture = map_texture(land_polys, lakes + waterways, rivers, args.relief)
     files.write_dds_dxt1(os.path.join(args.out, "EuropeMap.dds"), texture)
     files.write_minimap(os.path.join(args.out, "politic_mm.tga"), texture)
     os.makedirs(os.path.join(args.out, "Water"), exist_ok=True)
     for k, frame in enumerate(water_frames()):
         files.write_dds_argb(os.path.join(args.out, "Water", "water%02d.dds" % (k + 1)), frame)
-    files.write_dds_argb(os.path.join(args.out, "Water", "Trial_2.dds"), water_mask(land_polys, lakes))
+    files.write_dds_argb(os.path.join(args.out, "Water", "Trial_2.dds"), water_mask(land_polys, lakes + waterways))
     os.makedirs(os.path.join(args.out, "BorderTextures"), exist_ok=True)
     for name, pixels in border_textures(os.path.join(os.path.dirname(args.cities), "nations.csv")).items():
         files.write_dds_argb(os.path.join(args.out, "BorderTextures", name), pixels)

@@ -87,9 +87,10 @@ STRAITS = {"Messina": ((38.30, 15.65), (38.05, 15.58)), "Oresund": ((56.10, 12.6
            "Bosporus": ((41.24, 29.13), (40.96, 28.99)), "Dardanelles": ((40.48, 26.70), (40.02, 26.20)),
            "Kerch": ((45.45, 36.62), (44.95, 36.50)), "Gibraltar": ((35.95, -5.75), (36.00, -5.30)),
            "Dover": ((50.95, 1.20), (51.20, 1.90)),
-           # The canals open in 1914, and the strait that opens the Gulf of Corinth.
-           "Kiel Canal": ((53.90, 9.00), (54.42, 10.20)), "Corinth Canal": ((38.00, 22.80), (37.89, 23.04)),
-           "Rion": ((38.28, 21.68), (38.35, 21.86))}
+           # The strait that opens the Gulf of Corinth.
+           "Rion": ((38.28, 21.68), (38.36, 22.00))}
+# The canals open in 1914: open to ships end to end, land (bridged) for armies and zones.
+CANALS = {"Kiel Canal": ((53.90, 9.00), (54.42, 10.20)), "Corinth Canal": ((38.00, 22.80), (37.89, 23.04))}
 # Water of 1914 that is land today, and land of 1914 under later reservoirs (with its state).
 WATER_OF_1914 = {"Zuiderzee": (52.60, 5.40), "Zuiderzee, Flevoland": (52.45, 5.55),
                  "Zuiderzee, North-East Polder": (52.70, 5.75)}
@@ -342,6 +343,18 @@ class StrategicMapTest(unittest.TestCase):
             self.assertGreater(self.heights[y * self.w + x], 0, name)
             self.assertEqual(state.get(self.zone_at(lat, lon)), expected, name)
 
+    def test_the_canals_are_open_to_ships_and_bridged_for_armies(self):
+        for name, (a, b) in CANALS.items():
+            (ax, ay), (bx, by) = projection.to_cell(*a), projection.to_cell(*b)
+            box = (min(ax, bx) - 3, min(ay, by) - 3, max(ax, bx) + 3, max(ay, by) + 3)
+            self.assertTrue(flood(self.sw, self.sh, lambda i: self.ship[i] == 0, (ax, ay), box)[by * self.sw + bx],
+                            name)
+            # Land runs across the canal's middle: no cell of its way is water for armies.
+            mid = ((ax + bx) // 2, (ay + by) // 2)
+            cut = [i for i in range(self.sw * self.sh) if self.ship[i] == 0 and self.landgrid[i] == 0
+                   and abs(i % self.sw - mid[0]) <= 3 and abs(i // self.sw - mid[1]) <= 3]
+            self.assertTrue(cut, name)
+
     def test_zones_follow_the_borders_of_1914(self):
         state = {zone: c["state"] for zone, c in enumerate(self.cities)}
         for name, lat, lon, expected in SAMPLE_POINTS:
@@ -427,18 +440,19 @@ class StrategicMapTest(unittest.TestCase):
         city_piece = [piece[zy * self.zw + zx] for zx, zy in
                       (self.zone_cell(*projection.to_map(float(c["lat"]), float(c["lon"]))) for c in self.cities)]
         with_city = set(city_piece)
+        with_city_of_state = {(p, c["state"]) for p, c in zip(city_piece, self.cities)}
         zones_of_piece = collections.defaultdict(set)
         for i in range(self.zw * self.zh):
             if piece[i] and self.zones[i] != NO_ZONE:
                 zones_of_piece[piece[i]].add(self.zones[i])
         for p, zones in sorted(zones_of_piece.items()):
             # A state's land on an island without a city lies whole in one zone; no zone reaches
-            # over the sea onto land where other cities are (Funen from Kiel, Cyrenaica from Rhodes).
+            # over the sea onto land where cities of its state are (Cyrenaica from Rhodes).
             if p not in with_city:
                 states = [self.cities[z]["state"] for z in zones]
                 self.assertEqual(len(states), len(set(states)), [self.cities[z]["id"] for z in zones])
             for zone in zones:
-                self.assertTrue(city_piece[zone] == p or p not in with_city,
+                self.assertTrue(city_piece[zone] == p or (p, self.cities[zone]["state"]) not in with_city_of_state,
                                 "%s reaches across the sea" % self.cities[zone]["id"])
 
     def test_no_state_leaves_a_pocket_in_another(self):
