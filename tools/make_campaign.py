@@ -5,7 +5,8 @@
 
 Reads the tables of tools/campaign (nations, relations, cities, persons,
 professions, levels, skills, units, buildings, sciences, difficulty, bonus
-and historic events, politics, garrisons, armies, relation types and historic quests). The strategic map's
+and historic events, politics, garrisons, armies, relation types, historic quests and the dated wars
+and alliances of the record). The strategic map's
 zones are made from cities.csv in its order: zone n is the n-th city, its "ZoneColour"; its
 zone key ("ZoneId") is "IDS_" + the city's id, as the border meshes name the zone.
 Writes
@@ -15,8 +16,9 @@ Writes
     Data/XmlFiles/PoliticalRelations.xml  how each politics sees the others
     Data/StrategicMap/StrategicCities.xml  the cities' and forts' map objects
     Data/StrategicMap/sl_campaign_1914.lua  the start table of the strategic
-                                        start script: date, events, garrisons
-                                        and the commanders' armies
+                                        start script: date, events, garrisons,
+                                        the commanders' armies and the wars
+                                        and alliances of the record by date
     Data/StrategicMap/Radius/*.dds      the rings of the radius circles
     Data/StrategicMap/Models/           the figures of cities and fortifications
                                         (tools/models/city_figures.py)
@@ -700,8 +702,31 @@ def start_script(t):
         out.append("        { person = %s, nation = %s, city = %s, squads = %s }," % (
             lua_string(a["person"]), lua_string(nation_of[a["person"]]), lua_string(a["city"]),
             lua_string(squads)))
+    out += ["    },", "    wars = {"]
+    for w in wars_by_date(t["wars"], {n["id"] for n in t["nations"]}):
+        year, month, day = (int(v) for v in w["date"].split("."))
+        out.append("        { date = { day = %d, month = %d, year = %d }, nation = %s, other = %s, type = %s, "
+                   "before = %s, delta = %d }," % (day, month, year, lua_string(w["nation"]), lua_string(w["other"]),
+                                                   lua_string(w["type"]), lua_string(w["before"]), int(w["delta"])))
     out += ["    },", "}", ""]
     return "\n".join(out)
+
+
+def wars_by_date(rows, nations):
+    """The wars and alliances of the record in date order; a row naming an unknown nation or relation
+    type, or a date not "yyyy.mm.dd", is refused with its line."""
+    types = ("Neutral", "Opponents", "Allies", "Protectorate")
+    for k, w in enumerate(rows):
+        where = "wars.csv line %d" % (k + 2)
+        for column in ("nation", "other"):
+            if w[column] not in nations:
+                sys.exit("%s: no nation %s" % (where, w[column]))
+        if w["type"] not in types or w["before"] not in types:
+            sys.exit("%s: the relation types are %s" % (where, ", ".join(types)))
+        parts = w["date"].split(".")
+        if len(parts) != 3 or not all(p.isdigit() for p in parts):
+            sys.exit("%s: the date %s is not yyyy.mm.dd" % (where, w["date"]))
+    return sorted(rows, key=lambda w: tuple(int(v) for v in w["date"].split(".")))
 
 
 def radius_texture(path, colour):
@@ -722,7 +747,7 @@ def radius_texture(path, colour):
 def read_tables():
     names = ("nations", "cities", "relations", "persons", "professions", "levels", "skills", "units", "buildings",
              "sciences", "difficulty", "bonus_events", "historic_events", "politics", "garrisons", "armies",
-             "relation_types", "quests")
+             "relation_types", "quests", "wars")
     return {name: read_table(name + ".csv") for name in names}
 
 
@@ -736,6 +761,7 @@ def fixture_tables(t):
     f["cities"] = pick(t["cities"], "id", FIXTURE["cities"])
     f["relations"] = [r for r in t["relations"]
                       if r["nation"] in FIXTURE["nations"] and r["other"] in FIXTURE["nations"]]
+    f["wars"] = [w for w in t["wars"] if w["nation"] in FIXTURE["nations"] and w["other"] in FIXTURE["nations"]]
     f["persons"] = pick(t["persons"], "id", FIXTURE["persons"])
     f["units"] = pick(t["units"], "base", FIXTURE["units"])
     f["buildings"] = pick(t["buildings"], "id", FIXTURE["buildings"])

@@ -142,13 +142,39 @@ class CampaignContentTest(unittest.TestCase):
                         self.assertNotIn("Neutral", (a, b))
                         self.assertEqual(table[b][a], value)  # both ways alike
         types = {e.get("name"): values(e) for e in attribute_node("RelationsCampaignDefault")}
-        for a in ("Germany", "AustriaHungary"):
-            for b in ("France", "England", "Russia", "Serbia", "Belgium"):
-                self.assertEqual(types[a][b], "Opponents", (a, b))
+        # The wars of 4 August 1914; the others begin on their days.
+        at_war = [("AustriaHungary", "Serbia")] + [("Germany", b) for b in ("France", "England", "Russia", "Belgium")]
+        at_peace = [("AustriaHungary", b) for b in ("France", "England", "Russia", "Belgium")] + [("Germany", "Serbia")]
+        for a, b in at_war:
+            self.assertEqual(types[a][b], "Opponents", (a, b))
+        for a, b in at_peace:
+            self.assertNotEqual(types[a].get(b, "Neutral"), "Opponents", (a, b))
+        # Belgium fights beside Russia and Serbia without a treaty with them.
+        for b in ("Russia", "Serbia"):
+            self.assertNotEqual(types["Belgium"].get(b, "Neutral"), "Allies", b)
         for neutral in ("Italy", "Ottoman", "Bulgaria", "Romania", "Greece"):
             self.assertNotIn(neutral, types)
         for colour in (values(e)["Color"] for e in attribute_node("PlayersCampaignDefault")):
             self.assertEqual(len([float(v) for v in colour.split()]), 3)
+
+    def test_the_wars_of_the_record_come_on_their_days(self):
+        with open(os.path.join(ROOT, "Data", "StrategicMap", make_campaign.START_SCRIPT), encoding="utf-8") as f:
+            text = f.read()
+        rows = re.findall(r'\{ date = \{ day = (\d+), month = (\d+), year = (\d+) \}, nation = "(\w+)", '
+                          r'other = "(\w+)", type = "(\w+)", before = "(\w+)", delta = (-?\d+) \}', text)
+        wars = {(int(y), int(m), int(d), a, b) for d, m, y, a, b, kind, _, _ in rows if kind == "Opponents"}
+        for war in [(1914, 8, 6, "AustriaHungary", "Russia"), (1914, 8, 6, "Germany", "Serbia"),
+                    (1914, 8, 12, "AustriaHungary", "France"), (1914, 8, 12, "AustriaHungary", "England"),
+                    (1914, 8, 28, "AustriaHungary", "Belgium"), (1914, 10, 29, "Ottoman", "Russia"),
+                    (1914, 10, 29, "Ottoman", "England"), (1914, 10, 29, "Ottoman", "France"),
+                    (1915, 5, 23, "Italy", "AustriaHungary"), (1915, 10, 14, "Bulgaria", "Serbia"),
+                    (1916, 8, 27, "Romania", "AustriaHungary")]:
+            self.assertIn(war, wars)
+        dates = [(int(y), int(m), int(d)) for d, m, y, *_ in rows]
+        self.assertEqual(dates, sorted(dates))
+        self.assertTrue(all(date > (1914, 8, 4) for date in dates))
+        nations = {n["id"] for n in self.nations}
+        self.assertTrue(all(a in nations and b in nations for _, _, _, a, b, *_ in rows))
 
     def test_every_row_has_its_zone_and_its_city_and_fort_objects_with_figures(self):
         objects = {}

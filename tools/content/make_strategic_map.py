@@ -49,7 +49,7 @@ from scipy import ndimage
 from scipy.sparse import coo_matrix
 from scipy.sparse.csgraph import dijkstra
 from scipy.spatial import cKDTree
-from shapely.geometry import LineString, box
+from shapely.geometry import LineString, Point, Polygon, box
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
@@ -129,8 +129,10 @@ def draw_lines(size, scale, lines, major_width=1):
     return np.asarray(img)
 
 
-def state_grid(countries, land):
-    """State index (1 + index into states) of every land cell in July 1914; 0 for none."""
+def state_grid(countries, land, known):
+    """State index (1 + index into states) of every land cell in July 1914; 0 for none. A border
+    line over a state not in `known` (the cities' states), over no country of the data, or whose
+    outline crosses itself is refused."""
     states = sorted(set(v for v in europe1914.COUNTRY_STATE.values() if v)
                     | set(line[0] for line in europe1914.BORDER_LINES))
     names = sorted(set(n for n, _ in countries))
@@ -147,6 +149,14 @@ def state_grid(countries, land):
         s = europe1914.COUNTRY_STATE.get(name)
         lookup[i + 1] = states.index(s) + 1 if s else 0
     state = lookup[country]
+    for k, (to_state, from_countries, outline) in enumerate(europe1914.BORDER_LINES):
+        line = "border line %d (%s over %s)" % (k + 1, to_state, ", ".join(from_countries))
+        if to_state not in known:
+            sys.exit("%s: no state %s in July 1914" % (line, to_state))
+        if not any(n in names for n in from_countries):
+            sys.exit("%s: the country data names none of these countries" % line)
+        if not Polygon(outline).is_valid:
+            sys.exit("%s: the outline crosses itself" % line)
     for to_state, from_countries, outline in europe1914.BORDER_LINES:
         img = Image.new("L", (W, H), 0)
         x, y = cell_xy(*np.asarray(outline, float).T)
@@ -187,20 +197,22 @@ def cheapest_path(cost, start, goal_mask, window):
     return path[::-1]
 
 
-def carve_straits(land, keep):
-    """Opens the straits as sea, along the cheapest 4-connected way between their points."""
+def carve_lines(land, keep, lines):
+    """The cells of the cheapest 4-connected way between the points of each line."""
     cost = np.where(land, 3.0, 1.0)
     cost[keep] = np.inf
-    for name in sorted(europe1914.STRAITS):
-        pts = [tuple(int(v) for v in cell_xy(lon, lat)) for lon, lat in europe1914.STRAITS[name]]
+    carved = np.zeros_like(land)
+    for name in sorted(lines):
+        pts = [tuple(int(v) for v in cell_xy(lon, lat)) for lon, lat in lines[name]]
         for a, b in zip(pts[:-1], pts[1:]):
             goal = np.zeros_like(land)
             goal[b[1], b[0]] = True
             path = cheapest_path(cost, a, goal, 16)
             if path is None:
-                sys.exit("strait %s cannot be carved" % name)
+                sys.exit("strait or canal %s cannot be carved" % name)
             for x, y in path:
-                land[y, x] = False
+                carved[y, x] = True
+    return carved
 
 
 def open_sea_of(ship_open):
@@ -210,11 +222,11 @@ def open_sea_of(ship_open):
     return labels == labels[y, x]
 
 
-def open_ports(cities, land, land_share, rivers):
-    """Ship grid with every port's cell open and joined to the open sea by a channel that
-    follows water, estuaries and fjords narrower than a cell, and rivers; land grid with the
-    ports open."""
-    ship_open = ~land
+def open_ports(cities, land, land_share, rivers, canals):
+    """Ship grid with the canals and every port's cell open, each port joined to the open sea by
+    a channel that follows water, estuaries and fjords narrower than a cell, and rivers; land
+    grid with the ports open."""
+    ship_open = ~land | canals
     for c in cities:
         if c["port"]:
             ship_open[c["cell"][1], c["cell"][0]] = True
@@ -235,6 +247,27 @@ def open_ports(cities, land, land_share, rivers):
     for c in cities:
         land_open[c["cell"][1], c["cell"][0]] = True
     return ship_open, land_open, channels
+
+
+def waters_of_1914(lakes):
+    """The inland water of 1914: the lakes less the later reservoirs, with the Zuiderzee; and the
+    waterways drawn on the map besides (the canals and the straits the land data closes, a
+    canal's width wide)."""
+    kept = list(lakes)
+    for name, (lon, lat) in sorted(europe1914.RESERVOIRS.items()):
+        inside = [p for p in kept if p.contains(Point(lon, lat))]
+        if not inside:
+            sys.exit("reservoir %s: no lake of the lake data holds %.2f %.2f" % (name, lon, lat))
+        kept = [p for p in kept if all(p is not q for q in inside)]
+    for name, outline in sorted(europe1914.WATERS.items()):
+        water = Polygon(outline)
+        if not water.is_valid:
+            sys.exit("water %s: the outline crosses itself" % name)
+        kept.append(water)
+    width = europe1914.CANAL_WIDTH_KM / 111.0
+    lines = dict(europe1914.CANALS, **{name: europe1914.STRAITS[name] for name in europe1914.DRAWN_STRAITS})
+    drawn = [LineString(lines[name]).buffer(width / 2, cap_style=2) for name in sorted(lines)]
+    return kept, drawn
 
 
 # ---------------------------------------------------------------- zones
@@ -269,9 +302,17 @@ def make_zones(cities, land, state, states):
         if not mine or not lost.any():
             continue
         tree = cKDTree(np.array([cities[i]["cell"] for i in mine], float) + 0.5)
+        # An island goes whole to the city nearest to any of its shores.
+        mask = np.zeros((H, W), bool)
+        mask[ly[lost], lx[lost]] = True
+        pieces, count = ndimage.label(mask, structure=np.ones((3, 3)))
         d, j = tree.query(np.column_stack([lx[lost] + 0.5, ly[lost] + 0.5]))
-        keep = d <= reach
-        zones[ly[lost][keep], lx[lost][keep]] = np.array(mine)[j[keep]]
+        piece = pieces[ly[lost], lx[lost]]
+        for p in range(1, count + 1):
+            at = piece == p
+            best = int(np.argmin(d[at]))
+            if d[at][best] <= reach:
+                zones[ly[lost][at], lx[lost][at]] = mine[int(j[at][best])]
     return zones
 
 
@@ -587,7 +628,7 @@ def main():
     land_polys = [p for _, ps in geodata.topojson_shapes(os.path.join(args.atlas, "land-50m.json"), "land")
                   for p in ps]
     countries = geodata.topojson_shapes(os.path.join(args.atlas, "countries-50m.json"), "countries")
-    lakes = geodata.shapefile_polygons(args.lakes)
+    lakes, waterways = waters_of_1914(geodata.shapefile_polygons(args.lakes))
     rivers = geodata.gshhg_rivers(args.rivers, 2)
 
     land_share = coverage(land_polys) - coverage(lakes)
@@ -595,9 +636,11 @@ def main():
     city_cell = np.zeros((H, W), bool)
     for x, y in cells:
         city_cell[y, x] = True
-    carve_straits(land, city_cell)
+    land &= ~carve_lines(land, city_cell, europe1914.STRAITS)
+    # Canals are bridged: land for the zones and the marches, open to ships.
+    canals = carve_lines(land, city_cell, europe1914.CANALS)
     land |= city_cell  # a coastal city's own cell is land, even where the coast cuts it
-    state, states = state_grid(countries, land)
+    state, states = state_grid(countries, land, set(c["state"] for c in cities))
     for c in cities:
         x, y = c["cell"]
         state[y, x] = states.index(c["state"]) + 1
@@ -607,7 +650,7 @@ def main():
     lat, lon = projection.to_lat_lon(X, Z)
     heights = heights_of(geodata.relief_metres(args.relief, lon, lat), land)
     river_cells = draw_lines((W, H), 1, rivers)
-    ship_open, land_open, channels = open_ports(cities, land, land_share, river_cells)
+    ship_open, land_open, channels = open_ports(cities, land, land_share, river_cells, canals)
 
     os.makedirs(os.path.join(args.out, "Borders"), exist_ok=True)
     files.write_heights(os.path.join(args.out, "EuropeHeights.hmap"), heights)
@@ -618,13 +661,13 @@ def main():
     vh = mesh_heights(heights)
     with open(os.path.join(args.out, "EuropeMap.bin"), "wb") as f:
         f.write(map_mesh(vh))
-    texture = map_texture(land_polys, lakes, rivers, args.relief)
+    texture = map_texture(land_polys, lakes + waterways, rivers, args.relief)
     files.write_dds_dxt1(os.path.join(args.out, "EuropeMap.dds"), texture)
     files.write_minimap(os.path.join(args.out, "politic_mm.tga"), texture)
     os.makedirs(os.path.join(args.out, "Water"), exist_ok=True)
     for k, frame in enumerate(water_frames()):
         files.write_dds_argb(os.path.join(args.out, "Water", "water%02d.dds" % (k + 1)), frame)
-    files.write_dds_argb(os.path.join(args.out, "Water", "Trial_2.dds"), water_mask(land_polys, lakes))
+    files.write_dds_argb(os.path.join(args.out, "Water", "Trial_2.dds"), water_mask(land_polys, lakes + waterways))
     os.makedirs(os.path.join(args.out, "BorderTextures"), exist_ok=True)
     for name, pixels in border_textures(os.path.join(os.path.dirname(args.cities), "nations.csv")).items():
         files.write_dds_argb(os.path.join(args.out, "BorderTextures", name), pixels)

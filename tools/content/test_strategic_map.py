@@ -7,6 +7,8 @@ borders of July 1914, and the meshes, textures and border list read.
 Standard library only: the generator's inputs are not needed."""
 import collections
 import csv
+import heapq
+import math
 import os
 import struct
 import sys
@@ -60,6 +62,21 @@ SAMPLE_POINTS = [
     ("Gibraltar", 36.14, -5.35, "Britain"), ("Valletta", 35.90, 14.51, "Britain"), ("Cork", 51.90, -8.47, "Britain"),
     ("Oslo", 59.91, 10.75, "Norway"), ("Stockholm", 59.33, 18.07, "Sweden"),
     ("Cetinje", 42.39, 18.92, "Montenegro"), ("Durres", 41.32, 19.44, "Albania"),
+    # The mends of the line of 1 July 1914.
+    ("Sosnowiec", 50.29, 19.13, "Russia"), ("Dabrowa Gornicza", 50.32, 19.19, "Russia"),
+    ("Olkusz", 50.28, 19.56, "Russia"), ("Trzebinia", 50.16, 19.47, "AustriaHungary"),
+    ("Jaworzno", 50.20, 19.27, "AustriaHungary"), ("Krzeszowice", 50.13, 19.63, "AustriaHungary"),
+    ("Eupen", 50.63, 6.03, "Germany"), ("Malmedy", 50.43, 6.03, "Germany"), ("St. Vith", 50.28, 6.13, "Germany"),
+    ("Verviers", 50.59, 5.86, "Belgium"), ("Soldau", 53.24, 20.18, "Germany"), ("Mlawa", 53.11, 20.38, "Russia"),
+    ("Hlucin", 49.90, 18.19, "Germany"), ("Opava", 49.94, 17.90, "AustriaHungary"),
+    ("Ribe", 55.33, 8.76, "Denmark"), ("Kolding", 55.49, 9.47, "Denmark"), ("Haderslev", 55.25, 9.49, "Germany"),
+    ("Assens", 55.27, 9.90, "Denmark"),
+    ("Cividale", 46.09, 13.43, "Italy"), ("Palmanova", 45.91, 13.31, "Italy"),
+    ("Cervignano", 45.82, 13.34, "AustriaHungary"), ("Cormons", 45.96, 13.47, "AustriaHungary"),
+    ("Strumica", 41.44, 22.64, "Bulgaria"), ("Tsaribrod", 43.02, 22.78, "Bulgaria"),
+    ("Bosilegrad", 42.50, 22.47, "Bulgaria"), ("Pirot", 43.15, 22.59, "Serbia"),
+    ("Karaagac", 41.66, 26.53, "Ottoman"), ("Didymoteicho", 41.35, 26.50, "Ottoman"),
+    ("Feres", 40.90, 26.17, "Bulgaria"), ("Venlo", 51.37, 6.17, "Netherlands"),
 ]
 # Water every port must reach, and the seas that must be joined to it.
 OPEN_SEA = (45.0, -12.0)
@@ -69,7 +86,25 @@ SEAS = {"Black Sea": (43.5, 34.0), "Baltic": (58.0, 20.0), "Mediterranean": (35.
 STRAITS = {"Messina": ((38.30, 15.65), (38.05, 15.58)), "Oresund": ((56.10, 12.62), (55.35, 12.85)),
            "Bosporus": ((41.24, 29.13), (40.96, 28.99)), "Dardanelles": ((40.48, 26.70), (40.02, 26.20)),
            "Kerch": ((45.45, 36.62), (44.95, 36.50)), "Gibraltar": ((35.95, -5.75), (36.00, -5.30)),
-           "Dover": ((50.95, 1.20), (51.20, 1.90))}
+           "Dover": ((50.95, 1.20), (51.20, 1.90)),
+           # The strait that opens the Gulf of Corinth.
+           "Rion": ((38.28, 21.68), (38.36, 22.00))}
+# The canals open in 1914: open to ships end to end, land (bridged) for armies and zones.
+CANALS = {"Kiel Canal": ((53.90, 9.00), (54.42, 10.20)), "Corinth Canal": ((38.00, 22.80), (37.89, 23.04))}
+# Water of 1914 that is land today, and land of 1914 under later reservoirs (with its state).
+WATER_OF_1914 = {"Zuiderzee": (52.60, 5.40), "Zuiderzee, Flevoland": (52.45, 5.55),
+                 "Zuiderzee, North-East Polder": (52.70, 5.75)}
+LAND_OF_1914 = {"Rybinsk": (58.55, 38.20, "Russia"), "Kuybyshev": (54.53, 48.65, "Russia"),
+                "Tsimlyansk": (48.10, 42.90, "Russia"), "Kakhovka": (47.30, 34.00, "Russia"),
+                "Kremenchuk": (49.20, 32.90, "Russia"), "Kyiv Sea": (50.87, 30.46, "Russia"),
+                "Tharthar": (33.96, 43.26, "Ottoman")}
+# Land that belonged to no state of the campaign in 1914 and so has no zone:
+# (south, north, west, east) in degrees.
+LAND_OF_NO_STATE = {"Iceland": (63.0, 66.8, -24.8, -13.2), "Faroes": (61.3, 62.5, -7.8, -6.2),
+                    "Persia": (25.0, 39.9, 44.0, 64.0), "Egypt": (24.0, 31.7, 24.9, 34.25),
+                    "Sinai": (27.5, 31.3, 32.0, 34.95)}
+# Ports that a canal joins, and the longest their sea route may be.
+CANAL_ROUTES = {("Hamburg", "Kiel"): 250.0, ("Patras", "Athens"): 300.0}
 
 
 def read(path):
@@ -98,6 +133,57 @@ def read_heights(name):
     if len(data) != 32 + 4 * w * h:
         raise ValueError("%s: %d bytes for %d x %d heights" % (name, len(data), w, h))
     return w, h, low, high, struct.unpack_from("<%df" % (w * h), data, 32)
+
+
+def read_sea_routes(count):
+    """SeaPathTable.spt as the game reads it: {(i, j): [(x, y, z), ...]} of the routes there are."""
+    data = read(os.path.join(MAP, "SeaPathTable.spt"))
+    routes, pos = {}, 0
+    for i in range(count):
+        for j in range(count):
+            a, b, n = struct.unpack_from("<3i", data, pos)
+            if (a, b) != (i, j):
+                raise ValueError("record %d, %d holds %d, %d" % (i, j, a, b))
+            pos += 12
+            if n:
+                points = struct.unpack_from("<%df" % (3 * n), data, pos)
+                routes[(i, j)] = [points[k:k + 3] for k in range(0, 3 * n, 3)]
+            pos += 12 * n
+    return routes
+
+
+def shortest_on_grid(w, h, is_open, start, goal):
+    """The shortest way in cells between two cells: eight neighbours, a diagonal step (of the
+    square root of 2) never past a closed corner, as ships move on the grid. A* with the
+    octile distance, which never overestimates, so the first time the goal leaves the queue
+    its way is the shortest."""
+    gx, gy = goal % w, goal // w
+
+    def left(i):
+        dx, dy = abs(i % w - gx), abs(i // w - gy)
+        return max(dx, dy) + (math.sqrt(2) - 1) * min(dx, dy)
+
+    best = {start: 0.0}
+    todo = [(left(start), 0.0, start)]
+    while todo:
+        _, d, i = heapq.heappop(todo)
+        if i == goal:
+            return d
+        if d > best[i]:
+            continue
+        x, y = i % w, i // w
+        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1), (1, 1), (1, -1), (-1, 1), (-1, -1)):
+            nx, ny = x + dx, y + dy
+            if not (0 <= nx < w and 0 <= ny < h) or not is_open(ny * w + nx):
+                continue
+            if dx and dy and not (is_open(y * w + nx) and is_open(ny * w + x)):
+                continue
+            n = d + (math.sqrt(2) if dx and dy else 1.0)
+            j = ny * w + nx
+            if n < best.get(j, math.inf):
+                best[j] = n
+                heapq.heappush(todo, (n + left(j), n, j))
+    return None
 
 
 def read_mesh(path):
@@ -246,6 +332,29 @@ class StrategicMapTest(unittest.TestCase):
             self.assertLess(self.heights[ay * self.w + ax], 0, name)
             self.assertTrue(flood(self.w, self.h, lambda i: self.heights[i] < 0, (ax, ay), box)[by * self.w + bx], name)
 
+    def test_the_waters_are_those_of_1914(self):
+        state = {zone: c["state"] for zone, c in enumerate(self.cities)}
+        for name, (lat, lon) in WATER_OF_1914.items():
+            x, y = projection.to_cell(lat, lon)
+            self.assertLess(self.heights[y * self.w + x], 0, name)
+            self.assertEqual(self.ship[y * self.sw + x], 0, name)
+        for name, (lat, lon, expected) in LAND_OF_1914.items():
+            x, y = projection.to_cell(lat, lon)
+            self.assertGreater(self.heights[y * self.w + x], 0, name)
+            self.assertEqual(state.get(self.zone_at(lat, lon)), expected, name)
+
+    def test_the_canals_are_open_to_ships_and_bridged_for_armies(self):
+        for name, (a, b) in CANALS.items():
+            (ax, ay), (bx, by) = projection.to_cell(*a), projection.to_cell(*b)
+            box = (min(ax, bx) - 3, min(ay, by) - 3, max(ax, bx) + 3, max(ay, by) + 3)
+            self.assertTrue(flood(self.sw, self.sh, lambda i: self.ship[i] == 0, (ax, ay), box)[by * self.sw + bx],
+                            name)
+            # Land runs across the canal's middle: no cell of its way is water for armies.
+            mid = ((ax + bx) // 2, (ay + by) // 2)
+            cut = [i for i in range(self.sw * self.sh) if self.ship[i] == 0 and self.landgrid[i] == 0
+                   and abs(i % self.sw - mid[0]) <= 3 and abs(i // self.sw - mid[1]) <= 3]
+            self.assertTrue(cut, name)
+
     def test_zones_follow_the_borders_of_1914(self):
         state = {zone: c["state"] for zone, c in enumerate(self.cities)}
         for name, lat, lon, expected in SAMPLE_POINTS:
@@ -259,6 +368,121 @@ class StrategicMapTest(unittest.TestCase):
         self.assertNotEqual(self.zone_at(40.6, 17.9), [c["id"] for c in self.cities].index("Durazzo"))
         water = sum(1 for i in range(0, self.zw * self.zh) if self.zones[i] != NO_ZONE and self.heights[i] < 0)
         self.assertEqual(water, 0)
+
+    def route_cells(self, route):
+        """A route's points in cells, its two ends at the centres of their cells."""
+        cw, cd = projection.MAP_WIDTH / self.sw, projection.MAP_DEPTH / self.sh
+        cells = [(x / cw, -z / cd) for x, _, z in route]
+        for k in (0, -1):
+            cells[k] = (int(cells[k][0]) + 0.5, int(cells[k][1]) + 0.5)
+        return cells
+
+    def test_every_pair_of_ports_has_its_shortest_sea_route(self):
+        routes = read_sea_routes(len(self.cities))
+        ids = [c["id"] for c in self.cities]
+        ports = [i for i, c in enumerate(self.cities) if c["port"] == "1"]
+        missing = [(ids[i], ids[j]) for i in ports for j in ports if i != j and (i, j) not in routes]
+        self.assertEqual(missing, [])
+        is_open = lambda i: self.ship[i] == 0  # noqa: E731
+        for a, b in (("London", "LeHavre"), ("Marseille", "Constantinople"), ("Petrograd", "Kiel")):
+            for i, j in ((ids.index(a), ids.index(b)), (ids.index(b), ids.index(a))):
+                with self.subTest(route=(ids[i], ids[j])):
+                    cells = self.route_cells(routes[(i, j)])
+                    (sx, sy), (gx, gy) = cells[0], cells[-1]
+                    grid = shortest_on_grid(self.sw, self.sh, is_open, int(sy) * self.sw + int(sx),
+                                            int(gy) * self.sw + int(gx))
+                    length = sum(math.dist(p, q) for p, q in zip(cells, cells[1:]))
+                    # Straight legs between corners may be shorter than steps along the grid,
+                    # by no more than the octile step's excess over a straight line.
+                    self.assertLessEqual(length, grid * 1.02)
+                    self.assertGreaterEqual(length, grid / 1.0824)
+
+    def test_the_canals_shorten_the_sea_routes(self):
+        routes = read_sea_routes(len(self.cities))
+        ids = [c["id"] for c in self.cities]
+        for (a, b), longest in CANAL_ROUTES.items():
+            for i, j in ((ids.index(a), ids.index(b)), (ids.index(b), ids.index(a))):
+                cells = self.route_cells(routes[(i, j)])
+                km = sum(math.dist(p, q) for p, q in zip(cells, cells[1:])) * projection.KM_PER_CELL
+                self.assertLess(km, longest, (ids[i], ids[j]))
+
+    def land_pieces(self):
+        """The piece of land of every cell (eight neighbours a step, as zones spread), 0 on water."""
+        w, h = self.zw, self.zh
+        piece = [0] * (w * h)
+        count = 0
+        for start in range(w * h):
+            if piece[start] or self.heights[start] <= 0:
+                continue
+            count += 1
+            piece[start] = count
+            todo = [start]
+            while todo:
+                i = todo.pop()
+                x, y = i % w, i // w
+                for dy in (-1, 0, 1):
+                    for dx in (-1, 0, 1):
+                        nx, ny = x + dx, y + dy
+                        j = ny * w + nx
+                        if 0 <= nx < w and 0 <= ny < h and not piece[j] and self.heights[j] > 0:
+                            piece[j] = count
+                            todo.append(j)
+        return piece
+
+    def test_land_of_a_state_has_a_zone_on_its_own_shore(self):
+        cell = projection.UNITS_PER_CELL
+        for i in range(self.zw * self.zh):
+            if self.heights[i] > 0 and self.zones[i] == NO_ZONE:
+                lat, lon = projection.to_lat_lon((i % self.zw + 0.5) * cell, -(i // self.zw + 0.5) * cell)
+                self.assertTrue(any(s <= lat <= n and w <= lon <= e for s, n, w, e in LAND_OF_NO_STATE.values()),
+                                "land at %.2f %.2f has no zone" % (lat, lon))
+        piece = self.land_pieces()
+        city_piece = [piece[zy * self.zw + zx] for zx, zy in
+                      (self.zone_cell(*projection.to_map(float(c["lat"]), float(c["lon"]))) for c in self.cities)]
+        with_city = set(city_piece)
+        with_city_of_state = {(p, c["state"]) for p, c in zip(city_piece, self.cities)}
+        zones_of_piece = collections.defaultdict(set)
+        for i in range(self.zw * self.zh):
+            if piece[i] and self.zones[i] != NO_ZONE:
+                zones_of_piece[piece[i]].add(self.zones[i])
+        for p, zones in sorted(zones_of_piece.items()):
+            # A state's land on an island without a city lies whole in one zone; no zone reaches
+            # over the sea onto land where cities of its state are (Cyrenaica from Rhodes).
+            if p not in with_city:
+                states = [self.cities[z]["state"] for z in zones]
+                self.assertEqual(len(states), len(set(states)), [self.cities[z]["id"] for z in zones])
+            for zone in zones:
+                self.assertTrue(city_piece[zone] == p or (p, self.cities[zone]["state"]) not in with_city_of_state,
+                                "%s reaches across the sea" % self.cities[zone]["id"])
+
+    def test_no_state_leaves_a_pocket_in_another(self):
+        # Pockets of a few cells come from lines drawn a little off a river (the Sava, the
+        # Maritsa) or a coast: a piece of three cells or fewer of one state's zones, with no city,
+        # must not touch another state's land.
+        w, h = self.zw, self.zh
+        state = [self.cities[self.zones[i]]["state"] if self.heights[i] > 0 and self.zones[i] != NO_ZONE else None
+                 for i in range(w * h)]
+        cities = {zy * w + zx for zx, zy in
+                  (self.zone_cell(*projection.to_map(float(c["lat"]), float(c["lon"]))) for c in self.cities)}
+        seen = bytearray(w * h)
+        for start in range(w * h):
+            if state[start] is None or seen[start]:
+                continue
+            piece, others = [start], set()
+            seen[start] = 1
+            for i in piece:
+                x, y = i % w, i // w
+                for j in (i + dy * w + dx for dy in (-1, 0, 1) for dx in (-1, 0, 1)
+                          if 0 <= x + dx < w and 0 <= y + dy < h):
+                    if state[j] == state[i] and not seen[j]:
+                        seen[j] = 1
+                        piece.append(j)
+                    elif state[j] is not None and state[j] != state[i]:
+                        others.add(state[j])
+            if len(piece) <= 3 and not cities & set(piece):
+                lat, lon = projection.to_lat_lon((start % w + 0.5) * projection.UNITS_PER_CELL,
+                                                 -(start // w + 0.5) * projection.UNITS_PER_CELL)
+                self.assertFalse(others, "%s pocket at %.2f %.2f" % (state[start], lat, lon))
 
     def test_map_mesh_reads(self):
         materials, vertices, indices, attributes, rest = read_mesh(os.path.join(MAP, "EuropeMap.bin"))

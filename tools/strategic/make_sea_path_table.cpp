@@ -1,12 +1,15 @@
-// Makes Data/StrategicMap/SeaPathTable.spt: the game's own rebuild of the
-// sea routes, run over the shipped map and the campaign's cities so that the
-// game need not make it at its first start. Run from the repository's root:
+// Makes Data/StrategicMap/SeaPathTable.spt over the shipped map and the
+// campaign's cities, so that the game need not make it at its first start.
+// Unlike the game's own rebuild it searches without a node limit, so every
+// pair of ports joined by water has its shortest route. Run from the
+// repository's root:
 //
 //     build/release/tools/strategic/make_sea_path_table [output file]
 //
 // It reads the map files the shipped configuration names, the game
 // parameters (Data/XmlFiles/GameParams.xml) and the city figures, and
 // writes the table through a temporary file. Exit code 0 on success.
+#include "SeaRouteMaker.h"
 #include "StrategicLevel/map/CStrategicMap.h"
 #include "StrategicLevel/map/CStrategicPassabilityMap.h"
 #include "foundation/attr/AttributeXml.h"
@@ -38,11 +41,12 @@ int main(int argc, char** argv)
         return 1;
     }
     map.getPassabilityMap()->resetPlayersPassability();
-    const std::vector<uint8_t> bytes = map.buildSeaPathTable();
+    const SLSeaRouteTable table = SeaRouteMaker::makeRoutes(map);
+    const std::vector<uint8_t> bytes = SLSeaPathTable::write(table);
     int32_t routes = 0;
-    for (size_t i = 0; i < map.getCityPositions().size(); ++i) {
-        for (size_t j = 0; j < map.getCityPositions().size(); ++j) {
-            routes += map.getSeaRoute(static_cast<int32_t>(i), static_cast<int32_t>(j)) != nullptr ? 1 : 0;
+    for (const auto& row : table) {
+        for (const auto& route : row) {
+            routes += route != nullptr ? 1 : 0;
         }
     }
     if (!core::writeFileReplacing(output, bytes.data(), bytes.size())) {

@@ -49,10 +49,66 @@ SYSTEMTIME gameDate()
     return level != nullptr ? level->getDate() : SYSTEMTIME {};
 }
 
-// The diplomacy's "sl_add_relation_value_with_all" (nation name, value),
-// the answer to the neutral-crossing question.
+// The diplomacy's script functions: "sl_add_relation_value_with_all"
+// (nation name, value), the answer to the neutral-crossing question, and
+// the relation type's setter and query the campaign's dated wars use.
 class SLRelationScriptFunctions {
 public:
+    // "sl_set_relation_type" (nation, nation, type name, value delta): the
+    // type both ways, the "Neutral" nation staying neutral, and the delta
+    // added both ways.
+    void setRelationType(std::string first, std::string second, std::string typeName, double delta)
+    {
+        const SLPlayersManager* players = SLPlayersManager::getInstance();
+        CRelationsManager* relations = CRelationsManager::getInstance();
+        const SLPlayer* a = players != nullptr ? players->getPlayerByNation(first) : nullptr;
+        const SLPlayer* b = players != nullptr ? players->getPlayerByNation(second) : nullptr;
+        int32_t type = CRelationsManager::relationTypeByName(typeName);
+        if (a == nullptr || b == nullptr || type < 0 || relations == nullptr) {
+            logWarning("sl_set_relation_type: \"%s\", \"%s\", \"%s\" names no nation or relation type",
+                first.c_str(), second.c_str(), typeName.c_str());
+            return;
+        }
+        if (a->isNeutral() || b->isNeutral()) {
+            type = rtNeutral;
+        }
+        relations->setRelationType(a->getId(), b->getId(), type);
+        relations->setRelationType(b->getId(), a->getId(), type);
+        relations->addRelationValueMutual(a->getId(), b->getId(), static_cast<float>(delta));
+    }
+
+    // "sl_get_nations_by_relations" (nation id, type names joined by "|"):
+    // the names of the nations in those relations with it, joined by "|";
+    // nil for no type names.
+    const char* getNationsByRelations(double id, std::string types)
+    {
+        if (types.empty()) {
+            return nullptr;
+        }
+        m_answer.clear();
+        const SLPlayersManager* players = SLPlayersManager::getInstance();
+        const CRelationsManager* relations = CRelationsManager::getInstance();
+        const int32_t nation = static_cast<int32_t>(id);
+        const SLPlayer* player = players != nullptr ? players->getPlayer(nation) : nullptr;
+        if (player == nullptr || relations == nullptr || player->isNeutral() || player->isRebel()) {
+            return m_answer.c_str();
+        }
+        for (size_t at = 0; at <= types.size();) {
+            const size_t end = std::min(types.find('|', at), types.size());
+            const int32_t type = CRelationsManager::relationTypeByName(types.substr(at, end - at));
+            at = end + 1;
+            for (const int32_t other : relations->getNationsByRelations(nation, type)) {
+                if (other != nation) {
+                    m_answer += players->getPlayer(other)->getNation() + "|";
+                }
+            }
+        }
+        if (!m_answer.empty()) {
+            m_answer.pop_back();
+        }
+        return m_answer.c_str();
+    }
+
     void addRelationValueWithAll(std::string nation, double value)
     {
         const SLPlayersManager* players = SLPlayersManager::getInstance();
@@ -64,6 +120,9 @@ public:
         }
         relations->addRelationValueWithAll(id, static_cast<float>(value));
     }
+
+private:
+    std::string m_answer;
 };
 
 SLRelationScriptFunctions g_relationFunctions;
@@ -112,6 +171,10 @@ SLPersonManager::SLPersonManager(const Attr::AttributeHandle& gameParams)
         m_scriptFunctions = std::make_unique<ScriptMgr::ScriptFunctionSet>();
         m_scriptFunctions->registerFunction("sl_add_relation_value_with_all", &g_relationFunctions,
             &SLRelationScriptFunctions::addRelationValueWithAll);
+        m_scriptFunctions->registerFunction(
+            "sl_set_relation_type", &g_relationFunctions, &SLRelationScriptFunctions::setRelationType);
+        m_scriptFunctions->registerFunction("sl_get_nations_by_relations", &g_relationFunctions,
+            &SLRelationScriptFunctions::getNationsByRelations);
     }
     m_weeklyExperience = cv_ai_slPersonWeeklyExpo->intValue();
     const Attr::AttributeHandle& skills = Attr::findChild(gameParams, "PersonSkills");

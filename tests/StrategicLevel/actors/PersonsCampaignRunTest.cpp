@@ -1,7 +1,7 @@
 // Persons over the 1914 campaign on the map of Europe: every commander of
 // the person table loads with sound dates; a general hired at Paris walks
 // to Lyon along the dots of his route, is asked before he leads his army into Switzerland, and sails
-// from Marseille to Ajaccio.
+// from Marseille to Ajaccio; a British army sails from Portsmouth to Gibraltar.
 #include "StrategicLevel/actors/SLPersonAbilities.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPersonSeaRoute.h"
@@ -185,6 +185,29 @@ TEST_F(PersonsCampaignRun, GeneralHiredAtParisWalksAsksAndSails)
     EXPECT_FALSE(joffre->isAtSea());
     EXPECT_EQ(joffre->getZoneCity(), city("Ajaccio"));
     EXPECT_EQ(joffre->getArmy()->getCount(), 4);
+}
+
+// A British army sails from Portsmouth round Brittany and Spain to
+// Gibraltar, a voyage longer than the game's own grid search reaches.
+TEST_F(PersonsCampaignRun, ABritishArmySailsFromPortsmouthToGibraltar)
+{
+    const int32_t britain = players->getPlayerIdByNation("England");
+    ASSERT_TRUE(players->setMyPlayerId(britain));
+    ASSERT_NE(map->getSeaRoute(city("Portsmouth")->getId(), city("Gibraltar")->getId()), nullptr);
+    SLPerson* haig = persons->getPersonByName("Haig");
+    ASSERT_NE(haig, nullptr);
+    haig->setPlayer(players->getPlayer(britain));
+    players->getPlayer(britain)->personIds.push_back(haig->getId());
+    haig->teleportToCity(city("Portsmouth"));
+    haig->getFish();
+    ASSERT_TRUE(haig->getArmy()->addSquads("Infantry_England|4"));
+    ASSERT_EQ(haig->getZoneCity(), city("Portsmouth"));
+    ASSERT_TRUE(haig->moveToCityBySea(city("Gibraltar")));
+    EXPECT_TRUE(haig->isAtSea());
+    runWhileMoving(haig, 200000);
+    EXPECT_FALSE(haig->isAtSea());
+    EXPECT_EQ(haig->getZoneCity(), city("Gibraltar"));
+    EXPECT_EQ(haig->getArmy()->getCount(), 4);
 }
 
 } // namespace persons_run_test

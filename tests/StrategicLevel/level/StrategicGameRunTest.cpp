@@ -10,6 +10,7 @@
 #include "StrategicLevel/cities/SLEventManager.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
+#include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/hud/CSLMainBar.h"
 #include "StrategicLevel/hud/SLHintManager.h"
@@ -25,6 +26,7 @@
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/script/ScriptManager.h"
 #include "foundation/text/StringUtils.h"
 #include "frontend/MainMenu.h"
 #include "gamegui/MsgBox.h"
@@ -114,6 +116,16 @@ protected:
     void SetUp() override
     {
         profileNation = "Russia";
+        StrategicGameRun::SetUp();
+    }
+};
+
+// The same with the Ottoman Empire, whose campaign has no historic quests.
+class StrategicGameOfTheOttomans : public StrategicGameRun {
+protected:
+    void SetUp() override
+    {
+        profileNation = "Ottoman";
         StrategicGameRun::SetUp();
     }
 };
@@ -273,6 +285,63 @@ TEST_F(StrategicGameOfRussia, AHistoricQuestOf1914StartsOnItsDate)
     EXPECT_EQ(formatDate(quest.endDate, "%d.%d.%d"), "16.9.1914");
     // Announced in a box of its own.
     EXPECT_TRUE(MsgBoxHT::instance().isShown());
+}
+
+// The wars of the record come from the campaign's script on their days: the
+// start of 4 August, Austria-Hungary's later declarations, the Ottoman entry
+// at the end of October; a relation changed before its day stays as it is.
+// The game runs as the Ottoman Empire, which has no historic quests to read.
+TEST_F(StrategicGameOfTheOttomans, TheWarsOfTheRecordBeginOnTheirDays)
+{
+    CRelationsManager* relations = CRelationsManager::getInstance();
+    SLPlayersManager* players = SLPlayersManager::getInstance();
+    ASSERT_NE(relations, nullptr);
+    ASSERT_NE(players, nullptr);
+    const auto type = [&](const char* a, const char* b) {
+        const SLRelation* relation
+            = relations->getRelation(players->getPlayerIdByNation(a), players->getPlayerIdByNation(b));
+        return relation != nullptr ? relation->type : -1;
+    };
+    const auto playUntil = [&](const std::string& date) {
+        for (int i = 0; i < 400000 && formatDate(level->getDate(), "%d.%d.%d") != date; ++i) {
+            if (isModalBlocking()) {
+                MsgBox::closeWith("MsgBox/OK");
+            }
+            application->Tick();
+        }
+        return formatDate(level->getDate(), "%d.%d.%d");
+    };
+    EXPECT_EQ(type("AustriaHungary", "Serbia"), rtOpponents);
+    EXPECT_EQ(type("Germany", "Russia"), rtOpponents);
+    EXPECT_EQ(type("Germany", "Belgium"), rtOpponents);
+    EXPECT_EQ(type("AustriaHungary", "Russia"), rtNeutral);
+    EXPECT_EQ(type("Germany", "Serbia"), rtNeutral);
+    EXPECT_NE(type("Belgium", "Russia"), rtAllies);
+    level->setGameSpeed(25);
+    ASSERT_EQ(playUntil("5.8.1914"), "5.8.1914");
+    EXPECT_EQ(type("AustriaHungary", "Russia"), rtNeutral);
+    ASSERT_EQ(playUntil("7.8.1914"), "7.8.1914");
+    EXPECT_EQ(type("AustriaHungary", "Russia"), rtOpponents);
+    EXPECT_EQ(type("Germany", "Serbia"), rtOpponents);
+    // Changed before the 12th: the record's war of that day does not come.
+    ScriptMgr::ScriptManager::getInstance()->doString(
+        "sl_set_relation_type('AustriaHungary', 'England', 'Allies', 0)");
+    ASSERT_EQ(playUntil("13.8.1914"), "13.8.1914");
+    EXPECT_EQ(type("AustriaHungary", "France"), rtOpponents);
+    EXPECT_EQ(type("AustriaHungary", "England"), rtAllies);
+    EXPECT_EQ(type("England", "AustriaHungary"), rtAllies);
+    ASSERT_EQ(playUntil("29.8.1914"), "29.8.1914");
+    EXPECT_EQ(type("AustriaHungary", "Belgium"), rtOpponents);
+    ASSERT_EQ(playUntil("27.10.1914"), "27.10.1914");
+    for (const char* other : { "Russia", "England", "France", "Germany", "Serbia" }) {
+        EXPECT_EQ(type("Ottoman", other), rtNeutral) << other;
+    }
+    ASSERT_EQ(playUntil("1.11.1914"), "1.11.1914");
+    for (const char* other : { "Russia", "England", "France" }) {
+        EXPECT_EQ(type("Ottoman", other), rtOpponents) << other;
+        EXPECT_EQ(type(other, "Ottoman"), rtOpponents) << other;
+    }
+    EXPECT_EQ(type("Ottoman", "Germany"), rtAllies);
 }
 
 TEST_F(StrategicGameRun, TheHintNamesTheCityUnderTheCursorAndNothingOverThePanels)

@@ -26,9 +26,9 @@ protected:
 
 TEST_F(EuropeMapTest, EveryCityHasItsZoneAndEveryZoneItsBorders)
 {
-    // Zones of islands touch no other zone.
-    const std::set<std::string> islands
-        = { "Ajaccio", "Cagliari", "Kirkwall", "Nicosia", "Palermo", "Rhodes", "Valletta" };
+    // Zones of islands touch no other zone, nor does Cyrenaica's at the map's edge.
+    const std::set<std::string> islands = { "Ajaccio", "Cagliari", "Candia", "Derna", "Kirkwall", "Nicosia",
+        "Palermo", "Rhodes", "Valletta" };
     const SLCityManager* cities = map->getCityManager();
     ASSERT_GT(cities->getCitiesCount(), 100);
     for (int32_t id = 0; id < cities->getCitiesCount(); ++id) {

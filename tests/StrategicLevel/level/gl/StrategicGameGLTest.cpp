@@ -1,11 +1,15 @@
 // The real game started straight into the strategic level ("start"
 // "strateg" with "d_existHackHotKey") on the GL back end under a virtual
 // display: the map of Europe fills the screen under the main bar, and the
-// date on the main bar moves on with the game. With KELMO_SCREENSHOT_DIR
+// date on the main bar moves on with the game; at full zoom-out the map is
+// that of 1914 (the Zuiderzee, the Kiel Canal). With KELMO_SCREENSHOT_DIR
 // naming a folder, the frames are also written there.
 #include "StrategicLevel/actors/SLPlayer.h"
+#include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/level/CStrategicLevel.h"
+#include "StrategicLevel/map/CStrategicMap.h"
 #include "StrategicLevel/map/GameDate.h"
+#include "StrategicLevel/visuals/SLCamera.h"
 #include "app/CTorvane.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/text/StringUtils.h"
@@ -14,6 +18,7 @@
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "render/device/CD3DDevice.h"
+#include "render/scene/CSceneManager.h"
 
 #include "support/GLTestEnvironment.h"
 #include "support/GameGLTestSupport.h"
@@ -21,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -100,6 +107,66 @@ TEST_F(StrategicGameGL, ANewCampaignShowsTheStartArmiesOnTheMainBar)
     ASSERT_NE(count, nullptr);
     EXPECT_TRUE(count->isVisible());
     EXPECT_EQ(count->getCaption(), stringToWide(std::to_string(squads)));
+}
+
+// Red, green and blue of a pixel at a map point (on the ground, y 0).
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixelAtMapPoint(const std::vector<uint32_t>& pixels, int width, int height, float x, float z)
+{
+    const Vector3 screen = CTorvane::getInstance()->strategicSceneManager->worldToScreen(Vector3(x, 0.0f, z));
+    const int px = std::clamp(static_cast<int>(screen.x), 0, width - 1);
+    const int py = std::clamp(static_cast<int>(screen.y), 0, height - 1);
+    const uint32_t c = pixels[static_cast<size_t>(py * width + px)];
+    return { static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+        static_cast<int>(c & 0xFF) };
+}
+
+// At full zoom-out the map is that of 1914: the Zuiderzee open water where
+// polders lie today, and the Kiel Canal water across Holstein on the sea
+// route from Hamburg to Kiel.
+TEST_F(StrategicGameGL, AtFullZoomOutTheZuiderzeeAndTheKielCanalAreWater)
+{
+    makeGame("startUpVideo\tfalse\nstart\tstrateg\nd_existHackHotKey\ttrue\nfadeIn\tfalse\n");
+    CStringTable::instance().load("Data\\Texts\\strings.st");
+    ASSERT_TRUE(application->StartUp(""));
+    CStrategicLevel* level = CStrategicLevel::getInstance();
+    ASSERT_NE(level, nullptr);
+    cv_d_grPerf->setBool(true);
+    level->setPause(true);
+    application->Tick();
+    SLCamera* camera = CStrategicLevel::getCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->zoomTo(0.0f);
+    // Map points of tools/content/projection.py: the Zuiderzee off Urk, the
+    // Veluwe's land, the open North Sea and Rendsburg on the canal. The view
+    // at full zoom-out holds one of the two at a time.
+    camera->lookAt(Vector3(2942.1f, 0.0f, -2633.0f));
+    const std::vector<uint32_t> holland = frame("europe_1914_zuiderzee");
+    ASSERT_GT(width, 0);
+    const Rgb zuiderzee = pixelAtMapPoint(holland, width, height, 2942.1f, -2633.0f);
+    const Rgb land = pixelAtMapPoint(holland, width, height, 2977.6f, -2716.2f);
+    const Rgb sea = pixelAtMapPoint(holland, width, height, 2815.7f, -2630.3f);
+    EXPECT_GT(zuiderzee.b, zuiderzee.g) << zuiderzee.r << " " << zuiderzee.g << " " << zuiderzee.b;
+    EXPECT_GT(sea.b, sea.g) << sea.r << " " << sea.g << " " << sea.b;
+    EXPECT_LT(land.b, land.g) << land.r << " " << land.g << " " << land.b;
+
+    // The canal shows as water across Holstein, on the table's route from Hamburg to Kiel.
+    camera->lookAt(Vector3(3411.1f, 0.0f, -2396.2f));
+    const std::vector<uint32_t> holstein = frame("europe_1914_kiel_canal");
+    const Rgb canal = pixelAtMapPoint(holstein, width, height, 3411.1f, -2396.2f);
+    EXPECT_GT(canal.b, canal.g) << canal.r << " " << canal.g << " " << canal.b;
+    SLCityManager* cities = SLCityManager::getInstance();
+    const SLRoute* route = level->getStrategicMap()->getSeaRoute(
+        cities->getCity("Hamburg")->getId(), cities->getCity("Kiel")->getId());
+    ASSERT_NE(route, nullptr);
+    bool nearRendsburg = false;
+    for (const Vector3& point : *route) {
+        nearRendsburg |= std::hypot(point.x - 3411.1f, point.z + 2396.2f) < 40.0f;
+    }
+    EXPECT_TRUE(nearRendsburg);
 }
 
 } // namespace
