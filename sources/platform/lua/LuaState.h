@@ -160,6 +160,11 @@ public:
     // standard error until set.
     void setDebugOutput(DebugOutput output) { m_debugOutput = output; }
     void writeDebugOutput(const std::string& text) const;
+    // Who is also told of what the default "_ALERT" writes (the script
+    // errors), besides the debugger output; none until set, none again with
+    // null.
+    void setAlertListener(DebugOutput listener) { m_alertListener = listener; }
+    void writeAlert(const std::string& text) const;
 
     // Bytes the scripts may hold while they run; 0 lifts the limit.
     void setMemoryLimit(size_t bytes) { m_memoryLimit = bytes; }
@@ -212,6 +217,7 @@ private:
     bool m_refusedAllocation = false;
     bool m_collectorHeld = false;
     DebugOutput m_debugOutput = nullptr;
+    DebugOutput m_alertListener = nullptr;
 
     RestrictedLimits m_restrictedLimits;
     int m_restrictedDepth = 0;
