@@ -1,5 +1,6 @@
-// The game's entry: the hooks of the game are joined to the application,
-// closing signals become the window's close, then the process body runs.
+// The game's entry: "--help" prints the usage text and ends; otherwise the
+// hooks of the game are joined to the application, closing signals become
+// the window's close, then the process body runs.
 #include "app/ProcessEntry.h"
 #include "foundation/cli/GameCommandLine.h"
 #include "platform/Window.h"
@@ -7,9 +8,14 @@
 
 int main(int argc, char** argv)
 {
+    setGameProgramName(argc > 0 ? argv[0] : nullptr);
+    const std::string commandLine = joinArguments(argc, argv);
+    if (printUsageWhenAsked(commandLine)) {
+        return kExitNormal;
+    }
     registerApplicationHooks();
     platform::closeWindowsOnTerminate();
-    const int exitCode = runApplication(nullptr, joinArguments(argc, argv));
+    const int exitCode = runApplication(nullptr, commandLine);
     platform::standDownQuitWatchdog();
     return exitCode;
 }

@@ -106,7 +106,8 @@ def brass_band(size, seed):
 
 
 def paper(size, seed):
-    """Aged paper: a warm ground with soft blotches and fibres."""
+    """Aged paper: a warm ground with soft blotches and fibres, opaque: a box
+    drawn on it hides what lies under it."""
     rnd = random.Random(seed)
     blotches = [(rnd.uniform(0, size), rnd.uniform(0, size), rnd.uniform(12, 40)) for _ in range(10)]
     rows = []
@@ -125,7 +126,7 @@ def paper(size, seed):
             r = 222 - stain + grain
             g = 206 - stain * 1.1 + grain
             b = 168 - stain * 1.3 + grain
-            row.append((clamp(r), clamp(g), clamp(b), 235))
+            row.append((clamp(r), clamp(g), clamp(b), 255))
         rows.append(row)
     return rows
 

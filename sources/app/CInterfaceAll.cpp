@@ -108,13 +108,17 @@ const char* presentFailureName(HRESULT result)
     }
 }
 
-// Begins the scene, trying once more after ending a scene left open.
-bool beginRepaintScene(IDirect3DDevice9* device)
+// Begins the scene, trying once more after ending a scene left open (the
+// renderer keeps one open between its frames); `endedOpen` tells the caller
+// to open one again after its present, so the renderer finds what it left.
+bool beginRepaintScene(IDirect3DDevice9* device, bool& endedOpen)
 {
+    endedOpen = false;
     if (SUCCEEDED(device->BeginScene())) {
         return true;
     }
     device->EndScene();
+    endedOpen = true;
     return SUCCEEDED(device->BeginScene());
 }
 
@@ -290,10 +294,11 @@ void CInterfaceAll::RepaintWindows(CSceneManager* scene, bool modalOnly, gui_ele
     if (queue.empty()) {
         return;
     }
+    bool endedOpenScene = false;
     if (scene == nullptr) {
         device->Clear(
             0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kRepaintClearColour, 1.0f, 0);
-        if (!beginRepaintScene(device)) {
+        if (!beginRepaintScene(device, endedOpenScene)) {
             return;
         }
     }
@@ -312,5 +317,8 @@ void CInterfaceAll::RepaintWindows(CSceneManager* scene, bool modalOnly, gui_ele
     }
     if (scene == nullptr) {
         presentRepaint(device);
+        if (endedOpenScene) {
+            device->BeginScene();
+        }
     }
 }

@@ -15,6 +15,7 @@
 #include "foundation/log/Log.h"
 #include "foundation/script/CScriptClasses.h"
 #include "foundation/script/ScriptManager.h"
+#include "platform/MessageBox.h"
 #include "platform/NamedMutex.h"
 #include "render/animation/AnimationContainer.h"
 #include "render/device/CD3DDevice.h"
@@ -273,11 +274,29 @@ void SingleInstanceLock::release()
     }
 }
 
+namespace {
+
+// A second game would share the first one's saves, configuration and log;
+// it stops, and says so where the player looks: a box, and the folder's log
+// (the running game's, so it is added to, never started anew).
+void refuseSecondGame()
+{
+    joinLog(kLogName);
+    logError("start-up: another game already runs in this folder (it holds \"%s.lock\"); this one stops",
+        kSingleInstanceName);
+    platform::showMessageBox("Kelmo",
+        "Another game already runs in this folder.\nClose it, or start this one from another folder.",
+        platform::MessageBoxIcon::warning);
+}
+
+} // namespace
+
 int runApplication(void* instance, const std::string& commandLine)
 {
     SingleInstanceLock lock(kSingleInstanceName);
     if (lock.alreadyExists()) {
-        return kExitNormal;
+        refuseSecondGame();
+        return kExitAlreadyRunning;
     }
     processInstance = instance;
     auto* application = new CTorvane(u"Torvane", 0.0001f);

@@ -7,6 +7,7 @@
 #include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"
 #include "app/GameTimerManager.h"
+#include "app/ProcessEntry.h"
 #include "app/console/CConsole.h"
 #include "app/cursors/CMouseCursorFactory.h"
 #include "app/debug/VerboseSettings.h"
@@ -301,7 +302,7 @@ bool CTorvane::startEngine()
 
 bool CTorvane::openLogFile()
 {
-    openLog("KelmoLog.log", cv_g_needSaveOldLogs->boolValue());
+    openLog(kLogName, cv_g_needSaveOldLogs->boolValue());
     setLogPerLevelFiles(true);
     logMemoryStatus("state of memory on start application");
     return true;

@@ -7,6 +7,7 @@
 #include "platform/WindowInternal.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <set>
 #include <vector>
@@ -137,6 +138,7 @@ public:
         }
         m_acquired = true;
         m_buffer.clear();
+        m_keysDown.fill(0);
         m_overflow = false;
         updateRelativeMouse();
         return DI_OK;
@@ -186,6 +188,18 @@ public:
         return overflowed ? DI_BUFFEROVERFLOW : DI_OK;
     }
 
+    HRESULT GetDeviceState(DWORD size, void* state) override
+    {
+        if (state == nullptr || m_kind != DeviceKind::Keyboard || size != m_keysDown.size()) {
+            return DIERR_INVALIDPARAM;
+        }
+        if (!m_acquired) {
+            return DIERR_NOTACQUIRED;
+        }
+        std::copy(m_keysDown.begin(), m_keysDown.end(), static_cast<uint8_t*>(state));
+        return DI_OK;
+    }
+
     // Window-system events.
     void focusLost(Uint32 windowId)
     {
@@ -195,6 +209,7 @@ public:
         m_acquired = false;
         m_lost = true;
         m_buffer.clear();
+        m_keysDown.fill(0);
         updateRelativeMouse();
     }
 
@@ -255,7 +270,9 @@ private:
         }
         const uint8_t code = dikFromScancode(event.key.keysym.scancode);
         if (code != 0) {
-            push(code, event.type == SDL_KEYDOWN ? 0x80 : 0, event.key.timestamp);
+            const uint8_t data = event.type == SDL_KEYDOWN ? 0x80 : 0;
+            m_keysDown[code] = data;
+            push(code, data, event.key.timestamp);
         }
     }
 
@@ -329,6 +346,9 @@ private:
     bool m_lost = false;
     bool m_overflow = false;
     std::deque<DIDEVICEOBJECTDATA> m_buffer;
+    // The keyboard's keys as its events left them, even those the buffer
+    // had no room for.
+    std::array<uint8_t, 256> m_keysDown {};
 };
 
 class DirectInput final : public IDirectInput8A {

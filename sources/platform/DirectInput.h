@@ -119,6 +119,11 @@ public:
     virtual HRESULT GetDeviceData(
         DWORD objectDataSize, DIDEVICEOBJECTDATA* records, DWORD* count, DWORD flags)
         = 0;
+    // The immediate state of an acquired keyboard: 256 bytes by key code,
+    // 0x80 for a key held now (known whatever the buffer dropped).
+    // DIERR_INVALIDPARAM for another size or a mouse, DIERR_NOTACQUIRED
+    // when not acquired.
+    virtual HRESULT GetDeviceState(DWORD size, void* state) = 0;
 
 protected:
     virtual ~IDirectInputDevice8A() = default;

@@ -30,6 +30,10 @@ public:
 
 namespace {
 
+// How long a window manager may take to make a window full screen before
+// the window counts as left as it was.
+constexpr int kFullScreenWaitMs = 1000;
+
 struct WindowSystem {
     std::vector<Window*> windows;
     std::deque<MSG> queue;
@@ -582,9 +586,16 @@ void keepOnScreen(Window* w)
 }
 
 // Whether the window's screen lists a mode of exactly that size.
+// A mode of the screen other than the one it shows: only then is full
+// screen a mode switch. The screen's own size is the desktop's full screen,
+// which the window takes even where no window manager would switch a mode.
 bool screenHasMode(SDL_Window* sdl, int width, int height)
 {
     const int display = std::max(0, SDL_GetWindowDisplayIndex(sdl));
+    SDL_DisplayMode desktop {};
+    if (SDL_GetDesktopDisplayMode(display, &desktop) == 0 && desktop.w == width && desktop.h == height) {
+        return false;
+    }
     const int count = SDL_GetNumDisplayModes(display);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode {};
@@ -714,6 +725,28 @@ bool setWindowMode(HWND window, int clientWidth, int clientHeight, bool fullscre
         if (window->fullscreen && known && actual.w > 0 && actual.h > 0) {
             clientWidth = actual.w;
             clientHeight = actual.h;
+        }
+        // A screen with no window manager (a bare virtual one) leaves the
+        // window as it was, whatever SDL took for granted. The game then
+        // runs in a window of the mode's size, laid out for what the screen
+        // really shows.
+        int shownWidth = 0;
+        int shownHeight = 0;
+        if (window->fullscreen
+            && !waitForSystemWindowSize(
+                window->sdl, clientWidth, clientHeight, kFullScreenWaitMs, shownWidth, shownHeight)) {
+            platform::logMessage("window: the window system did not make the window full screen at %dx%d; "
+                                 "it stays a window of that size",
+                clientWidth, clientHeight);
+            SDL_SetWindowFullscreen(window->sdl, 0);
+            SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
+            window->fullscreen = false;
+            waitForSystemWindowSize(
+                window->sdl, clientWidth, clientHeight, kFullScreenWaitMs, shownWidth, shownHeight);
+            if (shownWidth > 0 && shownHeight > 0) {
+                clientWidth = shownWidth;
+                clientHeight = shownHeight;
+            }
         }
     } else {
         SDL_SetWindowFullscreen(window->sdl, 0);

@@ -31,6 +31,12 @@ bool takeTerminateRequest();
 // log line and onDisplayLost instead of the display library ending the
 // process. Once per display connection; nothing for other window systems.
 void watchDisplay(SDL_Window* window);
+// Waits (at most `waitMs`) until the window system has given the window the
+// size; true when it has. `width` and `height` are what it has now: the
+// size the screen shows, whatever SDL took for granted. Where the size
+// cannot be asked (another window system) the wanted size counts as given.
+bool waitForSystemWindowSize(
+    SDL_Window* window, int wantedWidth, int wantedHeight, int waitMs, int& width, int& height);
 // The window system destroyed the window behind our back: it gets WM_CLOSE.
 void closeSdlWindow(Uint32 windowId);
 // The display is gone: every window gets WM_CLOSE and nothing talks to the

@@ -10,6 +10,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -77,6 +79,35 @@ void watchDisplay(SDL_Window* window)
     XSetErrorHandler(onProtocolError);
     XSetIOErrorHandler(onIOError);
     XSetIOErrorExitHandler(info.info.x11.display, onIOErrorExit, nullptr);
+}
+
+bool waitForSystemWindowSize(
+    SDL_Window* window, int wantedWidth, int wantedHeight, int waitMs, int& width, int& height)
+{
+    width = wantedWidth;
+    height = wantedHeight;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE
+        || info.subsystem != SDL_SYSWM_X11) {
+        return true;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        XSync(info.info.x11.display, False);
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) {
+            return true;
+        }
+        width = attributes.width;
+        height = attributes.height;
+        if ((width == wantedWidth && height == wantedHeight) || std::chrono::steady_clock::now() >= end) {
+            return width == wantedWidth && height == wantedHeight;
+        }
+        // SDL finishes some changes only as it reads the window's events.
+        SDL_PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 } // namespace platform

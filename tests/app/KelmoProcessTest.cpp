@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -64,8 +65,9 @@ void prepareGameFolder(
 
 class GameProcess {
 public:
+    // With `output` named, the game's standard output goes to that file.
     GameProcess(const fs::path& folder, const std::vector<std::string>& arguments,
-        const std::vector<std::string>& environment = {})
+        const std::vector<std::string>& environment = {}, const fs::path& output = {})
     {
         m_pid = fork();
         if (m_pid != 0) {
@@ -73,6 +75,12 @@ public:
         }
         if (chdir(folder.c_str()) != 0) {
             _exit(127);
+        }
+        if (!output.empty()) {
+            const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (file < 0 || dup2(file, STDOUT_FILENO) < 0) {
+                _exit(127);
+            }
         }
         for (const std::string& setting : environment) {
             putenv(strdup(setting.c_str()));
@@ -295,21 +303,23 @@ TEST(KelmoProcess, TenSecondsOfTicksThenTheCloseEventEndsTheGameCleanly)
     EXPECT_NE(options.find("missionMenu\ttrue"), std::string::npos) << options;
 }
 
-TEST(KelmoProcess, ASecondGameEndsAtOnceWithZero)
+TEST(KelmoProcess, ASecondGameSaysWhyAtTheEndOfTheFirstOnesLogAndEndsWithTwelve)
 {
     TempDir game;
     prepareGameFolder(game.path(), "");
     GameProcess first(game.path(), {});
     ASSERT_TRUE(waitForFileText(game.path() / "KelmoLog.log", "state of memory", std::chrono::seconds(60)));
     const std::string logBefore = readFileBytes(game.path() / "KelmoLog.log");
-    GameProcess second(game.path(), {});
-    EXPECT_EQ(second.wait(std::chrono::seconds(30)), 0);
-    EXPECT_FALSE(fs::exists(game.path() / "KelmoLog_WARNING.log") && logBefore.empty());
+    GameProcess second(game.path(), {}, { "KELMO_NO_MESSAGE_BOX=1" });
+    EXPECT_EQ(second.wait(std::chrono::seconds(30)), 12);
+    const std::string logAfter = readFileBytes(game.path() / "KelmoLog.log");
+    EXPECT_EQ(logAfter.substr(0, logBefore.size()), logBefore) << "the running game's log was started anew";
+    EXPECT_NE(logAfter.find("another game already runs in this folder"), std::string::npos) << logAfter;
     first.close();
     EXPECT_EQ(first.wait(std::chrono::seconds(60)), 0);
 }
 
-TEST(KelmoProcess, ALockLeftByADeadGameIsTakenOver)
+TEST(KelmoProcess, ALockLeftByADeadGameIsTakenOverAndItsLogKept)
 {
     TempDir game;
     prepareGameFolder(game.path(), "");
@@ -320,11 +330,53 @@ TEST(KelmoProcess, ALockLeftByADeadGameIsTakenOver)
         // SIGKILL in the destructor: no shutdown, the lock file stays behind.
     }
     ASSERT_TRUE(fs::exists(game.path() / "TorvaneMutex.lock"));
-    fs::remove(game.path() / "KelmoLog.log");
+    const std::string crashedLog = readFileBytes(game.path() / "KelmoLog.log");
     GameProcess next(game.path(), {});
-    ASSERT_TRUE(waitForFileText(game.path() / "KelmoLog.log", "state of memory", std::chrono::seconds(60)));
+    // The next start's own log, not the dead game's.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string log;
+    while (std::chrono::steady_clock::now() < end) {
+        log = readFileBytes(game.path() / "KelmoLog.log");
+        if (log != crashedLog && log.find("state of memory") != std::string::npos) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(log.find("state of memory"), std::string::npos);
+    ASSERT_NE(log, crashedLog);
+    // The shipped configuration keeps the previous log, named by the start's date and time.
+    std::vector<fs::path> kept;
+    for (const fs::directory_entry& entry : fs::directory_iterator(game.path() / "OldLogs")) {
+        kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readFileBytes(kept[0]), crashedLog);
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char rest[64] = {};
+    EXPECT_EQ(std::sscanf(kept[0].filename().c_str(), "%d-%d-%d_%d-%d-%d_%63s", &year, &month, &day, &hour,
+                  &minute, &second, rest),
+        7)
+        << kept[0];
+    EXPECT_STREQ(rest, "KelmoLog.log");
     next.close();
     EXPECT_EQ(next.wait(std::chrono::seconds(60)), 0);
+}
+
+TEST(KelmoProcess, HelpPrintsTheUsageUnderTheNameTheGameWasStartedByAndEndsWithZero)
+{
+    TempDir game;
+    prepareGameFolder(game.path(), "");
+    for (const char* help : { "--help", "-h" }) {
+        GameProcess process(game.path(), { help }, {}, game.path() / "usage.txt");
+        EXPECT_EQ(process.wait(std::chrono::seconds(60)), 0) << help;
+        const std::string usage = readFileBytes(game.path() / "usage.txt");
+        const std::string name = fs::path(KELMO_EXECUTABLE).filename().string();
+        EXPECT_EQ(usage.rfind("Usage: " + name + " [--editor] [--help]", 0), 0u) << usage;
+        EXPECT_NE(usage.find("-s, --strateg          Start the campaign of 1914 at once"), std::string::npos)
+            << usage;
+        EXPECT_EQ(usage.find("kelmo.exe"), std::string::npos) << usage;
+    }
+    EXPECT_FALSE(fs::exists(game.path() / "KelmoLog.log")) << "help starts nothing";
 }
 
 TEST(KelmoProcess, ACommandLineThatDoesNotParseEndsWithElevenAfterAFullShutdown)

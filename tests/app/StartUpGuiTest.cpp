@@ -4,6 +4,7 @@
 #include "app/AppHooks.h"
 #include "app/CInterfaceAll.h"
 #include "app/CTorvane.h"
+#include "app/console/CConsole.h"
 #include "app/cursors/CMouseCursorFactory.h"
 #include "app/input/CDirectInput8.h"
 #include "app/messages/TMessage.h"
@@ -17,20 +18,36 @@
 #include "gui_elements/materials/MaterialManager.h"
 #include "gui_elements/overlays/Overlay.h"
 #include "gui_elements/overlays/OverlayManager.h"
+#include "gui_elements/widgets/CListBoxGuiElement.h"
 #include "gui_elements/widgets/ScrollBarGuiElement.h"
+#include "gui_elements/widgets/TextBoxGuiElement.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "render/device/CD3DDevice.h"
 #include "render/texture/CTexture.h"
+#include "support/ConsoleKeys.h"
 #include "support/GameFolderSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Every entry of the repository's data folder with its time and size.
+std::map<std::string, std::pair<fs::file_time_type, uintmax_t>> dataFolderEntries()
+{
+    std::map<std::string, std::pair<fs::file_time_type, uintmax_t>> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(KELMO_DATA_DIR)) {
+        entries[entry.path().string()]
+            = { entry.last_write_time(), entry.is_regular_file() ? entry.file_size() : uintmax_t(0) };
+    }
+    return entries;
+}
 
 // A game folder with the repository's data and shipped configuration, the
 // game's hooks, and an application object; shut down and deleted at the end.
@@ -194,4 +211,31 @@ TEST_F(StartUpGui, TheMouseAndItsDrawnCursorStartTogetherInTheMiddle)
         EXPECT_FLOAT_EQ(cursors->getMousePosition().y, input->mouse.CurPos.y) << when;
         application->Tick();
     }
+}
+
+// The console's files are named under Data ("data\consoleLog.txt"), and the
+// game folder's Data is the repository's, linked: they go to the writable
+// layer, are read back from there, and the repository's Data stays as it was.
+TEST_F(StartUpGui, TheConsolesFilesGoToTheWritableLayerAndTheRepositorysDataIsUntouched)
+{
+    const auto before = dataFolderEntries();
+    std::ofstream(temp.path() / "config.own", std::ios::app) << "showConsole\ttrue\n";
+    ASSERT_TRUE(application->StartUp(""));
+    CConsole* console = CConsole::getInstance();
+    ASSERT_NE(console, nullptr);
+    application->Tick();
+    testing_support::releaseKey(application.get(), testing_support::kConsoleKey);
+    ASSERT_TRUE(CConsole::isVisible());
+    console->getInputLine()->setCaption(u"print(6*7)");
+    testing_support::releaseKey(application.get(), testing_support::kEnter);
+
+    EXPECT_TRUE(fs::exists(temp.path() / "Written" / "data" / "consoleLog.txt"));
+    EXPECT_TRUE(fs::exists(temp.path() / "Written" / "data" / "consoleCmdList.txt"));
+    CConsole::destroy();
+    ASSERT_NE(CConsole::create(), nullptr);
+    const gui_elements::CListBoxGuiElement* output = CConsole::getInstance()->getOutputList();
+    ASSERT_GE(output->getItemCount(), 2);
+    EXPECT_EQ(output->getItemCaption(output->getItemCount() - 1), u"42") << "read back from the layer";
+
+    EXPECT_EQ(dataFolderEntries(), before) << "the game wrote into the repository's Data";
 }

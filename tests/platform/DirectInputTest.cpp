@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -278,6 +279,27 @@ TEST_F(DirectInputTest, ReadsTakeAtMostTheAskedCountAndOverflowKeepsTheNewest)
 
     count = 1;
     EXPECT_EQ(device->GetDeviceData(12, records, &count, 0), DIERR_INVALIDPARAM);
+}
+
+TEST_F(DirectInputTest, TheKeyboardsStateKnowsTheKeysHeldWhateverTheBufferDropped)
+{
+    IDirectInputDevice8A* device = keyboard(2);
+    uint8_t held[256] = {};
+    EXPECT_EQ(device->GetDeviceState(sizeof(held), held), DIERR_NOTACQUIRED);
+    ASSERT_EQ(device->Acquire(), DI_OK);
+    for (const auto& [key, down] : { std::pair { SDL_SCANCODE_A, true }, std::pair { SDL_SCANCODE_B, true },
+             std::pair { SDL_SCANCODE_A, false }, std::pair { SDL_SCANCODE_C, true },
+             std::pair { SDL_SCANCODE_D, true } }) {
+        platform::dispatchInputEvent(keyEvent(key, down, 1));
+    }
+    ASSERT_EQ(device->GetDeviceState(sizeof(held), held), DI_OK);
+    EXPECT_EQ(held[DIK_A], 0);
+    EXPECT_EQ(held[DIK_B], 0x80);
+    EXPECT_EQ(held[DIK_C], 0x80);
+    EXPECT_EQ(held[DIK_D], 0x80);
+    EXPECT_EQ(held[DIK_E], 0);
+    EXPECT_EQ(device->GetDeviceState(16, held), DIERR_INVALIDPARAM);
+    EXPECT_EQ(mouse()->GetDeviceState(sizeof(held), held), DIERR_INVALIDPARAM);
 }
 
 TEST_F(DirectInputTest, FocusLossLosesTheInputUntilFocusReturns)

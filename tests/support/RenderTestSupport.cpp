@@ -188,8 +188,9 @@ bool readLine(int fd, std::string& line, int timeoutMs)
 
 } // namespace
 
-VirtualDisplay::VirtualDisplay()
+VirtualDisplay::VirtualDisplay(int width, int height)
 {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string program = findProgram("Xvfb");
     int fds[2];
     if (program.empty() || pipe2(fds, O_CLOEXEC) != 0) {
@@ -213,7 +214,7 @@ VirtualDisplay::VirtualDisplay()
             _exit(126);
         }
         close_range(4, ~0u, 0);
-        execl(program.c_str(), "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+        execl(program.c_str(), "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
             static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -71,7 +71,8 @@ bool makeCube(GeometryBinding& binding, float half);
 // GLTestEnvironment.h.
 class VirtualDisplay {
 public:
-    VirtualDisplay();
+    // A screen of the size, 1024 x 768 unless a test needs another.
+    explicit VirtualDisplay(int width = 1024, int height = 768);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

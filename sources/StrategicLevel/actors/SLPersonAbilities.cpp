@@ -109,6 +109,10 @@ SLPersonAbilities::SLPersonAbilities(SLPerson* owner)
         return;
     }
     for (const std::string& skill : split(SLSaveNodes::getString(owner->getTableRow(), "Skills"), ";")) {
+        // A commander with no key skill has an empty list: nothing to add.
+        if (skill.empty()) {
+            continue;
+        }
         const Attr::AttributeHandle& entry = Attr::findChild(skills, skill);
         if (!entry) {
             logWarning("Persons: \"%s\" has the skill \"%s\" that \"PersonSkills\" lacks; left out",

@@ -303,7 +303,9 @@ WString questParamText(const SLQuest& quest, const std::string& field)
     WString text = g_longTextTable.getText(key);
     const std::string params = quest.getField("Params");
     if (!params.empty()) {
-        text = stringToWide(substituteArgs(wideToString(text), params));
+        // In wide text: a round trip through the narrow code page would
+        // turn every letter it lacks (the "ö" of Königsberg) into "?".
+        text = substituteArgs(text, params);
     }
     return text;
 }

@@ -166,6 +166,11 @@ void SLZoneBorders::setSegmentEffect(size_t index, const char* effect)
 
 void SLZoneBorders::setBorderSegment(const std::string& a, const std::string& b, const std::string& nation)
 {
+    // A city with no owner yet (the map is built before the nations take
+    // their cities) has no border texture: its owner's arrival draws it.
+    if (nation.empty()) {
+        return;
+    }
     const auto sides = m_sides.find(a);
     if (sides != m_sides.end()) {
         const auto side = sides->second.find(b);

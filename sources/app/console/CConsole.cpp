@@ -5,7 +5,6 @@
 #include "foundation/files/WideLineFile.h"
 #include "foundation/log/Log.h"
 #include "foundation/script/ScriptManager.h"
-#include "foundation/text/NumberFormat.h"
 #include "foundation/text/StringUtils.h"
 #include "gui_elements/events/EventDispatcher.h"
 #include "gui_elements/events/GuiEvent.h"
@@ -14,8 +13,10 @@
 #include "gui_elements/overlays/OverlayManager.h"
 #include "gui_elements/widgets/CListBoxGuiElement.h"
 #include "gui_elements/widgets/TextBoxGuiElement.h"
+#include "platform/lua/LuaState.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <unordered_set>
 
@@ -37,8 +38,6 @@ enum : int32_t {
 
 // Room left under the output list for the input line, in pixels.
 constexpr float kInputRoom = 30.0f;
-// The wide buffer a number is printed into holds this many characters.
-constexpr size_t kNumberBuffer = 2048;
 
 const char* const kHelpRule = "-------------------------------------";
 const char* const kHelpLines[] = {
@@ -142,6 +141,9 @@ CConsole::CConsole()
         m_functions.registerFunction("clear", this, &CConsole::scriptClear);
         m_functions.registerFunction("help", this, &CConsole::scriptHelp);
         m_functions.registerFunction("set_mode", this, &CConsole::scriptSetMode);
+        if (LuaPlus::LuaState* state = ScriptMgr::ScriptManager::getInstance()->getState()) {
+            state->setAlertListener(&CConsole::showScriptAlert);
+        }
     }
     findElements();
     layoutElements();
@@ -158,6 +160,11 @@ CConsole::CConsole()
 
 CConsole::~CConsole()
 {
+    if (ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance()) {
+        if (LuaPlus::LuaState* state = scripts->getState()) {
+            state->setAlertListener(nullptr);
+        }
+    }
     detachListeners();
     if (s_console == this) {
         s_console = nullptr;
@@ -317,14 +324,18 @@ void CConsole::addLine(const WString& text, bool record)
         }
         print(text);
     }
-    if (!record) {
+    if (record) {
+        writeLog();
+    }
+}
+
+void CConsole::rememberCommand(const WString& command)
+{
+    if (command.empty() || commandListHolds(command)) {
         return;
     }
-    writeLog();
-    if (!commandListHolds(text)) {
-        m_commandList.push_back(text);
-        writeCommands();
-    }
+    m_commandList.push_back(command);
+    writeCommands();
 }
 
 void CConsole::setMode(int32_t mode)
@@ -360,7 +371,6 @@ void CConsole::actionPerformed(gui_elements::ActionEvent* event)
     if (tokens.empty()) {
         return;
     }
-    WString newInput;
     const std::string name = wideToString(tokens[0]);
     if (CVar* variable = findCVar(name.c_str())) {
         if (tokens.size() > 1) {
@@ -370,15 +380,20 @@ void CConsole::actionPerformed(gui_elements::ActionEvent* event)
             const size_t valueStart = input.find_first_not_of(kBlanks, nameEnd);
             const std::string value = wideToString(input.substr(valueStart));
             variable->setFromString(value.c_str());
-            addLine(stringToWide(name + " " + variable->toString()), true);
+            const WString command = stringToWide(name + " " + variable->toString());
+            addLine(command, true);
+            rememberCommand(command);
         } else {
+            // The answer goes to the output only: a value put into the input
+            // line would have the next typed text appended to it.
             addLine(stringToWide(name + " : " + variable->help), true);
-            newInput = stringToWide(name + " " + variable->toString());
+            addLine(stringToWide(name + " " + variable->toString()), true);
+            rememberCommand(tokens[0]);
         }
     } else {
         runInput();
     }
-    setInput(newInput);
+    setInput(WString());
     scrollOutputToEnd();
     if (m_listBox != nullptr) {
         m_listBox->setSelectedIndex(-1);
@@ -392,6 +407,7 @@ void CConsole::runInput()
         return;
     }
     addLine(input, true);
+    rememberCommand(input);
     ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
     if (scripts == nullptr) {
         return;
@@ -643,11 +659,31 @@ void CConsole::scriptPrint(LuaPlus::LuaObject value)
     if (value.isString()) {
         consolePrintW(stringToWide(value.getString()));
     } else if (value.isNumber()) {
-        std::string text = crtFormat("%f", value.getNumber());
-        if (text.size() >= kNumberBuffer) {
-            text.resize(kNumberBuffer - 1);
+        // Our Lua's own number text, so 178 prints as 178.
+        addLine(stringToWide(value.getString()), true);
+    } else if (value.isWString()) {
+        consolePrintW(value.getWString());
+    } else if (value.isNil()) {
+        consolePrintW(u"nil");
+    } else if (value.isBoolean()) {
+        consolePrintW(value.getBoolean() ? u"true" : u"false");
+    } else {
+        char address[32];
+        std::snprintf(address, sizeof(address), "%p", value.getPointer());
+        consolePrintW(stringToWide(value.getTypeName() + ": " + address));
+    }
+}
+
+void CConsole::showScriptAlert(const std::string& text)
+{
+    CConsole* console = getInstance();
+    if (console == nullptr) {
+        return;
+    }
+    for (const std::string& line : split(text, "\r\n")) {
+        if (!line.empty()) {
+            console->addLine(stringToWide(line), true);
         }
-        addLine(stringToWide(text), true);
     }
 }
 

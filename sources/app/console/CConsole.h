@@ -64,8 +64,13 @@ public:
     // focus, or hides it and clears the focus.
     void toggle();
     // The recorded print: into the history ring and the output list, and
-    // with `record` into the log and command files.
+    // with `record` into the log file. Only what the player typed joins the
+    // command list (rememberCommand): Up must never offer an output line
+    // as a command.
     void addLine(const WString& text, bool record);
+    // Puts a typed command at the end of the command list (once) and
+    // writes the command file.
+    void rememberCommand(const WString& command);
     // Refills the output list from the history (0) or the command list (1);
     // other values leave it empty.
     void setMode(int32_t mode);
@@ -98,6 +103,8 @@ public:
 
     // Script functions ("toggle", "print", "printw", "clear", "help", "set_mode").
     void scriptToggle();
+    // Any value, as Lua's own print writes it: numbers as "%.14g", nil,
+    // booleans, strings and wide strings as their text.
     void scriptPrint(LuaPlus::LuaObject value);
     void scriptPrintW(WString text);
     void scriptClear();
@@ -124,6 +131,8 @@ private:
     void writeLog();
     void writeCommands();
     bool fromInputLine(const gui_elements::GuiEvent& event) const;
+    // The script manager's alerts (Lua errors), line by line, as recorded output.
+    static void showScriptAlert(const std::string& text);
 
     gui_elements::TextBoxGuiElement* m_message = nullptr;
     bool m_visible = false;

@@ -313,7 +313,11 @@ void CDirectInput8::pollKeyboard()
     DIDEVICEOBJECTDATA records[kKeyboardBuffer] = {};
     DWORD count = kKeyboardBuffer;
     const HRESULT result = keyboard.device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records, &count, 0);
-    if (result != DI_OK) {
+    // An overflow still hands over good records: throwing them away (or
+    // the ones the buffer dropped) loses releases, and a key then stays down
+    // and repeats until pressed again. Those records are taken and the keys
+    // are put right from the keyboard's state below.
+    if (result != DI_OK && result != DI_BUFFEROVERFLOW) {
         // Another window may hold the input for long: try a few times and
         // leave the rest to the next poll rather than hang the tick.
         HRESULT acquired = keyboard.device->Acquire();
@@ -337,8 +341,28 @@ void CDirectInput8::pollKeyboard()
             keyboard.keyState[code] = 2;
         }
     }
+    if (result == DI_BUFFEROVERFLOW) {
+        releaseKeysNotHeld();
+    }
     if (keyboard.callback != nullptr) {
         reportKeys();
+    }
+}
+
+void CDirectInput8::releaseKeysNotHeld()
+{
+    uint8_t held[kKeyCount] = {};
+    if (keyboard.device->GetDeviceState(sizeof(held), held) != DI_OK) {
+        return;
+    }
+    for (int32_t physical = 0; physical < kKeyCount; ++physical) {
+        int32_t code = physical;
+        if (auto bound = keyboard.keyBinds.find(code); bound != keyboard.keyBinds.end()) {
+            code = bound->second;
+        }
+        if (isKeyCode(code) && (held[physical] & 0x80) == 0 && keyboard.keyState[code] == 1) {
+            keyboard.keyState[code] = 2;
+        }
     }
 }
 

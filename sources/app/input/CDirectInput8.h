@@ -154,6 +154,9 @@ public:
 
 private:
     void reportKeys();
+    // After a read that lost records: a key the keyboard no longer holds is
+    // released (reported at this poll), whatever record was lost.
+    void releaseKeysNotHeld();
     // The press of one record, with the modifiers as they stand at it.
     void reportTyped(int32_t code);
     void reportKey(int32_t code, int32_t id, int32_t elapsed);

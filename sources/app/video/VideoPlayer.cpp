@@ -70,6 +70,7 @@ VideoPlayer::VideoPlayer()
     }
     if (gui_elements::GuiManager* elements = gui_elements::GuiManager::getInstance()) {
         m_backPanel = elements->findElement(kPanelName);
+        m_letterbox = elements->findElement(kLetterboxName);
     }
     if (m_overlay == nullptr || m_backPanel == nullptr) {
         logWarning("Video: the overlay \"%s\" or its element \"%s\" is missing; videos play unseen",
@@ -86,10 +87,10 @@ VideoPlayer::~VideoPlayer()
 void VideoPlayer::play(const std::vector<std::string>& paths)
 {
     m_queue.insert(m_queue.end(), paths.begin(), paths.end());
-    if (!m_playing && m_backPanel != nullptr) {
+    if (!m_playing) {
         // Until the first frame is in the texture the panel has nothing to
         // show: no texture yet (drawn plain white) or the last clip's end.
-        m_backPanel->hide();
+        showPicture(false);
     }
     m_playing = true;
     showOverlay();
@@ -194,9 +195,7 @@ void VideoPlayer::uploadFrame()
         copyFrameRows(
             static_cast<uint8_t*>(locked.pBits), static_cast<size_t>(locked.Pitch), frame, rowBytes, height);
         ++m_uploads;
-        if (m_backPanel != nullptr) {
-            m_backPanel->show();
-        }
+        showPicture(true);
     }
     texture->UnlockRect(0);
 
@@ -207,6 +206,20 @@ void VideoPlayer::uploadFrame()
         D3DXSaveTextureToFileA(name.c_str(), D3DXIFF_BMP, texture, nullptr);
     }
     CInterfaceAll::RepaintWindows(nullptr, false, m_overlay);
+}
+
+void VideoPlayer::showPicture(bool shown)
+{
+    for (gui_elements::GuiElement* element : { m_letterbox, m_backPanel }) {
+        if (element == nullptr) {
+            continue;
+        }
+        if (shown) {
+            element->show();
+        } else {
+            element->hide();
+        }
+    }
 }
 
 void VideoPlayer::fitPanel(int32_t width, int32_t height)

@@ -50,6 +50,9 @@ class VideoPlayer {
 public:
     static constexpr const char* kOverlayName = "VideoOverlay";
     static constexpr const char* kPanelName = "VideoPanel_Back";
+    // The black backdrop under the picture: the bars beside a clip of
+    // another aspect ratio. Optional.
+    static constexpr const char* kLetterboxName = "VideoPanel_Letterbox";
     static constexpr const char* kMaterialName = "video_mat";
     // Decode steps per pass: lets the video catch up after a slow pass.
     static constexpr int kDecodeStepsPerUpdate = 9;
@@ -86,9 +89,11 @@ private:
     void closeClip();
     void uploadFrame();
     void fitPanel(int32_t width, int32_t height);
+    void showPicture(bool shown);
 
     gui_elements::Overlay* m_overlay = nullptr;
     gui_elements::GuiElement* m_backPanel = nullptr;
+    gui_elements::GuiElement* m_letterbox = nullptr;
     std::unique_ptr<Theora::Decoder> m_decoder;
     std::unique_ptr<FileDataStream> m_input;
     bool m_playing = false;

@@ -3,6 +3,8 @@
 #include "foundation/log/Log.h"
 #include "platform/MessageBox.h"
 
+#include <cstdio>
+
 namespace {
 
 const char* errorLine(int code)
@@ -36,20 +38,54 @@ bool takeValue(const CLI::Parser& parser, const SharedPtr<CLI::Option>& option, 
     return true;
 }
 
+std::string& storedProgramName()
+{
+    static std::string name = "kelmo";
+    return name;
+}
+
 } // namespace
+
+void setGameProgramName(const char* startedAs)
+{
+    if (startedAs == nullptr) {
+        return;
+    }
+    std::string name = startedAs;
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) {
+        name.erase(0, slash + 1);
+    }
+    if (!name.empty()) {
+        storedProgramName() = name;
+    }
+}
+
+const std::string& gameProgramName()
+{
+    return storedProgramName();
+}
 
 GameCommandLineEntries registerGameCommandLine(CLI::Parser& parser)
 {
     GameCommandLineEntries entries;
-    entries.strateg = parser.addSwitch("s", "strateg", "Start tactic level.");
-    entries.editor = parser.addSwitch("e", "editor", "Run in editor mode.");
-    entries.mapName = parser.addOption("", "mapName", "map name for load in editor");
+    // Each text says what the entry does in this game, and when: without
+    // "d_existHackHotKey" every start goes to the main menu.
+    entries.strateg = parser.addSwitch("s", "strateg",
+        "Start the campaign of 1914 at once (with d_existHackHotKey set; else the main menu).");
+    entries.editor = parser.addSwitch(
+        "e", "editor", "Start the map editor (with d_existHackHotKey set; else the main menu).");
+    entries.help = parser.addSwitch("h", "help", "Print this text and exit.");
+    entries.mapName = parser.addOption("", "mapName", "Map the editor loads (in place of startmap).");
     entries.mapName->addParameter("map_name");
-    entries.testName = parser.addOption("", "testName", "test name or ALL for all tests");
+    entries.testName = parser.addOption("", "testName",
+        "Run the named automatic test, or ALL, instead of the game and exit with its result (with "
+        "d_existHackHotKey set).");
     entries.testName->addParameter("test_name");
-    entries.testAdditionalName = parser.addOption("", "testAdditionalName", "additional name for test");
+    entries.testAdditionalName = parser.addOption(
+        "", "testAdditionalName", "Text added to the test log's name: ../AutoTests/<test_name><text>.log.");
     entries.testAdditionalName->addParameter("add_test_name");
-    entries.testParams = parser.addOption("", "testParams", "test params as string");
+    entries.testParams = parser.addOption("", "testParams", "Text kept for the automatic tests.");
     entries.testParams->addParameter("test_params");
     return entries;
 }
@@ -61,7 +97,25 @@ std::string usageMessage(const CLI::Parser& parser)
     if (code == CLI::PARSE_ENTRY_OMITTED || code == CLI::PARSE_UNKNOWN_OPTION) {
         text += parser.getErrorText();
     }
-    return text + "\n\nUsage: kelmo.exe" + parser.usage();
+    return text + "\n\n" + usageText(parser);
+}
+
+std::string usageText(const CLI::Parser& parser)
+{
+    return "Usage: " + storedProgramName() + parser.usage();
+}
+
+bool printUsageWhenAsked(const std::string& text)
+{
+    CLI::Parser parser;
+    const GameCommandLineEntries entries = registerGameCommandLine(parser);
+    if (!parser.parse(text) || !parser.isGiven(entries.help)) {
+        return false;
+    }
+    const std::string usage = usageText(parser);
+    std::fwrite(usage.data(), 1, usage.size(), stdout);
+    std::fflush(stdout);
+    return true;
 }
 
 bool parseGameCommandLine(const std::string& text, GameCommandLine& result)
@@ -76,6 +130,7 @@ bool parseGameCommandLine(const std::string& text, GameCommandLine& result)
     result = GameCommandLine();
     result.strateg = parser.isGiven(entries.strateg);
     result.editor = parser.isGiven(entries.editor);
+    result.help = parser.isGiven(entries.help);
     result.hasMapName = takeValue(parser, entries.mapName, result.mapName);
     result.hasTestName = takeValue(parser, entries.testName, result.testName);
     result.hasTestAdditionalName = takeValue(parser, entries.testAdditionalName, result.testAdditionalName);

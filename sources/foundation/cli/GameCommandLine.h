@@ -1,6 +1,8 @@
-// The game's own command line: the switches "-s"/"--strateg" and
-// "-e"/"--editor" and the options "--mapName", "--testName",
-// "--testAdditionalName" and "--testParams" with one value each.
+// The game's own command line: the switches "-s"/"--strateg",
+// "-e"/"--editor" and "-h"/"--help" and the options "--mapName",
+// "--testName", "--testAdditionalName" and "--testParams" with one value
+// each. The start switches are honoured only with "d_existHackHotKey" set;
+// the usage text says so.
 #pragma once
 
 #include "foundation/cli/CLI.h"
@@ -10,6 +12,7 @@
 struct GameCommandLine {
     bool strateg = false;
     bool editor = false;
+    bool help = false;
     bool hasMapName = false;
     bool hasTestName = false;
     bool hasTestAdditionalName = false;
@@ -24,6 +27,7 @@ struct GameCommandLine {
 struct GameCommandLineEntries {
     SharedPtr<CLI::Switch> strateg;
     SharedPtr<CLI::Switch> editor;
+    SharedPtr<CLI::Switch> help;
     SharedPtr<CLI::Option> mapName;
     SharedPtr<CLI::Option> testName;
     SharedPtr<CLI::Option> testAdditionalName;
@@ -32,9 +36,21 @@ struct GameCommandLineEntries {
 
 GameCommandLineEntries registerGameCommandLine(CLI::Parser& parser);
 
+// The name the usage text gives the program: the last part of the path it
+// was started by ("kelmo" until set; an empty or missing path keeps it).
+void setGameProgramName(const char* startedAs);
+const std::string& gameProgramName();
+
+// "Usage: " + the program's name + the parser's usage text.
+std::string usageText(const CLI::Parser& parser);
 // The text shown after a failed parse: the error's line, an empty line,
-// then "Usage: kelmo.exe" and the usage text.
+// then the usage text.
 std::string usageMessage(const CLI::Parser& parser);
+
+// When the command line parses and asks for help, writes the usage text to
+// standard output and returns true: the program then ends with 0 before
+// anything starts. A line that does not parse is left to the start-up.
+bool printUsageWhenAsked(const std::string& text);
 
 // Parses the arguments (after the program name, as one text) into `result`.
 // On failure shows usageMessage in a box titled "Usage info" and returns

@@ -95,7 +95,8 @@ bool writeWholeFile(const std::string& gamePath, const char* text, size_t length
 }
 
 // What the game needs to run for real where the built-in value is a blank
-// or a zero (the strategic map, its camera, the campaign's limits and rates).
+// or a zero (the strategic map, its camera, the campaign's limits and rates),
+// and the player's own safety: the previous log is kept.
 struct ShippedValue {
     const char* name;
     const char* text;
@@ -125,6 +126,7 @@ constexpr ShippedValue kShippedValues[] = {
     { "ai_slScienceAgeTechAmount", "6" },
     { "ai_slZoneMap", "Data\\StrategicMap\\EuropeZones.bin" },
     { "ai_slZoneMapTex", "Data\\StrategicMap\\EuropeZones.tga" },
+    { "g_needSaveOldLogs", "true" },
     { "sl_camLimit", "0 8192 0 6144" },
     { "sl_lightviewSize", "4096 4096 10 8192" },
     { "w_shSize", "2048 2048 10 4096" },

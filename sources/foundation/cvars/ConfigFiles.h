@@ -33,7 +33,8 @@ void loadConfigFiles(std::span<const ConfigFile> files);
 void saveConfigFiles(std::span<const ConfigFile> files);
 
 // The value the shipped files give a variable where the catalogue's default
-// leaves a feature inert (the strategic map's files, its camera's limits);
+// leaves a feature inert (the strategic map's files, its camera's limits,
+// the keeping of the previous log);
 // null for every other variable, which ships at its default.
 const char* shippedValue(const std::string& name);
 

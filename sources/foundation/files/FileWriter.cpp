@@ -1,5 +1,7 @@
 #include "foundation/files/FileWriter.h"
 
+#include "foundation/files/WritableLayer.h"
+
 #include <cerrno>
 
 namespace core {
@@ -15,7 +17,8 @@ bool FileWriter::open(const std::string& path)
         return true;
     }
     int error = 0;
-    m_file = platform::openFile(path, platform::FileOpenMode::createWrite, false, &error);
+    m_file = platform::openFile(
+        WritableLayer::writeTargetFor(path), platform::FileOpenMode::createWrite, false, &error);
     if (m_file == platform::invalidFileHandle) {
         m_lastError = error;
         return false;
@@ -63,8 +66,9 @@ void FileWriter::refreshSize()
     }
 }
 
-bool writeFileReplacing(const std::string& path, const void* bytes, size_t count)
+bool writeFileReplacing(const std::string& gamePath, const void* bytes, size_t count)
 {
+    const std::string path = WritableLayer::writeTargetFor(gamePath);
     const std::string temporary = path + ".tmp";
     const platform::FileHandle file
         = platform::openFile(temporary, platform::FileOpenMode::createWrite, false);

@@ -20,7 +20,8 @@ public:
     FileWriter& operator=(const FileWriter&) = delete;
 
     // Creates the file, cutting an existing one; true when the writer is
-    // open afterwards (an open writer stays as it is).
+    // open afterwards (an open writer stays as it is). A path under Data is
+    // created in the writable layer (WritableLayer.h).
     bool open(const std::string& path);
     // Bytes written; 0 when not open or on failure (see getLastError).
     uint32_t write(const void* bytes, uint32_t count);
@@ -43,7 +44,8 @@ private:
 
 // Writes the bytes to "<path>.tmp" and renames that over the path in one
 // step, so a failed write leaves the older file as it was. False on failure
-// (the temporary file is removed); the caller logs.
+// (the temporary file is removed); the caller logs. Like FileWriter::open,
+// it writes a path under Data into the writable layer.
 bool writeFileReplacing(const std::string& path, const void* bytes, size_t count);
 
 } // namespace core

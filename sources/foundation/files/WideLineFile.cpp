@@ -1,6 +1,7 @@
 #include "foundation/files/WideLineFile.h"
 
 #include "foundation/files/FileWriter.h"
+#include "foundation/files/WritableLayer.h"
 #include "foundation/log/Log.h"
 #include "foundation/vfs/VFSManager.h"
 #include "platform/FileOS.h"
@@ -67,11 +68,14 @@ std::string encodeWideLines(const std::vector<WString>& lines)
 LineFileRead readWideLineFile(const std::string& path, std::vector<WString>& lines)
 {
     lines.clear();
-    SharedPtr<VFS::File> file = VFS::openGameFile(path);
+    // What the game wrote under Data is in the writable layer.
+    const std::string source = WritableLayer::readSourceFor(path);
+    SharedPtr<VFS::File> file
+        = WritableLayer::isDataPath(path) ? WritableLayer::open(path) : VFS::openGameFile(path);
     if (!file) {
         // On disk but not to be opened (held, no right to read).
         platform::PathInfo info;
-        const bool there = platform::getPathInfo(path, info) && !info.isDirectory;
+        const bool there = platform::getPathInfo(source, info) && !info.isDirectory;
         if (there) {
             logWarning("\"%s\" is there but cannot be opened", path.c_str());
         }

@@ -6,12 +6,33 @@
 #include "foundation/vfs/VFSManager.h"
 #include "platform/FileOS.h"
 
+#include <cctype>
+
 namespace {
 
 std::string& layerRoot()
 {
     static std::string folder = "Written";
     return folder;
+}
+
+// The path with "/" separators, without "./" and leading separators.
+std::string relativeGamePath(const std::string& gamePath)
+{
+    std::string relative = gamePath;
+    for (char& c : relative) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    // "./Data/x" and "Data/x" are one file of the layer.
+    while (relative.rfind("./", 0) == 0) {
+        relative.erase(0, 2);
+    }
+    while (!relative.empty() && relative.front() == '/') {
+        relative.erase(0, 1);
+    }
+    return relative;
 }
 
 } // namespace
@@ -46,24 +67,50 @@ std::string pathFor(const std::string& gamePath)
     if (gamePath.empty()) {
         return std::string();
     }
-    std::string relative = gamePath;
-    for (char& c : relative) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    // "./Data/x" and "Data/x" are one file of the layer.
-    while (relative.rfind("./", 0) == 0) {
-        relative.erase(0, 2);
-    }
-    while (!relative.empty() && relative.front() == '/') {
-        relative.erase(0, 1);
-    }
+    const std::string relative = relativeGamePath(gamePath);
     std::string folder = root();
     if (!folder.empty() && folder.back() != '/') {
         folder += '/';
     }
     return folder + relative;
+}
+
+bool isDataPath(const std::string& gamePath)
+{
+    // An absolute path names some other folder, never the game's own Data.
+    if (gamePath.empty() || gamePath.front() == '/' || gamePath.front() == '\\') {
+        return false;
+    }
+    const std::string relative = relativeGamePath(gamePath);
+    if (relative.size() < 5 || relative[4] != '/') {
+        return false;
+    }
+    std::string first = relative.substr(0, 4);
+    for (char& c : first) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return first == "data";
+}
+
+std::string writeTargetFor(const std::string& gamePath)
+{
+    if (!isDataPath(gamePath)) {
+        return gamePath;
+    }
+    const std::string layered = pathFor(gamePath);
+    if (!makeParentFolders(layered)) {
+        logWarning("writable layer: the folders of \"%s\" could not be made", layered.c_str());
+    }
+    return layered;
+}
+
+std::string readSourceFor(const std::string& gamePath)
+{
+    if (!isDataPath(gamePath)) {
+        return gamePath;
+    }
+    const std::string layered = pathFor(gamePath);
+    return platform::pathExists(layered) ? layered : gamePath;
 }
 
 SharedPtr<VFS::File> open(const std::string& gamePath)

@@ -294,6 +294,18 @@ void openLog(const std::string& name, bool keepOld)
     state().early.clear();
 }
 
+void joinLog(const std::string& name)
+{
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
+    state().name = name;
+    if (!g_logDestroyed) {
+        for (const std::string& entry : state().early) {
+            logStream().writeText(std::to_string(state().counter++) + entry, name);
+        }
+    }
+    state().early.clear();
+}
+
 void setLogPerLevelFiles(bool on)
 {
     std::lock_guard<std::recursive_mutex> lock(state().mutex);

@@ -92,6 +92,10 @@ QCC::LogStream& logStream();
 // time name when keepOld is set, then the log and its level files are
 // deleted and numbering restarts at 0.
 void openLog(const std::string& name, bool keepOld);
+// Adds this process's entries to the end of a log another process keeps
+// (a second game in the same folder saying why it stops): nothing is
+// copied or deleted.
+void joinLog(const std::string& name);
 // Whether entries other than "MESSAGE" also go to their level files.
 void setLogPerLevelFiles(bool on);
 

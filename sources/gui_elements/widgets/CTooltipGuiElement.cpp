@@ -8,6 +8,8 @@
 #include "gui_elements/text/TextAreaGuiElement.h"
 #include "gui_elements/text/TextLayout.h"
 
+#include <algorithm>
+
 namespace gui_elements {
 
 const char* const CTooltipGuiElement::TypeName = "ToolTip";
@@ -80,12 +82,37 @@ void CTooltipGuiElement::setTextAreaTemplate(const std::string& name)
     m_textPart = createWidgetChild(this, name, "", "/TextArea", this);
 }
 
+float CTooltipGuiElement::horizontalInset() const
+{
+    const float pixels = m_metricsMode == GMM_PIXELS ? 1.0f : static_cast<float>(viewportWidth());
+    return (getLeftBorderSize() + getRightBorderSize()) * pixels + 2.0f * kTextMargin;
+}
+
+float CTooltipGuiElement::verticalInset() const
+{
+    const float pixels = m_metricsMode == GMM_PIXELS ? 1.0f : static_cast<float>(viewportHeight());
+    return (getTopBorderSize() + getBottomBorderSize()) * pixels + 2.0f * kTextMargin;
+}
+
 void CTooltipGuiElement::layoutChildren()
 {
-    if (m_textPart != nullptr) {
-        m_textPart->setPosition(0.0f, 0.0f);
-        m_textPart->setDimensions(getWidth(), getHeight());
+    if (m_textPart == nullptr) {
+        return;
     }
+    // In the element's own metrics: pixels, or fractions of the viewport.
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float left = getLeftBorderSize() + kTextMargin;
+    float top = getTopBorderSize() + kTextMargin;
+    if (m_metricsMode != GMM_PIXELS && viewportWidth() > 0 && viewportHeight() > 0) {
+        scaleX = 1.0f / static_cast<float>(viewportWidth());
+        scaleY = 1.0f / static_cast<float>(viewportHeight());
+        left = getLeftBorderSize() + kTextMargin * scaleX;
+        top = getTopBorderSize() + kTextMargin * scaleY;
+    }
+    m_textPart->setPosition(left, top);
+    m_textPart->setDimensions(std::max(0.0f, getWidth() - horizontalInset() * scaleX),
+        std::max(0.0f, getHeight() - verticalInset() * scaleY));
 }
 
 void CTooltipGuiElement::destroyChildren()
@@ -109,7 +136,8 @@ void CTooltipGuiElement::setCaption(const WString& text)
     float w = 0.0f;
     float h = 0.0f;
     area->layoutText(text, w, h);
-    const float limit = m_recalcSize ? static_cast<float>(viewportWidth()) * 0.5f : 0.8f * getPixelWidth();
+    const float limit = m_recalcSize ? static_cast<float>(viewportWidth()) * 0.5f
+                                     : std::min(0.8f * getPixelWidth(), getPixelWidth() - horizontalInset());
     if (w > limit) {
         area->setWordWrap(true);
         float wrapped = limit;
@@ -118,8 +146,8 @@ void CTooltipGuiElement::setCaption(const WString& text)
     }
     area->setTextVerticalAlignment(TVA_MIDDLE);
     if (m_recalcSize) {
-        float width = w + 4.0f;
-        float height = h + 4.0f;
+        float width = w + horizontalInset();
+        float height = h + verticalInset();
         // The sizes are pixels; a relative window takes them as viewport fractions.
         if (m_metricsMode != GMM_PIXELS && viewportWidth() > 0 && viewportHeight() > 0) {
             width /= static_cast<float>(viewportWidth());
@@ -127,6 +155,9 @@ void CTooltipGuiElement::setCaption(const WString& text)
         }
         setDimensions(width, height);
     }
+    // The text part takes its new size now: one laid out at the old size
+    // shows only what fitted there.
+    runLayout();
     area->setCaption(text);
     area->setTextAlignment(h >= 2.0f * area->getCharHeight() ? TA_LEFT : TA_CENTER);
 }

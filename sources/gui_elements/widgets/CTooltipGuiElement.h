@@ -26,6 +26,9 @@ public:
     static const char* const TypeName;
     // The tooltip stands this far right of and below its anchor, in pixels.
     static constexpr float kOffset = 32.0f;
+    // Room between the frame and the text on each side, in pixels: the
+    // frame (and the paper's edge) must never cover a letter.
+    static constexpr float kTextMargin = 2.0f;
 
     explicit CTooltipGuiElement(const std::string& name);
     // Leaves the overlay manager's time listeners and the cursor overlay.
@@ -35,9 +38,10 @@ public:
     // Joins the overlay manager's time listeners (not for a template).
     void initialise() override;
     void destroyChildren() override;
-    // Sets the caption and, with a text area, sizes the window to the text.
+    // Sets the caption and, with a text area, sizes the window to the text:
+    // the text, the margins and the frame's bands.
     void setCaption(const WString& text) override;
-    // The text part covers the whole window.
+    // The text part fills the window inside its frame and margins.
     void layoutChildren() override;
 
     void mouseMoved(MouseEvent* event) override;
@@ -79,6 +83,9 @@ private:
     // Shows the window at the anchor (pixels when anchorInPixels), inside the viewport.
     void place(GuiElement* window, float a, float b, bool anchorInPixels);
     void noteMovement(const MouseEvent* event);
+    // The frame's bands plus the margins, in pixels: left + right, top + bottom.
+    float horizontalInset() const;
+    float verticalInset() const;
 
     float m_startTime = 0.0f;
     float m_delay = 3.0f;

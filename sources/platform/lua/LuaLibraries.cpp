@@ -34,8 +34,8 @@ std::string valueText(lua_State* L, int index)
     }
 }
 
-// "_ALERT" and "LOG": the arguments, tab-separated, and a line end.
-int writeArguments(lua_State* L)
+// The arguments of "_ALERT" and "LOG", tab-separated, and a line end.
+std::string argumentsText(lua_State* L)
 {
     std::string text;
     int count = lua_gettop(L);
@@ -46,8 +46,21 @@ int writeArguments(lua_State* L)
         text += valueText(L, i);
     }
     text += '\n';
+    return text;
+}
+
+int writeLogArguments(lua_State* L)
+{
     if (LuaState* state = LuaState::fromCState(L)) {
-        state->writeDebugOutput(text);
+        state->writeDebugOutput(argumentsText(L));
+    }
+    return 0;
+}
+
+int writeAlertArguments(lua_State* L)
+{
+    if (LuaState* state = LuaState::fromCState(L)) {
+        state->writeAlert(argumentsText(L));
     }
     return 0;
 }
@@ -374,8 +387,8 @@ int openLibraries(lua_State* L)
     lua_setfield(L, -2, "wrap");
     lua_pop(L, 1);
 
-    lua_register(L, "_ALERT", writeArguments);
-    lua_register(L, "LOG", writeArguments);
+    lua_register(L, "_ALERT", writeAlertArguments);
+    lua_register(L, "LOG", writeLogArguments);
     openRestrictedEnvironment(L);
     return 0;
 }

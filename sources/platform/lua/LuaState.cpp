@@ -562,6 +562,14 @@ void LuaState::reportError()
     lua_settop(m_L, top - 1);
 }
 
+void LuaState::writeAlert(const std::string& text) const
+{
+    writeDebugOutput(text);
+    if (m_alertListener) {
+        m_alertListener(text);
+    }
+}
+
 void LuaState::writeDebugOutput(const std::string& text) const
 {
     if (m_debugOutput) {

@@ -160,6 +160,11 @@ public:
     // standard error until set.
     void setDebugOutput(DebugOutput output) { m_debugOutput = output; }
     void writeDebugOutput(const std::string& text) const;
+    // Who is also told of what the default "_ALERT" writes (the script
+    // errors), besides the debugger output; none until set, none again with
+    // null.
+    void setAlertListener(DebugOutput listener) { m_alertListener = listener; }
+    void writeAlert(const std::string& text) const;
 
     // A full collection between runs, protected as the collections of our
     // own are, with the collector held again after it: what native code let
@@ -218,6 +223,7 @@ private:
     bool m_refusedAllocation = false;
     bool m_collectorHeld = false;
     DebugOutput m_debugOutput = nullptr;
+    DebugOutput m_alertListener = nullptr;
 
     RestrictedLimits m_restrictedLimits;
     int m_restrictedDepth = 0;

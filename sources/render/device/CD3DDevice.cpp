@@ -377,6 +377,8 @@ bool presentScene()
 
 void createRenderResources()
 {
+    // A new device has no scene open, whatever an earlier one had.
+    sceneOpen = false;
     RenderResourceSteps& steps = renderResourceSteps();
     acquireRenderSurfaces();
     runStep(steps.createEffectPool);

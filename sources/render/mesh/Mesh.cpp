@@ -268,7 +268,7 @@ void MeshMaterial::setTexture(const std::string& textureName)
     }
     texture.set(textureName);
     if (texture.isSet()) {
-        secondTexture.set("_" + textureName);
+        secondTexture.setOptional("_" + textureName);
     } else {
         hasSecondTexture = 0;
     }
@@ -281,7 +281,7 @@ void MeshMaterial::setSecondTexture(const std::string& textureName)
     }
     secondTexture.set(textureName);
     if (!secondTexture.isSet() && texture.isSet()) {
-        secondTexture.set("_" + texture.getName());
+        secondTexture.setOptional("_" + texture.getName());
     }
     if (secondTexture.isSet()) {
         hasSecondTexture = 1;

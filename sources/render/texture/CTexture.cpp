@@ -211,6 +211,17 @@ SharedPtr<CTexture> CTextureContainer::GetTexture(const std::string& name, D3DFO
     return texture->isLoaded() ? texture : SharedPtr<CTexture>();
 }
 
+SharedPtr<CTexture> CTextureContainer::GetTextureIfThere(const std::string& name, D3DFORMAT formatOverride)
+{
+    if (name.empty()) {
+        return SharedPtr<CTexture>();
+    }
+    if (!findByName(name) && !VFS::openGameFile(name)) {
+        return SharedPtr<CTexture>();
+    }
+    return GetTexture(name, formatOverride);
+}
+
 SharedPtr<CTexture> CTextureContainer::CreateTexture(const std::string& name, int32_t width, int32_t height,
     int32_t mipLevels, D3DFORMAT format, DWORD usage, D3DPOOL pool)
 {

@@ -78,6 +78,10 @@ public:
     // or does not decode (then the name stays registered and later requests
     // fail at once). Names are compared in lower case.
     SharedPtr<CTexture> GetTexture(const std::string& name, D3DFORMAT formatOverride);
+    // As GetTexture for a file that is there (or a name registered already);
+    // a name no file answers to gives an empty handle quietly and stays
+    // unregistered: a look-up that tries a first name before another.
+    SharedPtr<CTexture> GetTextureIfThere(const std::string& name, D3DFORMAT formatOverride);
     // The texture registered under the name whatever its state, else a new
     // created one; always a handle (test getTexture() for the Direct3D texture).
     SharedPtr<CTexture> CreateTexture(const std::string& name, int32_t width, int32_t height,

@@ -20,7 +20,11 @@ public:
     // loaded) and the name has an extension, the texture of the name
     // without folder and extension + ".dds". Without a texture container
     // the handle stays empty.
+    // Only the last file tried may say it is missing.
     void set(const std::string& name);
+    // As set, for a texture that may well not exist (a part's optional
+    // second picture): no file of either name is no warning.
+    void setOptional(const std::string& name);
     void clear();
 
     const std::string& getName() const { return m_name; }
@@ -28,6 +32,8 @@ public:
     bool isSet() const;
 
 private:
+    void find(const std::string& name, bool optional);
+
     std::string m_name;
     SharedPtr<CTexture> m_texture;
 };

@@ -389,6 +389,8 @@ TEST_F(StrategicGameRun, TheHintStandsBesideTheCursorAndStaysOnTheScreen)
     const float w = static_cast<float>(application->screenSize[0]);
     const float h = static_cast<float>(application->screenSize[1]);
     ASSERT_GT(w, element->getWidth());
+    // A negative left stands for the right edge less the hint's width, which
+    // the hint takes from its text.
     struct Case {
         const char* where;
         float x, y;
@@ -396,7 +398,7 @@ TEST_F(StrategicGameRun, TheHintStandsBesideTheCursorAndStaysOnTheScreen)
     };
     const Case cases[] = {
         { "middle", 0.5f * w, 0.5f * h, 0.5f * w + 0.015f * w, 0.5f * h + 0.03f * h },
-        { "right edge", w - 2.0f, 0.5f * h, w - element->getWidth(), 0.5f * h + 0.03f * h },
+        { "right edge", w - 2.0f, 0.5f * h, -1.0f, 0.5f * h + 0.03f * h },
         { "bottom", 0.5f * w, 0.95f * h, 0.5f * w + 0.015f * w, 0.95f * h - 0.06f * h },
         { "top left", 0.0f, 0.0f, 0.015f * w, 0.03f * h },
     };
@@ -405,7 +407,7 @@ TEST_F(StrategicGameRun, TheHintStandsBesideTheCursorAndStaysOnTheScreen)
         hints->showHint(u"Paris");
         hints->update();
         EXPECT_TRUE(element->isVisible()) << c.where;
-        EXPECT_NEAR(element->getLeft(), c.left, 1.0f) << c.where;
+        EXPECT_NEAR(element->getLeft(), c.left < 0.0f ? w - element->getWidth() : c.left, 1.0f) << c.where;
         EXPECT_NEAR(element->getTop(), c.top, 1.0f) << c.where;
     }
 }

@@ -257,7 +257,7 @@ TEST_F(ConsoleTest, EveryKeyTypedWithinATickReachesTheInputLine)
         EXPECT_EQ(input(console), u"print(1+1)");
         tap(SDL_SCANCODE_RETURN, false);
         keyboard.pollKeyboard();
-        EXPECT_EQ(items(console->getOutputList()), (std::vector<WString> { u"print(1+1)", u"2.000000" }));
+        EXPECT_EQ(items(console->getOutputList()), (std::vector<WString> { u"print(1+1)", u"2" }));
         EXPECT_TRUE(input(console).empty());
     }
     DestroyWindow(window);
@@ -279,8 +279,9 @@ TEST_F(ConsoleTest, VariablesAreShownAndSet)
     };
     const Step steps[] = {
         { stringToWide(name + " 5"), 5, stringToWide(name + " 5"), u"" },
-        // The name alone shows the help and leaves the value to edit.
-        { stringToWide(name), 5, stringToWide(name + " : " + variable->help), stringToWide(name + " 5") },
+        // The name alone shows the help and the value, and leaves the input
+        // empty: a value put there would have the next typed text appended.
+        { stringToWide(name), 5, stringToWide(name + " 5"), u"" },
         // Blanks before the name do not shift the value.
         { stringToWide("   " + name + " \t 42"), 42, stringToWide(name + " 42"), u"" },
         { stringToWide(name + "   7 trailing words"), 7, stringToWide(name + " 7"), u"" },
@@ -294,14 +295,22 @@ TEST_F(ConsoleTest, VariablesAreShownAndSet)
         EXPECT_EQ(input(console), step.inputAfter);
         EXPECT_EQ(console->getOutputList()->getSelectedIndex(), -1);
     }
+    EXPECT_EQ(items(console->getOutputList())[1], stringToWide(name + " : " + variable->help));
     EXPECT_EQ(fileLines(kLog), items(console->getOutputList()));
+    // The commands as typed (a set in the form it printed), never an answer.
     EXPECT_EQ(fileLines(kCommands),
-        (std::vector<WString> { stringToWide(name + " 5"), stringToWide(name + " : " + variable->help),
-            stringToWide(name + " 42"), stringToWide(name + " 7") }));
+        (std::vector<WString> { stringToWide(name + " 5"), stringToWide(name), stringToWide(name + " 42"),
+            stringToWide(name + " 7") }));
+
+    // Typing after a query starts a new line.
+    enter(console, stringToWide(name));
+    console->getInputLine()->setCaption(console->getInputLine()->getCaption() + u"x = 1");
+    EXPECT_EQ(input(console), u"x = 1");
 
     // Blanks alone do nothing at all.
+    const int32_t before = console->getOutputList()->getItemCount();
     enter(console, u"  \t ");
-    EXPECT_EQ(console->getOutputList()->getItemCount(), 4);
+    EXPECT_EQ(console->getOutputList()->getItemCount(), before);
 }
 
 TEST_F(ConsoleTest, LuaLinesRunAndAreRecordedOnce)
@@ -316,21 +325,32 @@ TEST_F(ConsoleTest, LuaLinesRunAndAreRecordedOnce)
     enter(console, u"print('plain')");
     enter(console, u"printw(wstring.new('wide'))");
     enter(console, u"print(1+1)");
+    enter(console, u"print(907.7677)");
     EXPECT_EQ(items(console->getOutputList()),
-        (std::vector<WString> { u"answer = 40 + 2", u"print(1+1)", u"2.000000", u"print('plain')", u"plain",
-            u"printw(wstring.new('wide'))", u"wide", u"print(1+1)", u"2.000000" }));
-    // A printed number is recorded, a printed text is not.
+        (std::vector<WString> { u"answer = 40 + 2", u"print(1+1)", u"2", u"print('plain')", u"plain",
+            u"printw(wstring.new('wide'))", u"wide", u"print(1+1)", u"2", u"print(907.7677)", u"907.7677" }));
+    // Only what was typed is a command; a printed number is recorded in the
+    // log, never offered by Up as a command.
     EXPECT_EQ(console->getCommandList(),
-        (std::vector<WString> { u"answer = 40 + 2", u"print(1+1)", u"2.000000", u"print('plain')",
-            u"printw(wstring.new('wide'))" }));
+        (std::vector<WString> { u"answer = 40 + 2", u"print(1+1)", u"print('plain')",
+            u"printw(wstring.new('wide'))", u"print(907.7677)" }));
     EXPECT_EQ(fileLines(kCommands), console->getCommandList());
-    EXPECT_EQ(console->getHistory()[3], u"2.000000");
+    EXPECT_EQ(fileLines(kLog), items(console->getOutputList()));
+    EXPECT_EQ(console->getHistory()[3], u"2");
     EXPECT_EQ(console->getHistory()[4], u"print('plain')");
 
-    // Other values print nothing; a wrong argument is a script error.
-    const size_t before = static_cast<size_t>(console->getOutputList()->getItemCount());
-    EXPECT_EQ(scripts.doString("print({}) print(nil) print(true)"), 0);
-    EXPECT_EQ(static_cast<size_t>(console->getOutputList()->getItemCount()), before);
+    // Every other value prints as Lua's print writes it.
+    console->getOutputList()->clear();
+    EXPECT_EQ(scripts.doString("print(nil) print(true) print(false) print(wstring.new('Kiel')) print(-0.5) "
+                               "print(1e20) print({})"),
+        0);
+    const std::vector<WString> printed = items(console->getOutputList());
+    ASSERT_EQ(printed.size(), 7u);
+    EXPECT_EQ(std::vector<WString>(printed.begin(), printed.begin() + 6),
+        (std::vector<WString> { u"nil", u"true", u"false", u"Kiel", u"-0.5", u"1e+020" }));
+    EXPECT_EQ(printed[6].rfind(u"table: ", 0), 0u) << wideToString(printed[6]);
+
+    // A wrong argument is a script error.
     EXPECT_EQ(scripts.doString(testing_support::kCollectAlerts), 0);
     EXPECT_NE(scripts.doString("set_mode({})"), 0);
     EXPECT_NE(
@@ -338,6 +358,25 @@ TEST_F(ConsoleTest, LuaLinesRunAndAreRecordedOnce)
     EXPECT_NE(scripts.doString("printw({})"), 0);
     EXPECT_EQ(scripts.doString("set_mode('nonsense')"), 0);
     EXPECT_EQ(console->getMode(), CConsole::modeHistory);
+}
+
+TEST_F(ConsoleTest, LuaErrorsShowInTheConsoleAsInTheLog)
+{
+    CConsole* console = start();
+    console->toggle();
+    QCC::LogCapture log;
+    enter(console, u"no_such_function(1)");
+    const std::vector<WString> shown = items(console->getOutputList());
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[0], u"no_such_function(1)");
+    EXPECT_NE(wideToString(shown[1]).find("no_such_function"), std::string::npos) << wideToString(shown[1]);
+    EXPECT_TRUE(log.contains("no_such_function"));
+    EXPECT_EQ(console->getCommandList(), (std::vector<WString> { u"no_such_function(1)" }));
+
+    // Gone with the console: later errors reach the log alone.
+    CConsole::destroy();
+    EXPECT_NE(scripts.doString("error('after the console')"), 0);
+    EXPECT_TRUE(log.contains("after the console"));
 }
 
 TEST_F(ConsoleTest, HelpAndClear)
@@ -353,7 +392,11 @@ TEST_F(ConsoleTest, HelpAndClear)
     ASSERT_EQ(scripts.doString("clear()"), 0);
     EXPECT_EQ(console->getOutputList()->getItemCount(), 0);
     EXPECT_EQ(console->getHistory()[1], u"kept") << "the history stays";
-    EXPECT_EQ(fileLines(kCommands), (std::vector<WString> { u"kept" })) << "so do the files";
+    EXPECT_EQ(fileLines(kLog),
+        (std::vector<WString> { rule, u"help() - commands help", u"toggle() - toggle the console",
+            u"clear() - clear history", u"print() - print string or number", u"printw() - print wide string",
+            rule, u"kept" }))
+        << "so does the log";
 }
 
 TEST_F(ConsoleTest, TheHistoryRingWrapsAndTheOutputKeeps64Lines)
@@ -553,15 +596,15 @@ TEST_F(ConsoleTest, FilesCarryTheOutputAndCommandsToTheNextStart)
         enter(console, u"x = 1");
         CConsole::destroy();
     }
-    EXPECT_EQ(fileBytes(kCommands), core::encodeWideLines({ u"x = 1", u"print(7)", u"7.000000" }));
+    EXPECT_EQ(fileBytes(kCommands), core::encodeWideLines({ u"x = 1", u"print(7)" }));
     EXPECT_FALSE(fs::exists(dir.path() / (std::string(kCommands) + ".tmp")));
-    const std::vector<WString> log { u"x = 1", u"print(7)", u"7.000000", u"not recorded", u"x = 1" };
+    const std::vector<WString> log { u"x = 1", u"print(7)", u"7", u"not recorded", u"x = 1" };
     EXPECT_EQ(fileLines(kLog), log);
 
     CConsole* console = start();
     EXPECT_EQ(items(console->getOutputList()), log);
     EXPECT_EQ(console->getHistory()[5], u"x = 1");
-    EXPECT_EQ(console->getCommandList(), (std::vector<WString> { u"x = 1", u"print(7)", u"7.000000" }));
+    EXPECT_EQ(console->getCommandList(), (std::vector<WString> { u"x = 1", u"print(7)" }));
 }
 
 TEST_F(ConsoleTest, DamagedFilesLoadWhatTheyHoldWhole)
@@ -596,6 +639,7 @@ TEST_F(ConsoleTest, AFileThatCannotBeReadIsNotWrittenOver)
     CConsole* console = CConsole::getInstance();
     ASSERT_NE(console, nullptr);
     console->addLine(u"this game", true);
+    console->rememberCommand(u"this game");
     EXPECT_EQ(fileBytes(kLog), log);
     EXPECT_EQ(fileLines(kCommands), (std::vector<WString> { u"this game" }));
 }
@@ -608,6 +652,7 @@ TEST_F(ConsoleTest, WorksWithoutItsElements)
     CConsole* console = start();
     EXPECT_TRUE(log.contains("\"GameConsole/Message\" is missing", "WARNING"));
     console->addLine(u"still recorded", true);
+    console->rememberCommand(u"still recorded");
     consolePrintW(u"dropped");
     EXPECT_EQ(fileLines(kCommands), (std::vector<WString> { u"still recorded" }));
     key(kGrave);

@@ -11,6 +11,7 @@
 #include "app/debug/DebugText.h"
 #include "app/messages/TMessage.h"
 #include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/files/WideLineFile.h"
 #include "gui_elements/fonts/FontManager.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "gui_elements/overlays/Overlay.h"
@@ -235,11 +236,12 @@ TEST_F(GameTextGL, TheConsoleOpensWithItsKeyAndShowsWhatWasEntered)
         releaseKey(application.get(), kEnter);
     }
     gui_elements::CListBoxGuiElement* output = console->getOutputList();
-    ASSERT_EQ(output->getItemCount(), 3);
+    ASSERT_EQ(output->getItemCount(), 4);
     EXPECT_EQ(output->getItemCaption(0), u"print(1+1)");
-    EXPECT_EQ(output->getItemCaption(1), u"2.000000");
+    EXPECT_EQ(output->getItemCaption(1), u"2");
     EXPECT_EQ(output->getItemCaption(2), u"g_ticksBySec : max ticks by second");
-    EXPECT_EQ(console->getInputLine()->getCaption(), u"g_ticksBySec 30");
+    EXPECT_EQ(output->getItemCaption(3), u"g_ticksBySec 30");
+    EXPECT_EQ(console->getInputLine()->getCaption(), u"") << "a query leaves the input line free";
 
     application->Tick();
     ASSERT_TRUE(application->Render());
@@ -247,20 +249,17 @@ TEST_F(GameTextGL, TheConsoleOpensWithItsKeyAndShowsWhatWasEntered)
     const RegionLook band = look(renderDevice, quiet, 0);
     EXPECT_LT(band.meanMax, 60) << "the dark band covers the top of the screen";
     EXPECT_LT(band.meanMax, menu.meanMax) << "darker than the menu it covers";
-    // Three rows of pale text at the top left: glyphs, not blocks.
-    const RegionLook lines = look(renderDevice, { 0, 0, 400, 3 * 16 }, 150);
+    // Four rows of pale text at the top left: glyphs, not blocks.
+    const RegionLook lines = look(renderDevice, { 0, 0, 400, 4 * 16 }, 150);
     EXPECT_GT(lines.bright, 100);
-    EXPECT_LT(lines.bright, 400 * 48 / 3);
-    const RegionLook below = look(renderDevice, { 0, 4 * 16, 400, 300 }, 150);
-    EXPECT_LT(below.bright, 20) << "nothing under the third line";
-    // The input line holds the variable ready for editing.
-    const RegionLook input = look(renderDevice, { 0, 384 - 22, 400, 384 }, 150);
-    EXPECT_GT(input.bright, 20);
+    EXPECT_LT(lines.bright, 400 * 64 / 3);
+    const RegionLook below = look(renderDevice, { 0, 5 * 16, 400, 300 }, 150);
+    EXPECT_LT(below.bright, 20) << "nothing under the fourth line";
 
-    // The files hold what was recorded.
+    // The files hold what was recorded: the commands typed, no output line.
     std::ifstream commands(temp.path() / "consoleCmdList.txt", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(commands)), std::istreambuf_iterator<char>());
-    EXPECT_NE(bytes.find(std::string("2\0.\0", 4)), std::string::npos);
+    EXPECT_EQ(bytes, core::encodeWideLines({ u"print(1+1)", u"g_ticksBySec" }));
 }
 
 TEST_F(GameTextGL, TheConsoleHidesTheMainMenuPanelThroughTheGuiScripting)

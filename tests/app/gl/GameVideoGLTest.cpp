@@ -27,8 +27,8 @@ namespace {
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 // A 16:9 clip on the 4:3 window: 1024 x 576, with bands of 96 rows above
-// and below in the colour the video's repaint clears to (opaque blue).
-constexpr uint32_t kBandColour = 0x0000FF;
+// and below, black as the backdrop under the picture.
+constexpr uint32_t kBandColour = 0x000000;
 constexpr int kClipWidth = 256;
 constexpr int kClipHeight = 144;
 constexpr int kPanelTop = 96;

@@ -6,6 +6,10 @@
 #include "app/CTorvane.h"
 #include "app/input/CDirectInput8.h"
 #include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/log/Log.h"
+#include "frontend/MainMenu.h"
+#include "gui_elements/elements/GuiElement.h"
+#include "gui_elements/manager/GuiManager.h"
 #include "gui_elements/overlays/OverlayManager.h"
 #include "platform/WindowInternal.h"
 #include "render/device/CD3DDevice.h"
@@ -17,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -84,6 +91,50 @@ protected:
     }
 
     SDL_Window* window = nullptr;
+};
+
+// The game on a screen larger than its 1024 x 768 window, with no window
+// manager (the screen run.sh makes when there is none): whether the window
+// goes full screen or stays as it is, the frame, the GUI and the pointer
+// take the size the screen shows.
+class GameOnALargerScreen : public GameWindow {
+protected:
+    void SetUp() override
+    {
+        screen = std::make_unique<testing_support::VirtualDisplay>(1280, 1024);
+        if (screen->display().empty()) {
+            GTEST_SKIP() << "no virtual display";
+        }
+        if (const char* display = std::getenv("DISPLAY")) {
+            savedDisplay = display;
+        }
+        setenv("DISPLAY", screen->display().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        GameWindow::TearDown();
+        if (savedDisplay.empty()) {
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", savedDisplay.c_str(), 1);
+        }
+    }
+
+    // Every part of the element lies inside the frame.
+    static void expectInside(const char* name, int width, int height)
+    {
+        gui_elements::GuiElement* element = gui_elements::GuiManager::getInstance()->findElement(name);
+        ASSERT_NE(element, nullptr) << name;
+        const float left = element->_getDerivedLeft(false) * static_cast<float>(width);
+        const float top = element->_getDerivedTop(false) * static_cast<float>(height);
+        EXPECT_GE(left, -0.5f) << name;
+        EXPECT_GE(top, -0.5f) << name;
+        EXPECT_LE(left + element->getPixelWidth(), static_cast<float>(width) + 0.5f) << name;
+        EXPECT_LE(top + element->getPixelHeight(), static_cast<float>(height) + 0.5f) << name;
+    }
+
+    std::unique_ptr<testing_support::VirtualDisplay> screen;
+    std::string savedDisplay;
 };
 
 bool pointerShown()
@@ -188,4 +239,51 @@ TEST_F(GameWindow, ExitOnTheMainMenuEndsTheGame)
     runTicks(1);
     clickLeft();
     EXPECT_TRUE(application->quitRequested);
+}
+
+TEST_F(GameOnALargerScreen, TheGuiThePointerAndTheFrameFollowTheWindowNotTheScreen)
+{
+    // The shipped content starts the game and its campaign without a warning.
+    QCC::LogCapture log;
+    start(false);
+    int shownWidth = 0;
+    int shownHeight = 0;
+    platform::waitForSystemWindowSize(window, 0, 0, 0, shownWidth, shownHeight);
+    ASSERT_GT(shownWidth, 0);
+    CMyD3DApplication* d3d = d3dApplication();
+    ASSERT_NE(d3d, nullptr);
+    EXPECT_EQ(d3d->getClientWidth(), shownWidth);
+    EXPECT_EQ(d3d->getClientHeight(), shownHeight);
+    int backWidth = 0;
+    int backHeight = 0;
+    testing_support::readBackBuffer(renderDevice, backWidth, backHeight);
+    EXPECT_EQ(backWidth, shownWidth);
+    EXPECT_EQ(backHeight, shownHeight);
+    auto* overlays = gui_elements::OverlayManager::getInstance();
+    EXPECT_EQ(overlays->getViewportWidth(), shownWidth);
+    EXPECT_EQ(overlays->getViewportHeight(), shownHeight);
+    CDirectInput8* input = CDirectInput8::getInstance();
+    ASSERT_NE(input, nullptr);
+    EXPECT_FLOAT_EQ(input->mouse.PosRangeMax.x, static_cast<float>(shownWidth))
+        << "the pointer leaves the window";
+    EXPECT_FLOAT_EQ(input->mouse.PosRangeMax.y, static_cast<float>(shownHeight));
+
+    // The menu in the middle of the window.
+    gui_elements::GuiElement* menu = gui_elements::GuiManager::getInstance()->findElement("MainMenuPanel");
+    ASSERT_NE(menu, nullptr);
+    const float middle
+        = menu->_getDerivedLeft(false) * static_cast<float>(shownWidth) + menu->getPixelWidth() / 2;
+    EXPECT_NEAR(middle, shownWidth / 2.0f, 2.0f) << "the menu is off centre";
+    testing_support::saveScreenshot(renderDevice, "larger_screen_menu");
+
+    // The campaign: its main bar and its date in the window.
+    ASSERT_NE(MainMenu::getInstance(), nullptr);
+    ASSERT_TRUE(MainMenu::getInstance()->startNewCampaign());
+    runTicks(3);
+    testing_support::saveScreenshot(renderDevice, "larger_screen_campaign");
+    expectInside("sl_mb_panel", shownWidth, shownHeight);
+    expectInside("sl_mb/datetime", shownWidth, shownHeight);
+    for (const QCC::LogRecord& record : log.records()) {
+        EXPECT_EQ(record.level, "MESSAGE") << record.text;
+    }
 }

@@ -63,6 +63,22 @@ int darkPixels(IDirect3DDevice9* device, const Rect& r, int ceiling)
     return count;
 }
 
+std::vector<uint32_t> pixelsOf(IDirect3DDevice9* device, const Rect& r)
+{
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> pixels = testing_support::readBackBuffer(device, width, height);
+    std::vector<uint32_t> region;
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, height); ++y) {
+        for (int x = std::max(r.left, 0); x < std::min(r.right, width); ++x) {
+            region.push_back(
+                pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]
+                & 0xFFFFFF);
+        }
+    }
+    return region;
+}
+
 Rect screenRect(const gui_elements::GuiElement* element, int parentLeft, int parentTop)
 {
     const int left = parentLeft + static_cast<int>(element->getLeft());
@@ -138,6 +154,18 @@ TEST_F(MsgBoxGL, TheConsolesShowMsgBoxOpensABoxWithTheTablesButtonTexts)
     EXPECT_EQ(
         darkPixels(renderDevice, { box.left + 16, box.top + 70, box.left + 180, box.top + 130 }, 110), 0)
         << "paper under the one line of text";
+
+    // The box is opaque: with the menu under it taken away, its paper shows
+    // the very same pixels.
+    const Rect paper { box.left + 16, box.top + 70, box.left + 180, box.top + 130 };
+    const std::vector<uint32_t> overMenu = pixelsOf(renderDevice, paper);
+    gui_elements::Overlay* menu = gui_elements::OverlayManager::getInstance()->getOverlay("MainMenu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isShown());
+    menu->hide();
+    ASSERT_TRUE(application->Render());
+    testing_support::saveScreenshot(renderDevice, "msg_box_without_menu");
+    EXPECT_EQ(pixelsOf(renderDevice, paper), overMenu) << "the box lets what lies under it through";
 
     // Pressing a button closes it.
     MsgBox::closeWith("MsgBox/Yes");

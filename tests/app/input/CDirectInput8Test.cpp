@@ -189,6 +189,52 @@ TEST_F(CDirectInput8Test, AKeyPressedAndReleasedBetweenPollsIsClickedAndReleased
     EXPECT_EQ(events[0].position, Vector3(500.0f, 400.0f, 0.0f)) << "key events carry the mouse position";
 }
 
+// A slow frame: more key records come between two polls than the keyboard's
+// buffer of 16 holds. However the records fall, a key pressed before it and
+// let go during it is released at the next poll, and typing goes on.
+TEST_F(CDirectInput8Test, AReleaseIsNeverLostWhenTheBufferOverflowsBetweenPolls)
+{
+    input->keyboard.typedCallback = recordKey;
+    input->keyboard.keyBinds[DIK_Q] = DIK_ESCAPE;
+    key(SDL_SCANCODE_A, true);
+    key(SDL_SCANCODE_Q, true);
+    input->pollKeyboard();
+    ASSERT_TRUE(input->keyboard.isDown(DIK_A));
+    ASSERT_TRUE(input->keyboard.isDown(DIK_ESCAPE));
+
+    const SDL_Scancode typed[] = { SDL_SCANCODE_B, SDL_SCANCODE_C, SDL_SCANCODE_D, SDL_SCANCODE_E,
+        SDL_SCANCODE_F, SDL_SCANCODE_G, SDL_SCANCODE_H, SDL_SCANCODE_I, SDL_SCANCODE_J, SDL_SCANCODE_K };
+    // The releases come first, so the buffer drops them.
+    key(SDL_SCANCODE_A, false);
+    key(SDL_SCANCODE_Q, false);
+    for (SDL_Scancode code : typed) {
+        key(code, true);
+        key(code, false);
+    }
+    key(SDL_SCANCODE_W, true);
+    events.clear();
+    input->pollKeyboard();
+    EXPECT_FALSE(input->keyboard.isDown(DIK_A)) << "the release of A was lost";
+    EXPECT_FALSE(input->keyboard.isDown(DIK_ESCAPE)) << "the release of the bound Q was lost";
+    EXPECT_TRUE(input->keyboard.isDown(DIK_W)) << "the key still held stays down";
+    int released = 0;
+    for (const Recorded& r : events) {
+        released += (r.id == 2500 && (r.code == DIK_A || r.code == DIK_ESCAPE)) ? 1 : 0;
+    }
+    EXPECT_EQ(released, 2);
+
+    // The records the read did hand over were taken, not thrown away.
+    int typedKeys = 0;
+    for (const Recorded& r : events) {
+        typedKeys += r.id == gui_elements::KE_TYPED ? 1 : 0;
+    }
+    EXPECT_GE(typedKeys, 7);
+
+    events.clear();
+    input->pollKeyboard();
+    EXPECT_EQ(ids(), (std::vector<int32_t> { 2501 })) << "only W, held";
+}
+
 TEST_F(CDirectInput8Test, EveryPressTypesInOrderWithTheShiftOfItsMomentWhileKeyStatesStayPerPoll)
 {
     input->keyboard.typedCallback = recordKey;

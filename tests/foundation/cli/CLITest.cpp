@@ -73,15 +73,46 @@ TEST(CLIUsage, ListsEveryEntryInLongKeyOrderWithAlignedDescriptions)
     CLI::Parser parser;
     registerGameCommandLine(parser);
     EXPECT_EQ(parser.usage(),
-        " [--editor] [--mapName map_name] [--strateg] [--testAdditionalName add_test_name]"
+        " [--editor] [--help] [--mapName map_name] [--strateg] [--testAdditionalName add_test_name]"
         " [--testName test_name] [--testParams test_params]\n"
         "\n"
-        "-e, --editor           Run in editor mode.\n"
-        "--mapName              map name for load in editor\n"
-        "-s, --strateg          Start tactic level.\n"
-        "--testAdditionalName   additional name for test\n"
-        "--testName             test name or ALL for all tests\n"
-        "--testParams           test params as string\n");
+        "-e, --editor           Start the map editor (with d_existHackHotKey set; else the main menu).\n"
+        "-h, --help             Print this text and exit.\n"
+        "--mapName              Map the editor loads (in place of startmap).\n"
+        "-s, --strateg          Start the campaign of 1914 at once (with d_existHackHotKey set; else the "
+        "main menu).\n"
+        "--testAdditionalName   Text added to the test log's name: ../AutoTests/<test_name><text>.log.\n"
+        "--testName             Run the named automatic test, or ALL, instead of the game and exit with its "
+        "result (with d_existHackHotKey set).\n"
+        "--testParams           Text kept for the automatic tests.\n");
+}
+
+TEST(CLIUsage, NamesTheProgramAsItWasStarted)
+{
+    CLI::Parser parser;
+    registerGameCommandLine(parser);
+    struct Case {
+        const char* startedAs;
+        const char* name;
+    };
+    for (const Case& c : { Case { "/home/me/game/kelmo", "kelmo" }, Case { "./kelmo-1914", "kelmo-1914" },
+             Case { "kelmo", "kelmo" }, Case { "", "kelmo" }, Case { nullptr, "kelmo" } }) {
+        setGameProgramName("kelmo");
+        setGameProgramName(c.startedAs);
+        EXPECT_EQ(usageText(parser), "Usage: " + std::string(c.name) + parser.usage())
+            << (c.startedAs != nullptr ? c.startedAs : "(none)");
+    }
+}
+
+TEST(CLIUsage, HelpIsAskedOnlyByALineThatParses)
+{
+    for (const char* text : { "", "-s", "--helps", "--help --bogus", "-x" }) {
+        EXPECT_FALSE(printUsageWhenAsked(text)) << text;
+    }
+    GameCommandLine parsed;
+    ASSERT_TRUE(parseGameCommandLine("-s --help", parsed));
+    EXPECT_TRUE(parsed.help);
+    EXPECT_TRUE(parsed.strateg);
 }
 
 TEST(CLIUsage, ErrorLineComesFirst)
@@ -90,7 +121,7 @@ TEST(CLIUsage, ErrorLineComesFirst)
     registerGameCommandLine(parser);
     ASSERT_FALSE(parser.parse("--mapName"));
     EXPECT_EQ(
-        usageMessage(parser).substr(0, 58), "Mandatory parameter omitted\n\nUsage: kelmo.exe [--editor] [");
+        usageMessage(parser).substr(0, 56), "Mandatory parameter omitted\n\nUsage: kelmo [--editor] [--");
     struct Line {
         const char* text;
         const char* start;
@@ -194,9 +225,9 @@ TEST(GameCommandLine, FailureShowsTheUsageBoxOnStandardErrorInTests)
     EXPECT_FALSE(parseGameCommandLine("--bogus", line));
     const std::string shown = testing::internal::GetCapturedStderr();
     EXPECT_NE(
-        shown.find("Usage info\nUnknown option: --bogus\n\nUsage: kelmo.exe [--editor]"), std::string::npos)
+        shown.find("Usage info\nUnknown option: --bogus\n\nUsage: kelmo [--editor]"), std::string::npos)
         << shown;
-    EXPECT_NE(shown.find("--testParams           test params as string"), std::string::npos);
+    EXPECT_NE(shown.find("--testParams           Text kept for the automatic tests."), std::string::npos);
 }
 
 TEST(GameCommandLine, JoinsArgumentsQuotingThoseWithWhiteSpace)

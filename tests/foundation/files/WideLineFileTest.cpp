@@ -1,5 +1,7 @@
 #include "foundation/files/WideLineFile.h"
 
+#include "foundation/files/WritableLayer.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -76,4 +78,40 @@ TEST(WideLineFile, WritingReplacesTheFileInOneStep)
     std::filesystem::create_directory(dir.path() / "lines.txt.tmp");
     EXPECT_FALSE(core::writeWideLineFile("lines.txt", { u"three" }));
     EXPECT_EQ(fileBytes((dir.path() / "lines.txt").string()), core::encodeWideLines({ u"one", u"two" }));
+}
+
+// The shipped Data is never written: a file under a Data path, in any
+// spelling, goes into the writable layer and is read back from there.
+TEST(WideLineFile, AFileUnderDataIsWrittenToAndReadFromTheWritableLayer)
+{
+    TempDir dir;
+    ScopedCurrentDirectory folder { dir.path() };
+    std::filesystem::create_directory(dir.path() / "Data");
+    const std::string shipped = core::encodeWideLines({ u"shipped" });
+    std::ofstream(dir.path() / "Data" / "consoleLog.txt", std::ios::binary) << shipped;
+
+    std::vector<WString> lines;
+    ASSERT_EQ(core::readWideLineFile("data\\consoleLog.txt", lines), core::LineFileRead::read);
+    EXPECT_EQ(lines, (std::vector<WString> { u"shipped" })) << "until the game writes, the shipped file";
+
+    ASSERT_TRUE(core::writeWideLineFile("data\\consoleLog.txt", { u"written" }));
+    EXPECT_EQ(fileBytes((dir.path() / "Data" / "consoleLog.txt").string()), shipped);
+    EXPECT_EQ(fileBytes((dir.path() / "Written" / "data" / "consoleLog.txt").string()),
+        core::encodeWideLines({ u"written" }));
+    ASSERT_EQ(core::readWideLineFile("Data/consoleLog.txt", lines), core::LineFileRead::read);
+    EXPECT_EQ(lines, (std::vector<WString> { u"written" }));
+
+    // Only the first folder counts, and only as a whole name.
+    struct Case {
+        const char* path;
+        bool underData;
+    };
+    for (const Case& c : { Case { "data\\x.txt", true }, Case { "./DATA/sub/x.txt", true },
+             Case { "\\data\\x.txt", false }, Case { "/data/x.txt", false }, Case { "database/x.txt", false },
+             Case { "Data", false }, Case { "save\\data\\x.txt", false }, Case { "", false } }) {
+        EXPECT_EQ(WritableLayer::isDataPath(c.path), c.underData) << c.path;
+    }
+    ASSERT_TRUE(core::writeWideLineFile("database.txt", { u"plain" }));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "database.txt"))
+        << "other paths are written where they say";
 }

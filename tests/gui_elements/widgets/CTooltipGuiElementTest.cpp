@@ -217,6 +217,34 @@ TEST_F(TooltipTest, OneLineIsCentredAndALongTextWrapsAtHalfTheViewport)
     EXPECT_TRUE(text()->getWordWrap());
 }
 
+// A framed tooltip: the text lies inside the frame with a margin, and the
+// window grows by the frame too, so a long wrapped text shows whole.
+TEST_F(TooltipTest, AFramedTooltipKeepsItsTextInsideTheFrameAndGrowsToIt)
+{
+    tip->setParameter("border_size", "3 3 2 2");
+    std::u16string longText;
+    for (int i = 0; i < 40; ++i) {
+        longText += u"word ";
+    }
+    panel->setToolTip(longText);
+    moveTo(150, 150);
+    rest(kDelay);
+    ASSERT_EQ(tip->getShown(), tip);
+    const float margin = CTooltipGuiElement::kTextMargin;
+    EXPECT_FLOAT_EQ(tip->getWidth(), kGuiWidth / 2 + 6.0f + 2.0f * margin);
+    const GuiElement* part = tip->getTextPart();
+    EXPECT_FLOAT_EQ(part->getLeft(), 3.0f + margin);
+    EXPECT_FLOAT_EQ(part->getTop(), 2.0f + margin);
+    EXPECT_FLOAT_EQ(part->getWidth(), kGuiWidth / 2.0f) << "the width the text was wrapped to";
+    EXPECT_FLOAT_EQ(part->getHeight(), tip->getHeight() - 4.0f - 2.0f * margin);
+    // Every wrapped line fits the text part.
+    float w = kGuiWidth / 2.0f;
+    float h = 0.0f;
+    text()->layoutText(longText, w, h);
+    EXPECT_GE(part->getHeight() + 0.5f, h);
+    EXPECT_GT(h, 2.0f * text()->getCharHeight()) << "the text wraps";
+}
+
 TEST_F(TooltipTest, ATooltipNearTheEdgesStaysInsideTheViewport)
 {
     panel->setPosition(0.8f, 0.8f);

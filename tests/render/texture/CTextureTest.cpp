@@ -1,5 +1,8 @@
 #include "render/texture/CTexture.h"
 
+#include "foundation/log/Log.h"
+#include "render/texture/TextureRef.h"
+
 #include "platform/d3d9/D3DX9.h"
 #include "render/device/CD3DDevice.h"
 
@@ -192,4 +195,27 @@ TEST_F(CTextureTest, ScreenRatioDividesCrosswise)
     EXPECT_FLOAT_EQ(ratio.widthRatio, 300.0f / 600.0f);
     EXPECT_FLOAT_EQ(ratio.heightRatio, 400.0f / 800.0f);
     EXPECT_FALSE(container->getScreenRatio(dir.file("missing.tga"), ratio));
+}
+
+// A look-up that tries a first name before another says nothing about the
+// first; only a texture missing under every name it may have is a warning.
+TEST_F(CTextureTest, ALookUpThatTriesAFirstNameIsQuiet)
+{
+    testing_support::ScopedCurrentDirectory folder { dir.path() };
+    image("tree.dds", 4, 4);
+    QCC::LogCapture log;
+    TextureRef tree;
+    tree.set("tree.tga");
+    EXPECT_TRUE(tree.isSet()) << "the .dds of the same name";
+    TextureRef second;
+    second.setOptional("_tree.tga");
+    EXPECT_FALSE(second.isSet());
+    EXPECT_EQ(log.count(), 0u) << (log.count() > 0 ? log.records()[0].text : "");
+    EXPECT_EQ(container->getCount(), 1u) << "a name no file answers to stays unregistered";
+
+    TextureRef missing;
+    missing.set("stump.tga");
+    EXPECT_FALSE(missing.isSet());
+    EXPECT_EQ(log.count(), 1u) << "one warning for a texture missing under both names";
+    EXPECT_TRUE(log.contains("stump.dds", "WARNING"));
 }

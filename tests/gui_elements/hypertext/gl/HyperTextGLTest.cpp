@@ -41,7 +41,8 @@ constexpr uint32_t kBackground = 0x202020;
 constexpr uint32_t kInk = 0x261A0D; // "FF261A0D" of the sample
 constexpr uint32_t kLinkInk = 0x1F3F8F; // "FF1F3F8F"
 constexpr uint32_t kRoundelRed = 0xC81E24; // tools/make_gui_pictures.py
-constexpr uint32_t kTooltipPaper = 0xFAF0C4;
+constexpr uint32_t kPaper = 0xDECEA8; // the panel paper of tools/make_gui_pictures.py
+constexpr uint32_t kBrass = 0x9C7A3D; // the middle of its brass band
 // The panel's place: 40, 40, 360 x 180 pixels.
 constexpr int kLeft = 40;
 constexpr int kTop = 40;
@@ -126,14 +127,27 @@ TEST_F(HyperTextGL, AReportWithTwoFontsAPictureAScrollBarAndATooltip)
     EXPECT_GT(count(kInk, kLeft, kTop, barLeft, kTop + kPanelHeight, 30), 300);
     EXPECT_GT(count(kLinkInk, kLeft, kTop, barLeft, kTop + kPanelHeight, 30), 30);
     EXPECT_GT(count(kRoundelRed, kLeft, kTop, kLeft + 40, kTop + kPanelHeight, 30), 40);
-    // The tooltip's note paper, 32 pixels right of and below the mouse.
+    // The tooltip, 32 pixels right of and below the mouse: paper in a brass
+    // frame, the text inside the frame with its first letter whole.
     const int tipX = static_cast<int>(mouseX) + 32;
     const int tipY = static_cast<int>(mouseY) + 32;
     const int tipRight = tipX + static_cast<int>(tip->getWidth());
     const int tipBottom = tipY + static_cast<int>(tip->getHeight());
-    EXPECT_GT(count(kTooltipPaper, tipX, tipY, tipRight, tipBottom, 20), 600) << "the tooltip's paper";
+    EXPECT_GT(count(kPaper, tipX, tipY, tipRight, tipBottom, 30), 300) << "the tooltip's paper";
+    EXPECT_GE(count(kBrass, tipX, tipY + 2, tipX + 2, tipBottom - 2, 50), 2 * (tipBottom - tipY - 4))
+        << "the frame's left band";
     EXPECT_GT(count(kInk, tipX, tipY, tipRight, tipBottom, 40), 20) << "the tooltip's text";
-    EXPECT_EQ(count(kTooltipPaper, 0, 0, tipX - 1, kHeight, 20), 0) << "no paper left of the tooltip";
+    int firstInk = tipRight;
+    for (int x = tipX; x < tipRight && firstInk == tipRight; ++x) {
+        if (count(kInk, x, tipY, x + 1, tipBottom, 60) > 0) {
+            firstInk = x;
+        }
+    }
+    EXPECT_GE(firstInk, tipX + 2 + static_cast<int>(CTooltipGuiElement::kTextMargin))
+        << "a letter under the frame";
+    EXPECT_LE(firstInk, tipX + 10) << "the first letter is missing";
+    EXPECT_GE(tip->getWidth(), tip->getTextPart()->getWidth() + 8.0f)
+        << "the text part lies inside the frame";
     // Nothing is drawn below the panel but the tooltip.
     EXPECT_EQ(count(kLinkInk, 0, kTop + kPanelHeight + 2, kWidth, kHeight, 20), 0);
 }
