@@ -9,6 +9,7 @@
 // 3 plane, 4 terrain, 5 mesh, 6 water; 8 in a transform, 16 on a body, 32
 // one contact only), the position and three Euler angles, then the kind's
 // numbers. Floats are 4 little-endian bytes; missing bytes read 0.
+#include "FuzzReach.h"
 #include "physics/engine/Body.h"
 #include "physics/engine/Box.h"
 #include "physics/engine/Mesh.h"
@@ -158,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     body.simulationState.angularVelocity = in.vector();
     std::unique_ptr<Phisics::Shape> first = readShape(in, body);
     std::unique_ptr<Phisics::Shape> second = readShape(in, body);
+    fuzz::reached();
 
     for (size_t room : { size_t(1024), size_t(100), size_t(16) }) {
         // One entry more than the test may use, to see writes past the room.
