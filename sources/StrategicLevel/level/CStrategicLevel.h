@@ -150,6 +150,8 @@ public:
     void UpdateMainBar();
     void updateGameObjectsHints();
     void updateSnds();
+    // The selected city's sound: quiet under a modal box, else on.
+    void updateCitySelectionSound(bool modal);
     // Once per step; true.
     bool checkEndGame(bool newDay);
     // Freezes the map, asks for the main menu and plays the outro video.

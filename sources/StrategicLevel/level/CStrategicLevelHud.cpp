@@ -4,8 +4,10 @@
 #include "StrategicLevel/actors/SLArmy.h"
 #include "StrategicLevel/actors/SLBudget.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
+#include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/ai/SLWarAI.h"
+#include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/control/SLMapInput.h"
@@ -246,6 +248,20 @@ void CStrategicLevel::updateSnds()
     PROFILE_SCOPE("CStrategicLevel updateSnds");
     if (m_weatherManager) {
         m_weatherManager->update();
+    }
+}
+
+void CStrategicLevel::updateCitySelectionSound(bool modal)
+{
+    SLPlayer* me = getMyPlayer();
+    const CSLSelectHelper* selection = me != nullptr ? me->getSelectHelper() : nullptr;
+    if (selection == nullptr || selection->getSelectedCity() == nullptr) {
+        return;
+    }
+    if (modal) {
+        SLCity::stopSelectSound();
+    } else {
+        SLCity::playSelectSound();
     }
 }
 

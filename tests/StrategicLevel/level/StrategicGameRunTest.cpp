@@ -13,6 +13,7 @@
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/hud/CSLMainBar.h"
 #include "StrategicLevel/hud/SLHintManager.h"
+#include "StrategicLevel/hud/SLMiddlePanel.h"
 #include "StrategicLevel/level/CStrategicLevel.h"
 #include "StrategicLevel/map/CStrategicMap.h"
 #include "StrategicLevel/map/GameDate.h"
@@ -416,6 +417,50 @@ TEST_F(StrategicGameRun, F9AsksFirstAndYesLoadsTheQuickSave)
     EXPECT_EQ(level->getDayCounter(), savedDays + 2);
     MsgBox::closeWith("MsgBox/Yes");
     EXPECT_EQ(CStrategicLevel::getInstance()->getDayCounter(), savedDays);
+}
+
+TEST_F(StrategicGameRun, TheMiddlePanelsHideAndShowButtonsSlideItAwayAndBackFrameByFrame)
+{
+    SLMiddlePanel* middle = SLMiddlePanel::getInstance();
+    ASSERT_NE(middle, nullptr);
+    ASSERT_FALSE(middle->isHidden());
+    const auto press = [&](const char* button) {
+        gui_elements::ActionEvent click;
+        click.text = button;
+        middle->actionPerformed(&click);
+    };
+    const auto slideOut = [&] {
+        for (int frame = 0; frame < 200 && middle->isSliding(); ++frame) {
+            application->Tick();
+        }
+    };
+
+    press("sl_middle/hide");
+    ASSERT_TRUE(middle->isSliding());
+    slideOut();
+    EXPECT_FALSE(middle->isSliding());
+    EXPECT_TRUE(middle->isHidden());
+
+    // The panel takes presses again once its slide has ended.
+    press("sl_middle/show");
+    ASSERT_TRUE(middle->isSliding());
+    slideOut();
+    EXPECT_FALSE(middle->isSliding());
+    EXPECT_FALSE(middle->isHidden());
+}
+
+TEST_F(StrategicGameRun, WhileTreesArePlacedTheFrameTakesTheMapsHintAway)
+{
+    SLHintManager* hints = level->getHintManager();
+    hints->showHint(u"Paris");
+    hints->update();
+    ASSERT_TRUE(hints->isVisible());
+    cv_d_TreeForAdd->setInt(0);
+    hints->showHint(u"Paris");
+    level->oneCadrUpdate(0.03f);
+    cv_d_TreeForAdd->setInt(-1);
+    EXPECT_FALSE(hints->isVisible());
+    EXPECT_FALSE(hints->isShown());
 }
 
 class NewCampaignFromTheMenu : public testing_support::GameFolderTest { };
