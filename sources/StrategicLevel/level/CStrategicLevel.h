@@ -203,6 +203,7 @@ public:
     void leaveTargetSelection() override;
     void selectSkillTarget(const SLSkillTargetRequest& request) override;
     void openCaptivesPanel(SLPlayer* captor) override;
+    void removeFortificationPanel(int32_t cityIndex) override;
     void openArmySwap(SLArmy* other, const WString& otherName, SLPerson* actor) override;
 
     // --- Helpers of the other strategic subsystems ---

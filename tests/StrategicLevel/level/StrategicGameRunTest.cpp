@@ -8,6 +8,7 @@
 #include "StrategicLevel/ai/SLPlayerAI.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
+#include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
@@ -20,6 +21,7 @@
 #include "StrategicLevel/map/SLFastPathFinder.h"
 #include "StrategicLevel/messages/SLMessageManager.h"
 #include "StrategicLevel/visuals/SLCamera.h"
+#include "StrategicLevel/visuals/SLFishInfoPanel.h"
 #include "StrategicLevel/visuals/SLFishManager.h"
 #include "app/CTorvane.h"
 #include "app/input/CDirectInput8.h"
@@ -461,6 +463,27 @@ TEST_F(StrategicGameRun, WhileTreesArePlacedTheFrameTakesTheMapsHintAway)
     cv_d_TreeForAdd->setInt(-1);
     EXPECT_FALSE(hints->isVisible());
     EXPECT_FALSE(hints->isShown());
+}
+
+TEST_F(StrategicGameRun, AFortificationThatGoesAwayTakesItsFloatingPanelAlong)
+{
+    SLCity* city = nullptr;
+    for (SLFortification* fort : SLFortification::getAll()) {
+        if (fort->getCity() != nullptr) {
+            city = fort->getCity();
+            break;
+        }
+    }
+    ASSERT_NE(city, nullptr);
+    SLFishInfoPanelManager* panels = level->getInfoPanels();
+    ASSERT_NE(panels, nullptr);
+    ASSERT_NE(panels->findFortificationPanel(city->getId()), nullptr);
+    const size_t before = panels->getPanels(SLFishInfoPanelManager::Fortifications).size();
+    city->setFortification(nullptr);
+    EXPECT_EQ(panels->findFortificationPanel(city->getId()), nullptr);
+    EXPECT_EQ(panels->getPanels(SLFishInfoPanelManager::Fortifications).size(), before - 1);
+    // The panels' frame work runs without it.
+    application->Tick();
 }
 
 class NewCampaignFromTheMenu : public testing_support::GameFolderTest { };
