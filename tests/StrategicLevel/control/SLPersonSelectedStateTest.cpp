@@ -8,6 +8,8 @@
 #include "StrategicLevel/control/SLPersonSelectedState.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
+#include "StrategicLevel/map/CStrategicMap.h"
+#include "StrategicLevel/map/CStrategicPassabilityMap.h"
 #include "StrategicLevel/visuals/SLFishManager.h"
 #include "commands/blocks/CommandIF.h"
 #include "foundation/text/LuaQuote.h"
@@ -364,4 +366,20 @@ TEST_F(PersonStateTest, TheLandingQuestionNamesThePortAsThePlayerReadsIt)
     confirmSeaMovement(mine->getId(), cityId("Cora"));
     g_specStringTable.load(nullptr); // empty again
     EXPECT_EQ(narrow(getLastControlBox().text), "Land at " + shown + "?");
+}
+
+TEST_F(PersonStateTest, WithTheShipGridOnDisplayAPointOverTheSeaOnlyShowsTheGridsRoute)
+{
+    SLPerson* mine = addPerson(kArland, cityPos("Fira"));
+    mine->setArmyPresence(true, 2, true, 40.0f);
+    click(0, mine->getPos());
+    ASSERT_NE(state(), nullptr);
+    CStrategicPassabilityMap* passability = CStrategicMap::getInstance()->getPassabilityMap();
+    passability->setDisplayMode(1);
+    state()->onPointClick(kInAlba);
+    passability->setDisplayMode(0);
+    EXPECT_TRUE(mine->getActionQueue()->isEmpty());
+    ASSERT_FALSE(mine->getSeaRoute()->getRoute().empty());
+    EXPECT_NEAR(mine->getSeaRoute()->getRoute().back().x, cityPos("Alba").x, 1.0f);
+    EXPECT_NEAR(mine->getSeaRoute()->getRoute().back().z, cityPos("Alba").z, 1.0f);
 }
