@@ -27,6 +27,7 @@
 #include "StrategicLevel/messages/SLMessageManager.h"
 #include "StrategicLevel/visuals/SLFishInfoPanel.h"
 #include "StrategicLevel/visuals/SLFishManager.h"
+#include "StrategicLevel/visuals/SLPathDebugRoutes.h"
 #include "StrategicLevel/visuals/WeatherManager.h"
 #include "app/CTorvane.h"
 #include "app/GameTimerManager.h"
@@ -155,6 +156,7 @@ void CStrategicLevel::createManagers(const Attr::AttributeHandle& gameParams)
     m_battleManager = SLBattles::make();
     setBattles(m_battleManager.get());
     m_fastPathFinder = std::make_unique<SLFastPathFinder>();
+    m_fastPathFinder->setDebugDisplay(std::make_unique<SLPathDebugRoutes>());
     // The cities' first owners and buildings, then the nations' first
     // start, once every manager of the game exists.
     m_strategicMap->getCityManager()->applyStartParams();

@@ -23,11 +23,14 @@
 #include "StrategicLevel/visuals/SLCamera.h"
 #include "StrategicLevel/visuals/SLFishInfoPanel.h"
 #include "StrategicLevel/visuals/SLFishManager.h"
+#include "StrategicLevel/visuals/SLPathDebugRoutes.h"
+#include "StrategicLevel/visuals/SLPathRO.h"
 #include "app/CTorvane.h"
 #include "app/input/CDirectInput8.h"
 #include "foundation/attr/AttributeTree.h"
 #include "foundation/attr/AttributeXml.h"
 #include "foundation/cvars/CVarCatalogue.h"
+#include "foundation/script/ScriptManager.h"
 #include "foundation/text/StringUtils.h"
 #include "frontend/MainMenu.h"
 #include "gamegui/MsgBox.h"
@@ -484,6 +487,40 @@ TEST_F(StrategicGameRun, AFortificationThatGoesAwayTakesItsFloatingPanelAlong)
     EXPECT_EQ(panels->getPanels(SLFishInfoPanelManager::Fortifications).size(), before - 1);
     // The panels' frame work runs without it.
     application->Tick();
+}
+
+TEST_F(StrategicGameRun, TheRouteFindersDebugDisplayDrawsTheGraphOrOneRouteFromTheScripts)
+{
+    SLFastPathFinder* finder = SLFastPathFinder::getInstance();
+    ASSERT_NE(finder, nullptr);
+    auto* rows = dynamic_cast<SLPathDebugRoutes*>(finder->getDebugDisplay());
+    ASSERT_NE(rows, nullptr) << "the level gives the finder no display";
+    size_t links = 0;
+    for (int32_t id = 0; id < finder->getNodeCount(); ++id) {
+        links += finder->getNode(id)->links.size();
+    }
+    ASSERT_GT(links, 0u);
+    ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
+
+    ASSERT_EQ(scripts->doString("sl_fast_path_finder_show_debug()"), 0);
+    ASSERT_EQ(rows->getRouteCount(), links);
+    EXPECT_EQ(rows->getRoutes().front()->getTexture(), "st_path_point.tga");
+    EXPECT_TRUE(rows->getRoutes().front()->isShown());
+    EXPECT_EQ(rows->getRoutes().front()->getLayer(), SLPathDebugRoutes::kRenderLayer);
+
+    std::vector<int32_t> ids;
+    const SLCityManager* cities = level->getCityManager();
+    ASSERT_TRUE(finder->findPathByPos(cities->getCity("Paris")->getFishPos(),
+        cities->getCity("Berlin")->getFishPos(), &ids, SLFastPathFinder::LandAndSea));
+    ASSERT_GE(ids.size(), 2u);
+    ASSERT_EQ(scripts->doString("sl_fast_path_finder_show_path_debug('Paris', 'Berlin')"), 0);
+    EXPECT_EQ(rows->getRouteCount(), ids.size() - 1);
+    EXPECT_EQ(rows->getRoutes().front()->getTexture(), "st_path_point_blue.tga");
+    EXPECT_FALSE(rows->getRoutes().front()->getDots().empty());
+
+    ASSERT_EQ(scripts->doString("sl_fast_path_finder_hide_debug()"), 0);
+    EXPECT_EQ(rows->getRouteCount(), 0u);
+    EXPECT_NE(scripts->doString("sl_fast_path_finder_show_path_debug({}, 'Berlin')"), 0);
 }
 
 class NewCampaignFromTheMenu : public testing_support::GameFolderTest { };
