@@ -134,8 +134,12 @@ public:
     // False for a null root or one without "StrategLevelModule".
     bool restore(const Attr::AttributeHandle& root);
     void bindAttributes(bool load, const Attr::AttributeHandle& module);
-    // The game into the slot of the current profile ("" is "Quick save").
-    void saveToSlot(const WString& slotName);
+    // The game into the slot of the current profile ("" is "Quick save");
+    // false when it could not be written.
+    bool saveToSlot(const WString& slotName);
+    // F5: the quick save, and a line in the message log that it was saved
+    // or why not (a box waiting for an answer, the tutorial, a failed write).
+    void quickSave();
     // False, the running game kept, when the profile knows no file for the
     // slot, the file does not load or holds no module.
     bool loadFromSlot(const WString& slotName);

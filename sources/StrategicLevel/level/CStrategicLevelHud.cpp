@@ -355,15 +355,18 @@ void CStrategicLevel::onKeyEvent(gui_elements::KeyEvent* event)
     if (dispatchMapKeyEvent(this, event)) {
         return;
     }
-    if (event == nullptr || event->id != gui_elements::KE_RELEASED || isModalBlocking()) {
+    if (event == nullptr || event->id != gui_elements::KE_RELEASED) {
+        return;
+    }
+    // Under an open box F5 still answers, to say why it does not save.
+    if (event->keyCode == kKeyF5) {
+        quickSave();
+        return;
+    }
+    if (isModalBlocking()) {
         return;
     }
     switch (event->keyCode) {
-    case kKeyF5:
-        if (!m_questManager || !m_questManager->isTutorial()) {
-            saveToSlot(WString());
-        }
-        return;
     case kKeyF9:
         MsgBox::show(
             1, CStringTable::instance().getText("IDS_LoadingConfirmation"), "MsgBox/Yes|SL:quick_load()");

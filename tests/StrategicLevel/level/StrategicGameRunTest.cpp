@@ -523,6 +523,51 @@ TEST_F(StrategicGameRun, TheRouteFindersDebugDisplayDrawsTheGraphOrOneRouteFromT
     EXPECT_NE(scripts->doString("sl_fast_path_finder_show_path_debug({}, 'Berlin')"), 0);
 }
 
+TEST_F(StrategicGameOfRussia, HomeLooksAtTheCapitalAndF9BringsTheCameraBackAsSaved)
+{
+    SLCamera* camera = CStrategicLevel::getCamera();
+    const SLCity* capital = level->getMyPlayer()->getCapital();
+    ASSERT_NE(capital, nullptr);
+    EXPECT_EQ(capital->getName(), "Petrograd");
+    camera->pan(-400.0f, -300.0f);
+    pressKey(199);
+    const Vector3 seen = camera->getViewGroundPoint();
+    EXPECT_NEAR(seen.x, capital->getFishPos().x, 1.0f);
+    EXPECT_NEAR(seen.z, capital->getFishPos().z, 1.0f);
+
+    camera->pan(150.0f, -220.0f);
+    const Vector3 savedEye = camera->getPosition();
+    pressKey(63);
+    camera->pan(-300.0f, 100.0f);
+    pressKey(67);
+    MsgBox::closeWith("MsgBox/Yes");
+    for (int i = 0; i < 5; ++i) {
+        application->Tick();
+    }
+    camera = CStrategicLevel::getCamera();
+    EXPECT_NEAR((camera->getPosition() - savedEye).length(), 0.0f, 0.01f);
+}
+
+TEST_F(StrategicGameRun, F5SaysInTheLogThatItSavedOrWhyItDidNot)
+{
+    const auto lastNews = [this] {
+        const auto& messages = level->getMessageManager()->getMessages();
+        return messages.empty() ? std::string() : messages.back()->getKey();
+    };
+    pressKey(63);
+    EXPECT_EQ(lastNews(), "IDS_MSG_QuickSaveDone");
+    const int32_t savedDays = level->getDayCounter();
+
+    // A box waits for its answer: nothing is saved, and the log says why.
+    playDays(1);
+    MsgBox::show(1, u"?", "MsgBox/Yes|");
+    pressKey(63);
+    EXPECT_EQ(lastNews(), "IDS_MSG_QuickSaveWhileBox");
+    MsgBox::closeWith("MsgBox/No");
+    level->quickLoad();
+    EXPECT_EQ(CStrategicLevel::getInstance()->getDayCounter(), savedDays);
+}
+
 class NewCampaignFromTheMenu : public testing_support::GameFolderTest { };
 
 TEST_F(NewCampaignFromTheMenu, TheMenusCampaignEntryStartsRussiasCampaign)
