@@ -179,9 +179,10 @@ struct AppHooks {
     std::function<void(int32_t kind, const WString& text, const std::string& action)> showMsgBox;
     // Shows the hypertext message box, or queues it behind the one on
     // screen, its text made from the argument-string record of the key;
-    // false when there is no box to fill.
-    std::function<bool(
-        int32_t kind, const WString& title, const std::string& actions, const std::string& argKey)>
+    // false when there is no box to fill. The button captions are string
+    // keys separated by "," (empty: the buttons' own).
+    std::function<bool(int32_t kind, const WString& title, const std::string& actions,
+        const std::string& argKey, const std::string& captionKeys)>
         showMsgBoxHT;
     // The text of a named text widget of the box just filled (none: nothing).
     std::function<void(const std::string& widget, const WString& text)> setMsgBoxHTWidgetText;

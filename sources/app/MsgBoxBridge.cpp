@@ -101,10 +101,10 @@ void scriptShowMsgBox(const WString& text, const std::string& kind, const std::s
 }
 
 void showFilledMsgBoxHT(int32_t kind, const WString& title, const std::string& actions,
-    const std::string& argKey, const WString& widgetTexts)
+    const std::string& argKey, const WString& widgetTexts, const std::string& captionKeys)
 {
     AppHooks& hooks = appHooks();
-    if (!askHook(hooks.showMsgBoxHT, false, kind, title, actions, argKey)) {
+    if (!askHook(hooks.showMsgBoxHT, false, kind, title, actions, argKey, captionKeys)) {
         return;
     }
     applyWidgetTexts(widgetTexts, u"|", [&hooks](const std::string& name, const WString& text) {

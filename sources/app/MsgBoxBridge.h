@@ -36,9 +36,10 @@ void setMsgBoxArgsW(const WString& list, gui_elements::HyperTextGuiElement* elem
 int32_t msgBoxKind(const std::string& name);
 
 // Shows (or queues) the hypertext box of the argument-string key, sets its
-// text widgets from "name|text|..." and lays it out again.
+// text widgets from "name|text|..." and lays it out again. The captions are
+// string keys of the buttons separated by "," (empty: the buttons' own).
 void showFilledMsgBoxHT(int32_t kind, const WString& title, const std::string& actions,
-    const std::string& argKey, const WString& widgetTexts);
+    const std::string& argKey, const WString& widgetTexts, const std::string& captionKeys = std::string());
 
 // The plain box; the action is the Lua call of its first button.
 void scriptShowMsgBox(const WString& text, const std::string& kind, const std::string& action);

@@ -317,20 +317,20 @@ void registerMessageBoxes(AppHooks& hooks)
     hooks.showMsgBox = [](int32_t kind, const WString& text, const std::string& action) {
         MsgBox::show(kind, text, action);
     };
-    hooks.showMsgBoxHT
-        = [](int32_t kind, const WString& title, const std::string& actions, const std::string& argKey) {
-              MsgBoxHT& boxes = MsgBoxHT::instance();
-              const std::string before = boxes.getLastBoxName();
-              boxes.show(WString(), WString(), 1, kind, title, actions, std::string());
-              gui_elements::HyperTextGuiElement* text = boxes.getHyperText();
-              if (boxes.getLastBoxName() == before || text == nullptr) {
-                  return false;
-              }
-              if (const ArgStringTable* table = ArgStringTable::getInstance()) {
-                  table->fillHyperText(argKey, text);
-              }
-              return true;
-          };
+    hooks.showMsgBoxHT = [](int32_t kind, const WString& title, const std::string& actions,
+                             const std::string& argKey, const std::string& captionKeys) {
+        MsgBoxHT& boxes = MsgBoxHT::instance();
+        const std::string before = boxes.getLastBoxName();
+        boxes.show(WString(), WString(), 1, kind, title, actions, captionKeys);
+        gui_elements::HyperTextGuiElement* text = boxes.getHyperText();
+        if (boxes.getLastBoxName() == before || text == nullptr) {
+            return false;
+        }
+        if (const ArgStringTable* table = ArgStringTable::getInstance()) {
+            table->fillHyperText(argKey, text);
+        }
+        return true;
+    };
     hooks.setMsgBoxHTWidgetText = [](const std::string& widget, const WString& text) {
         if (gui_elements::HyperTextGuiElement* element = MsgBoxHT::instance().getHyperText()) {
             element->setWidgetText(std::string(), widget, text, false);

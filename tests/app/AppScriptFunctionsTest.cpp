@@ -48,11 +48,11 @@ protected:
         appHooks().showMsgBox = [this](int32_t kind, const WString& text, const std::string& action) {
             box = { kind, text, action, "" };
         };
-        appHooks().showMsgBoxHT
-            = [this](int32_t kind, const WString& title, const std::string& actions, const std::string& key) {
-                  box = { kind, title, actions, key };
-                  return true;
-              };
+        appHooks().showMsgBoxHT = [this](int32_t kind, const WString& title, const std::string& actions,
+                                      const std::string& key, const std::string&) {
+            box = { kind, title, actions, key };
+            return true;
+        };
         appHooks().setMsgBoxHTWidgetText
             = [this](const std::string& name, const WString& text) { widgetTexts.emplace_back(name, text); };
         appHooks().msgBoxHTVisible = [this] { return boxVisible; };

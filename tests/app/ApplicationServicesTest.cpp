@@ -273,11 +273,11 @@ TEST_F(Services, TheHyperTextBoxTakesPairsOfWidgetTexts)
     std::vector<std::pair<std::string, WString>> texts;
     int layouts = 0;
     bool automatic = false;
-    appHooks().showMsgBoxHT
-        = [&](int32_t kind, const WString& title, const std::string&, const std::string& key) {
-              boxes.push_back({ kind, title, key });
-              return true;
-          };
+    appHooks().showMsgBoxHT = [&](int32_t kind, const WString& title, const std::string&,
+                                  const std::string& key, const std::string&) {
+        boxes.push_back({ kind, title, key });
+        return true;
+    };
     appHooks().setMsgBoxHTWidgetText
         = [&](const std::string& name, const WString& text) { texts.emplace_back(name, text); };
     appHooks().layoutMsgBoxHT = [&] { ++layouts; };

@@ -373,7 +373,9 @@ bool SLPerson::moveToPointBySea(const Vector3& point, AbstractCmdQueue* queue)
 
 void SLPerson::goToHome()
 {
-    if (!m_inGame || hasFlag(SLPERSON_NOT_MOVABLE) || !m_actionQueue->isEmpty() || m_player == nullptr) {
+    // A person on a computer player's war task goes where the task sends it.
+    if (!m_inGame || hasFlag(SLPERSON_NOT_MOVABLE) || !m_actionQueue->isEmpty() || m_taskAI != nullptr
+        || m_player == nullptr) {
         return;
     }
     CStrategicMap* map = CStrategicMap::getInstance();

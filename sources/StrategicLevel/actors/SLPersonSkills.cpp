@@ -86,14 +86,20 @@ void SLPersonAbilities::removeProfessionSkills(const std::string& profession)
 
 void SLPersonAbilities::resetAbilities(const std::string& profession)
 {
+    bool matched = false;
     for (SLProfession& p : m_professions) {
         if (!profession.empty() && p.name != profession) {
             continue;
         }
+        matched = true;
         p.DExp = 0.0f;
         p.Level = 0;
         p.SkillsAdded = 0;
         p.SkillsCount = 0;
+    }
+    // A profession the person lacks resets nothing, its skills included.
+    if (!matched) {
+        return;
     }
     removeProfessionSkills(profession);
     for (const SLProfession& p : std::vector<SLProfession>(m_professions)) {

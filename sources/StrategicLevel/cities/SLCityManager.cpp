@@ -234,6 +234,19 @@ void SLCityManager::dailyUpdate(int32_t dayCount)
     updateEpidemic(dayCount);
 }
 
+void SLCityManager::createFigureModels(CSceneManager* scene)
+{
+    for (const auto& city : m_cities) {
+        if (SLCityFish* fish = city->getFish()) {
+            fish->createModel(scene);
+        }
+        const SLFortification* fort = city->getFortification();
+        if (SLCityFish* fish = fort != nullptr ? fort->getFish() : nullptr) {
+            fish->createModel(scene);
+        }
+    }
+}
+
 void SLCityManager::setFiguresVisible(bool shown)
 {
     if (shown == m_figuresShown) {

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+class CSceneManager;
+
 namespace ScriptMgr {
 class ScriptFunctionSet;
 }
@@ -62,6 +64,9 @@ public:
     void dailyUpdate();
     void dailyUpdate(int32_t dayCount);
     void updateEpidemic(int32_t dayCount);
+    // The models of the cities' and fortifications' figures in the scene; a
+    // fortification not built keeps its model hidden until it is.
+    void createFigureModels(CSceneManager* scene);
     void setFiguresVisible(bool shown);
     bool areFiguresVisible() const { return m_figuresShown; }
     // Every frame: the cities' flashing while the figures are shown.

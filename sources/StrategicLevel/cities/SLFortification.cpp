@@ -113,6 +113,9 @@ void SLFortification::init()
 
 SLFortification::~SLFortification()
 {
+    if (SLGame* game = SLGame::get(); game != nullptr && m_city != nullptr) {
+        game->screens().removeFortificationPanel(m_city->getId());
+    }
     auto& all = liveFortifications();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
@@ -209,7 +212,7 @@ void SLFortification::postCompletionMessages(const SLPerson* builder) const
     }
     const std::string actions = fortificationDoneActions(m_city->getName());
     showFilledMsgBoxHT(1, WString(), actions, "IDS_MSG_OnFortificationDoneMsgBox",
-        u"person|" + builderName + u"|city|" + m_city->getNameW());
+        u"person|" + builderName + u"|city|" + m_city->getNameW(), "IDS_PROCEED,IDS_CLOSE");
 }
 
 // --- Figure ------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "StrategicLevel/control/SLConfirmations.h"
 
 #include "StrategicLevel/actors/SLPersonManager.h"
+#include "StrategicLevel/actors/SLPersonSeaRoute.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
@@ -186,9 +187,15 @@ void confirmWarDeclaration(int32_t personId, SLPlayer* player)
     const WString text = CStringTable::formatSpecString("IDS_MSG_OnMyPlayerWarDeclarationConfirmation_4",
                              WString(), WString(), WString())
         + u"\n" + SLDiplomacyGUI::getWarDeclarationConfirmationText(player);
-    // The sea transfer's target city comes with the persons' voyages; until
-    // then no landing is waiting behind the declaration.
-    std::string yes = declareWarAction(personId, player) + " set_pause(false)";
+    // A landing waiting behind the declaration is asked for next; the game
+    // stays paused for it.
+    std::string yes = declareWarAction(personId, player);
+    SLCity* target = person->getSeaRoute() != nullptr ? person->getSeaRoute()->getDestinationPort() : nullptr;
+    if (target != nullptr && needsSeaMovementConfirmation(target, person)) {
+        yes += seaMovementCall(personId, target->getId(), false);
+    } else {
+        yes += " set_pause(false)";
+    }
     const std::string video
         = (SLGame::get() != nullptr ? SLGame::get()->takeWarStartVideoScript() : std::string());
     if (!video.empty()) {
@@ -202,7 +209,7 @@ void confirmSeaMovement(int32_t personId, int32_t cityIndex)
     pauseGame();
     const SLCityManager* cities = SLCityManager::getInstance();
     const SLCity* city = cities != nullptr ? cities->getCityByIndex(cityIndex) : nullptr;
-    const WString name = city != nullptr ? platform::ansiToWide(city->getName()) : WString();
+    const WString name = city != nullptr ? city->getNameW() : WString();
     showControlBox(1,
         CStringTable::formatSpecString(
             "IDS_MSG_OnMyPlayerSeaMovementConfirmation", name, WString(), WString()),

@@ -237,6 +237,11 @@ void toggleInfoSwitch(uint8_t bit)
 
 void onEscape(CStrategicLevel* level, gui_elements::KeyEvent* event)
 {
+    // The news on screen goes with the windows.
+    if (SLMsgBox* news = SLMsgBox::getInstance(); news != nullptr && news->isShown()) {
+        news->hide();
+        event->consumed = true;
+    }
     if (SLStrategicWindows* windows = level->getWindows()) {
         if (windows->getSciencePanel() != nullptr && windows->getSciencePanel()->isShown()) {
             windows->getSciencePanel()->hide();

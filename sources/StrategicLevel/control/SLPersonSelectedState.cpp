@@ -2,6 +2,7 @@
 
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
+#include "StrategicLevel/actors/SLPersonSeaRoute.h"
 #include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
@@ -14,7 +15,9 @@
 #include "StrategicLevel/map/CStrategicMap.h"
 #include "StrategicLevel/map/CStrategicPassabilityMap.h"
 #include "StrategicLevel/map/SLFastPathFinder.h"
+#include "StrategicLevel/map/SLHeightMap.h"
 #include "StrategicLevel/map/SLStandInCalls.h"
+#include "StrategicLevel/map/SLZoneMap.h"
 #include "app/CTorvane.h"
 #include "app/input/CDirectInput8.h"
 #include "foundation/text/StringUtils.h"
@@ -73,6 +76,42 @@ bool hasCityRoute(SLPerson* person, const Vector3& point, int32_t routeKey)
         }
     }
     return found;
+}
+
+// The figure of the city whose zone holds the position; false outside every zone.
+bool zoneCityFigure(CStrategicMap* map, const Vector3& position, Vector3& figure)
+{
+    SLZoneMap* zones = map->getZoneMap();
+    const SLCityManager* cities = SLCityManager::getInstance();
+    const SLCity* city = zones != nullptr && cities != nullptr
+        ? cities->getCityByIndex(zones->getCityId(position))
+        : nullptr;
+    if (city == nullptr) {
+        return false;
+    }
+    figure = city->getFishPos();
+    return true;
+}
+
+// The ship grid's route between the cities of the person's zone and the
+// point's zone, shown as the person's sea route (the grids' debug display).
+void showShipGridRoute(SLPerson* person, const Vector3& point)
+{
+    CStrategicMap* map = CStrategicMap::getInstance();
+    CStrategicPassabilityMap* passability = passabilityMap();
+    SLPersonSeaRoute* sea = person->getSeaRoute();
+    Vector3 from;
+    Vector3 to;
+    if (map == nullptr || passability == nullptr || sea == nullptr
+        || !zoneCityFigure(map, person->getPos(), from) || !zoneCityFigure(map, point, to)) {
+        return;
+    }
+    std::vector<Vector3> points;
+    if (!passability->findGridPath(1, map->getHeightMap(), from, to, points)) {
+        return;
+    }
+    sea->showRoute(std::deque<Vector3>(points.begin(), points.end()), from);
+    sea->setVisible(true);
 }
 
 void clearOrders(SLPerson* person)
@@ -389,11 +428,11 @@ void SLPersonSelectedState::onPointClick(const Vector3& point)
         CStrategicPassabilityMap* passability = passabilityMap();
         if (passability != nullptr && passability->getDisplayMode() == 1) {
             // A debugging aid: the ship route between the two zones' cities.
-            SLStandInCalls::record("SLPersonSeaTransfer::showShipGridRoute");
+            showShipGridRoute(person, point);
             return;
         }
-        // The port on the way comes with the persons' voyages: none so far.
-        SLCity* port = nullptr;
+        SLPersonSeaRoute* sea = person->getSeaRoute();
+        SLCity* port = sea != nullptr ? sea->findLandingPort(point) : nullptr;
         if (port == nullptr || !person->moveToCityBySea(port)) {
             person->setFlag(SLPERSON_CROSS_FOREIGN, false);
             if (hasCityRoute(person, point, SLFastPathFinder::LandAndSea) && person->hasSquads()) {
@@ -406,6 +445,8 @@ void SLPersonSelectedState::onPointClick(const Vector3& point)
             }
             return;
         }
+        sea->showLandLeg(point);
+        sea->setVisible(true);
         SLPlayer* owner = port->getPlayer();
         SLPlayer* me = getOrderingPlayer(person);
         if (owner == me || !person->hasSquads() || (me != nullptr && me->isEnemy(idOf(owner)))

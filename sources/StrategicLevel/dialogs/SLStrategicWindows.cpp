@@ -15,6 +15,7 @@
 #include "StrategicLevel/map/CStrategicMap.h"
 #include "StrategicLevel/map/SLStandInCalls.h"
 #include "gui_elements/elements/GuiElement.h"
+#include "gui_elements/events/GuiEvent.h"
 #include "gui_elements/manager/GuiManager.h"
 #include "render/texture/CTexture.h"
 
@@ -112,6 +113,32 @@ void SLEmptyWindow::hide()
 {
     showOverlayByName(m_overlayName, false);
     m_shown = false;
+}
+
+SLMsgBox::SLMsgBox()
+    : SLEmptyWindow("SL_MsgBoxOvl")
+{
+    gui_elements::GuiManager* gui = gui_elements::GuiManager::getInstance();
+    if (gui_elements::GuiElement* panel = gui != nullptr ? gui->findElement(kBackground) : nullptr) {
+        panel->addMouseListener(this);
+    }
+}
+
+SLMsgBox::~SLMsgBox()
+{
+    // Found anew: the interface may have gone first.
+    gui_elements::GuiManager* gui = gui_elements::GuiManager::getInstance();
+    if (gui_elements::GuiElement* panel = gui != nullptr ? gui->findElement(kBackground) : nullptr) {
+        panel->removeMouseListener(this);
+    }
+}
+
+void SLMsgBox::mouseClicked(gui_elements::MouseEvent* event)
+{
+    hide();
+    if (event != nullptr) {
+        event->consumed = true;
+    }
 }
 
 SLMsgBox* SLMsgBox::create()

@@ -10,6 +10,7 @@
 #include "StrategicLevel/dialogs/SLCaptivePersonsGUI.h"
 #include "StrategicLevel/dialogs/SLPlayerDefeatGUI.h"
 #include "foundation/Singleton.h"
+#include "gui_elements/events/EventListener.h"
 #include "platform/CodePage.h"
 
 #include "platform/CodePage.h"
@@ -146,7 +147,8 @@ struct SLMsgBoxMessage {
 
 // The strategic message box: each windows set-up makes a new one, held by
 // its own singleton rather than by the level.
-class SLMsgBox : public SLEmptyWindow, public QCC::Singleton<SLMsgBox> {
+// A news box holds no clock: a click on it or Escape puts it away.
+class SLMsgBox : public SLEmptyWindow, public QCC::Singleton<SLMsgBox>, public gui_elements::MouseListener {
 public:
     // The box's elements in "SL_Windows.overlay".
     static constexpr const char* kCaption1 = "sl_msg_box_caption_1";
@@ -154,10 +156,15 @@ public:
     static constexpr const char* kText = "sl_msg_box_text";
     static constexpr const char* kBackground = "sl_msg_box_small_background";
 
-    SLMsgBox()
-        : SLEmptyWindow("SL_MsgBoxOvl")
-    {
-    }
+    // Listens to clicks on its background panel.
+    SLMsgBox();
+    ~SLMsgBox() override;
+
+    void mouseClicked(gui_elements::MouseEvent* event) override;
+    void mouseEntered(gui_elements::MouseEvent*) override { }
+    void mouseExited(gui_elements::MouseEvent*) override { }
+    void mousePressed(gui_elements::MouseEvent*) override { }
+    void mouseReleased(gui_elements::MouseEvent*) override { }
     // Replaces the box of the process (the old one goes first); the new box.
     static SLMsgBox* create();
     // Deletes the box of the process.

@@ -61,6 +61,9 @@ public:
     virtual void openArmySwap(SLArmy*, const WString&, SLPerson*) { }
     // The map waits for the player to pick the skill's target.
     virtual void selectSkillTarget(const SLSkillTargetRequest&) { }
+    // The fortification of the city (by its index) is going away: its
+    // floating panel goes with it.
+    virtual void removeFortificationPanel(int32_t) { }
 };
 
 // Bits of the game's flag byte (saved as "Flags").

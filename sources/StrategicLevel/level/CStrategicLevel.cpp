@@ -13,6 +13,7 @@
 #include "StrategicLevel/diplomacy/SLWorldPolicy.h"
 #include "StrategicLevel/hud/CSLMainBar.h"
 #include "StrategicLevel/hud/SLHintManager.h"
+#include "StrategicLevel/hud/SLMiddlePanel.h"
 #include "StrategicLevel/hud/SLMiniMap.h"
 #include "StrategicLevel/hud/SLPersonFastSelectionGUI.h"
 #include "StrategicLevel/level/CStrategicLevelPersons.h"
@@ -26,6 +27,7 @@
 #include "StrategicLevel/messages/SLMessageManager.h"
 #include "StrategicLevel/visuals/SLFishInfoPanel.h"
 #include "StrategicLevel/visuals/SLFishManager.h"
+#include "StrategicLevel/visuals/SLPathDebugRoutes.h"
 #include "StrategicLevel/visuals/WeatherManager.h"
 #include "app/CTorvane.h"
 #include "app/GameTimerManager.h"
@@ -154,6 +156,7 @@ void CStrategicLevel::createManagers(const Attr::AttributeHandle& gameParams)
     m_battleManager = SLBattles::make();
     setBattles(m_battleManager.get());
     m_fastPathFinder = std::make_unique<SLFastPathFinder>();
+    m_fastPathFinder->setDebugDisplay(std::make_unique<SLPathDebugRoutes>());
     // The cities' first owners and buildings, then the nations' first
     // start, once every manager of the game exists.
     m_strategicMap->getCityManager()->applyStartParams();
@@ -206,7 +209,15 @@ void CStrategicLevel::deleteWindows()
 void CStrategicLevel::oneCadrUpdate(float)
 {
     PROFILE_SCOPE("CStrategicLevel::oneCadrUpdate");
-    if (m_fadedOut || cv_d_TreeForAdd->intValue() != -1) {
+    if (m_fadedOut) {
+        return;
+    }
+    if (cv_d_TreeForAdd->intValue() != -1) {
+        // Trees are being placed: the map stands, its hint goes away.
+        if (m_hintManager) {
+            m_hintManager->clearShown();
+            m_hintManager->update();
+        }
         return;
     }
     if (!fadeFrame()) {
@@ -248,6 +259,7 @@ void CStrategicLevel::oneCadrUpdate(float)
     if (modal) {
         rectangleSelection = false;
     }
+    updateCitySelectionSound(modal);
     updateSnds();
 }
 
@@ -279,6 +291,10 @@ bool CStrategicLevel::fadeFrame()
                 camera->setFov((camera->getFov() * 57.29578f - 0.4f) * 0.017453292f);
                 camera->updateProjection();
             }
+            // The info panels follow their figures as the view narrows.
+            if (m_infoPanels) {
+                m_infoPanels->updatePosition();
+            }
             return false;
         }
         if (music != nullptr) {
@@ -309,6 +325,11 @@ void CStrategicLevel::guiUpdate(float)
     if (m_fadedOut) {
         return;
     }
+    // The sliding panels take one step of a running slide each. Only the
+    // middle panel slides so far; the left and right ones stand fixed.
+    if (SLMiddlePanel* middle = m_windows ? m_windows->getMiddlePanel() : nullptr) {
+        middle->update();
+    }
     if (SLPersonFastSelectionGUI* fastSelection = SLPersonFastSelectionGUI::getInstance()) {
         fastSelection->update();
     }
@@ -337,9 +358,6 @@ void CStrategicLevel::update(float stepSeconds)
         m_playersManager->update();
         m_personManager->update();
         m_fishManager->update();
-        if (SLZoneBorders* borders = SLZoneBorders::getInstance()) {
-            borders->refreshHighlight();
-        }
         if (app != nullptr && app->frameCounter % 50 == 0 && m_questManager->isTutorial()) {
             m_questManager->dailyUpdate();
         }
@@ -356,6 +374,10 @@ void CStrategicLevel::update(float stepSeconds)
     }
     if (newDay && app != nullptr) {
         app->tooltipRefreshPending = true;
+    }
+    // Paused or not: a war declared in a paused game shows on the borders.
+    if (SLZoneBorders* borders = SLZoneBorders::getInstance()) {
+        borders->refreshHighlight();
     }
 }
 

@@ -134,8 +134,12 @@ public:
     // False for a null root or one without "StrategLevelModule".
     bool restore(const Attr::AttributeHandle& root);
     void bindAttributes(bool load, const Attr::AttributeHandle& module);
-    // The game into the slot of the current profile ("" is "Quick save").
-    void saveToSlot(const WString& slotName);
+    // The game into the slot of the current profile ("" is "Quick save");
+    // false when it could not be written.
+    bool saveToSlot(const WString& slotName);
+    // F5: the quick save, and a line in the message log that it was saved
+    // or why not (a box waiting for an answer, the tutorial, a failed write).
+    void quickSave();
     // False, the running game kept, when the profile knows no file for the
     // slot, the file does not load or holds no module.
     bool loadFromSlot(const WString& slotName);
@@ -150,6 +154,8 @@ public:
     void UpdateMainBar();
     void updateGameObjectsHints();
     void updateSnds();
+    // The selected city's sound: quiet under a modal box, else on.
+    void updateCitySelectionSound(bool modal);
     // Once per step; true.
     bool checkEndGame(bool newDay);
     // Freezes the map, asks for the main menu and plays the outro video.
@@ -201,6 +207,7 @@ public:
     void leaveTargetSelection() override;
     void selectSkillTarget(const SLSkillTargetRequest& request) override;
     void openCaptivesPanel(SLPlayer* captor) override;
+    void removeFortificationPanel(int32_t cityIndex) override;
     void openArmySwap(SLArmy* other, const WString& otherName, SLPerson* actor) override;
 
     // --- Helpers of the other strategic subsystems ---

@@ -4,8 +4,10 @@
 #include "StrategicLevel/actors/SLArmy.h"
 #include "StrategicLevel/actors/SLBudget.h"
 #include "StrategicLevel/actors/SLPersonManager.h"
+#include "StrategicLevel/actors/SLPlayer.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/ai/SLWarAI.h"
+#include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/control/SLMapInput.h"
@@ -249,6 +251,20 @@ void CStrategicLevel::updateSnds()
     }
 }
 
+void CStrategicLevel::updateCitySelectionSound(bool modal)
+{
+    SLPlayer* me = getMyPlayer();
+    const CSLSelectHelper* selection = me != nullptr ? me->getSelectHelper() : nullptr;
+    if (selection == nullptr || selection->getSelectedCity() == nullptr) {
+        return;
+    }
+    if (modal) {
+        SLCity::stopSelectSound();
+    } else {
+        SLCity::playSelectSound();
+    }
+}
+
 bool CStrategicLevel::checkEndGame(bool newDay)
 {
     PROFILE_SCOPE("CStrategicLevel::checkEndGame");
@@ -339,15 +355,18 @@ void CStrategicLevel::onKeyEvent(gui_elements::KeyEvent* event)
     if (dispatchMapKeyEvent(this, event)) {
         return;
     }
-    if (event == nullptr || event->id != gui_elements::KE_RELEASED || isModalBlocking()) {
+    if (event == nullptr || event->id != gui_elements::KE_RELEASED) {
+        return;
+    }
+    // Under an open box F5 still answers, to say why it does not save.
+    if (event->keyCode == kKeyF5) {
+        quickSave();
+        return;
+    }
+    if (isModalBlocking()) {
         return;
     }
     switch (event->keyCode) {
-    case kKeyF5:
-        if (!m_questManager || !m_questManager->isTutorial()) {
-            saveToSlot(WString());
-        }
-        return;
     case kKeyF9:
         MsgBox::show(
             1, CStringTable::instance().getText("IDS_LoadingConfirmation"), "MsgBox/Yes|SL:quick_load()");

@@ -15,6 +15,7 @@
 #include "StrategicLevel/hud/SLMiddlePanel.h"
 #include "StrategicLevel/level/CStrategicLevel.h"
 #include "StrategicLevel/map/CStrategicMap.h"
+#include "StrategicLevel/visuals/SLFishInfoPanel.h"
 #include "app/CTorvane.h"
 #include "gui_elements/events/GuiEvent.h"
 #include "render/primitives/ScreenDraw.h"
@@ -165,6 +166,13 @@ void CStrategicLevel::selectSkillTarget(const SLSkillTargetRequest& request)
         break;
     }
     setControlState(state, false);
+}
+
+void CStrategicLevel::removeFortificationPanel(int32_t cityIndex)
+{
+    if (m_infoPanels) {
+        m_infoPanels->removePanel(m_infoPanels->findFortificationPanel(cityIndex));
+    }
 }
 
 void CStrategicLevel::openCaptivesPanel(SLPlayer* captor)

@@ -134,6 +134,11 @@ void installPersonServices()
     hooks.endFortificationTask = &endFortTask;
     hooks.attackedCity = &cityOfAttack;
     hooks.attackedPersonId = &personOfAttack;
+    // The communist nation's leader raises its cities' industry.
+    SLCity::setLeaderLevelFunction([](int32_t personId) {
+        const SLPerson* person = registeredPerson(personId);
+        return person != nullptr ? levelOfProfession(person, "Leader") : -1;
+    });
 
     SLHiringServices& hiring = hiringServices();
     hiring.canHirePerson
@@ -166,6 +171,7 @@ void installPersonServices()
 void removePersonServices()
 {
     SLPersonHooks::reset();
+    SLCity::setLeaderLevelFunction(nullptr);
     hiringServices() = SLHiringServices();
 }
 

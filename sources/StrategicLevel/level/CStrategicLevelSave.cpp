@@ -161,7 +161,7 @@ bool CStrategicLevel::store(const Attr::AttributeHandle& root)
     return true;
 }
 
-void CStrategicLevel::saveToSlot(const WString& slotName)
+bool CStrategicLevel::saveToSlot(const WString& slotName)
 {
     SLStandInCalls::record("CStrategicLevel::saveToSlot");
     const WString slot = slotName.empty() ? stringToWide(kQuickSave) : slotName;
@@ -169,7 +169,22 @@ void CStrategicLevel::saveToSlot(const WString& slotName)
     store(root);
     if (!askHook(appHooks().saveGame, false, root, slot)) {
         logWarning("strategic save: the game was not saved into \"%s\"", wideToString(slot).c_str());
+        return false;
     }
+    return true;
+}
+
+void CStrategicLevel::quickSave()
+{
+    std::string key = "IDS_MSG_QuickSaveDone";
+    if (isModalBlocking()) {
+        key = "IDS_MSG_QuickSaveWhileBox";
+    } else if (m_questManager && m_questManager->isTutorial()) {
+        key = "IDS_MSG_QuickSaveInTutorial";
+    } else if (!saveToSlot(WString())) {
+        key = "IDS_MSG_QuickSaveFailed";
+    }
+    postGameMessage(SLMessage::General, key);
 }
 
 Attr::AttributeHandle CStrategicLevel::readSaveFile(const std::string& path)

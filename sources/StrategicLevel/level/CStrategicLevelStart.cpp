@@ -20,6 +20,7 @@
 #include "StrategicLevel/visuals/SLCamera.h"
 #include "StrategicLevel/visuals/SLFishInfoPanel.h"
 #include "StrategicLevel/visuals/SLFishManager.h"
+#include "StrategicLevel/visuals/SLPathDebugRoutes.h"
 #include "StrategicLevel/visuals/WeatherManager.h"
 #include "app/AppHooks.h"
 #include "app/CTorvane.h"
@@ -185,6 +186,7 @@ bool CStrategicLevel::newGame(const Attr::AttributeHandle& gameParams)
     m_fishManager = std::make_unique<SLFishManager>();
     m_worldPolicy = std::make_unique<SLWorldPolicy>();
     m_fastPathFinder = std::make_unique<SLFastPathFinder>();
+    m_fastPathFinder->setDebugDisplay(std::make_unique<SLPathDebugRoutes>());
     // 2. The nations of the campaign.
     m_playersManager = std::make_unique<SLPlayersManager>("CampaignDefault", gameParams);
     loadingStep();

@@ -213,10 +213,8 @@ bool CStrategicMap::createRenderObjects()
         for (int32_t i = 0; i < m_cityManager->getCitiesCount(); ++i) {
             const SLCity* city = m_cityManager->getCityByIndex(i);
             m_zoneBorders->updateZoneBorders(city);
-            if (SLCityFish* figure = city->getFish()) {
-                figure->createModel(scene);
-            }
         }
+        m_cityManager->createFigureModels(scene);
         m_zoneBorders->highlightDirty = true;
     }
     if (m_water == nullptr && m_heightMap) {

@@ -5,6 +5,8 @@
 #include "StrategicLevel/map/CStrategicPassabilityMap.h"
 #include "StrategicLevel/map/SLZoneBorders.h"
 #include "StrategicLevel/map/SLZoneMap.h"
+#include "foundation/script/ScriptFunctions.h"
+#include "foundation/script/ScriptManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,8 @@
 namespace {
 
 constexpr size_t kOpenListReserve = 100;
+constexpr const char* kDebugTexture = "st_path_point.tga";
+constexpr const char* kDebugPathTexture = "st_path_point_blue.tga";
 
 } // namespace
 
@@ -36,9 +40,64 @@ bool SLFPFSubscriber::isPassable(const AI::Path::CPathFindMap& map, int32_t colu
 SLFastPathFinder::SLFastPathFinder()
 {
     m_open.reserve(kOpenListReserve);
+    if (ScriptMgr::ScriptManager::getInstance() != nullptr) {
+        m_scriptFunctions = std::make_unique<ScriptMgr::ScriptFunctionSet>();
+        m_scriptFunctions->registerFunction(
+            "sl_fast_path_finder_show_debug", this, &SLFastPathFinder::showDebug);
+        m_scriptFunctions->registerFunction(
+            "sl_fast_path_finder_hide_debug", this, &SLFastPathFinder::hideDebug);
+        m_scriptFunctions->registerFunction(
+            "sl_fast_path_finder_show_path_debug", this, &SLFastPathFinder::showPathDebug);
+    }
 }
 
 SLFastPathFinder::~SLFastPathFinder() = default;
+
+void SLFastPathFinder::setDebugDisplay(std::unique_ptr<SLPathDebugDisplay> display)
+{
+    m_debugDisplay = std::move(display);
+}
+
+void SLFastPathFinder::showDebug()
+{
+    if (!m_debugDisplay) {
+        return;
+    }
+    // Links of every kind, the unreachable neighbours' too.
+    for (const auto& node : m_nodes) {
+        for (const SLFPFLink& link : node->links) {
+            m_debugDisplay->addRoute(node->city->getFishPos(), link.points, kDebugTexture);
+        }
+    }
+}
+
+void SLFastPathFinder::hideDebug()
+{
+    if (m_debugDisplay) {
+        m_debugDisplay->clear();
+    }
+}
+
+void SLFastPathFinder::showPathDebug(const std::string& fromCity, const std::string& toCity)
+{
+    hideDebug();
+    const CStrategicMap* map = CStrategicMap::getInstance();
+    const SLCityManager* cities = map != nullptr ? map->getCityManager() : nullptr;
+    SLCity* from = cities != nullptr ? cities->getCity(fromCity) : nullptr;
+    SLCity* to = cities != nullptr ? cities->getCity(toCity) : nullptr;
+    std::vector<int32_t> ids;
+    if (!m_debugDisplay || from == nullptr || to == nullptr
+        || !findPathByPos(from->getFishPos(), to->getFishPos(), &ids, LandAndSea)) {
+        return;
+    }
+    for (size_t i = 0; i + 1 < ids.size(); ++i) {
+        SLFPFNode* node = getNode(ids[i]);
+        const SLFPFLink* link = node != nullptr ? findLink(node, getNode(ids[i + 1])) : nullptr;
+        if (link != nullptr) {
+            m_debugDisplay->addRoute(node->city->getFishPos(), link->points, kDebugPathTexture);
+        }
+    }
+}
 
 void SLFastPathFinder::buildGraph()
 {

@@ -52,6 +52,19 @@ struct SLFPFNode {
 
 // The rule on the land grid while one city's land links are built: only
 // cells outside every zone or in the zones of the city and its neighbour.
+// What draws the graph for debugging: rows of dots, each from a city's
+// figure along a link's points. The level hands the finder the one of the
+// map's visuals; without it the debug display draws nothing.
+class SLPathDebugDisplay {
+public:
+    virtual ~SLPathDebugDisplay() = default;
+    // One row, shown at once.
+    virtual void addRoute(const Vector3& start, const SLRoute& points, const std::string& texture) = 0;
+    // Every row off and gone.
+    virtual void clear() = 0;
+    virtual size_t getRouteCount() const = 0;
+};
+
 class SLFPFSubscriber : public AI::Path::PFNodeSubscriber {
 public:
     SLFPFSubscriber(SLZoneMap* zoneMap, int32_t cityId);
@@ -90,6 +103,16 @@ public:
     SLFPFNode* getNode(int32_t cityId) const;
     int32_t getNodeCount() const { return static_cast<int32_t>(m_nodes.size()); }
 
+    // The debug display: every link of every city, or the links of the
+    // route (key 2) between two cities named in the table, in blue; hiding
+    // takes every row away. Script functions "sl_fast_path_finder_show_debug",
+    // "sl_fast_path_finder_hide_debug" and "sl_fast_path_finder_show_path_debug".
+    void showDebug();
+    void hideDebug();
+    void showPathDebug(const std::string& fromCity, const std::string& toCity);
+    void setDebugDisplay(std::unique_ptr<SLPathDebugDisplay> display);
+    SLPathDebugDisplay* getDebugDisplay() const { return m_debugDisplay.get(); }
+
     // The passability map's per-player table; searches read it.
     void setPlayersPassability(const std::vector<SLPlayerPassability>* table)
     {
@@ -111,4 +134,6 @@ private:
     std::vector<std::unique_ptr<SLFPFNode>> m_nodes;
     std::vector<SLFPFNode*> m_open;
     const std::vector<SLPlayerPassability>* m_playersPassability = nullptr;
+    std::unique_ptr<SLPathDebugDisplay> m_debugDisplay;
+    std::unique_ptr<ScriptMgr::ScriptFunctionSet> m_scriptFunctions;
 };

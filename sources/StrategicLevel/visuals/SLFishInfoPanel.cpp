@@ -242,6 +242,16 @@ SLFishInfoPanel* SLFishInfoPanelManager::findCityPanel(int32_t cityIndex) const
     return nullptr;
 }
 
+SLFishInfoPanel* SLFishInfoPanelManager::findFortificationPanel(int32_t cityIndex) const
+{
+    for (const auto& panel : lists[Fortifications]) {
+        if (static_cast<const SLFortificationInfo*>(panel.get())->getCityIndex() == cityIndex) {
+            return panel.get();
+        }
+    }
+    return nullptr;
+}
+
 void SLFishInfoPanelManager::createMissingPanels()
 {
     if (const SLCityManager* cities = SLCityManager::getInstance()) {

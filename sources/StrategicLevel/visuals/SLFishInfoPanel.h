@@ -114,6 +114,7 @@ public:
     // The panel made for the object, or null.
     SLFishInfoPanel* findPersonPanel(int32_t personId) const;
     SLFishInfoPanel* findCityPanel(int32_t cityIndex) const;
+    SLFishInfoPanel* findFortificationPanel(int32_t cityIndex) const;
     // A panel for every city and fortification of the game that has none.
     void createMissingPanels();
 

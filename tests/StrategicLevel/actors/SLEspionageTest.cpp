@@ -62,11 +62,11 @@ protected:
         squads->loadSquadTypes();
         persons = std::make_unique<SLPersonManager>(Attr::nullAttribute());
         savedCursor = g_randomFloatCursor;
-        appHooks().showMsgBoxHT
-            = [this](int32_t, const WString& title, const std::string& actions, const std::string& key) {
-                  boxes.push_back({ title, actions, key });
-                  return true;
-              };
+        appHooks().showMsgBoxHT = [this](int32_t, const WString& title, const std::string& actions,
+                                      const std::string& key, const std::string&) {
+            boxes.push_back({ title, actions, key });
+            return true;
+        };
         appHooks().setMsgBoxHTWidgetText
             = [this](const std::string& name, const WString& text) { widgets.emplace_back(name, text); };
     }

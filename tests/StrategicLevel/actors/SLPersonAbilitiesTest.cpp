@@ -346,7 +346,16 @@ TEST_F(SLPersonAbilitiesTest, AResetTakesExactlyTheSkillsOfTheResetProfession)
     EXPECT_FLOAT_EQ(abilities->getProfessionRadius("Leader"), 50.0f);
     EXPECT_EQ(abilities->getExperience(), 400);
 
+    // A profession the person lacks: nothing at all, even a skill learnt
+    // under that name (a save of an older person).
     abilities->addSkill("Leader", "Rally");
+    abilities->getSkill("Rally")->ProfId = "Spy";
+    abilities->addExperience(100, "General");
+    const int32_t generalLevel = abilities->getProfession("General")->Level;
+    abilities->resetAbilities("Spy");
+    EXPECT_TRUE(abilities->hasSkill("Rally"));
+    EXPECT_EQ(abilities->getProfession("General")->Level, generalLevel);
+
     abilities->resetAbilities("");
     EXPECT_EQ(abilities->getSkillsCount(), 0);
 }

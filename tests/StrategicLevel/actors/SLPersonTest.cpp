@@ -8,6 +8,7 @@
 #include "StrategicLevel/actors/SLPersonManager.h"
 #include "StrategicLevel/actors/SLPersonSeaRoute.h"
 #include "StrategicLevel/actors/SLSquadManager.h"
+#include "StrategicLevel/ai/SLWarAI.h"
 #include "StrategicLevel/cities/SLCheckCityPlayerCmd.h"
 #include "StrategicLevel/construction/SLCityBuildings.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
@@ -420,6 +421,27 @@ TEST_F(SLPersonTest, AHostileNavalBaseSinksThreeOfTenSquads)
     }
     EXPECT_FALSE(general->isAtSea());
     EXPECT_EQ(army->getCount(), 7);
+}
+
+TEST_F(SLPersonTest, AComputerPersonInEnemyLandGoesHomeUnlessAWarTaskHoldsIt)
+{
+    setRelation(kArland, kBorsk, rtOpponents);
+    // As the crow flies: the city graph is the level's.
+    SLPlayer::setPathLengthFunction([](const Vector3& from, const Vector3& to, float& length) {
+        length = (to - from).length();
+        return true;
+    });
+    SLPerson* general = addPerson(kBorsk, pos("Bria"));
+    giveSquads(general, 1);
+    SLWarAITask task(ttFort, "Bria", nullptr);
+    general->setTaskAI(&task);
+    general->goToHome();
+    EXPECT_TRUE(general->getActionQueue()->isEmpty());
+
+    general->setTaskAI(nullptr);
+    general->goToHome();
+    EXPECT_FALSE(general->getActionQueue()->isEmpty());
+    SLPlayer::setPathLengthFunction(nullptr);
 }
 
 } // namespace person_test

@@ -7,6 +7,7 @@
 #include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/cities/SLPersonHooks.h"
 #include "StrategicLevel/messages/SLMessageManager.h"
+#include "app/AppHooks.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/data/DataChunk.h"
 #include "foundation/log/Log.h"
@@ -132,6 +133,29 @@ TEST_F(FortificationTest, ALevelThreeGeneralFinishesOnTheTwentyNinthDay)
     EXPECT_EQ(done->getArguments()[0]->script,
         "sl_game_msg_log_on_person_name_click(" + std::to_string(builder->getId()) + ")");
     EXPECT_EQ(done->getArguments()[1]->script, "sl_game_msg_log_on_city_name_click(\"Paris\")");
+}
+
+TEST_F(FortificationTest, ThePlayersCompletedFortAsksToProceedOrClose)
+{
+    std::vector<std::string> asked;
+    appHooks().showMsgBoxHT = [&asked](int32_t kind, const WString&, const std::string& actions,
+                                  const std::string& key, const std::string& captions) {
+        asked = { std::to_string(kind), key, captions, actions };
+        return true;
+    };
+    SLPerson* builder = general(kFrance, 3);
+    builder->setFlag(SLPERSON_FORT_MODE, true);
+    fort->startBuilding(builder);
+    for (int32_t day = 0; day < 40 && !fort->isBuilt(); ++day) {
+        fort->dailyUpdate();
+    }
+    appHooks().showMsgBoxHT = nullptr;
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[0], "1");
+    EXPECT_EQ(asked[1], "IDS_MSG_OnFortificationDoneMsgBox");
+    EXPECT_EQ(asked[2], "IDS_PROCEED,IDS_CLOSE");
+    EXPECT_EQ(
+        asked[3].rfind("Yes|local city = sl_get_city(\"Paris\") city:select_fortification(false) ", 0), 0u);
 }
 
 TEST_F(FortificationTest, ABuilderWhoChangesSidesOrVanishesAbandonsIt)

@@ -1,15 +1,21 @@
 #include "ControlTestSupport.h"
 
 #include "StrategicLevel/actors/SLPersonActionCmds.h"
+#include "StrategicLevel/actors/SLPersonSeaRoute.h"
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/actors/SLTimerCmds.h"
 #include "StrategicLevel/construction/SLCityBuildings.h"
 #include "StrategicLevel/control/SLPersonSelectedState.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/hud/SLMiddlePanel.h"
+#include "StrategicLevel/map/CStrategicMap.h"
+#include "StrategicLevel/map/CStrategicPassabilityMap.h"
 #include "StrategicLevel/visuals/SLFishManager.h"
 #include "commands/blocks/CommandIF.h"
 #include "foundation/text/LuaQuote.h"
+#include "gamegui/texts/CStringTable.h"
+#include "support/TempDir.h"
+#include "support/WideTextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -322,4 +328,58 @@ TEST_F(PersonStateTest, ALandingNeedsAskingOnlyAtANavalBaseWithoutALandRoute)
     general->setArmyPresence(true, 2, true, 40.0f);
     relations->setRelationTypeMutual(kArland, kBorsk, rtAllies, 100.0f);
     EXPECT_FALSE(needsSeaMovementConfirmation(island, general));
+}
+
+TEST_F(PersonStateTest, APointOverTheSeaSailsFromTheLandingPortAndAsksItsOwner)
+{
+    // My army on the island: Alba on the coast is reached by sea, mine, unasked.
+    SLPerson* mine = addPerson(kArland, cityPos("Fira"));
+    mine->setArmyPresence(true, 2, true, 40.0f);
+    click(0, mine->getPos());
+    ASSERT_NE(state(), nullptr);
+    state()->onPointClick(kInAlba);
+    ASSERT_NE(mine->getSeaRoute(), nullptr);
+    EXPECT_EQ(mine->getSeaRoute()->getDestinationPort(), city("Alba"));
+    EXPECT_FALSE(mine->getActionQueue()->isEmpty());
+    const int32_t boxes = getControlBoxCount();
+
+    // Borsk's naval base at Cora: a war to declare, then the landing to confirm.
+    city("Cora")->getBuildings()->completeBuilding("NavalBase", false);
+    state()->onPointClick(cityPos("Cora") + Vector3(8.0f, 0.0f, 0.0f));
+    ASSERT_EQ(mine->getSeaRoute()->getDestinationPort(), city("Cora"));
+    ASSERT_GT(getControlBoxCount(), boxes);
+    EXPECT_EQ(getLastControlBox().actions,
+        "MsgBox/Yes|SLPersMan:get_person(0):declare_war(\"Borsk\")sl_confirm_sea_movement(0,"
+            + std::to_string(cityId("Cora")) + ")|MsgBox/No|SLPersMan:get_person(0):stop() set_pause(false)");
+}
+
+TEST_F(PersonStateTest, TheLandingQuestionNamesThePortAsThePlayerReadsIt)
+{
+    testing_support::TempDir dir;
+    const std::string texts = dir.file("SpecStrings.st");
+    testing_support::writeWideFile(
+        texts, { u"h", u"IDS_MSG_OnMyPlayerSeaMovementConfirmation", u"Land at %arg1%?" });
+    ASSERT_TRUE(g_specStringTable.load(texts.c_str()));
+    SLPerson* mine = addPerson(kArland, kInAlba);
+    const std::string shown = narrow(city("Cora")->getNameW());
+    ASSERT_NE(shown, city("Cora")->getName());
+    confirmSeaMovement(mine->getId(), cityId("Cora"));
+    g_specStringTable.load(nullptr); // empty again
+    EXPECT_EQ(narrow(getLastControlBox().text), "Land at " + shown + "?");
+}
+
+TEST_F(PersonStateTest, WithTheShipGridOnDisplayAPointOverTheSeaOnlyShowsTheGridsRoute)
+{
+    SLPerson* mine = addPerson(kArland, cityPos("Fira"));
+    mine->setArmyPresence(true, 2, true, 40.0f);
+    click(0, mine->getPos());
+    ASSERT_NE(state(), nullptr);
+    CStrategicPassabilityMap* passability = CStrategicMap::getInstance()->getPassabilityMap();
+    passability->setDisplayMode(1);
+    state()->onPointClick(kInAlba);
+    passability->setDisplayMode(0);
+    EXPECT_TRUE(mine->getActionQueue()->isEmpty());
+    ASSERT_FALSE(mine->getSeaRoute()->getRoute().empty());
+    EXPECT_NEAR(mine->getSeaRoute()->getRoute().back().x, cityPos("Alba").x, 1.0f);
+    EXPECT_NEAR(mine->getSeaRoute()->getRoute().back().z, cityPos("Alba").z, 1.0f);
 }

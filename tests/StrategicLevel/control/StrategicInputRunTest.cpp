@@ -36,6 +36,7 @@
 #include "gamegui/texts/CStringTable.h"
 #include "gui_elements/elements/GuiElement.h"
 #include "gui_elements/events/GuiEvent.h"
+#include "gui_elements/manager/GuiManager.h"
 #include "gui_elements/overlays/Overlay.h"
 #include "gui_elements/overlays/OverlayManager.h"
 #include "gui_elements/widgets/CListBoxGuiElement.h"
@@ -610,6 +611,30 @@ TEST_F(StrategicInputRun, CtrlF11InDebugModeOpensANewTestBrowser)
         EXPECT_EQ(wideToString(runner->getListBox()->getItemCaption(0)), names.front());
     }
     keeper.clean(nullptr);
+}
+
+TEST_F(StrategicInputRun, TheNewsBoxGoesAwayOnAClickOrEscapeAndHasNoEmptyBarBelow)
+{
+    SLMsgBox* news = SLMsgBox::getInstance();
+    ASSERT_NE(news, nullptr);
+    gui_elements::GuiManager* gui = gui_elements::GuiManager::getInstance();
+    EXPECT_EQ(gui->findElement("sl_msg_box"), nullptr);
+    gui_elements::GuiElement* background = gui->findElement(SLMsgBox::kBackground);
+    ASSERT_NE(background, nullptr);
+    ASSERT_EQ(background->getMouseListener(), news);
+
+    SLMsgBox::showMessage(u"News", u"Title", u"Text", WString(), SLMsgBox::kBackground);
+    ASSERT_TRUE(news->isShown());
+    key(SLKEY_ESCAPE);
+    EXPECT_FALSE(news->isShown());
+
+    SLMsgBox::showMessage(u"News", u"Title", u"Text", WString(), SLMsgBox::kBackground);
+    ASSERT_TRUE(news->isShown());
+    gui_elements::MouseEvent click;
+    click.id = gui_elements::ME_CLICKED;
+    background->getMouseListener()->mouseClicked(&click);
+    EXPECT_FALSE(news->isShown());
+    EXPECT_TRUE(click.consumed);
 }
 
 } // namespace

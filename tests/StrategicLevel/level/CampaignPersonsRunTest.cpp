@@ -11,6 +11,7 @@
 #include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/construction/SLLocalConstructionStack.h"
+#include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/level/CStrategicLevel.h"
 #include "app/CTorvane.h"
@@ -156,3 +157,32 @@ TEST_F(CampaignPersonsRun, APersonWithoutArmyWhereACityFallsBecomesTheCaptorsCap
 }
 
 } // namespace
+
+TEST_F(CampaignPersonsRun, ACommunistNationsLeaderRaisesItsCitiesIndustryThroughTheLevelsOwnServices)
+{
+    SLPlayer* russia = players->getPlayerByNation("Russia");
+    ASSERT_NE(russia, nullptr);
+    std::vector<SLCity*> owned;
+    cities->getCitiesOfPlayer(owned, russia->getId());
+    ASSERT_FALSE(owned.empty());
+    const SLCity* city = owned.front();
+    SLPerson* leader = nullptr;
+    for (const auto& person : persons->getAll()) {
+        if (person->getNation() == "Russia") {
+            leader = person.get();
+            break;
+        }
+    }
+    ASSERT_NE(leader, nullptr);
+    russia->MainPersonId = leader->getId();
+    russia->getPoliticSystem()->setCurrentPolitics(ptCommunism, false);
+    if (!leader->getAbilities()->hasProfession("Leader")) {
+        leader->getAbilities()->addProfession("Leader");
+    }
+    // Above the shipped level cap on purpose: only levels above 5 count.
+    SLProfession* profession = leader->getAbilities()->getProfession("Leader");
+    profession->Level = 8;
+    EXPECT_EQ(city->getLeaderBonus(), 3);
+    profession->Level = 5;
+    EXPECT_EQ(city->getLeaderBonus(), 0);
+}

@@ -8,19 +8,24 @@
 #include "StrategicLevel/ai/SLPlayerAI.h"
 #include "StrategicLevel/cities/SLCityManager.h"
 #include "StrategicLevel/cities/SLEventManager.h"
+#include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/control/CSLSelectHelper.h"
 #include "StrategicLevel/diplomacy/CPoliticSystem.h"
 #include "StrategicLevel/diplomacy/CRelationsManager.h"
 #include "StrategicLevel/diplomacy/SLQuestManager.h"
 #include "StrategicLevel/hud/CSLMainBar.h"
 #include "StrategicLevel/hud/SLHintManager.h"
+#include "StrategicLevel/hud/SLMiddlePanel.h"
 #include "StrategicLevel/level/CStrategicLevel.h"
 #include "StrategicLevel/map/CStrategicMap.h"
 #include "StrategicLevel/map/GameDate.h"
 #include "StrategicLevel/map/SLFastPathFinder.h"
 #include "StrategicLevel/messages/SLMessageManager.h"
 #include "StrategicLevel/visuals/SLCamera.h"
+#include "StrategicLevel/visuals/SLFishInfoPanel.h"
 #include "StrategicLevel/visuals/SLFishManager.h"
+#include "StrategicLevel/visuals/SLPathDebugRoutes.h"
+#include "StrategicLevel/visuals/SLPathRO.h"
 #include "app/CTorvane.h"
 #include "app/input/CDirectInput8.h"
 #include "foundation/attr/AttributeTree.h"
@@ -486,6 +491,150 @@ TEST_F(StrategicGameRun, F9AsksFirstAndYesLoadsTheQuickSave)
     EXPECT_EQ(MsgBox::getText(), CStringTable::instance().getText("IDS_LoadingConfirmation"));
     EXPECT_EQ(level->getDayCounter(), savedDays + 2);
     MsgBox::closeWith("MsgBox/Yes");
+    EXPECT_EQ(CStrategicLevel::getInstance()->getDayCounter(), savedDays);
+}
+
+TEST_F(StrategicGameRun, TheMiddlePanelsHideAndShowButtonsSlideItAwayAndBackFrameByFrame)
+{
+    SLMiddlePanel* middle = SLMiddlePanel::getInstance();
+    ASSERT_NE(middle, nullptr);
+    ASSERT_FALSE(middle->isHidden());
+    const auto press = [&](const char* button) {
+        gui_elements::ActionEvent click;
+        click.text = button;
+        middle->actionPerformed(&click);
+    };
+    const auto slideOut = [&] {
+        for (int frame = 0; frame < 200 && middle->isSliding(); ++frame) {
+            application->Tick();
+        }
+    };
+
+    press("sl_middle/hide");
+    ASSERT_TRUE(middle->isSliding());
+    slideOut();
+    EXPECT_FALSE(middle->isSliding());
+    EXPECT_TRUE(middle->isHidden());
+
+    // The panel takes presses again once its slide has ended.
+    press("sl_middle/show");
+    ASSERT_TRUE(middle->isSliding());
+    slideOut();
+    EXPECT_FALSE(middle->isSliding());
+    EXPECT_FALSE(middle->isHidden());
+}
+
+TEST_F(StrategicGameRun, WhileTreesArePlacedTheFrameTakesTheMapsHintAway)
+{
+    SLHintManager* hints = level->getHintManager();
+    hints->showHint(u"Paris");
+    hints->update();
+    ASSERT_TRUE(hints->isVisible());
+    cv_d_TreeForAdd->setInt(0);
+    hints->showHint(u"Paris");
+    level->oneCadrUpdate(0.03f);
+    cv_d_TreeForAdd->setInt(-1);
+    EXPECT_FALSE(hints->isVisible());
+    EXPECT_FALSE(hints->isShown());
+}
+
+TEST_F(StrategicGameRun, AFortificationThatGoesAwayTakesItsFloatingPanelAlong)
+{
+    SLCity* city = nullptr;
+    for (SLFortification* fort : SLFortification::getAll()) {
+        if (fort->getCity() != nullptr) {
+            city = fort->getCity();
+            break;
+        }
+    }
+    ASSERT_NE(city, nullptr);
+    SLFishInfoPanelManager* panels = level->getInfoPanels();
+    ASSERT_NE(panels, nullptr);
+    ASSERT_NE(panels->findFortificationPanel(city->getId()), nullptr);
+    const size_t before = panels->getPanels(SLFishInfoPanelManager::Fortifications).size();
+    city->setFortification(nullptr);
+    EXPECT_EQ(panels->findFortificationPanel(city->getId()), nullptr);
+    EXPECT_EQ(panels->getPanels(SLFishInfoPanelManager::Fortifications).size(), before - 1);
+    // The panels' frame work runs without it.
+    application->Tick();
+}
+
+TEST_F(StrategicGameRun, TheRouteFindersDebugDisplayDrawsTheGraphOrOneRouteFromTheScripts)
+{
+    SLFastPathFinder* finder = SLFastPathFinder::getInstance();
+    ASSERT_NE(finder, nullptr);
+    auto* rows = dynamic_cast<SLPathDebugRoutes*>(finder->getDebugDisplay());
+    ASSERT_NE(rows, nullptr) << "the level gives the finder no display";
+    size_t links = 0;
+    for (int32_t id = 0; id < finder->getNodeCount(); ++id) {
+        links += finder->getNode(id)->links.size();
+    }
+    ASSERT_GT(links, 0u);
+    ScriptMgr::ScriptManager* scripts = ScriptMgr::ScriptManager::getInstance();
+
+    ASSERT_EQ(scripts->doString("sl_fast_path_finder_show_debug()"), 0);
+    ASSERT_EQ(rows->getRouteCount(), links);
+    EXPECT_EQ(rows->getRoutes().front()->getTexture(), "st_path_point.tga");
+    EXPECT_TRUE(rows->getRoutes().front()->isShown());
+    EXPECT_EQ(rows->getRoutes().front()->getLayer(), SLPathDebugRoutes::kRenderLayer);
+
+    std::vector<int32_t> ids;
+    const SLCityManager* cities = level->getCityManager();
+    ASSERT_TRUE(finder->findPathByPos(cities->getCity("Paris")->getFishPos(),
+        cities->getCity("Berlin")->getFishPos(), &ids, SLFastPathFinder::LandAndSea));
+    ASSERT_GE(ids.size(), 2u);
+    ASSERT_EQ(scripts->doString("sl_fast_path_finder_show_path_debug('Paris', 'Berlin')"), 0);
+    EXPECT_EQ(rows->getRouteCount(), ids.size() - 1);
+    EXPECT_EQ(rows->getRoutes().front()->getTexture(), "st_path_point_blue.tga");
+    EXPECT_FALSE(rows->getRoutes().front()->getDots().empty());
+
+    ASSERT_EQ(scripts->doString("sl_fast_path_finder_hide_debug()"), 0);
+    EXPECT_EQ(rows->getRouteCount(), 0u);
+    EXPECT_NE(scripts->doString("sl_fast_path_finder_show_path_debug({}, 'Berlin')"), 0);
+}
+
+TEST_F(StrategicGameOfRussia, HomeLooksAtTheCapitalAndF9BringsTheCameraBackAsSaved)
+{
+    SLCamera* camera = CStrategicLevel::getCamera();
+    const SLCity* capital = level->getMyPlayer()->getCapital();
+    ASSERT_NE(capital, nullptr);
+    EXPECT_EQ(capital->getName(), "Petrograd");
+    camera->pan(-400.0f, -300.0f);
+    pressKey(199);
+    const Vector3 seen = camera->getViewGroundPoint();
+    EXPECT_NEAR(seen.x, capital->getFishPos().x, 1.0f);
+    EXPECT_NEAR(seen.z, capital->getFishPos().z, 1.0f);
+
+    camera->pan(150.0f, -220.0f);
+    const Vector3 savedEye = camera->getPosition();
+    pressKey(63);
+    camera->pan(-300.0f, 100.0f);
+    pressKey(67);
+    MsgBox::closeWith("MsgBox/Yes");
+    for (int i = 0; i < 5; ++i) {
+        application->Tick();
+    }
+    camera = CStrategicLevel::getCamera();
+    EXPECT_NEAR((camera->getPosition() - savedEye).length(), 0.0f, 0.01f);
+}
+
+TEST_F(StrategicGameRun, F5SaysInTheLogThatItSavedOrWhyItDidNot)
+{
+    const auto lastNews = [this] {
+        const auto& messages = level->getMessageManager()->getMessages();
+        return messages.empty() ? std::string() : messages.back()->getKey();
+    };
+    pressKey(63);
+    EXPECT_EQ(lastNews(), "IDS_MSG_QuickSaveDone");
+    const int32_t savedDays = level->getDayCounter();
+
+    // A box waits for its answer: nothing is saved, and the log says why.
+    playDays(1);
+    MsgBox::show(1, u"?", "MsgBox/Yes|");
+    pressKey(63);
+    EXPECT_EQ(lastNews(), "IDS_MSG_QuickSaveWhileBox");
+    MsgBox::closeWith("MsgBox/No");
+    level->quickLoad();
     EXPECT_EQ(CStrategicLevel::getInstance()->getDayCounter(), savedDays);
 }
 

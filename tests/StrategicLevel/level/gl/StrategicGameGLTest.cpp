@@ -5,11 +5,14 @@
 // that of 1914 (the Zuiderzee, the Kiel Canal). With KELMO_SCREENSHOT_DIR
 // naming a folder, the frames are also written there.
 #include "StrategicLevel/actors/SLPlayer.h"
+#include "StrategicLevel/cities/SLCity.h"
 #include "StrategicLevel/cities/SLCityManager.h"
+#include "StrategicLevel/cities/SLFortification.h"
 #include "StrategicLevel/level/CStrategicLevel.h"
 #include "StrategicLevel/map/CStrategicMap.h"
 #include "StrategicLevel/map/GameDate.h"
 #include "StrategicLevel/visuals/SLCamera.h"
+#include "StrategicLevel/visuals/SLCityFish.h"
 #include "app/CTorvane.h"
 #include "foundation/cvars/CVarCatalogue.h"
 #include "foundation/text/StringUtils.h"
@@ -167,6 +170,47 @@ TEST_F(StrategicGameGL, AtFullZoomOutTheZuiderzeeAndTheKielCanalAreWater)
         nearRendsburg |= std::hypot(point.x - 3411.1f, point.z + 2396.2f) < 40.0f;
     }
     EXPECT_TRUE(nearRendsburg);
+}
+
+TEST_F(StrategicGameGL, AFortificationsFigureStandsOnTheMapOnceItIsBuilt)
+{
+    makeGame("startUpVideo\tfalse\nstart\tstrateg\nd_existHackHotKey\ttrue\nfadeIn\tfalse\n");
+    ASSERT_TRUE(application->StartUp(""));
+    CStrategicLevel* level = CStrategicLevel::getInstance();
+    ASSERT_NE(level, nullptr);
+    cv_d_grPerf->setBool(true);
+    SLFortification* fort = nullptr;
+    for (SLFortification* candidate : SLFortification::getAll()) {
+        // Another nation's: the completion box of the player's own would cover it.
+        if (!candidate->isBuilt() && !candidate->isVisible() && candidate->getFish() != nullptr
+            && candidate->getCity() != nullptr && candidate->getCity()->getPlayer() != level->getMyPlayer()) {
+            fort = candidate;
+            break;
+        }
+    }
+    ASSERT_NE(fort, nullptr) << "every fortification of 1914 stands already";
+    ASSERT_NE(fort->getFish()->getModel(), nullptr);
+    CStrategicLevel::getCamera()->lookAt(fort->getFishPos());
+    application->Tick();
+    const std::vector<uint32_t> before = frame("fortification_not_built");
+
+    fort->completeBuilding();
+    const std::vector<uint32_t> after = frame("fortification_built");
+
+    const Vector3 at = application->GetSceneManager()->worldToScreen(fort->getFishPos());
+    ASSERT_GT(at.x, 8.0f);
+    ASSERT_GT(at.y, 8.0f);
+    ASSERT_LT(at.x, width - 8.0f);
+    ASSERT_LT(at.y, height - 8.0f);
+    // The figure covers pixels around its foot that showed the bare map.
+    int changed = 0;
+    for (int y = static_cast<int>(at.y) - 8; y < static_cast<int>(at.y) + 8; ++y) {
+        for (int x = static_cast<int>(at.x) - 8; x < static_cast<int>(at.x) + 8; ++x) {
+            const auto i = static_cast<size_t>(y * width + x);
+            changed += before[i] != after[i] ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 40);
 }
 
 } // namespace
