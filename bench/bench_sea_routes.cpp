@@ -3,63 +3,36 @@
 // breadth-first walk over the ship grid per port (goal: at most 10 times it).
 #include "PairRatios.h"
 #include "SeaRouteMaker.h"
+#include "ShippedMapFolder.h"
 
 #include "StrategicLevel/map/CStrategicMap.h"
 #include "StrategicLevel/map/CStrategicPassabilityMap.h"
 #include "foundation/attr/AttributeXml.h"
-#include "foundation/cvars/CVarCatalogue.h"
-#include "foundation/cvars/ConfigFiles.h"
-#include "foundation/vfs/VFSManager.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <memory>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The shipped map in a game folder of its own, loaded once as the table's
 // tool loads it.
 struct ShippedMap {
     ShippedMap()
     {
-        char pattern[] = "/tmp/kelmo-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        fs::create_directory_symlink(fs::path(KELMO_DATA_DIR), folder / "Data");
-        previous = fs::current_path();
-        fs::current_path(folder);
-        for (CVar* variable : { cv_ai_slMapName, cv_ai_slPassShipName, cv_ai_slPassNonShipName,
-                 cv_ai_slZoneMap, cv_ai_slZoneMapTex }) {
-            variable->setFromString(shippedValue(variable->name));
-        }
-        vfs = std::make_unique<VFS::VFSManager>();
-        VFS::mountFolderTree("Data\\StrategicMap", "");
         map = std::make_unique<CStrategicMap>(
             nullptr, Attr::loadFromXmlFile("Data\\XmlFiles\\GameParams.xml"));
         map->load();
         map->getPassabilityMap()->resetPlayersPassability();
     }
-    ~ShippedMap()
-    {
-        map.reset();
-        fs::current_path(previous);
-        fs::remove_all(folder);
-    }
-
-    fs::path folder;
-    fs::path previous;
-    std::unique_ptr<VFS::VFSManager> vfs;
+    ShippedMapFolder folder;
     std::unique_ptr<CStrategicMap> map;
 };
 
 ShippedMap& shipped()
 {
-    static ShippedMap instance;
-    return instance;
+    return bench_support::sharedWorld<ShippedMap>();
 }
 
 void BM_MakeSeaRouteTable(benchmark::State& state)

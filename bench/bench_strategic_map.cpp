@@ -5,6 +5,7 @@
 //   allocation after warm-up).
 #include "CountedAllocations.h"
 #include "PairRatios.h"
+#include "ShippedMapFolder.h"
 
 #include "StrategicLevel/actors/SLPlayersManager.h"
 #include "StrategicLevel/cities/SLCityManager.h"
@@ -13,35 +14,17 @@
 #include "StrategicLevel/map/CStrategicPassabilityMap.h"
 #include "StrategicLevel/map/SLFastPathFinder.h"
 #include "foundation/attr/AttributeXml.h"
-#include "foundation/cvars/CVarCatalogue.h"
-#include "foundation/cvars/ConfigFiles.h"
-#include "foundation/vfs/VFSManager.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The map of Europe in a game folder of its own, loaded once.
 struct Europe {
     Europe()
     {
-        char pattern[] = "/tmp/kelmo-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        fs::create_directory_symlink(fs::path(KELMO_DATA_DIR), folder / "Data");
-        previous = fs::current_path();
-        fs::current_path(folder);
-        for (CVar* variable : { cv_ai_slMapName, cv_ai_slPassShipName, cv_ai_slPassNonShipName,
-                 cv_ai_slZoneMap, cv_ai_slZoneMapTex }) {
-            variable->setFromString(shippedValue(variable->name));
-        }
-        vfs = std::make_unique<VFS::VFSManager>();
-        VFS::mountFolderTree("Data\\StrategicMap", "");
         const Attr::AttributeHandle params = Attr::loadFromXmlFile("Data\\XmlFiles\\GameParams.xml");
         players = std::make_unique<SLPlayersManager>();
         const Attr::AttributeHandle nations = Attr::getChild(params, "Nations");
@@ -60,15 +43,11 @@ struct Europe {
     {
         finder.reset();
         map.reset();
-        fs::current_path(previous);
-        fs::remove_all(folder);
     }
 
     Vector3 at(const char* city) const { return map->getCityManager()->getCity(city)->getFishPos(); }
 
-    fs::path folder;
-    fs::path previous;
-    std::unique_ptr<VFS::VFSManager> vfs;
+    ShippedMapFolder folder;
     std::unique_ptr<SLPlayersManager> players;
     std::unique_ptr<CRelationsManager> relations;
     std::unique_ptr<CStrategicMap> map;

@@ -285,48 +285,26 @@ float CPathFindMap::nodeCost(int32_t index)
 bool CPathFindMap::isLineOpen(int32_t from, int32_t to, float& cost)
 {
     cost = nodeCost(from);
-    int32_t column = from % m_width;
-    int32_t row = from / m_width;
-    const int32_t toColumn = to % m_width;
-    const int32_t toRow = to / m_width;
-    const int32_t columnStep = toColumn > column ? 1 : -1;
-    const int32_t rowStep = toRow > row ? 1 : -1;
-    const int32_t columns = std::abs(toColumn - column);
-    const int32_t rows = std::abs(toRow - row);
-    const bool rowsMajor = columns < rows;
-    const int32_t major = rowsMajor ? rows : columns;
-    const int32_t minor = rowsMajor ? columns : rows;
-    int32_t error = 2 * minor - major;
     float ignored = 0.0f;
-    for (int32_t i = 0; i < major; ++i) {
-        if (error >= 1) {
-            // A step of both axes never cuts past a closed corner.
-            const int32_t nextColumn = column + columnStep;
-            const int32_t nextRow = row + rowStep;
-            if (!nodeRule(nextColumn + nextRow * m_width, ignored)
-                || !nodeRule(nextColumn + row * m_width, ignored)
-                || !nodeRule(column + nextRow * m_width, ignored)) {
-                return false;
-            }
-            column = nextColumn;
-            row = nextRow;
-            cost += nodeCost(column + row * m_width);
-            error += 2 * (minor - major);
-            continue;
+    const auto diagonal = [&](int32_t column, int32_t row, int32_t nextColumn, int32_t nextRow) {
+        // A step of both axes never cuts past a closed corner.
+        if (!nodeRule(nextColumn + nextRow * m_width, ignored)
+            || !nodeRule(nextColumn + row * m_width, ignored)
+            || !nodeRule(column + nextRow * m_width, ignored)) {
+            return false;
         }
-        if (rowsMajor) {
-            row += rowStep;
-        } else {
-            column += columnStep;
-        }
+        cost += nodeCost(nextColumn + nextRow * m_width);
+        return true;
+    };
+    const auto straight = [&](int32_t column, int32_t row) {
         float extra = 0.0f;
         if (!nodeRule(column + row * m_width, extra)) {
             return false;
         }
         cost += extra;
-        error += 2 * minor;
-    }
-    return true;
+        return true;
+    };
+    return walkLine(from, to, m_width, diagonal, straight);
 }
 
 } // namespace AI::Path

@@ -16,6 +16,7 @@
 #include "foundation/math/Vector3.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace AI::Path {
@@ -37,6 +38,51 @@ struct PathNode {
     // Word 0 holds kNodeClosed; the others are the units' own.
     uint32_t flags[3] = {};
 };
+
+// The grid's straight walk between two cells of a grid `width` wide, as the
+// search smooths its paths: a step of one axis asks `straight(column, row)`
+// of the cell it enters; a step of both asks `diagonal(column, row,
+// nextColumn, nextRow)`, which must refuse a step that cuts past a closed
+// corner. False as soon as either refuses.
+template <class Diagonal, class Straight>
+bool walkLine(int32_t from, int32_t to, int32_t width, Diagonal diagonal, Straight straight)
+{
+    int32_t column = from % width;
+    int32_t row = from / width;
+    const int32_t toColumn = to % width;
+    const int32_t toRow = to / width;
+    const int32_t columnStep = toColumn > column ? 1 : -1;
+    const int32_t rowStep = toRow > row ? 1 : -1;
+    const int32_t columns = std::abs(toColumn - column);
+    const int32_t rows = std::abs(toRow - row);
+    const bool rowsMajor = columns < rows;
+    const int32_t major = rowsMajor ? rows : columns;
+    const int32_t minor = rowsMajor ? columns : rows;
+    int32_t error = 2 * minor - major;
+    for (int32_t i = 0; i < major; ++i) {
+        if (error >= 1) {
+            const int32_t nextColumn = column + columnStep;
+            const int32_t nextRow = row + rowStep;
+            if (!diagonal(column, row, nextColumn, nextRow)) {
+                return false;
+            }
+            column = nextColumn;
+            row = nextRow;
+            error += 2 * (minor - major);
+            continue;
+        }
+        if (rowsMajor) {
+            row += rowStep;
+        } else {
+            column += columnStep;
+        }
+        if (!straight(column, row)) {
+            return false;
+        }
+        error += 2 * minor;
+    }
+    return true;
+}
 
 class CPathFindMap {
 public:

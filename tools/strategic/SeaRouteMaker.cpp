@@ -2,6 +2,7 @@
 
 #include "StrategicLevel/map/CStrategicMap.h"
 #include "StrategicLevel/map/CStrategicPassabilityMap.h"
+#include "world/CPathFindMap.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -95,41 +96,12 @@ double SeaGridSearch::lengthTo(int32_t column, int32_t row) const
 bool SeaGridSearch::isLineOpen(int32_t from, int32_t to) const
 {
     // The game's straight walk, so that a leg it would refuse is never kept.
-    int32_t column = from % m_width;
-    int32_t row = from / m_width;
-    const int32_t toColumn = to % m_width;
-    const int32_t toRow = to / m_width;
-    const int32_t columnStep = toColumn > column ? 1 : -1;
-    const int32_t rowStep = toRow > row ? 1 : -1;
-    const int32_t columns = std::abs(toColumn - column);
-    const int32_t rows = std::abs(toRow - row);
-    const bool rowsMajor = columns < rows;
-    const int32_t major = rowsMajor ? rows : columns;
-    const int32_t minor = rowsMajor ? columns : rows;
-    int32_t error = 2 * minor - major;
-    for (int32_t i = 0; i < major; ++i) {
-        if (error >= 1) {
-            const int32_t nextColumn = column + columnStep;
-            const int32_t nextRow = row + rowStep;
-            if (!isOpen(nextColumn, nextRow) || !isOpen(nextColumn, row) || !isOpen(column, nextRow)) {
-                return false;
-            }
-            column = nextColumn;
-            row = nextRow;
-            error += 2 * (minor - major);
-            continue;
-        }
-        if (rowsMajor) {
-            row += rowStep;
-        } else {
-            column += columnStep;
-        }
-        if (!isOpen(column, row)) {
-            return false;
-        }
-        error += 2 * minor;
-    }
-    return true;
+    return AI::Path::walkLine(
+        from, to, m_width,
+        [this](int32_t column, int32_t row, int32_t nextColumn, int32_t nextRow) {
+            return isOpen(nextColumn, nextRow) && isOpen(nextColumn, row) && isOpen(column, nextRow);
+        },
+        [this](int32_t column, int32_t row) { return isOpen(column, row); });
 }
 
 void SeaGridSearch::cornersTo(int32_t column, int32_t row, std::vector<int32_t>& cells) const
