@@ -5,6 +5,7 @@
 #include "physics/engine/RadixSpace.h"
 #include "physics/engine/Ray.h"
 #include "physics/engine/Sphere.h"
+#include "physics/engine/World.h"
 
 #include "PhysicsTestHelpers.h"
 
@@ -27,7 +28,7 @@ std::vector<uint32_t> ranksOf(const RadixSorter& sorter, size_t n)
 struct PairScene {
     // Before the space, which unlinks its shapes from them when it goes.
     std::vector<Body> bodies = std::vector<Body>(64);
-    World world;
+    World world { 16, false };
     RadixSpace space { &world };
 
     Box* boxOn(Body* body, const Vector3& position, const Vector3& size)
@@ -250,7 +251,7 @@ TEST(PhisicsBroadPhase, WithoutAnAwakeBodyOrAWorldNothingIsSorted)
 
 TEST(PhisicsBroadPhase, ANewShapeOrNewBoundsAreQueriedOnlyAfterAStepAndASync)
 {
-    World world;
+    World world(16, false);
     RadixSpace space(&world);
     Box* box = space.createBox(2, 2, 2);
     box->setPosition(Vector3(0, 0, 5));
@@ -355,7 +356,7 @@ TEST(PhisicsOctree, AQueryHoldingALooseBoxTakesItsSubtreeUntestedButAsksTheListe
 
 TEST(PhisicsOctree, QueriesEqualALinearScan)
 {
-    World world;
+    World world(16, false);
     RadixSpace space(&world);
     const float bounds[6] = { -64, 64, -64, 64, -64, 64 };
     space.setBounds(bounds, 4, 3, 4);
@@ -414,7 +415,7 @@ TEST(PhisicsOctree, QueriesEqualALinearScan)
 
 TEST(PhisicsOctree, SphereQueriesTestTheShapeAndAskTheFilter)
 {
-    World world;
+    World world(16, false);
     RadixSpace space(&world);
     Sphere* ball = space.createSphere(1.0f);
     ball->setPosition(Vector3(3, 0, 0));
