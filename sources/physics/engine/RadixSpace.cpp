@@ -21,14 +21,12 @@ bool inGroupMask(const Shape* shape, int32_t groupMask)
     return ((static_cast<uint32_t>(groupMask) >> shape->collisionGroup) & 1u) != 0;
 }
 
-// A box query's own test of a candidate, with one contact asked for.
-template <class Test> bool singleContactTest(Shape* shape, Test&& test)
+// A box query asks a candidate's own test for one contact through the size
+// of the array: writing the shape's contact flag instead would race with a
+// pair test of the same shape on the physics thread.
+ContactSpan firstContactOnly(std::vector<Contact>& contacts)
 {
-    const int32_t saved = shape->multipleContacts;
-    shape->setUserFlags(0);
-    const bool hit = test() > 0;
-    shape->setUserFlags(saved);
-    return hit;
+    return ContactSpan(contacts.data(), 1);
 }
 
 } // namespace
@@ -59,8 +57,7 @@ AABBOverlapHelper::AABBOverlapHelper(
 
 bool AABBOverlapHelper::visit(Shape* shape)
 {
-    return OverlapHelper::visit(shape)
-        && singleContactTest(shape, [&] { return shape->collideBox(&box, contacts, false); });
+    return OverlapHelper::visit(shape) && shape->collideBox(&box, firstContactOnly(contacts), false) > 0;
 }
 
 SphereOverlapHelper::SphereOverlapHelper(int32_t groups, uint32_t collisions, const float* query,
@@ -77,7 +74,7 @@ SphereOverlapHelper::SphereOverlapHelper(int32_t groups, uint32_t collisions, co
 bool SphereOverlapHelper::visit(Shape* shape)
 {
     if (!OverlapHelper::visit(shape)
-        || !singleContactTest(shape, [&] { return shape->collideSphere(&sphere, contacts, false); })) {
+        || shape->collideSphere(&sphere, firstContactOnly(contacts), false) == 0) {
         return false;
     }
     return filter == nullptr || filter->accept == nullptr || filter->accept(filter, shape, contacts[0]);
@@ -130,6 +127,7 @@ void RadixSpace::setBounds(const float* box, int32_t dx, int32_t dy, int32_t dz)
     depthZ = dz;
     m_simulationTree = std::make_unique<Octree>(box, dx, dy, dz, 0);
     m_queryTree = std::make_unique<Octree>(box, dx, dy, dz, 1);
+    m_simulationTreeStepped = false;
 }
 
 void RadixSpace::remove(Shape* shape)
@@ -145,6 +143,7 @@ void RadixSpace::updateFromBodies()
     for (Shape* shape : liveShapes) {
         m_simulationTree->update(shape);
     }
+    m_simulationTreeStepped = true;
 }
 
 void RadixSpace::clear()
@@ -160,7 +159,13 @@ void RadixSpace::clear()
 void RadixSpace::sync()
 {
     Space::sync();
-    std::swap(m_simulationTree, m_queryTree);
+    // Only a tree a step brought up to date becomes the query tree: a second
+    // synchronisation without a step would hand the game the stale one, and
+    // a tree never stepped would stay the query tree for good.
+    if (m_simulationTreeStepped || !m_simulationTree || !m_queryTree) {
+        std::swap(m_simulationTree, m_queryTree);
+        m_simulationTreeStepped = false;
+    }
     DebugStats::PageScope page("physics");
     if (page.isShown()) {
         DebugStats::addLine("num shapes", static_cast<int32_t>(liveShapes.size()));

@@ -92,6 +92,8 @@ private:
 
     std::unique_ptr<Octree> m_simulationTree;
     std::unique_ptr<Octree> m_queryTree;
+    // A step moved the shapes in the simulation tree since the last swap.
+    bool m_simulationTreeStepped = false;
     // Kept per space, so two worlds never share them.
     std::vector<float> m_passiveKeys;
     std::vector<Shape*> m_passiveShapes;

@@ -264,6 +264,9 @@ TEST(PhisicsBroadPhase, ANewShapeOrNewBoundsAreQueriedOnlyAfterAStepAndASync)
     EXPECT_EQ(space.rayCastClosest(ray, hit, -1, ~0u, nullptr), box);
     EXPECT_FLOAT_EQ(hit.distance, 4.0f);
     EXPECT_EQ(hit.shape, box);
+    // A second synchronisation without a step keeps the tree it found.
+    space.sync();
+    EXPECT_EQ(space.rayCastClosest(ray, hit, -1, ~0u, nullptr), box);
 
     const float bounds[6] = { -100, 100, -100, 100, -100, 100 };
     space.setBounds(bounds, 3, 3, 3);
@@ -273,6 +276,8 @@ TEST(PhisicsBroadPhase, ANewShapeOrNewBoundsAreQueriedOnlyAfterAStepAndASync)
     space.sync();
     EXPECT_EQ(space.rayCastClosest(ray, hit, -1, ~0u, nullptr), box);
     EXPECT_EQ(space.numRaycastClosest, 1);
+    space.sync();
+    EXPECT_EQ(space.rayCastClosest(ray, hit, -1, ~0u, nullptr), box);
 }
 
 TEST(PhisicsOctree, AShapeShrinkingBelowHalfItsNodeMovesDown)

@@ -2,6 +2,7 @@
 #include "physics/engine/RadixSpace.h"
 #include "physics/engine/World.h"
 
+#include "PhysicsTestHelpers.h"
 #include "WorldHelpers.h"
 
 #include <gtest/gtest.h>
@@ -120,4 +121,42 @@ TEST(PhisicsWorker, ThreadedAndInlineStepsMatchBitForBit)
         }
     }
     EXPECT_GT(mostContacts, 100u);
+}
+
+TEST(PhisicsWorker, GameThreadQueriesRunWhileStepsDo)
+{
+    World world(64, true);
+    ASSERT_TRUE(world.hasWorker());
+    groundBox(world);
+    std::vector<Body*> bodies;
+    for (int i = 0; i < 12; ++i) {
+        bodies.push_back(
+            dynamicBox(world, Vector3(static_cast<float>(i % 4) * 1.5f, 0.5f + static_cast<float>(i / 4), 0),
+                Vector3(1, 1, 1)));
+    }
+    RadixSpace& space = *world.getSpace();
+    Ray down(Vector3(0, -20, 0), Vector3(0.2f, 10, 0.1f));
+    const float box[6] = { -2, 2, -1, 3, -2, 2 };
+    std::vector<Shape*> found;
+    int hits = 0;
+    for (int cycle = 0; cycle < 10000; ++cycle) {
+        world.update(0.01f);
+        // The step runs now: the game thread asks the query tree.
+        RayCastHit hit;
+        hits += space.rayCastClosest(down, hit, -1, ~0u, nullptr) != nullptr ? 1 : 0;
+        found.clear();
+        space.overlapAABB(box, found, -1, ~0u);
+        found.clear();
+        space.overlapSphere(Vector3(0, 1, 0), 1.5f, found, -1, ~0u, nullptr);
+        if (cycle % 500 == 250) {
+            bodies[static_cast<size_t>(cycle / 500) % bodies.size()]->addForce(Vector3(0, 300, 0));
+        }
+        world.sync();
+    }
+    EXPECT_GT(hits, 9000);
+    for (const Body* body : bodies) {
+        EXPECT_TRUE(isFinite(body->gameState.position));
+    }
+    // Deleted with a step under way.
+    world.update(0.01f);
 }
