@@ -84,6 +84,11 @@ endfunction()
 
 # kelmo_executable(<name> sources...): links the engine and our operator new.
 function(kelmo_executable name)
-    add_executable(${name} ${ARGN} $<TARGET_OBJECTS:kelmo_global_new>)
+    # ThreadSanitizer's runtime defines the global new and delete itself.
+    if(KELMO_TSAN)
+        add_executable(${name} ${ARGN})
+    else()
+        add_executable(${name} ${ARGN} $<TARGET_OBJECTS:kelmo_global_new>)
+    endif()
     target_link_libraries(${name} PRIVATE kelmo_engine)
 endfunction()

@@ -19,6 +19,7 @@
 #include "physics/engine/Terrain.h"
 #include "physics/engine/Transform.h"
 #include "physics/engine/WaterPlane.h"
+#include "physics/engine/World.h"
 
 #include <cmath>
 #include <cstdint>
@@ -150,7 +151,9 @@ void check(bool holds)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ByteReader in(data, size);
-    Phisics::World world;
+    // Only its gravity and moved bodies are read: made once, its list emptied.
+    static Phisics::World world(1, false);
+    world.movedBodies.clear();
     Phisics::Body body;
     body.world = &world;
     body.simulationState.position = in.vector();

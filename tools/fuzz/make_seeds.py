@@ -635,6 +635,28 @@ def phisics_seeds():
     }
 
 
+# --- Physics world orders ----------------------------------------------------
+
+
+def phisics_order(opcode, slot=0, numbers=()):
+    """One order of fuzz_phisics_world: opcode, body slot, its floats."""
+    return bytes([opcode, slot]) + b"".join(f32(v) for v in numbers)
+
+
+def phisics_world_seeds():
+    step = phisics_order(7, numbers=(0.02,))
+    stack = phisics_order(5, numbers=(0, -0.5, 0)) + b"".join(
+        phisics_order(0, numbers=(1, 1, 1)) + phisics_order(1, i, numbers=(0, 0.5 + i, 0)) for i in range(4)
+    )
+    return {
+        "stack_settles": stack + step * 20,
+        "push_delete_readd": stack + step * 3 + phisics_order(3, 1, numbers=(0, 50, 0)) + step
+        + phisics_order(4, 2) + step + phisics_order(0x50, numbers=(0.5,)) + step * 3 + phisics_order(6) + step * 2,
+        "bad_parameters": stack + phisics_order(9) + bytes([0, 0]) + f32(float("nan")) + step * 3
+        + phisics_order(2, 0, numbers=(float("nan"), 0, 0)) + step * 3 + phisics_order(8) + phisics_order(8),
+    }
+
+
 def seeds(repository):
     data = os.path.join(repository, "Data")
     shader_folder = os.path.join(data, "Shader")
@@ -987,6 +1009,7 @@ def seeds(repository):
             "quests_events_messages.xml": strategic_save(strategic_module() + quests_events_messages()),
         },
         "phisics_pairs": phisics_seeds(),
+        "phisics_world": phisics_world_seeds(),
         "net_data_chunk": {
             "flags": bytes([0, 4, 0, 1, 0, 1, 0]),
             "empty": bytes([7, 0, 0]),

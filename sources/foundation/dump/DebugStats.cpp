@@ -3,6 +3,7 @@
 #include "foundation/text/StringUtils.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace DebugStats {
@@ -98,7 +99,9 @@ void setCurrentSlot(int slot)
     pages().currentSlot = validSlot(slot) ? slot : -1;
 }
 
-void addLine(const std::string& name, int32_t value)
+namespace {
+
+void appendLine(const std::string& name, const WString& value)
 {
     Pages& p = pages();
     const int slot = p.currentSlot;
@@ -110,7 +113,7 @@ void addLine(const std::string& name, int32_t value)
         text.append(20 - text.size(), u' ');
     }
     text += u'\t';
-    text += intToWString(value);
+    text += value;
     if (text.size() > lineLength - 1) {
         text.resize(lineLength - 1);
     }
@@ -118,6 +121,20 @@ void addLine(const std::string& name, int32_t value)
     std::copy(text.begin(), text.end(), line);
     line[text.size()] = 0;
     ++p.lineCounts[slot];
+}
+
+} // namespace
+
+void addLine(const std::string& name, int32_t value)
+{
+    appendLine(name, intToWString(value));
+}
+
+void addFloatLine(const std::string& name, float value)
+{
+    char digits[48];
+    std::snprintf(digits, sizeof digits, "%.3f", static_cast<double>(value));
+    appendLine(name, stringToWide(digits));
 }
 
 int getLineCount(int slot)

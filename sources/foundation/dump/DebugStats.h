@@ -41,6 +41,8 @@ void setCurrentSlot(int slot);
 // when no slot is current or the page holds 32 lines already. Lines longer
 // than 63 characters are cut.
 void addLine(const std::string& name, int32_t value);
+// The same with the value to three decimals.
+void addFloatLine(const std::string& name, float value);
 
 int getLineCount(int slot);
 // The line's text; empty for an index out of range.

@@ -1,11 +1,11 @@
 // Body: a rigid body of the physics world with its two copies of state, the
-// game's and the simulation's, exchanged only at the synchronisation. What
-// the shapes read of it and the two forces the water applies during the pair
-// search (physics thread, simulation state only) live here.
-//
-// World: so far the parameters a body's shapes read (gravity) and the list
-// of bodies the step moved.
+// game's and the simulation's, exchanged only at the synchronisation. The
+// game thread writes the game state (and queues the body as changed); the
+// step and the water's forces write the simulation state (and queue it as
+// moved).
 #pragma once
+
+#include "physics/engine/Mass.h"
 
 #include "foundation/math/Matrix3.h"
 #include "foundation/math/Quaternion.h"
@@ -47,6 +47,21 @@ struct BodyState {
 
 class Body {
 public:
+    // Game thread: each first queues the body on the world's changed bodies.
+    void setPosition(const Vector3& position);
+    void setOrientation(const Quaternion& orientation);
+    void setStateVector(const Vector3& velocity);
+    // A mass below 1e-6 counts as 1; an all-zero inertia, or one without an
+    // inverse, as the identity.
+    void setMass(const Mass& mass);
+    void wake();
+    // Only on dynamic bodies.
+    void addForce(const Vector3& force);
+    void addTorque(const Vector3& torque);
+    void setMode(int32_t mode);
+    // Into the world's changed bodies, once.
+    void queueChanged();
+
     // Physics thread: adds the force and its torque about the simulation
     // position, wakes the body and registers it once as moved.
     void addForceAtPoint(const Vector3& force, const Vector3& point);
@@ -69,19 +84,6 @@ public:
 
 private:
     void wakeInSimulation();
-};
-
-class World {
-public:
-    World() { movedBodies.reserve(1024); }
-    virtual ~World() = default;
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
-
-    Vector3 gravity { 0.0f, -9.8f, 0.0f };
-    float idleTime = 5.0f;
-    // Bodies whose simulation state the step or the water changed.
-    std::vector<Body*> movedBodies;
 };
 
 } // namespace Phisics

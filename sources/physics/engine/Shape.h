@@ -135,11 +135,11 @@ public:
     Space* space = nullptr;
     Shape* nextInBody = nullptr;
 
-protected:
     // Into the space's list of shapes to synchronise, at most once between
     // two synchronisations; nothing without a space.
     void queueForSync();
 
+protected:
     // Both placements' position, rotation and bounding box from one to the other.
     static void copyPlacement(const ShapePlacement& from, ShapePlacement& to);
 };

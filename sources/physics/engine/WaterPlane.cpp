@@ -1,6 +1,7 @@
 #include "physics/engine/WaterPlane.h"
 
 #include "physics/engine/Body.h"
+#include "physics/engine/World.h"
 #include "physics/engine/Box.h"
 #include "physics/engine/Plane.h"
 #include "physics/engine/Transform.h"

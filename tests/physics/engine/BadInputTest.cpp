@@ -7,6 +7,7 @@
 #include "physics/engine/Terrain.h"
 #include "physics/engine/Transform.h"
 #include "physics/engine/WaterPlane.h"
+#include "physics/engine/World.h"
 
 #include "foundation/log/Log.h"
 
@@ -149,7 +150,7 @@ std::vector<Maker> makers()
 TEST(PhisicsBadInput, DegenerateShapesNeverCrashNorWriteNonFiniteOrOutOfBoundsContacts)
 {
     QCC::LogCapture log;
-    World world;
+    World world(16, false);
     Body body;
     body.world = &world;
     const std::vector<Maker> all = makers();

@@ -4,6 +4,7 @@
 
 #include "physics/engine/Contact.h"
 #include "physics/engine/Shape.h"
+#include "physics/engine/Space.h"
 
 #include "foundation/math/Matrix3.h"
 
@@ -38,6 +39,17 @@ inline void place(Phisics::Shape& shape, const Vector3& position, const Matrix3&
         shape.updateAABB(flag);
     }
 }
+
+// A space without a broad phase, for the tests of what the base does.
+class PlainSpace : public Phisics::Space {
+public:
+    using Phisics::Space::Space;
+    bool overlapSphere(const Vector3&, float, std::vector<Phisics::Shape*>&, int32_t, uint32_t,
+        Phisics::OverlapFilter*) override
+    {
+        return false;
+    }
+};
 
 inline bool near(const Vector3& a, const Vector3& b, float tolerance = 1e-5f)
 {

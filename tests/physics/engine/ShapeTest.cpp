@@ -78,7 +78,7 @@ TEST(PhisicsShape, CollisionGroupIsClampedAndATransformPassesItOn)
 
 TEST(PhisicsShape, GameSideChangesQueueTheShapeOnceAndOnlyWithASpace)
 {
-    Space space;
+    physics_test::PlainSpace space;
     Box box(1, 1, 1);
     box.space = &space;
     box.setPosition(Vector3(1, 0, 0));
@@ -307,7 +307,7 @@ TEST(PhisicsShape, DebugDrawingDrawsTheGamePlacement)
 
 TEST(PhisicsShape, SaveTransformReconcilesBothWaysAndCarriesTheDisabledFlag)
 {
-    Space space;
+    physics_test::PlainSpace space;
     // A static shape: the game moved it.
     Box still(1, 1, 1);
     still.space = &space;

@@ -44,7 +44,7 @@ TEST(PhisicsTerrain, GridSizeAndHeightsOutsideIt)
     }
     EXPECT_EQ(sixteen.simulationPlacement.position, Vector3(10, 20, 30));
 
-    Space space;
+    physics_test::PlainSpace space;
     sixteen.space = &space;
     sixteen.setHeights(heights, 2, Vector3());
     sixteen.setHeights(heights, 2, Vector3());

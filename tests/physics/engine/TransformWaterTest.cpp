@@ -4,6 +4,7 @@
 #include "physics/engine/Sphere.h"
 #include "physics/engine/Transform.h"
 #include "physics/engine/WaterPlane.h"
+#include "physics/engine/World.h"
 
 #include "PhysicsTestHelpers.h"
 
@@ -81,7 +82,7 @@ struct FloatingCube {
         place(box, centre);
     }
 
-    World world;
+    World world { 16, false };
     Body body;
     Box box;
 };
