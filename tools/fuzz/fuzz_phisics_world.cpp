@@ -7,6 +7,7 @@
 //
 // Each order: an opcode byte, a body slot byte, then up to four floats (4
 // little-endian bytes each; missing bytes read 0).
+#include "FuzzReach.h"
 #include "physics/engine/Body.h"
 #include "physics/engine/Box.h"
 #include "physics/engine/RadixSpace.h"
@@ -153,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 7: {
             const float dt = std::fabs(in.number());
             world.update(dt < 1.0f ? dt : 0.02f);
+            fuzz::reached();
             break;
         }
         case 8:
